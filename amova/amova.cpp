@@ -100,7 +100,7 @@ Amova::Amova(settings& run_settings, Structure* structure_, Samples* samples_,
             Population* p = samples->Populations.data[i];
             p->amovaList = genotypic ? &p->geneCopies : &p->haplotypes;
         }
-        initialize();
+        initialize(asked);
     }
     if (asked) {
         s.build_sigm_histo_f_name();
@@ -248,7 +248,7 @@ void Amova::end_batch_line()
     }
 }
 
-void Amova::initialize()
+void Amova::initialize(bool index_vector)
 {
     settings& s = runSettings;
     individualLevel = s.IncludeIndividualLevel;
@@ -265,6 +265,7 @@ void Amova::initialize()
     totalGeneCopies = 0;
     numUnits = 0;
     wellDefined = structure_is_well_defined(h);
+    const bool load = wellDefined && index_vector;
     try {
         popTable.assign(P, nullptr);
         groupPops.assign(G, {});
@@ -284,7 +285,9 @@ void Amova::initialize()
                 p->CreatePermutationVectors(h);
             }
         }
-        haploIndexVector.assign(wellDefined ? static_cast<size_t>(totalGeneCopies) : 0, 0);
+        // One entry per gene copy, for the designs only: the pairwise
+        // comparisons set up their own.
+        haploIndexVector.assign(load ? static_cast<size_t>(totalGeneCopies) : 0, 0);
     } catch (std::bad_alloc const&) {
         E.error(MEMORY, "Amova::initialize()", 0);
         throw AmovaFatalError();
@@ -293,7 +296,7 @@ void Amova::initialize()
         throw AmovaFatalError();
     }
     numUnits = individualLevel ? totalGeneCopies * 0.5 : totalGeneCopies;
-    if (wellDefined)
+    if (load)
         load_HaplotypeIndexVector();
 }
 

@@ -114,10 +114,11 @@ public:
     Amova(Amova const&) = delete;
     Amova& operator=(Amova const&) = delete;
 
-    // Allocates and fills the tables and, when the structure is well defined,
-    // loads the haplotype-index vector. Throws AmovaFatalError after a MEMORY
-    // report of its allocations.
-    void initialize();
+    // Allocates and fills the tables and, when the structure is well defined
+    // and `index_vector` asks for it (a design is to run), loads the
+    // haplotype-index vector. Throws AmovaFatalError after a MEMORY report of
+    // its allocations.
+    void initialize(bool index_vector = true);
     void clean();  // frees every table; harmless when repeated
     // The index vector from the populations' AMOVA lists, then their counts.
     void load_HaplotypeIndexVector();
