@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <limits>
 #include <sstream>
 #include <string>
 
@@ -53,10 +52,12 @@ private:
 // The refusal of a DROVEXEC_SEED that is no seed, written into every log.
 std::string seed_refusal;
 
-// Any non-zero integer in DROVEXEC_SEED replaces the clock seed of every
-// project, so that a whole run can be reproduced; ran3 takes a negative seed,
-// so n and -n give the same stream. Any other value is refused on the console
-// and in the log, and the clock seeds the run.
+// A non-zero integer of absolute value up to RAN3_SEED_LIMIT in
+// DROVEXEC_SEED replaces the clock seed of every project, so that a whole run
+// can be reproduced; ran3 takes a negative seed, so n and -n give the same
+// stream, and seeds of distinct absolute values give distinct ones. Any other
+// value (a seed beyond the limit would repeat the stream of a smaller one) is
+// refused on the console and in the log, and the clock seeds the run.
 void use_seed_from_environment()
 {
     const char* text = std::getenv("DROVEXEC_SEED");
@@ -65,15 +66,17 @@ void use_seed_from_environment()
     char* end = nullptr;
     errno = 0;
     long seed = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && errno == 0 && seed != 0) {
+    if (end != text && *end == '\0' && errno == 0 && seed != 0 && seed >= -RAN3_SEED_LIMIT
+        && seed <= RAN3_SEED_LIMIT) {
         set_fixed_ran3_seed(seed);
         return;
     }
     std::ostringstream refusal;
     refusal << "DROVEXEC_SEED=\"" << text
-            << "\" is refused: the seed must be a non-zero integer from "
-            << std::numeric_limits<long>::min() << " to " << std::numeric_limits<long>::max()
-            << "; the random seed comes from the clock";
+            << "\" is refused: the seed must be a non-zero integer from " << -RAN3_SEED_LIMIT
+            << " to " << RAN3_SEED_LIMIT
+            << " (distinct absolute values give distinct runs; n and -n the same run)"
+               "; the random seed comes from the clock";
     seed_refusal = refusal.str();
     std::cerr << "drovexec: " << seed_refusal << std::endl;
 }
@@ -138,16 +141,31 @@ void show_failure_cause(my_string const& log_path)
               << std::endl;
 }
 
+// The next line of a translation; a list that has ended before it leaves in
+// `missing` the first line it lacks, `what`.
+int next_translation_line(RunListReader& list, my_string& line, const char* what,
+                          std::string& missing)
+{
+    int got = list.next(line);
+    if (got == 0 && missing.empty())
+        missing = what;
+    return got;
+}
+
 // Mode "translate": lines 3 to 6 name the source and target formats, the
 // input and the output file; a GenePop source adds its diploid flag, a
-// WinKesta source its distance file and population-file prefix.
+// WinKesta source its distance file and population-file prefix. A list that
+// ends before one of them converts nothing.
 Outcome translate(RunListReader& list)
 {
     imp_exp translator;
     translator.project = PPP;
     my_string source, target, input, output;
-    if (list.next(source) < 0 || list.next(target) < 0 || list.next(input) < 0
-        || list.next(output) < 0)
+    std::string missing;
+    if (next_translation_line(list, source, "line 3, the source format", missing) < 0
+        || next_translation_line(list, target, "line 4, the target format", missing) < 0
+        || next_translation_line(list, input, "line 5, the input file", missing) < 0
+        || next_translation_line(list, output, "line 6, the output file", missing) < 0)
         return STOPPED;
 
     my_string log_path = input;
@@ -163,11 +181,14 @@ Outcome translate(RunListReader& list)
 
     my_string line;
     if (same_text(source, "Genepop")) {
-        if (list.next(line) < 0)
+        if (next_translation_line(list, line, "line 7, the diploid flag", missing) < 0)
             return STOPPED;
         translator.diploid = my_atoi(line.str);
     } else if (same_text(source, "WinKesta")) {
-        if (list.next(translator.dist_file_name) < 0 || list.next(translator.pop_file_prefix) < 0)
+        if (next_translation_line(list, translator.dist_file_name, "line 7, the distance file",
+                                  missing) < 0
+            || next_translation_line(list, translator.pop_file_prefix,
+                                     "line 8, the population-file prefix", missing) < 0)
             return STOPPED;
     }
     translator.core_dir = DrovalenExeDirectory;
@@ -175,7 +196,10 @@ Outcome translate(RunListReader& list)
     int from = imp_exp::format_code(source);
     int to = imp_exp::format_code(target);
     Outcome outcome = DONE;
-    if (from == 0 || to == 0) {
+    if (!missing.empty()) {
+        *_ZOS_ << "The run list ends before " << missing << ": nothing converted" << std::endl;
+        outcome = FAILED;
+    } else if (from == 0 || to == 0) {
         *_ZOS_ << "Unknown format name '" << (from == 0 ? source : target)
                << "' (known: Genepop, Phylip, Mega, Biosys, WinKesta, Drovalen): nothing converted"
                << std::endl;

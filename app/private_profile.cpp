@@ -69,10 +69,11 @@ int value_among(const char* entries, const char* key, char* value, int size)
         if (eq == nullptr || !names_key(entry, eq, key))
             continue;
         // The value runs from after the '=' up to the line's size-th
-        // character: an '=' at that character or later gives none.
+        // character: an '=' at that character or later gives none, and so
+        // does a run of blanks.
         long p = eq - entry;
         long end = std::min(static_cast<long>(std::strlen(entry)), static_cast<long>(size));
-        if (p + 1 >= end)
+        if (std::all_of(eq + 1, entry + std::max(end, p + 1), is_blank))
             continue;
         std::memcpy(value, eq + 1, static_cast<std::size_t>(end - p - 1));
         value[end - p - 1] = '\0';
@@ -129,6 +130,17 @@ PrivateProfileScan::PrivateProfileScan(const char* file_name)
 PrivateProfileScan::~PrivateProfileScan()
 {
     innermost_scan = outer_;
+}
+
+std::vector<std::string> PrivateProfileScan::values_of(const char* key) const
+{
+    std::vector<std::string> values;
+    for (const char* entry = entries_.data(); *entry != '\0'; entry += std::strlen(entry) + 1) {
+        const char* eq = std::strchr(entry, '=');
+        if (eq != nullptr && names_key(entry, eq, key))
+            values.push_back(eq + 1);
+    }
+    return values;
 }
 
 const char* PrivateProfileScan::entries_of(const char* file_name)

@@ -4,7 +4,8 @@
 // A key takes its value from the first line, among the first 2000 of the
 // file, whose text before the first '=' (blanks and tabs trimmed) is exactly
 // the key and which has a value: the characters after that '=' up to the
-// line's size-th character, size being the value buffer's. Lines beginning
+// line's size-th character, size being the value buffer's, unless they are
+// all blanks. Lines beginning
 // with '#' are comments, and a carriage return that ends a line (files written
 // on other systems) is no part of it. Section lines hold no '=' and take no
 // part; the section arguments are not used, every line of the file counts.
@@ -40,6 +41,11 @@ public:
 
     // The key lines of the innermost living scan of the file, or null.
     static const char* entries_of(const char* file_name);
+
+    // Every value that a key line of the file gives the key, in the order of
+    // the lines, each as it stands after the '=' (empty when the line ends
+    // there): a key given twice, or given no value, is told by them.
+    std::vector<std::string> values_of(const char* key) const;
 
 private:
     std::string file_name_;

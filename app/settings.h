@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -256,8 +257,11 @@ public:
     int keep_null_distrib_from_run_list;
 
     // The detail lines of the WARNINGs about the settings file that the last
-    // read with warnings gave, for the results' settings section.
+    // read with warnings gave, and of the corrections made before the run
+    // (correct_unusable_settings), for the results' settings section.
     std::vector<std::string> file_warnings;
+    // The always-assigned keys that the last read found on no line of the file.
+    std::set<std::string> keys_missing_from_file;
 
     // Progress fields, one copy in the process
     static char message[400];      // the computation step under way

@@ -1,11 +1,14 @@
 // The warnings about a settings file: what the reader passed over, converted
-// or read as 0 without a word, and the codes out of their range it kept or
-// read as 0. Each kind has its own headline in the log.
+// or read as 0 without a word, the codes out of their range it kept or read
+// as 0, and the values set to usable ones before a run. Each kind has its own
+// headline in the log.
 
 #include "app/settings_file_report.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <utility>
 
@@ -16,6 +19,7 @@
 namespace {
 
 const char* const READ_SETTINGS = "settings::read_settings()";
+const char* const CORRECT_SETTINGS = "correct_unusable_settings()";
 
 // The headlines of the warnings, in the error reporter's message table.
 enum Headline {
@@ -24,15 +28,28 @@ enum Headline {
     NOT_A_NUMBER = 213,
     NOT_AN_INTEGER = 214,
     OUT_OF_RANGE = 215,
+    NOT_WITH_THESE_DATA = 217,
+    REPEATED_KEY = 218,
+    NO_VALUE = 219,
 };
 
-// The WARNING line, whose headline says what happened, and its detail line,
-// which the results list as well.
-void warn(Headline headline, std::string const& detail, std::vector<std::string>& details)
+// The WARNING line, whose headline says what happened, and its detail line.
+// The results list the detail lines in their settings section, which is why
+// the reporter echoes no headline into them.
+void warn(const char* function, Headline headline, std::string const& detail,
+          std::vector<std::string>& details)
 {
-    E.error(WARNING, READ_SETTINGS, headline);
+    std::ostream* results = E.results_stream;
+    E.results_stream = nullptr;
+    E.error(WARNING, function, headline);
+    E.results_stream = results;
     *_ZOS_ << "\t" << detail << std::endl;
     details.push_back(detail);
+}
+
+void warn(Headline headline, std::string const& detail, std::vector<std::string>& details)
+{
+    warn(READ_SETTINGS, headline, detail, details);
 }
 
 std::string key_of(const char* entry)
@@ -195,6 +212,15 @@ std::vector<std::string> warn_about_settings_file(SettingsFileReport const& repo
     for (std::string const& line : report.unknown_lines)
         warn(UNKNOWN_KEY, "Unknown key in the settings file: \"" + line + "\" is not used",
              details);
+    for (SettingsFileReport::RepeatedKey const& r : report.repeated_keys)
+        warn(REPEATED_KEY,
+             r.key + " is given on " + std::to_string(r.lines)
+                 + " lines of the settings file: the first value, " + r.used + ", is used",
+             details);
+    for (SettingsFileReport::EmptyValue const& e : report.empty_values)
+        warn(NO_VALUE, e.key + " is given no value in the settings file: " + e.key + " "
+                           + e.consequence,
+             details);
     for (SettingsFileReport::NotANumber const& n : report.not_numbers)
         warn(NOT_A_NUMBER,
              n.key + "=" + n.text + " is not a number: " + n.key + " is read as " + n.used,
@@ -202,6 +228,11 @@ std::vector<std::string> warn_about_settings_file(SettingsFileReport const& repo
     for (SettingsFileReport::NotANumber const& n : report.not_integers)
         warn(NOT_AN_INTEGER,
              n.key + "=" + n.text + " is not an integer: " + n.key + " is read as " + n.used,
+             details);
+    for (SettingsFileReport::NotANumber const& n : report.beyond_int_range)
+        warn(OUT_OF_RANGE,
+             n.key + "=" + n.text + " is beyond the integer range: " + n.key + " is read as "
+                 + n.used,
              details);
     warn_out_of_range(report, s, details);
     for (NeededKey const& k : kNeededKeys)
@@ -211,4 +242,119 @@ std::vector<std::string> warn_about_settings_file(SettingsFileReport const& repo
                      + k.consequence,
                  details);
     return details;
+}
+
+namespace {
+
+// A value that an analysis would divide by or allocate with: below `least`
+// it is set to `usable`. `data_rule` marks a value that only these data
+// (genotypes of unknown phase) ask to be at least `least`.
+struct UsableValue {
+    const char* key;
+    int& value;
+    int least;
+    int usable;
+    bool data_rule;
+};
+
+bool listed(std::vector<std::string> const& details, std::string const& detail)
+{
+    return std::find(details.begin(), details.end(), detail) != details.end();
+}
+
+void make_usable(settings& s, UsableValue const& u)
+{
+    if (u.value >= u.least)
+        return;
+    std::string key = u.key;
+    std::string given = key + "=" + std::to_string(u.value);
+    std::string used = ": the value " + std::to_string(u.usable) + " is used";
+    std::string least = "(at least " + std::to_string(u.least) + ")";
+    Headline headline = OUT_OF_RANGE;
+    std::string detail = given + " is outside its range " + least + used;
+    if (s.keys_missing_from_file.count(key)) {
+        headline = MISSING_KEY;
+        detail = key + " is missing from the settings file and reads 0" + used;
+    } else if (u.data_rule) {
+        headline = NOT_WITH_THESE_DATA;
+        detail = given + " is not allowed with genotypes of unknown phase " + least + used;
+    }
+    u.value = u.usable;
+    if (!listed(s.file_warnings, detail))
+        warn(CORRECT_SETTINGS, headline, detail, s.file_warnings);
+}
+
+// Too few dememorisation steps are raised to 1000 with a notice in the log;
+// the results list the change when their settings section prints the steps.
+void raise_dememorisation_steps(settings& s, int& steps, const char* key, const char* test,
+                                bool selected)
+{
+    if (steps >= 500)
+        return;
+    *_ZOS_ << " Too few steps for dememorization (" << steps << " ) in " << test
+           << ", setting it to 1000...\n";
+    std::string detail = std::string(key) + "=" + std::to_string(steps)
+                         + " is below 500: the value 1000 is used";
+    steps = 1000;
+    if (selected && !listed(s.file_warnings, detail))
+        s.file_warnings.push_back(detail);
+}
+
+}  // namespace
+
+void correct_unusable_settings(settings& s, bool genotypic, bool phase_unknown)
+{
+    int task = s.TaskNumber;
+    raise_dememorisation_steps(s, s.MarkovChainDememorisationStepsLD,
+                               "MarkovChainDememorisationStepsLD", "linkage disequilibrium test",
+                               (task & settings::LINKAGE_DISEQUILIBRIUM) && !phase_unknown);
+    raise_dememorisation_steps(s, s.MarkovChainDememorisationStepsHW,
+                               "MarkovChainDememorisationStepsHW",
+                               "Hardy-Weinberg disequilibrium test",
+                               (task & settings::HARDY_WEINBERG) && genotypic);
+
+    settings defaults;
+    std::vector<UsableValue> values = {
+        // Counts of permutations, simulations and replicates: 0 runs none, a
+        // negative count would size an array.
+        {"NumPermutationsAMOVA", s.NumPermutationsAMOVA, 0, 0, false},
+        {"NumPermutationsFST", s.NumPermutationsFST, 0, 0, false},
+        {"NumPermMantel", s.NumPermMantel, 0, 0, false},
+        {"NumIterationsNeutralityTests", s.NumIterationsNeutralityTests, 0, 0, false},
+        {"NumSimulFuTest", s.NumSimulFuTest, 0, 0, false},
+        {"NumBootExpDem", s.NumBootExpDem, 0, 0, false},
+        {"NumBootstrapReplicatesEM", s.NumBootstrapReplicatesEM, 0, 0, false},
+        {"NumInitCondBootstrapEM", s.NumInitCondBootstrapEM, 0, 0, false},
+        {"NumberOfSimsForFDist2", s.NumberOfSimsForFDist2, 0, 0, false},
+        {"GibbsBurnIn", s.GibbsBurnIn, 0, 0, false},
+        // The modal phase is always written: room for at least that file.
+        {"GibbsNumSamples", s.GibbsNumSamples, 0, 0, false},
+    };
+    // Chain lengths and starts that the selected tests divide by.
+    if ((task & settings::LINKAGE_DISEQUILIBRIUM) && s.MakeExactTestLD) {
+        values.push_back({"MarkovChainStepsLD", s.MarkovChainStepsLD, 1,
+                          phase_unknown ? 1000 : defaults.MarkovChainStepsLD, false});
+        if (phase_unknown)
+            values.push_back(
+                {"InitialCondEMLD", s.InitialCondEMLD, 1, defaults.InitialCondEMLD, true});
+    }
+    if ((task & settings::HARDY_WEINBERG) && s.MakeHWExactTest && genotypic)
+        values.push_back(
+            {"MarkovChainStepsHW", s.MarkovChainStepsHW, 1, defaults.MarkovChainStepsHW, false});
+    if (task & settings::EXACT_DIFFERENTIATION_TEST)
+        values.push_back(
+            {"NumPermutPopDiff", s.NumPermutPopDiff, 1, defaults.NumPermutPopDiff, false});
+    if ((task & settings::HAPLOTYPE_FREQUENCIES) && phase_unknown) {
+        if (s.ComputeAllHaplotypesEM)
+            values.push_back({"InitialConditionsEM", s.InitialConditionsEM, 1,
+                              defaults.InitialConditionsEM, true});
+        if (s.GibbsInferGamPhase)
+            values.push_back({"GibbsSamplingInterval", s.GibbsSamplingInterval, 1,
+                              defaults.GibbsSamplingInterval, true});
+    }
+    // The zipper of the EM moves a window of EMWinSize loci along the data.
+    if (s.EMUseZipper == 1)
+        values.push_back({"EMWinSize", s.EMWinSize, 1, defaults.EMWinSize, false});
+    for (UsableValue const& u : values)
+        make_usable(s, u);
 }

@@ -6,10 +6,12 @@
 // scan of it while it looks its keys up. On request the reader also notes
 // what silently changes results (settings_file_report.h).
 
+#include <climits>
+#include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <type_traits>
 
 #include "app/private_profile.h"
 #include "app/settings.h"
@@ -31,12 +33,6 @@ std::string trimmed(const char* text)
     return value.substr(first, value.find_last_not_of(" \t\r") - first + 1);
 }
 
-bool is_whole_number(std::string const& text)
-{
-    std::string::size_type digits = text.find_first_not_of("+-") == 1 ? 1 : 0;
-    return text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
-}
-
 // Only the characters of a decimal number, all taken by the conversion.
 bool is_real_number(std::string const& text)
 {
@@ -56,8 +52,9 @@ std::string number_text(Number value)
 }
 
 // Assigns the settings fields from the values of a file, and notes in the
-// report every key it looks up, every key of the always-assigned list that
-// the file lacks and every value that is not the number its field takes.
+// report every key it looks up, every key given on more than one line, every
+// key of the always-assigned list that the file lacks or gives no value, and
+// every value that is not the number its field takes.
 class FieldReader {
 public:
     FieldReader(const char* file_name, SettingsFileReport& report)
@@ -68,23 +65,26 @@ public:
     // The value of the key, or null when the file gives none.
     const char* find(const char* key, int size = VALUE_SIZE)
     {
-        report_.known_keys.insert(key);
-        return GetPrivateProfileString(SECTION, key, "", value_, size, file_name_) ? value_
-                                                                                   : nullptr;
+        bool first_look = report_.known_keys.insert(key).second;
+        if (!GetPrivateProfileString(SECTION, key, "", value_, size, file_name_))
+            return nullptr;
+        std::size_t lines = scan_.values_of(key).size();
+        if (first_look && lines > 1)
+            report_.repeated_keys.push_back({key, lines, trimmed(value_)});
+        return value_;
     }
 
-    // Keys that are always assigned: a missing key gives 0.
+    // Keys that are always assigned: a missing key, or one without a value,
+    // gives 0.
     void always(const char* key, int& field)
     {
-        const char* v = find(key);
-        field = v ? my_atoi(v) : 0;
-        check(key, v, field);
+        field = 0;
+        assign(key, field, true);
     }
     void always(const char* key, double& field)
     {
-        const char* v = find(key);
-        field = v ? my_atof(v) : 0.0;
-        check(key, v, field);
+        field = 0.0;
+        assign(key, field, true);
     }
     void always(const char* key, bool& field)
     {
@@ -94,20 +94,8 @@ public:
     }
 
     // Keys assigned only when the file gives a value.
-    void if_present(const char* key, int& field)
-    {
-        if (const char* v = find(key)) {
-            field = my_atoi(v);
-            check(key, v, field);
-        }
-    }
-    void if_present(const char* key, double& field)
-    {
-        if (const char* v = find(key)) {
-            field = my_atof(v);
-            check(key, v, field);
-        }
-    }
+    void if_present(const char* key, int& field) { assign(key, field, false); }
+    void if_present(const char* key, double& field) { assign(key, field, false); }
 
     // A file name: trailing blanks and line ends are no part of it.
     void file_name(const char* key, my_string& field)
@@ -120,20 +108,49 @@ public:
     }
 
 private:
-    // An int field takes only an integer; a number such as 2.5 or 1e3 is
-    // reported apart from a value that is no number at all.
+    // Without a value an always-assigned key reads 0 and any other keeps its
+    // value; either is reported when a line names the key without a value.
     template <typename Number>
-    void check(const char* key, const char* value, Number used)
+    void assign(const char* key, Number& field, bool always)
     {
-        if (value == nullptr) {
+        if (const char* v = find(key))
+            field = converted(key, trimmed(v), field);
+        else if (!scan_.values_of(key).empty())
+            report_.empty_values.push_back(
+                {key, always ? "is read as 0" : "keeps the value " + number_text(field)});
+        else if (always)
             report_.missing_keys.insert(key);
-            return;
-        }
-        std::string text = trimmed(value);
+    }
+
+    double converted(const char* key, std::string const& text, double)
+    {
+        double used = my_atof(text.c_str());
         if (!is_real_number(text))
             report_.not_numbers.push_back({key, text, number_text(used)});
-        else if (std::is_integral<Number>::value && !is_whole_number(text))
+        return used;
+    }
+
+    // A number is read by its value, so that 1e3 and 1000.0 are 1000; one
+    // that is no integer is cut to its integer part, one beyond the int range
+    // held at the range's end, each with its report. A value that is no
+    // number converts as every integer of the program does.
+    int converted(const char* key, std::string const& text, int)
+    {
+        if (!is_real_number(text)) {
+            int used = my_atoi(text.c_str());
+            report_.not_numbers.push_back({key, text, number_text(used)});
+            return used;
+        }
+        double number = std::strtod(text.c_str(), nullptr);
+        double whole = std::trunc(number);
+        int used = whole > INT_MAX   ? INT_MAX
+                   : whole < INT_MIN ? INT_MIN
+                                     : static_cast<int>(whole);
+        if (whole != used)
+            report_.beyond_int_range.push_back({key, text, number_text(used)});
+        else if (whole != number)
             report_.not_integers.push_back({key, text, number_text(used)});
+        return used;
     }
 
     const char* file_name_;
@@ -289,6 +306,7 @@ void settings::read_settings(my_string& file_name, bool warn)
         (ComputeAllAllelesEM != 0 || ComputeAllHaplotypesEM != 0 || GibbsInferGamPhase != 0) ? 1 : 0;
 
     read_distance_codes_out_of_range_as_0(report, *this);
+    keys_missing_from_file = report.missing_keys;
     if (warn) {
         report.unknown_lines = unknown_key_lines(file_name.str, report.known_keys);
         file_warnings = warn_about_settings_file(report, *this);

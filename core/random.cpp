@@ -20,7 +20,7 @@ namespace {
 // Constants of ran3. The table values stay in [0, MBIG), so every difference
 // of two of them fits a 32-bit int; 64-bit longs are only used for the seed.
 const std::int32_t MBIG = 1000000000;
-const std::int32_t MSEED = 161803398;
+const std::int32_t MSEED = RAN3_SEED_LIMIT;
 const double FAC = 1.0e-9;
 
 std::int32_t ma[56];  // entries 1..55 form the table; entry 0 is not used

@@ -39,6 +39,12 @@ void set_ran3_state(Ran3State const& state);
 // seed < 0: seeds ran3 with that seed and writes it to the log.
 void initialize_ran3(const long& seed);
 
+// The largest seed, in absolute value, that ran3 tells apart from the others:
+// its table starts from |MSEED - |seed|| mod 10^9, MSEED being this number, so
+// the seeds 1 to RAN3_SEED_LIMIT start from distinct tables and a seed beyond
+// them repeats the table of another (323606795 that of 1).
+const long RAN3_SEED_LIMIT = 161803398;
+
 // Makes initialize_ran3 use this seed instead of the clock, so that a whole run
 // can be reproduced; a positive value is used as its negative, 0 goes back to
 // the clock.

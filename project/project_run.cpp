@@ -19,6 +19,7 @@
 
 #include "analyses/popgen/pop_genetics.h"
 #include "app/glbobj.h"
+#include "app/settings_file_report.h"
 #include "app/startup.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
@@ -278,6 +279,9 @@ void AnalysisRun::write_project_information()
 
     s_.genotypic_data = profile.GenotypicData;
     s_.gametic_phase = profile.GameticPhase;
+    // The settings section prints the values that run.
+    correct_unusable_settings(s_, profile.GenotypicData != 0,
+                              profile.GenotypicData != 0 && profile.GameticPhase == 0);
     s_.print_pretty_settings(results_);
     *_ZOS_ << "\n" << dash_line << std::endl;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "app/settings_file_report.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "project/project.h"
@@ -155,80 +156,6 @@ void skip_amova_without_structure(Project& p)
         *s.results_stream << text << std::endl;
 }
 
-void raise_dememorisation_steps(settings& s)
-{
-    if (s.MarkovChainDememorisationStepsLD < 500) {
-        *_ZOS_ << " Too few steps for dememorization (" << s.MarkovChainDememorisationStepsLD
-               << " ) in linkage disequilibrium test, setting it to 1000...\n";
-        s.MarkovChainDememorisationStepsLD = 1000;
-    }
-    if (s.MarkovChainDememorisationStepsHW < 500) {
-        *_ZOS_ << " Too few steps for dememorization (" << s.MarkovChainDememorisationStepsHW
-               << " ) in Hardy-Weinberg disequilibrium test, setting it to 1000...\n";
-        s.MarkovChainDememorisationStepsHW = 1000;
-    }
-}
-
-// A setting that an analysis would divide by, or allocate with, is set to a
-// usable value before any analysis runs, with a report naming it.
-void correct_setting(int& value, int usable, const char* key)
-{
-    E.error(WARNING, MAKE_RUN_POSSIBLE, 55);
-    *_ZOS_ << " Invalid value for " << key << " (" << value << " ), setting it to " << usable
-           << "...\n";
-    value = usable;
-}
-
-void at_least(int& value, int minimum, int usable, const char* key)
-{
-    if (value < minimum)
-        correct_setting(value, usable, key);
-}
-
-void correct_unusable_settings(Project& p)
-{
-    settings& s = p.run_settings;
-    settings defaults;
-    int task = s.TaskNumber;
-
-    // Counts of permutations, simulations and replicates: 0 runs none, a
-    // negative count would size an array.
-    at_least(s.NumPermutationsAMOVA, 0, 0, "NumPermutationsAMOVA");
-    at_least(s.NumPermutationsFST, 0, 0, "NumPermutationsFST");
-    at_least(s.NumPermMantel, 0, 0, "NumPermMantel");
-    at_least(s.NumIterationsNeutralityTests, 0, 0, "NumIterationsNeutralityTests");
-    at_least(s.NumSimulFuTest, 0, 0, "NumSimulFuTest");
-    at_least(s.NumBootExpDem, 0, 0, "NumBootExpDem");
-    at_least(s.NumBootstrapReplicatesEM, 0, 0, "NumBootstrapReplicatesEM");
-    at_least(s.NumInitCondBootstrapEM, 0, 0, "NumInitCondBootstrapEM");
-    at_least(s.NumberOfSimsForFDist2, 0, 0, "NumberOfSimsForFDist2");
-    at_least(s.GibbsBurnIn, 0, 0, "GibbsBurnIn");
-    // The modal phase is always written: room for at least that file.
-    at_least(s.GibbsNumSamples, 0, 0, "GibbsNumSamples");
-
-    // Chain lengths and starts that the selected tests divide by.
-    if ((task & settings::LINKAGE_DISEQUILIBRIUM) && s.MakeExactTestLD) {
-        int steps = unknown_phase(p) ? 1000 : defaults.MarkovChainStepsLD;
-        at_least(s.MarkovChainStepsLD, 1, steps, "MarkovChainStepsLD");
-        if (unknown_phase(p))
-            at_least(s.InitialCondEMLD, 1, defaults.InitialCondEMLD, "InitialCondEMLD");
-    }
-    if ((task & settings::HARDY_WEINBERG) && s.MakeHWExactTest)
-        at_least(s.MarkovChainStepsHW, 1, defaults.MarkovChainStepsHW, "MarkovChainStepsHW");
-    if (task & settings::EXACT_DIFFERENTIATION_TEST)
-        at_least(s.NumPermutPopDiff, 1, defaults.NumPermutPopDiff, "NumPermutPopDiff");
-    if ((task & settings::HAPLOTYPE_FREQUENCIES) && unknown_phase(p)) {
-        if (s.ComputeAllHaplotypesEM)
-            at_least(s.InitialConditionsEM, 1, defaults.InitialConditionsEM, "InitialConditionsEM");
-        if (s.GibbsInferGamPhase)
-            at_least(s.GibbsSamplingInterval, 1, defaults.GibbsSamplingInterval,
-                     "GibbsSamplingInterval");
-    }
-    // The zipper of the EM moves a window of EMWinSize loci along the data.
-    if (s.EMUseZipper == 1)
-        at_least(s.EMWinSize, 1, defaults.EMWinSize, "EMWinSize");
-}
-
 void skip_hardy_weinberg_with_recessive_alleles(settings& s)
 {
     if (!(s.TaskNumber & settings::HARDY_WEINBERG) || s.RecessiveAllelesEM == 0)
@@ -279,8 +206,7 @@ void no_haplotype_printouts_for_unknown_phase(Project& p)
 void check_selected_settings(Project& p)
 {
     *_ZOS_ << "  check selected settings..." << std::endl;
-    raise_dememorisation_steps(p.run_settings);
-    correct_unusable_settings(p);
+    correct_unusable_settings(p.run_settings, p.profile.GenotypicData != 0, unknown_phase(p));
     *_ZOS_ << "  done!" << std::endl;
 }
 

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -26,6 +27,8 @@ const std::string kMissing = "keyword missing from settings file";
 const std::string kNotANumber = "value assigned to keyword is not a number";
 const std::string kNotAnInteger = "value assigned to keyword is not an integer";
 const std::string kOutOfRange = "value assigned to keyword is outside its range";
+const std::string kRepeated = "keyword given more than once in settings file";
+const std::string kNoValue = "keyword without a value in settings file";
 
 // The shared run settings with keys changed, lines removed and lines added.
 std::string settings_file(std::map<std::string, std::string> const& changes,
@@ -96,11 +99,27 @@ TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
         {"decimals in an integer key", settings_file({{"NumPermutationsAMOVA", "2.5"}}),
          {{kNotAnInteger,
            "NumPermutationsAMOVA=2.5 is not an integer: NumPermutationsAMOVA is read as 2"}}},
-        {"exponent in an integer key", settings_file({{"NumSimulFuTest", "1e3"}}),
-         {{kNotAnInteger, "NumSimulFuTest=1e3 is not an integer: NumSimulFuTest is read as 1"}}},
         {"negative decimals in an integer key", settings_file({{"InitialCondEMLD", "-3.7"}}),
          {{kNotAnInteger, "InitialCondEMLD=-3.7 is not an integer: InitialCondEMLD is read as -3"}}},
         {"integer in a real key", settings_file({{"SignificanceLevelLD", "1"}}), {}},
+        {"key given twice", settings_file({{"NumPermutationsAMOVA", "100"}}, {},
+                                          "NumPermutationsAMOVA=200\n"),
+         {{kRepeated, "NumPermutationsAMOVA is given on 2 lines of the settings file: the first "
+                      "value, 100, is used"}}},
+        {"blank value before a value",
+         settings_file({}, {"NumPermutationsAMOVA"},
+                       "NumPermutationsAMOVA=  \nNumPermutationsAMOVA=50\n"),
+         {{kRepeated, "NumPermutationsAMOVA is given on 2 lines of the settings file: the first "
+                      "value, 50, is used"}}},
+        {"empty value", settings_file({{"NumPermutationsAMOVA", ""}}),
+         {{kNoValue, "NumPermutationsAMOVA is given no value in the settings file: "
+                     "NumPermutationsAMOVA is read as 0"}}},
+        {"blank value of a needed key", settings_file({{"TaskNumber", "64"}, {"NumSimulFuTest", " "}}),
+         {{kNoValue, "NumSimulFuTest is given no value in the settings file: NumSimulFuTest is "
+                     "read as 0"}}},
+        {"empty value of a key that keeps its value", settings_file({}, {}, "EMWinSize=\n"),
+         {{kNoValue, "EMWinSize is given no value in the settings file: EMWinSize keeps the "
+                     "value 1"}}},
         {"real key with a unit", settings_file({{"SignificanceLevelLD", "0.05 %"}}),
          {{kNotANumber,
            "SignificanceLevelLD=0.05 % is not a number: SignificanceLevelLD is read as 0.05"}}},
@@ -175,6 +194,45 @@ TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
         EXPECT_EQ(warned->DistanceMethod, quiet->DistanceMethod);
         EXPECT_EQ(warned->SignificanceLevelLD, quiet->SignificanceLevelLD);
         EXPECT_EQ(warned->DeletionWeight, quiet->DeletionWeight);
+    }
+}
+
+// An integer key reads a number by its value: an exact integer, however it
+// is written, without a warning; any other number cut to its integer part,
+// or held at the end of the int range beyond it, with a warning that names
+// the value used.
+TEST_F(SettingsFileReportTest, IntegerKeysReadTheValueOfTheirNumber)
+{
+    const struct {
+        const char* text;
+        int read;
+        std::string headline, detail;  // none for an exact integer
+    } cases[] = {
+        {"1e3", 1000, "", ""},
+        {"2.5E1", 25, "", ""},
+        {"1000.0", 1000, "", ""},
+        {"-2147483648", INT_MIN, "", ""},
+        {"2.5", 2, kNotAnInteger, "NumSimulFuTest=2.5 is not an integer: NumSimulFuTest is read as 2"},
+        {"1e-3", 0, kNotAnInteger,
+         "NumSimulFuTest=1e-3 is not an integer: NumSimulFuTest is read as 0"},
+        {"3000000000", INT_MAX, kOutOfRange,
+         "NumSimulFuTest=3000000000 is beyond the integer range: NumSimulFuTest is read as "
+         "2147483647"},
+        {"-1e10", INT_MIN, kOutOfRange,
+         "NumSimulFuTest=-1e10 is beyond the integer range: NumSimulFuTest is read as "
+         "-2147483648"},
+        {"1000 runs", 1000, kNotANumber,
+         "NumSimulFuTest=1000 runs is not a number: NumSimulFuTest is read as 1000"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto s = read(settings_file({{"NumSimulFuTest", c.text}}), true);
+        EXPECT_EQ(s->NumSimulFuTest, c.read);
+        std::string expected;
+        if (!c.detail.empty())
+            expected = "from function \"settings::read_settings()\" : " + c.headline + "\n\t"
+                       + c.detail + "\n";
+        EXPECT_EQ(warning_lines(take_log()), expected);
     }
 }
 

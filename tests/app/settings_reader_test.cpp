@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/private_profile.h"
 #include "app/settings.h"
@@ -58,6 +59,7 @@ TEST_F(SettingsReaderTest, LineRulesDecideAnIntegerKey)
         {"missing key gives 0", "TaskNumber=12\n", &settings::XMLOutput, 0},
         {"empty file gives 0", "", &settings::NumPermutationsAMOVA, 0},
         {"empty value: the next line counts", "TaskNumber=\nTaskNumber=3\n", &settings::TaskNumber, 3},
+        {"blank value: the next line counts", "TaskNumber= \t\nTaskNumber=3\n", &settings::TaskNumber, 3},
         {"no '=': no value", "TaskNumber 12\n", &settings::TaskNumber, 0},
         {"the first line with a value wins", "TaskNumber=5\nTaskNumber=6\n", &settings::TaskNumber, 5},
         {"blanks around key and value", "  TaskNumber = 7 \n", &settings::TaskNumber, 7},
@@ -187,10 +189,13 @@ TEST_F(SettingsReaderTest, SettingsFileInterface)
     EXPECT_EQ(GetPrivateProfileSection("", missing.str, 64, entries), 0);
     EXPECT_EQ(entries[0], '\0');
 
-    // While a scan of the file lives its keys come from that one reading.
+    // While a scan of the file lives its keys come from that one reading,
+    // which also tells every value a key is given.
     {
         PrivateProfileScan scan(path.str);
         write_file("TaskNumber=3\n");
+        EXPECT_EQ(scan.values_of("TaskNumber"), std::vector<std::string>{" 12"});
+        EXPECT_EQ(scan.values_of("no value"), std::vector<std::string>{});
         EXPECT_EQ(GetPrivateProfileString("", "TaskNumber", "", value, 100, path.str), 1);
         EXPECT_STREQ(value, " 12");
     }

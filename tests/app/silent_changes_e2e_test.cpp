@@ -55,13 +55,19 @@ std::string without_line(std::string text, std::string const& key)
 
 // Each odd settings file runs as the clean file it amounts to: the same
 // results but for the settings section, which lists the WARNING that the log
-// gives, naming the key and the value used. A distance code out of its range
+// gives, naming the key and the value used, and prints the values that run. A distance code out of its range
 // runs as code 0, the number of differences.
 TEST_F(SilentChangesE2E, SettingsWarningsLeaveTheRunUnchanged)
 {
     // An AMOVA without permutations on four samples in two groups.
     auto amova = [](std::map<std::string, std::string> changes) {
         changes.insert({{"TaskNumber", "512"}, {"HaplAMOVA", "1"}, {"NumPermutationsAMOVA", "0"}});
+        return run_settings_text(changes);
+    };
+    // The Hardy-Weinberg exact test with its chain of 1000000 steps.
+    auto hardy_weinberg = [](std::map<std::string, std::string> changes) {
+        changes.insert({{"TaskNumber", "32"}, {"MakeHWExactTest", "1"},
+                        {"MarkovChainStepsHW", "1000000"}});
         return run_settings_text(changes);
     };
     auto diversity = [](const char* key, const char* code) {
@@ -71,8 +77,9 @@ TEST_F(SilentChangesE2E, SettingsWarningsLeaveTheRunUnchanged)
         const char* name;
         const char* fixture;
         std::string odd, clean;
-        const char* detail;
+        const char* detail;    // none: the odd file is read as the clean one, without warning
         const char* headline;  // the WARNING's own line in the log
+        const char* function = "settings::read_settings()";
     } cases[] = {
         {"misspelt key", "dna_structure.drp", amova({}) + "NumPermutationAMOVA=50\n", amova({}),
          "Unknown key in the settings file: \"NumPermutationAMOVA=50\" is not used",
@@ -108,12 +115,50 @@ TEST_F(SilentChangesE2E, SettingsWarningsLeaveTheRunUnchanged)
          "DistanceMethodAMOVA=-1 is outside its range 0 to 6: it is taken as 0, the number of "
          "differences",
          "value assigned to keyword is outside its range"},
+        {"count written with an exponent", "dna_structure.drp",
+         amova({{"NumPermutationsAMOVA", "1e2"}}), amova({{"NumPermutationsAMOVA", "100"}}), "",
+         ""},
+        {"key given twice", "dna_structure.drp", amova({}) + "NumPermutationsAMOVA=50\n",
+         amova({}),
+         "NumPermutationsAMOVA is given on 2 lines of the settings file: the first value, 0, is "
+         "used",
+         "keyword given more than once in settings file"},
+        {"count beyond the int range", "dna2.drp",
+         run_settings_text({{"TaskNumber", "1"}, {"NumPermMantel", "3000000000"}}),
+         run_settings_text({{"TaskNumber", "1"}, {"NumPermMantel", "2147483647"}}),
+         "NumPermMantel=3000000000 is beyond the integer range: NumPermMantel is read as "
+         "2147483647",
+         "value assigned to keyword is outside its range"},
+        {"empty count", "dna2.drp", run_settings_text({{"TaskNumber", "1"}, {"NumPermMantel", ""}}),
+         run_settings_text({{"TaskNumber", "1"}, {"NumPermMantel", "0"}}),
+         "NumPermMantel is given no value in the settings file: NumPermMantel is read as 0",
+         "keyword without a value in settings file"},
+        // Values that no analysis can run with are corrected before the
+        // settings section prints them.
+        {"negative permutation count", "dna_structure.drp",
+         amova({{"NumPermutationsAMOVA", "-7"}}), amova({}),
+         "NumPermutationsAMOVA=-7 is outside its range (at least 0): the value 0 is used",
+         "value assigned to keyword is outside its range", "correct_unusable_settings()"},
+        {"negative chain", "microsat_phased.drp", hardy_weinberg({{"MarkovChainStepsHW", "-5"}}),
+         hardy_weinberg({}),
+         "MarkovChainStepsHW=-5 is outside its range (at least 1): the value 1000000 is used",
+         "value assigned to keyword is outside its range", "correct_unusable_settings()"},
+        {"missing chain", "microsat_phased.drp",
+         without_line(hardy_weinberg({}), "MarkovChainStepsHW"), hardy_weinberg({}),
+         "MarkovChainStepsHW is missing from the settings file and reads 0: the value 1000000 is "
+         "used",
+         "keyword missing from settings file", "correct_unusable_settings()"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         std::string clean = run_project(c.fixture, c.clean);
         EXPECT_THAT(log(), Not(HasSubstr("#[WARNING")));
         std::string odd = run_project(c.fixture, c.odd);
+        if (*c.detail == '\0') {
+            EXPECT_EQ(odd, clean);
+            EXPECT_THAT(log(), Not(HasSubstr("#[WARNING")));
+            continue;
+        }
         const std::string listed = " Warnings about the settings file (also in the log):\n"
                                    " ---------------------------------------------------\n"
                                    "        WARNING: "
@@ -124,8 +169,8 @@ TEST_F(SilentChangesE2E, SettingsWarningsLeaveTheRunUnchanged)
         EXPECT_EQ(odd.substr(at + listed.size(), 20), " General settings:\n ");
         EXPECT_EQ(odd.erase(at, listed.size()), clean);
         EXPECT_EQ(count_of(log(), "#[WARNING"), 1) << log();
-        EXPECT_THAT(log(), HasSubstr("from function \"settings::read_settings()\" : "
-                                     + std::string(c.headline) + "\n\t" + c.detail + "\n"));
+        EXPECT_THAT(log(), HasSubstr("from function \"" + std::string(c.function) + "\" : "
+                                     + c.headline + "\n\t" + c.detail + "\n"));
     }
 }
 

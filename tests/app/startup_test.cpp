@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -123,9 +122,11 @@ TEST_F(DrovexecRun, ProjectAndSettingsArgumentsRunOneProject)
     EXPECT_FALSE(fs::exists(work / "gen_div.sum"));
 }
 
-// DROVEXEC_SEED takes any non-zero integer; n and -n both seed ran3 with -n,
-// so that two runs with 42 print the P-value of a run with -42. Any other
-// value is refused on the console and in the log, and the clock seeds the run.
+// DROVEXEC_SEED takes a non-zero integer up to 161803398 in absolute value;
+// n and -n both seed ran3 with -n, so that two runs with 42 print the P-value
+// of a run with -42. Any other value, such as 323606795, whose stream would
+// be that of 1, is refused on the console and in the log, and the clock seeds
+// the run.
 TEST_F(DrovexecRun, SeedFromTheEnvironment)
 {
     add_fixture("minimal.drp", "test.drp");
@@ -147,11 +148,17 @@ TEST_F(DrovexecRun, SeedFromTheEnvironment)
     EXPECT_EQ(p_values[1], p_values[0]);
     EXPECT_EQ(p_values[2], p_values[0]);
 
-    const std::string range = "the seed must be a non-zero integer from "
-                              + std::to_string(std::numeric_limits<long>::min()) + " to "
-                              + std::to_string(std::numeric_limits<long>::max())
-                              + "; the random seed comes from the clock\n";
-    for (std::string given : {"0", "abc", "2.5", "42x", "-", "99999999999999999999"}) {
+    seed = "161803398";  // the largest seed taken
+    ASSERT_EQ(run("test.drp test.drs"), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_THAT(log_of("test"),
+                HasSubstr("Random number generator initialized with lidum=-161803398\n"));
+
+    const std::string range = "the seed must be a non-zero integer from -161803398 to 161803398 "
+                              "(distinct absolute values give distinct runs; n and -n the same "
+                              "run); the random seed comes from the clock\n";
+    for (std::string given : {"0", "abc", "2.5", "42x", "-", "99999999999999999999", "161803399",
+                              "-323606795", "1200000000"}) {
         SCOPED_TRACE(given);
         seed = given;
         ASSERT_EQ(run("test.drp test.drs"), 0) << err;

@@ -278,13 +278,20 @@ TEST_F(RunChecksTest, RecessiveDataOfKnownPhaseRefuseTestsOnHaplotypes)
     }
 }
 
+// Each correction is a WARNING whose headline says why, with a line naming
+// the key and the value used, which the results' settings section lists too.
 TEST_F(RunChecksTest, SettingsThatWouldBreakAnAnalysisAreCorrected)
 {
     use_profile(STANDARD, 1, 0);
     genotypic_sample("A", {{"1", "2", 1}});
-    s.TaskNumber = settings::HARDY_WEINBERG | settings::HAPLOTYPE_FREQUENCIES;
+    s.TaskNumber = settings::HARDY_WEINBERG | settings::HAPLOTYPE_FREQUENCIES
+                   | settings::LINKAGE_DISEQUILIBRIUM;
     s.MakeHWExactTest = 1;
     s.MarkovChainStepsHW = 0;
+    s.keys_missing_from_file = {"MarkovChainStepsHW"};
+    s.MakeExactTestLD = 1;
+    s.MarkovChainStepsLD = -5;
+    s.InitialCondEMLD = 0;
     s.EMUseZipper = 1;
     s.EMWinSize = 0;
     s.GibbsNumSamples = -4;
@@ -293,15 +300,50 @@ TEST_F(RunChecksTest, SettingsThatWouldBreakAnAnalysisAreCorrected)
     ASSERT_EQ(project.make_run_possible(), 1);
 
     EXPECT_EQ(s.MarkovChainStepsHW, 1000000);
+    EXPECT_EQ(s.MarkovChainStepsLD, 1000);  // permutations for unknown phase
+    EXPECT_EQ(s.InitialCondEMLD, 2);
     EXPECT_EQ(s.EMWinSize, 1);
     EXPECT_EQ(s.GibbsNumSamples, 0);
     EXPECT_EQ(s.NumPermutationsFST, 0);
+    const char* const out_of_range = "value assigned to keyword is outside its range";
+    const struct {
+        const char* headline;
+        const char* detail;
+    } corrections[] = {
+        {out_of_range, "NumPermutationsFST=-1 is outside its range (at least 0): the value 0 is "
+                       "used"},
+        {out_of_range, "GibbsNumSamples=-4 is outside its range (at least 0): the value 0 is used"},
+        {out_of_range, "MarkovChainStepsLD=-5 is outside its range (at least 1): the value 1000 "
+                       "is used"},
+        {"value assigned to keyword is not allowed with these data",
+         "InitialCondEMLD=0 is not allowed with genotypes of unknown phase (at least 1): the "
+         "value 2 is used"},
+        {"keyword missing from settings file",
+         "MarkovChainStepsHW is missing from the settings file and reads 0: the value 1000000 is "
+         "used"},
+        {out_of_range, "EMWinSize=0 is outside its range (at least 1): the value 1 is used"},
+    };
+    std::string expected;
+    std::vector<std::string> details;
+    for (auto const& c : corrections) {
+        expected += "from function \"correct_unusable_settings()\" : " + std::string(c.headline)
+                    + "\n\t" + c.detail + "\n";
+        details.push_back(c.detail);
+    }
     std::string log = log_text();
-    EXPECT_NE(log.find(" Invalid value for EMWinSize (0 ), setting it to 1...\n"), std::string::npos)
-        << log;
-    EXPECT_NE(log.find(report(4, "WARNING", 4, "Project::make_run_possible()", 55)),
-              std::string::npos)
-        << log;
+    std::string warnings;
+    for (std::string::size_type at = log.find("from function"); at != std::string::npos;
+         at = log.find("from function", at + 1))
+        warnings += log.substr(at, log.find('\n', log.find('\n', at) + 1) + 1 - at);
+    EXPECT_EQ(warnings, expected);
+    EXPECT_EQ(s.file_warnings, details);
+
+    // Made again, the corrections are not reported twice.
+    s.NumPermutationsFST = -1;
+    ASSERT_EQ(project.make_run_possible(), 1);
+    EXPECT_EQ(s.NumPermutationsFST, 0);
+    EXPECT_EQ(log_text().find("WARNING"), std::string::npos);
+    EXPECT_EQ(s.file_warnings, details);
 }
 
 TEST_F(RunChecksTest, EntriesMissingAtEveryLocusAreRemoved)
