@@ -7,9 +7,15 @@
 // folder, where a user may keep files of their names. As
 // target, the temporary project is copied to the output. Both copy lines of
 // any length whole and end the text with one more empty line.
+//
+// A source's Mantel subsection is left out of the temporary project: no
+// target format holds it, and a run reads it in a syntax (labels in braces)
+// that the translator's project reader does not.
+#include <cctype>
 #include <fstream>
 #include <memory>
 
+#include "core/errors.h"
 #include "core/keyword_line.h"
 #include "project/cleaner.h"
 #include "project/profile_settings.h"
@@ -17,12 +23,35 @@
 
 namespace {
 
-// Each line followed by a line end, then one empty line.
-bool copy_lines(std::istream& in, std::ostream& out)
+// True when the line, without the blanks around it, begins with `head` (in
+// any case).
+bool begins_line(std::string const& line, const char* head)
+{
+    std::size_t at = line.find_first_not_of(" \t");
+    for (std::size_t k = 0; head[k] != '\0'; ++k, ++at)
+        if (at >= line.size()
+            || std::toupper(static_cast<unsigned char>(line[at])) != head[k])
+            return false;
+    return true;
+}
+
+// Each line followed by a line end, then one empty line. With `without_mantel`
+// the lines from a "[[Mantel]]" header to the next section or subsection
+// header are left out, as the log says.
+bool copy_lines(std::istream& in, std::ostream& out, bool without_mantel = false)
 {
     std::string line;
-    while (imp_exp::read_line(in, line))
-        out << line << '\n';
+    bool in_mantel = false;
+    while (imp_exp::read_line(in, line)) {
+        if (without_mantel && begins_line(line, "[[MANTEL]]")) {
+            in_mantel = true;
+            *_ZOS_ << "\n\t\tThe [[Mantel]] subsection is left out: no target format holds it\n";
+            continue;
+        }
+        in_mantel = in_mantel && !begins_line(line, "[");
+        if (!in_mantel)
+            out << line << '\n';
+    }
     out << '\n';
     return !in.bad();
 }
@@ -46,7 +75,7 @@ int imp_exp::read_drovalen()
     for (int i = 1; i < clean.source_names.count; ++i)
         input_files.push_back(external_path(source_dir, clean.source_names[i]).str);
     std::ifstream in(clean.get_clean_proj());
-    bool copied = in.is_open() && copy_lines(in, *os);
+    bool copied = in.is_open() && copy_lines(in, *os, true);
     return copied ? 1 : unable_to_open_input();
 }
 

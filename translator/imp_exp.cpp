@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <sstream>
 
 #include "app/settings.h"
 #include "core/errors.h"
@@ -82,6 +83,35 @@ public:
 private:
     settings& s;
     int task, initial, replicates;
+};
+
+// The messages of the ERROR reports made while it lives, which the reporter
+// echoes into the stream a results file would take: the cause of a failed
+// step, for its last log line, which the console shows.
+class ReportedErrors {
+public:
+    ReportedErrors() : kept(E.results_stream) { E.results_stream = &echo; }
+    ~ReportedErrors() { E.results_stream = kept; }
+    ReportedErrors(ReportedErrors const&) = delete;
+    ReportedErrors& operator=(ReportedErrors const&) = delete;
+
+    // ": " and the messages joined by "; ", or nothing without a report.
+    std::string causes() const
+    {
+        const std::string tag = " #[ERROR # ", separator = "] : ";
+        std::istringstream lines(echo.str());
+        std::string line, joined;
+        while (std::getline(lines, line)) {
+            std::size_t at = line.find(separator);
+            if (line.compare(0, tag.size(), tag) == 0 && at != std::string::npos)
+                joined += (joined.empty() ? ": " : "; ") + line.substr(at + separator.size());
+        }
+        return joined;
+    }
+
+private:
+    std::ostream* kept;
+    std::ostringstream echo;
 };
 
 } // namespace
@@ -186,13 +216,15 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
     s.results_stream = &results;
 
     int written = guarded("imp_exp::export_data()", [this, writer] {
+        ReportedErrors errors;
         if (!project->open()) {
-            *_ZOS_ << "\t\tTranslator is unable to open the Drovalen File" << std::endl;
+            *_ZOS_ << "\t\tTranslator is unable to open the Drovalen File" << errors.causes()
+                   << std::endl;
             return 0;
         }
         if (!prepare_project()) {
             *_ZOS_ << "\t\tTranslator is unable to prepare the data of the Drovalen File"
-                   << std::endl;
+                   << errors.causes() << std::endl;
             return 0;
         }
         return (this->*writer)();

@@ -1,8 +1,9 @@
 // Mega file to project text.
 //
-// A Mega file opens with "#mega" and a "TITLE:" line, which gives the
-// project's title (without "TITLE:" and the blanks around it, so that a round
-// trip keeps the title as it was); the lines up to the first taxon line are
+// A Mega file opens with "#mega" and a "TITLE:" or "!Title ...;" line, which
+// gives the project's title (without "TITLE:", or "!Title" and the closing
+// semicolon, and the blanks around it, so that a round trip keeps the title
+// as it was); the lines up to the first taxon line are
 // kept as comments. A taxon line is "#", the name (up to the first blank) and
 // optionally data; the lines after it that do not begin with "#" carry more
 // data for it. A name met again continues its sequence,
@@ -75,20 +76,31 @@ private:
 
     static bool is_taxon_line(std::string const& text) { return !text.empty() && text[0] == '#'; }
 
-    // The title line without "TITLE:" (in any case) and the blanks around the title.
+    // True when the text begins with `key` (upper case), in any case.
+    static bool begins_with(std::string const& text, std::string const& key)
+    {
+        return text.size() >= key.size()
+               && std::equal(key.begin(), key.end(), text.begin(), [](char k, char c) {
+                      return std::toupper(static_cast<unsigned char>(c)) == k;
+                  });
+    }
+
+    // The title line without "TITLE:", or "!Title" and the semicolon that
+    // ends the command (in any case), and the blanks around the title.
     static std::string title_of(std::string const& text)
     {
-        const std::string key = "TITLE:";
-        std::size_t start = 0;
-        if (text.size() >= key.size()
-            && std::equal(key.begin(), key.end(), text.begin(), [](char k, char c) {
-                   return std::toupper(static_cast<unsigned char>(c)) == k;
-               }))
-            start = key.size();
+        std::size_t start = 0, end = text.find_last_not_of(" \t");
+        if (begins_with(text, "TITLE:")) {
+            start = 6;
+        } else if (begins_with(text, "!TITLE")) {
+            start = 6;
+            if (end != std::string::npos && text[end] == ';')
+                end = text.find_last_not_of(" \t", end - 1);
+        }
         start = text.find_first_not_of(" \t", start);
-        if (start == std::string::npos)
+        if (start == std::string::npos || end == std::string::npos || end < start)
             return "";
-        return text.substr(start, text.find_last_not_of(" \t") + 1 - start);
+        return text.substr(start, end + 1 - start);
     }
 
     // From the first taxon line (in `line`) to the line that ends the

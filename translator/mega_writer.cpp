@@ -5,9 +5,11 @@
 // samples are merged into one list of taxa (see sequence_export.h); the notes
 // on merging and on genotypic data are no Mega statements, so they go to the
 // console and the log. Each taxon is "#", its label, two blanks and its
-// sequence; the labels carry no sample name. The project's distance matrix
-// follows as a strict lower triangle without labels, three decimals per
-// distance.
+// sequence; the labels carry no sample name, and a haplotype of one copy in
+// the project keeps its id as its label. After a blank line, the name of a
+// project's one sample ends the taxa, where the Mega reader takes it back.
+// The project's distance matrix follows as a strict lower triangle without
+// labels, three decimals per distance.
 #include <algorithm>
 #include <iomanip>
 
@@ -25,10 +27,14 @@ int imp_exp::write_mega()
     out << "#mega\n"
         << "TITLE:" << project->profile.Title << "\n\n";
     SequenceLabels labels(0, 0);
+    labels.keep_single_ids(*project);
     for_each_sequence(*project, labels, [&out](std::string const& label, my_string const& data) {
         out << '#' << label << "  " << data << '\n';
     });
-    out << "\n\n";
+    // A name that begins with '#' would be read as a taxon: it is not written.
+    MY_TIArrayAsVector<Population>& samples = project->samples->Populations;
+    const char* name = samples.count == 1 ? samples.data[0]->name.str : "";
+    out << '\n' << (name[0] == '#' ? "" : name) << '\n';
 
     DistMat const& matrix = project->dist_mat;
     out << std::fixed << std::setprecision(3) << std::right;

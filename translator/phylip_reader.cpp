@@ -1,16 +1,18 @@
 // Phylip file to project text.
 //
 // A Phylip file opens with the number of sequences n and the number of
-// characters L; every later line is one sequence: its name in columns 1 to
-// 10, its data from column 11 on. The sequences become the haplotypes, of
-// count 1 each, of the one sample "Population1", as STANDARD data whatever
-// the characters are.
+// characters L, two positive integers; every later line that is not blank is
+// one sequence: its name in columns 1 to 10, its data from column 11 on. The
+// sequences become the haplotypes, of count 1 each, of the one sample
+// "Population1", as STANDARD data whatever the characters are. Blanks inside
+// a name become underscores, so that the project reader takes the name whole.
 //
-// When the first sequence line is exactly L + 10 characters long the data are
-// one character per locus (LocusSeparator=NONE); otherwise they are taken as
-// loci separated by blanks (WHITESPACE). Each line is one record: in the NONE
-// form a line whose data are longer than L is not glued to the lines after
-// it, it stands alone with a comment giving its length.
+// When the first sequence line is exactly L + 10 characters long, or no
+// sequence holds a blank, the data are one character per locus
+// (LocusSeparator=NONE); otherwise they are taken as loci separated by blanks
+// (WHITESPACE). Each line is one record: in the NONE form a line whose data
+// are longer than L is not glued to the lines after it, it stands alone with
+// a comment giving its length.
 //
 // Other programs write names padded to fewer columns, a blank between name
 // and sequence. When the 10-column rule leaves sequences that do not have L
@@ -18,16 +20,29 @@
 // sequence L characters, the names are read so (the form then taken from
 // those sequences), and the log says so.
 //
+// An interleaved file holds n named lines, then blocks of n lines without
+// names that continue the sequences in the same order. A file of a multiple
+// of n lines whose sequences so continued have L characters each is read so.
+// One whose line n + 1 follows a blank line, as a later block does, and that
+// cannot be read so is refused rather than read as other sequences.
+//
 // Otherwise a record whose sequence does not have L characters (blanks
 // between groups of bases not counted in the WHITESPACE form) is named in the
-// log, whatever the target: an interleaved file, say, is read wrong, and the
-// user learns it here rather than from the project reader later.
+// log, and so is a header that counts other sequences than the file holds;
+// the sample holds the sequences read.
+//
+// A file without a header, with a header that is not two positive integers,
+// without sequences, or with a sequence line without a name is refused: the
+// cause goes to the log and nothing is read.
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/conversions.h"
 #include "core/errors.h"
 #include "translator/imp_exp.h"
 
@@ -36,19 +51,25 @@ namespace {
 const std::size_t NAME_WIDTH = 10;
 
 // The next word of the line from `at` on (words are separated by blanks and
-// tabs), as a number; 0 when no word is left.
-int next_number(std::string const& line, std::size_t& at)
+// tabs) as a positive int: false when there is no word, or it is not one.
+bool next_count(std::string const& line, std::size_t& at, int& count)
 {
     std::size_t start = line.find_first_not_of(" \t", at);
-    if (start == std::string::npos) {
-        at = line.size();
-        return 0;
-    }
+    if (start == std::string::npos)
+        return false;
     at = line.find_first_of(" \t", start);
-    return my_atoi(line.substr(start, at - start).c_str());
+    std::string word = line.substr(start, at - start);
+    if (word.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    errno = 0;
+    long value = std::strtol(word.c_str(), nullptr, 10);
+    if (errno != 0 || value <= 0 || value > INT_MAX)
+        return false;
+    count = static_cast<int>(value);
+    return true;
 }
 
-void write_profile(std::ostream& out, bool one_char_per_locus, int n)
+void write_profile(std::ostream& out, bool one_char_per_locus, std::size_t n)
 {
     out << "[Profile]\n"
         << "\t Title=\"File translated from  PHYLIP\"\n"
@@ -63,6 +84,11 @@ void write_profile(std::ostream& out, bool one_char_per_locus, int n)
         << "\t\t SampleName= \"Population1\"\n"
         << "\t\t SampleSize= " << n << "\n"
         << "\t\t SampleData={\n";
+}
+
+bool has_blank(std::string_view text)
+{
+    return text.find_first_of(" \t") != std::string_view::npos;
 }
 
 // The characters of a record's sequence: every character in the NONE form,
@@ -82,6 +108,11 @@ long long sequence_length(std::string_view data, bool one_char_per_locus)
 struct Record {
     std::string_view name, data;
 };
+
+bool is_blank(std::string_view name)
+{
+    return name.find_first_not_of(" \t") == std::string_view::npos;
+}
 
 // The name in columns 1 to 10, the data from column 11 on.
 Record by_columns(std::string const& line)
@@ -110,14 +141,29 @@ struct Layout {
     bool one_char_per_locus;
 };
 
+// The sequence lines of the file (blank lines left out) with their line numbers.
+struct Lines {
+    std::vector<std::string> text;
+    std::vector<int> number;
+};
+
 bool every_sequence_has(std::vector<std::string> const& lines, Layout layout, int L)
 {
     for (std::string const& line : lines) {
         Record record = layout.split(line);
-        if (record.name.empty() || sequence_length(record.data, layout.one_char_per_locus) != L)
+        if (is_blank(record.name) || sequence_length(record.data, layout.one_char_per_locus) != L)
             return false;
     }
     return !lines.empty();
+}
+
+// Without blanks inside any sequence, each character is a locus.
+bool one_char_per_locus(std::vector<std::string> const& lines, Record (*split)(std::string const&))
+{
+    for (std::string const& line : lines)
+        if (has_blank(split(line).data))
+            return false;
+    return true;
 }
 
 // The 10-column rule, unless it leaves sequences of another length than L
@@ -125,17 +171,11 @@ bool every_sequence_has(std::vector<std::string> const& lines, Layout layout, in
 Layout layout_of(std::vector<std::string> const& lines, int L, bool& names_to_blank)
 {
     bool exact = !lines.empty() && static_cast<long long>(lines[0].size()) == L + 10LL;
-    Layout columns{by_columns, exact};
+    Layout columns{by_columns, exact || one_char_per_locus(lines, by_columns)};
     names_to_blank = false;
     if (every_sequence_has(lines, columns, L))
         return columns;
-    // Without blanks inside any sequence, each character is a locus.
-    bool blanks_inside = false;
-    for (std::string const& line : lines) {
-        std::string_view data = by_first_blank(line).data;
-        blanks_inside = blanks_inside || data.find_first_of(" \t") != std::string_view::npos;
-    }
-    Layout to_blank{by_first_blank, !blanks_inside};
+    Layout to_blank{by_first_blank, one_char_per_locus(lines, by_first_blank)};
     names_to_blank = every_sequence_has(lines, to_blank, L);
     return names_to_blank ? to_blank : columns;
 }
@@ -158,9 +198,14 @@ public:
     {
         if (notes > MAX_NOTES)
             log << "\n\t\t" << notes - MAX_NOTES << " more such lines";
-        if (notes > 0)
+        if (notes > 0) {
             log << "\n\t\tA sequence's name takes columns 1 to 10 of its line, "
                    "the sequence the rest\n";
+            std::cerr << "drovexec: WARNING: " << notes << " sequence"
+                      << (notes == 1 ? " of the Phylip file does" : "s of the Phylip file do")
+                      << " not have the header's " << L << " characters (see the log)"
+                      << std::endl;
+        }
     }
 
 private:
@@ -170,6 +215,172 @@ private:
     int notes = 0;
 };
 
+// A reading that goes on: the log and the console say what is doubtful.
+void warn(std::string const& text)
+{
+    *_ZOS_ << "\n\t\tWARNING: " << text << "\n";
+    std::cerr << "drovexec: WARNING: " << text << std::endl;
+}
+
+// A record of the project: the name with its inner blanks made underscores
+// (the blanks that pad it kept), " 1 ", the data.
+void write_record(std::ostream& out, std::string_view name, std::string_view data)
+{
+    std::string kept(name);
+    std::size_t end = kept.find_last_not_of(" \t");
+    for (std::size_t i = 0; i < end; ++i)
+        if (kept[i] == ' ' || kept[i] == '\t')
+            kept[i] = '_';
+    out << kept << " 1 " << data << '\n';
+}
+
+// The sequences of an interleaved file: the names and first parts of its
+// first n lines, each later line continuing sequence (k modulo n). Parts are
+// joined by a blank when the data hold blanks (loci separated by blanks),
+// directly otherwise.
+class Interleaved {
+public:
+    Interleaved(std::vector<std::string> const& lines, std::size_t n) : lines(lines), n(n) {}
+
+    // True when the lines are whole blocks of n and every sequence has L
+    // characters under the 10-column rule or with names to the first blank.
+    bool read(int L)
+    {
+        if (lines.size() <= n || lines.size() % n != 0)
+            return false;
+        return join(by_columns, L) || join(by_first_blank, L);
+    }
+
+    void write(std::ostream& out) const
+    {
+        for (std::size_t k = 0; k < n; ++k)
+            write_record(out, split(lines[k]).name, sequences[k]);
+    }
+
+    bool one_char_per_locus() const { return !blanks; }
+
+private:
+    std::vector<std::string> const& lines;
+    std::size_t n;
+    Record (*split)(std::string const&) = by_columns;
+    std::vector<std::string> sequences;
+    bool blanks = false;
+
+    static std::string_view trimmed(std::string_view text)
+    {
+        std::size_t start = text.find_first_not_of(" \t");
+        if (start == std::string_view::npos)
+            return std::string_view();
+        return text.substr(start, text.find_last_not_of(" \t") + 1 - start);
+    }
+
+    bool join(Record (*how)(std::string const&), int L)
+    {
+        split = how;
+        blanks = false;
+        std::vector<std::string_view> parts;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            Record record = split(lines[k]);
+            if (k < n && is_blank(record.name))
+                return false;
+            parts.push_back(trimmed(k < n ? record.data : std::string_view(lines[k])));
+            blanks = blanks || has_blank(parts.back());
+        }
+        sequences.assign(n, std::string());
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            std::string& sequence = sequences[k % n];
+            if (blanks && !sequence.empty())
+                sequence += ' ';
+            sequence += parts[k];
+        }
+        for (std::string const& sequence : sequences)
+            if (sequence_length(sequence, !blanks) != L)
+                return false;
+        return true;
+    }
+};
+
+// Reads the header line and the sequence lines; false, after the cause in
+// the log, when the file holds no header of two positive integers or no
+// sequence line.
+bool read_lines(std::istream& in, int& n, int& L, Lines& lines)
+{
+    std::string line;
+    int line_number = 0;
+    bool have = false;
+    while (!have && imp_exp::read_line(in, line)) {
+        ++line_number;
+        have = !imp_exp::is_line_blank(line);
+    }
+    if (!have) {
+        *_ZOS_ << "\n\t\tThe Phylip file is empty: it holds no header line, nothing is read"
+               << std::endl;
+        return false;
+    }
+    std::size_t at = 0;
+    if (!next_count(line, at, n) || !next_count(line, at, L)) {
+        *_ZOS_ << "\n\t\tThe header line of the Phylip file, \"" << line
+               << "\", does not give the number of sequences and the number of characters as "
+                  "two positive integers: nothing is read" << std::endl;
+        return false;
+    }
+    while (imp_exp::read_line(in, line)) {
+        ++line_number;
+        if (imp_exp::is_line_blank(line))
+            continue;
+        lines.text.push_back(line);
+        lines.number.push_back(line_number);
+    }
+    if (lines.text.empty()) {
+        *_ZOS_ << "\n\t\tThe Phylip file holds no sequence after its header line: nothing is read"
+               << std::endl;
+        return false;
+    }
+    return true;
+}
+
+// True when sequence line n + 1 follows a blank line, as the second block of
+// an interleaved file does.
+bool blocks_after_first(Lines const& lines, std::size_t n)
+{
+    return lines.text.size() > n && lines.number[n] > lines.number[n - 1] + 1;
+}
+
+// The sequence lines one record each; false, after the cause in the log,
+// when a line has no name.
+bool write_sequential(std::ostream& out, Lines const& lines, int n, int L)
+{
+    bool names_to_blank = false;
+    Layout layout = layout_of(lines.text, L, names_to_blank);
+    for (std::size_t k = 0; k < lines.text.size(); ++k)
+        if (is_blank(layout.split(lines.text[k]).name)) {
+            *_ZOS_ << "\n\t\tLine " << lines.number[k]
+                   << " of the Phylip file has no sequence name: nothing is read" << std::endl;
+            return false;
+        }
+    if (names_to_blank)
+        *_ZOS_ << "\n\t\tThe names end at the first blank of each line, not at column 10: so "
+                  "every sequence has the header's " << L << " characters\n";
+    if (lines.text.size() != static_cast<std::size_t>(n))
+        warn("the header of the Phylip file counts " + std::to_string(n) + " sequence"
+             + (n == 1 ? "" : "s") + ", the file holds " + std::to_string(lines.text.size())
+             + ": all are read");
+
+    write_profile(out, layout.one_char_per_locus, lines.text.size());
+    LengthNotes notes(*_ZOS_, L);
+    for (std::size_t k = 0; k < lines.text.size(); ++k) {
+        Record record = layout.split(lines.text[k]);
+        if (layout.one_char_per_locus && static_cast<long long>(record.data.size()) > L)
+            out << "# The next sequence has " << record.data.size()
+                << " characters, the header says " << L << "\n";
+        write_record(out, record.name, record.data);
+        notes.check(lines.number[k], record.name,
+                    sequence_length(record.data, layout.one_char_per_locus));
+    }
+    notes.close();
+    return true;
+}
+
 } // namespace
 
 int imp_exp::read_phylip()
@@ -178,38 +389,27 @@ int imp_exp::read_phylip()
     if (!in.is_open())
         return unable_to_open_input();
     std::ostream& out = *os;
+    int n = 0, L = 0;
+    Lines lines;
+    if (!read_lines(in, n, L, lines))
+        return 0;
 
-    std::string line;
-    int line_number = 1;
-    bool have = read_line(in, line);
-    for (; have && line.empty(); ++line_number)
-        have = read_line(in, line);
-    std::size_t at = 0;
-    int n = next_number(line, at);
-    int L = next_number(line, at);
-
-    std::vector<std::string> lines;
-    while (read_line(in, line))
-        lines.push_back(line);
-    bool names_to_blank = false;
-    Layout layout = layout_of(lines, L, names_to_blank);
-    if (names_to_blank)
-        *_ZOS_ << "\n\t\tThe names end at the first blank of each line, not at column 10: so "
-                  "every sequence has the header's " << L << " characters\n";
-
-    write_profile(out, layout.one_char_per_locus, n);
-    LengthNotes notes(*_ZOS_, L);
-    for (std::string const& sequence_line : lines) {
-        ++line_number;
-        Record record = layout.split(sequence_line);
-        if (layout.one_char_per_locus && static_cast<long long>(record.data.size()) > L)
-            out << "# The next sequence has " << record.data.size()
-                << " characters, the header says " << L << "\n";
-        out << record.name << " 1 " << record.data << '\n';
-        notes.check(line_number, record.name,
-                    sequence_length(record.data, layout.one_char_per_locus));
+    Interleaved interleaved(lines.text, static_cast<std::size_t>(n));
+    if (interleaved.read(L)) {
+        *_ZOS_ << "\n\t\tThe file is interleaved: its " << lines.text.size() / n
+               << " blocks of " << n << " lines are joined into sequences of " << L
+               << " characters\n";
+        write_profile(out, interleaved.one_char_per_locus(), static_cast<std::size_t>(n));
+        interleaved.write(out);
+    } else if (blocks_after_first(lines, static_cast<std::size_t>(n))) {
+        *_ZOS_ << "\n\t\tThe Phylip file looks interleaved (line " << lines.number[n]
+               << " starts a new block after the first " << n
+               << " sequences), but its blocks do not join into " << n << " sequences of " << L
+               << " characters: nothing is read" << std::endl;
+        return 0;
+    } else if (!write_sequential(out, lines, n, L)) {
+        return 0;
     }
-    notes.close();
     out << "}\n";
     return 1;
 }

@@ -8,12 +8,32 @@ int SequenceLabels::next_copy(my_string const& name)
     return copies[name.str]++;
 }
 
+void SequenceLabels::keep_single_ids(Project& project)
+{
+    if (project.profile.GenotypicData != 0)
+        return;
+    std::unordered_map<std::string, long long> total;
+    MY_TIArrayAsVector<Population>& samples = project.samples->Populations;
+    for (int s = 0; s < samples.count; ++s) {
+        MY_TIArrayAsVector<PHaploDef>& haplotypes = samples.data[s]->haplotypes;
+        for (int i = 0; i < haplotypes.count; ++i) {
+            PHaploDef const& entry = *haplotypes.data[i];
+            if (entry.haplotype != nullptr)
+                total[entry.haplotype->id.str] += entry.count;
+        }
+    }
+    for (auto const& id : total)
+        if (id.second == 1)
+            single.insert(id.first);
+}
+
 std::string const& SequenceLabels::make(my_string const& name, int k, const char* gene)
 {
     std::string stem = name.str;
     if (stem_length > 0 && stem.size() > stem_length)
         stem.resize(stem_length);
-    std::string tail = std::to_string(k) + gene;
+    bool bare = *gene == '\0' && single.count(name.str) != 0;
+    std::string tail = bare ? std::string() : std::to_string(k) + gene;
     label = stem + tail;
     if (label_length > 0 && label.size() > label_length)
         label.resize(label_length);

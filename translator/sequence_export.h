@@ -8,7 +8,9 @@
 // the copies of one name are numbered on across samples (a haplotype present
 // in two samples gives H10, H11, then H12 ...), and a label that still clashes
 // (two long names cut to the same stem, or "h1" copy 10 against "h11" copy 0)
-// gets the suffix "_1", "_2", ... until it is new.
+// gets the suffix "_1", "_2", ... until it is new. A writer may keep the id of
+// a haplotype that has one copy in the whole project as its label, without
+// a copy number, so that a file read and written back keeps its labels.
 #ifndef DROV_TRANSLATOR_SEQUENCE_EXPORT_H
 #define DROV_TRANSLATOR_SEQUENCE_EXPORT_H
 
@@ -30,6 +32,8 @@ public:
     {
     }
 
+    // Haplotypes with one copy in the whole project are labelled by their id.
+    void keep_single_ids(Project& project);
     // The number of the next copy of `name`: 0, 1, ... across the file.
     int next_copy(my_string const& name);
     // The label of copy k of `name`, new in this file; gene is "0" or "1" for
@@ -40,6 +44,7 @@ public:
 private:
     std::size_t stem_length, label_length;
     std::unordered_map<std::string, int> copies;  // copies labelled so far, per name
+    std::unordered_set<std::string> single;       // ids labelled without a copy number
     std::unordered_set<std::string> used;
     std::string label;
 };

@@ -13,15 +13,15 @@
 //
 // The project holds haplotype frequencies (FREQUENCY data), one sample per
 // population, the distance file as an external matrix and the groups as its
-// genetic structure. A population file that cannot be found leaves an error
-// line in the project text in place of its sample; the list file and the
-// distance file must be found (beside the working directory, or in the core
-// directory).
+// genetic structure. The list file, the distance file and every population
+// file must be found (beside the working directory, or in the core
+// directory): one that is not stops the reading, its name in the log.
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/conversions.h"
+#include "core/errors.h"
 #include "translator/imp_exp.h"
 
 namespace {
@@ -64,8 +64,9 @@ public:
     {
     }
 
-    // The list file in `list`; the distance file as opened, with its label line.
-    void run(std::istream& list, my_string const& dist_name, std::string const& labels)
+    // The list file in `list`; the distance file as opened, with its label
+    // line. False when a population file cannot be opened.
+    bool run(std::istream& list, my_string const& dist_name, std::string const& labels)
     {
         std::string line;
         imp_exp::read_line(list, line);
@@ -100,9 +101,10 @@ public:
             << "\t\t     MatrixData=EXTERN \"" << dist_name << "\"\n"
             << "\n\t [[Samples]]\n";
         for (std::string const& entry : entries)
-            if (entry != GROUP_END)
-                write_sample(entry);
+            if (entry != GROUP_END && !write_sample(entry))
+                return false;
         write_structure(groups);
+        return true;
     }
 
 private:
@@ -112,13 +114,16 @@ private:
     std::vector<std::string>& inputs;   // the population files read are added
     std::vector<std::string> entries;  // population names and group-end markers
 
-    void write_sample(std::string const& name)
+    bool write_sample(std::string const& name)
     {
-        my_string file_name = prefix + name.c_str() + ".pop";
+        my_string given = prefix + name.c_str() + ".pop";
+        my_string file_name = given;
         std::ifstream file;
         if (!open_here_or_in_core(file, file_name, core_dir)) {
-            out << "****ERROR**** Population " << file_name << " not found\n}\n\n";
-            return;
+            *_ZOS_ << "\n\t\tTranslator is unable to open the population file " << given
+                   << " of population " << name.c_str()
+                   << ", in the working directory or the core directory" << std::endl;
+            return false;
         }
         inputs.push_back(file_name.str);
         std::string line;
@@ -133,6 +138,7 @@ private:
         if (not_empty)
             out << '\n';
         out << "}\n\n";
+        return true;
     }
 
     void write_structure(int groups)
@@ -168,6 +174,7 @@ int imp_exp::read_win_kesta()
     std::string labels;
     read_line(dist, labels);
     dist.close();
-    WinKestaReader(*os, pop_file_prefix, core_dir, input_files).run(list, dist_name, labels);
-    return 1;
+    return WinKestaReader(*os, pop_file_prefix, core_dir, input_files).run(list, dist_name, labels)
+               ? 1
+               : 0;
 }

@@ -74,9 +74,9 @@ TEST_F(MegaTest, MegaPreambleBecomesCommentsAndTheEndLineTheSampleName)
     std::string text = read_mega("\n!Format DataType=DNA;\n   \n#A ACGT\n\nend of taxa\n");
     EXPECT_EQ(text, profile("STANDARD", "#!Format DataType=DNA;\n#   \n")
                         + sample("end of taxa", 1, "A 1 ACGT\n"));
-    // The title is the line without "TITLE:" (in any case) and the blanks
-    // around it; a line without "TITLE:" is the title whole. Double quotes
-    // would end the quoted title early.
+    // The title is the line without "TITLE:", or "!Title" and its semicolon
+    // (in any case), and the blanks around it; a line without either is the
+    // title whole. Double quotes would end the quoted title early.
     struct TitleCase {
         const char* line;
         const char* title;
@@ -85,6 +85,8 @@ TEST_F(MegaTest, MegaPreambleBecomesCommentsAndTheEndLineTheSampleName)
         {"TITLE: \"Big\" one", "Big one"}, {"title:\tTwo  words \t", "Two  words"},
         {"TITLE:", ""},                      {"TITLE:   ", ""},
         {"Primates", "Primates"},            {"", ""},
+        {"!Title Wolf samples;", "Wolf samples"}, {"!TITLE  x ; ", "x"},
+        {"!Title;", ""},                     {"!Title no semicolon", "no semicolon"},
     };
     for (TitleCase const& c : titles) {
         SCOPED_TRACE(c.line);
@@ -162,8 +164,9 @@ TEST_F(MegaTest, MegaWriterListsEveryCopyAndTheDistances)
               "#h10  ACGT\n"
               "#h11  ACGT\n"
               "#h12  ACGT\n"
-              "#h20  ACGA\n"
-              "\n\n"
+              "#h2  ACGA\n"
+              "\n"
+              "s\n"
               "\n"
               "0.100  \n"
               "12.346  2.000  \n");
@@ -207,21 +210,37 @@ TEST_F(MegaTest, MegaWriterRefusesDataWithALocusSeparator)
 
 TEST_F(MegaTest, MegaFileWrittenAndReadBackKeepsEveryTaxonApart)
 {
-    // h1 copy 10 and h11 copy 0 would both be labelled h110.
+    // h1 copy 1 and the one copy of h11 would both be labelled h11.
     std::string records = "h1 11 ACGT\nh11 1 TTTT\nh2 1 ACGA\n";
     std::string written = export_text(
         FORMAT_MEGA, project_text(0, "NONE", sample_block("s", records), 1,
                                   "[[DistanceMatrix]]\n  MatrixName=\"d\"  MatrixSize=2\n"
                                   "  MatrixData={\nh1 h2\n0\n0.25 0\n}\n"));
-    EXPECT_THAT(written, HasSubstr("#h110  ACGT\n#h110_1  TTTT\n#h20  ACGA\n"));
+    EXPECT_THAT(written, HasSubstr("#h110  ACGT\n#h11_1  TTTT\n#h2  ACGA\n"));
 
     std::string text = read_alone(&imp_exp::read_mega, "back.meg", written);
     EXPECT_THAT(text, HasSubstr("\t Title= \"Example\"\n"));
     EXPECT_THAT(text, HasSubstr("MatrixSize=13\n"));
     EXPECT_THAT(text, HasSubstr("0.0\n0.250   0.0\n}\n"));
-    EXPECT_THAT(text, HasSubstr("SampleName=\"Population1\"\n\t\t SampleSize=13\n"));
-    EXPECT_THAT(text, HasSubstr("h19 1 ACGT\nh110 1 ACGT\nh110_1 1 TTTT\nh20 1 ACGA\n"));
+    EXPECT_THAT(text, HasSubstr("SampleName=\"s\"\n\t\t SampleSize=13\n"));
+    EXPECT_THAT(text, HasSubstr("h19 1 ACGT\nh110 1 ACGT\nh11_1 1 TTTT\nh2 1 ACGA\n"));
     EXPECT_THAT(text, Not(HasSubstr("ACGTTTTT")));
+}
+
+TEST_F(MegaTest, MegaRoundTripsKeepLabelsTitleAndSampleName)
+{
+    std::string mega = "#mega\n!Title Wolf samples;\n!Format DataType=DNA;\n\n"
+                       "#WS_01 ACGTACGT\n#WS_02 ACGTACGA\n#WS_2 ACCTACGA\n\nNorthern wolves\n";
+    for (int trip = 1; trip <= 2; ++trip) {
+        SCOPED_TRACE(trip);
+        std::string text = read_alone(&imp_exp::read_mega, "in.meg", mega);
+        EXPECT_THAT(text, HasSubstr("\t Title= \"Wolf samples\"\n"));
+        EXPECT_THAT(text, HasSubstr(sample("Northern wolves", 3,
+                                           "WS_01 1 ACGTACGT\nWS_02 1 ACGTACGA\nWS_2 1 ACCTACGA\n")));
+        mega = export_text(FORMAT_MEGA, text);
+        EXPECT_EQ(mega, "#mega\nTITLE:Wolf samples\n\n"
+                        "#WS_01  ACGTACGT\n#WS_02  ACGTACGA\n#WS_2  ACCTACGA\n\nNorthern wolves\n");
+    }
 }
 
 } // namespace

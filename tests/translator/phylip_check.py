@@ -7,6 +7,9 @@
       Writes a small DNA alignment into FILE.phy in the sequential Phylip
       layout (10-character names, each sequence on one line) and prints its
       sequences as the read mode does.
+  phylip_check.py write-interleaved FILE.phy
+      The same in the package's interleaved layout (blocks of 50 bases in
+      groups of ten), one name holding a blank.
 """
 import random
 import sys
@@ -27,20 +30,25 @@ def read(path):
         print_alignment(AlignIO.read(handle, "phylip"))
 
 
-def write(path):
+def write(path, layout="phylip-sequential",
+          names=("Gorilla", "Pan_troglo", "Homo", "Pongo_pygm", "Hylobates")):
     generator = random.Random(45)
     ancestor = [generator.choice("ACGT") for _ in range(120)]
     records = []
-    for name in ["Gorilla", "Pan_troglo", "Homo", "Pongo_pygm", "Hylobates"]:
+    for name in names:
         sequence = [generator.choice("ACGT") if generator.random() < 0.1 else base
                     for base in ancestor]
         records.append(SeqRecord(Seq("".join(sequence)), id=name))
     alignment = MultipleSeqAlignment(records)
     with open(path, "w") as handle:
-        AlignIO.write(alignment, handle, "phylip-sequential")
+        AlignIO.write(alignment, handle, layout)
     print_alignment(alignment)
+
+
+def write_interleaved(path):
+    write(path, "phylip", ("Gorilla", "Pan", "Homo sap", "Pongo", "Hylobates"))
 
 
 if __name__ == "__main__":
     mode, path = sys.argv[1:3]
-    {"read": read, "write": write}[mode](path)
+    {"read": read, "write": write, "write-interleaved": write_interleaved}[mode](path)

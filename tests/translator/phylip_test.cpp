@@ -54,11 +54,18 @@ TEST_F(TranslatorTest, PhylipReaderTakesHeaderAndRecordsAsTheyStand)
     const std::vector<Case> cases = {
         {"blank-separated groups", "2 10\nseq1      ACGTA CGTAC\nseq2      ACGTA CGTAA\n",
          "WHITESPACE", 2, "seq1       1 ACGTA CGTAC\nseq2       1 ACGTA CGTAA\n"},
-        {"empty lines before the header, one after it", "\n\n 2\t4 extra\n\nab        ACGT\n",
-         "WHITESPACE", 2, " 1 \nab         1 ACGT\n"},
+        {"blank lines before and after the header", "\n \n 2\t4 extra\n\t\nab        ACGT\n",
+         "NONE", 1, "ab         1 ACGT\n"},
         {"header counts more sequences than there are",
-         "10 8\nalpha     ACGTACGT\nbeta      ACGTACGA\n", "NONE", 10,
+         "10 8\nalpha     ACGTACGT\nbeta      ACGTACGA\n", "NONE", 2,
          "alpha      1 ACGTACGT\nbeta       1 ACGTACGA\n"},
+        // The project reader takes a name up to its first blank.
+        {"names holding blanks", "2 4\nHomo sap  ACGT\nPan p  x  ACGA\n", "NONE", 2,
+         "Homo_sap   1 ACGT\nPan_p__x   1 ACGA\n"},
+        // Without blanks inside, a sequence is one character per locus,
+        // whatever length the header says.
+        {"sequences shorter than the header says", "2 5\nseq1      ACGT\nseq2      ACGA\n",
+         "NONE", 2, "seq1       1 ACGT\nseq2       1 ACGA\n"},
         {"short lines are all name", "2 4\nalpha     ACGT\nbeta\n", "NONE", 2,
          "alpha      1 ACGT\nbeta 1 \n"},
         // Each line stays its own record: the long one does not swallow the next.
@@ -67,7 +74,6 @@ TEST_F(TranslatorTest, PhylipReaderTakesHeaderAndRecordsAsTheyStand)
          "alpha      1 ACGT\n"
          "# The next sequence has 6 characters, the header says 4\n"
          "beta       1 ACGTAC\ngamma      1 ACGA\n"},
-        {"no data lines", "0 0\n", "WHITESPACE", 0, ""},
         // Names padded to fewer than 10 columns, each ending at its first blank.
         {"names up to the first blank", "2 4\nab  ACGT\nabc ACGA\n", "NONE", 2,
          "ab 1 ACGT\nabc 1 ACGA\n"},
@@ -79,6 +85,90 @@ TEST_F(TranslatorTest, PhylipReaderTakesHeaderAndRecordsAsTheyStand)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(read_alone(&imp_exp::read_phylip, "in.phy", c.source),
                   profile(c.separator, c.n) + c.records + "}\n");
+    }
+}
+
+TEST_F(TranslatorTest, PhylipFilesWhoseDataCannotBeReadAreRefusedWithTheirCause)
+{
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* logged;
+    };
+    const char* const empty = "The Phylip file is empty: it holds no header line, nothing is read";
+    const char* const no_sequence =
+        "The Phylip file holds no sequence after its header line: nothing is read";
+    const char* const row = "seq1      ACGT\n";
+    auto header = [](const char* line) {
+        return std::string("The header line of the Phylip file, \"") + line
+               + "\", does not give the number of sequences and the number of characters as two "
+                 "positive integers: nothing is read";
+    };
+    const std::vector<std::pair<Case, std::string>> cases = {
+        {{"empty file", "", empty}, ""},
+        {{"blank lines only", "\n \t\n\n", empty}, ""},
+        {{"header only", "3 8\n", no_sequence}, ""},
+        {{"header and blank lines", "3 8\n\n  \n", no_sequence}, ""},
+        {{"negative counts", "-3 -4\n", nullptr}, header("-3 -4")},
+        {{"zero sequences", "0 4\n", nullptr}, header("0 4")},
+        {{"not a number", "x 4\n", nullptr}, header("x 4")},
+        {{"a fraction", "1.5 4\n", nullptr}, header("1.5 4")},
+        {{"one number", "1\n", nullptr}, header("1")},
+        {{"beyond the int range", "3000000000 4\n", nullptr}, header("3000000000 4")},
+        {{"length beyond the int range", "1 99999999999\n", nullptr}, header("1 99999999999")},
+        {{"a line without a name", "2 4\nseq1      ACGT\n          ACGA\n",
+          "Line 3 of the Phylip file has no sequence name: nothing is read"}, ""},
+        {{"blocks that do not join into the header's length",
+          "2 8\nA         ACGT\nB         ACGA\n\nACGT\nACG\n",
+          "The Phylip file looks interleaved (line 5 starts a new block after the first 2 "
+          "sequences), but its blocks do not join into 2 sequences of 8 characters: nothing is "
+          "read"}, ""},
+    };
+    for (auto const& [c, logged_header] : cases) {
+        SCOPED_TRACE(c.name);
+        std::string source = c.source;
+        if (c.logged == nullptr)
+            source += row;
+        std::string logged = c.logged != nullptr ? c.logged : logged_header;
+        take_log();
+        std::string text = import_text(FORMAT_PHYLIP, "in.phy", source);
+        EXPECT_EQ(status, 0);
+        EXPECT_THAT(text, Not(HasSubstr("[Profile]")));
+        std::string log = take_log();
+        EXPECT_THAT(log, HasSubstr(" ...\n\t\t" + logged + "\n"));
+        EXPECT_THAT(log, Not(HasSubstr("done.")));
+    }
+}
+
+TEST_F(TranslatorTest, InterleavedPhylipBlocksJoinIntoTheSequences)
+{
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* separator;
+        const char* records;
+    };
+    const std::vector<Case> cases = {
+        // Groups of bases between blanks, later blocks indented by ten blanks.
+        {"names in 10 columns, indented blocks", " 2 26\n"
+         "Homo sap  ACGTACGTAC GTACGTAC\nPan       ACGTACGTAC GTACGTAA\n\n"
+         "          GGCC TTAA\n          GGCC TTAT\n",
+         "WHITESPACE",
+         "Homo_sap   1 ACGTACGTAC GTACGTAC GGCC TTAA\nPan        1 ACGTACGTAC GTACGTAA GGCC TTAT\n"},
+        {"blocks without blank lines between them", "2 6\nalpha     ACG\nbeta      ACC\nTTA\nTTG\n",
+         "NONE", "alpha      1 ACGTTA\nbeta       1 ACCTTG\n"},
+        {"names to the first blank, three blocks", "2 6\nNo305 AC\nNo304 AG\n\nGT\nGA\n\nTT\nTA\n",
+         "NONE", "No305 1 ACGTTT\nNo304 1 AGGATA\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        take_log();
+        std::string text = import_text(FORMAT_PHYLIP, "in.phy", c.source);
+        EXPECT_EQ(status, 1);
+        EXPECT_THAT(text, HasSubstr(profile(c.separator, 2) + c.records + "}\n"));
+        std::string log = take_log();
+        EXPECT_THAT(log, HasSubstr("\n\t\tThe file is interleaved: its "));
+        EXPECT_THAT(log, Not(HasSubstr("WARNING")));
     }
 }
 
@@ -129,6 +219,10 @@ TEST_F(TranslatorTest, PhylipRowsWhoseSequenceIsNotTheHeadersLengthAreNamedInThe
          "\n\t\tWARNING: line 5 of the Phylip file, sequence \"gamma\": 0 characters, the header "
          "says 4" + hint},
         {"more rows than are named", many, "\n\t\t5 more such lines" + hint},
+        {"header counts other rows than the file holds",
+         "3 4\nalpha     ACGT\n\nbeta      ACGA\n",
+         "\n\t\tWARNING: the header of the Phylip file counts 3 sequences, the file holds 2: all "
+         "are read\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

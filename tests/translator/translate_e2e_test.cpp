@@ -160,8 +160,18 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
          "\tReading  data/none.gen ...\n\t\tTranslator is unable to open the input file data/none.gen\n",
          "Translator is unable to open the input file data/none.gen"},
         {"unreadable project", {"Drovalen", "Genepop", "data/bad.drp", "data/out.gen"},
-         "\t\tTranslator is unable to open the Drovalen File\n",
-         "Translator is unable to open the Drovalen File"},
+         "\t\tTranslator is unable to open the Drovalen File: unable to read Profile Settings\n",
+         "Translator is unable to open the Drovalen File: unable to read Profile Settings"},
+        {"empty Phylip file", {"Phylip", "Drovalen", "data/empty.phy", "data/out.drp"},
+         "\tReading  data/empty.phy ...\n\t\tThe Phylip file is empty: it holds no header line, "
+         "nothing is read\n",
+         "The Phylip file is empty: it holds no header line, nothing is read"},
+        {"missing population file",
+         {"WinKesta", "Drovalen", "data/set.lst", "data/out.drp", "data/set.dis", "data/set_"},
+         "\tReading  data/set.lst ...\n\t\tTranslator is unable to open the population file "
+         "data/set_pop1.pop of population pop1, in the working directory or the core directory\n",
+         "Translator is unable to open the population file data/set_pop1.pop of population pop1, "
+         "in the working directory or the core directory"},
         {"missing distance file",
          {"WinKesta", "Drovalen", "data/set.lst", "data/out.drp", "data/none.dis", "data/set_"},
          "\tReading  data/set.lst ...\n\t\tTranslator is unable to open the input file data/none.dis\n",
@@ -178,6 +188,8 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
         fs::create_directory(work);
         write("data/bad.drp", "no project in here\n");
         write("data/set.lst", "1 Set\npop1\n");
+        write("data/set.dis", "h1\n0\n");
+        write("data/empty.phy", "");
         add_translation(c.lines);
 
         EXPECT_EQ(run(""), 1) << err;
@@ -328,6 +340,99 @@ TEST_F(TranslateE2E, PhylipRowsOfAnotherLengthAreNamedWhateverTheTarget)
                                    "12\n"));
         EXPECT_THAT(log, HasSubstr("\t\tWARNING: line 4 of the Phylip file, sequence \"No306   "
                                    "AC\": 8 characters, the header says 12\n"));
+        EXPECT_THAT(err, HasSubstr("drovexec: WARNING: 3 sequences of the Phylip file do not have "
+                                   "the header's 12 characters (see the log)\n"));
+    }
+}
+
+// The records of a translated project's first sample, one "<id> <data>"
+// line each, the blanks inside the data dropped.
+std::string sequence_records(std::string const& project)
+{
+    std::size_t at = project.find("SampleData={\n");
+    std::istringstream lines(project.substr(at + 13));
+    std::string line, records;
+    while (std::getline(lines, line) && line.find('}') == std::string::npos) {
+        std::istringstream words(line);
+        std::string id, count, data, part;
+        words >> id >> count;
+        while (words >> part)
+            data += part;
+        records += id + "\t" + data + "\n";
+    }
+    return records;
+}
+
+TEST_F(TranslateE2E, InterleavedPhylipBecomesAProjectThatRunsWithItsNamesWhole)
+{
+    // As ape writes it: names in 10 columns (one holding a blank), groups of
+    // ten bases, later blocks indented, blocks separated by blank lines.
+    add_fixture("interleaved.phy", "apes.phy");
+    add_translation({"Phylip", "Drovalen", "apes.phy", "apes.drp"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_EQ(err, "");
+    std::string project = read_text(work / "apes.drp");
+    EXPECT_THAT(project, HasSubstr("\t\t SampleSize= 4\n"));
+    EXPECT_EQ(sequence_records(project),
+              "Homo_sap\tACTGTGTTGAACGACTCAATGCTATCCGATCTAGCTATGCACACCTATAATCAATGATAGTTCACTTCCATGATG"
+              "AAGACTACGGCATAGGACCCTATGAAGAGAGCACTAAATTGGAAATTGTGCCACC\n"
+              "Pan\tAATTTTTTGCACGACTCAATGCTATACGATCTAGCTATGCACACCTATAGTCCATGATAGTTCACTTCGCTGGTGAAG"
+              "ACTACGCCATAGGACCCTATGCAGAGAGCACTAAATGGGTATTGGTGCTACG\n"
+              "Gorilla\tAAGTTGTTGCACGACTCACTGCTATCCGATCTAGCTATGCGCACCTATACTCCATGATAGTTCCCTTCGATGGTGA"
+              "AGACAACGGCTTAGGACCCTATACAGAGAGCACTATATGGGAATCGGTACTACG\n"
+              "Pongo\tAATTTGTTGCACGACTCAATGCTATCCGATCTAGCTATGCAGACCTATAGTCCATGATAGTTCACTTCGATGGTGAAG"
+              "CCTACGGCATAGGACCCTATGCAGATAGCACTAAATAGGAATTGGTGCTACG\n");
+    EXPECT_THAT(read_text(work / "Drovalen_log.txt"),
+                HasSubstr("\t\tThe file is interleaved: its 3 blocks of 4 lines are joined into "
+                          "sequences of 130 characters\n\tdone.\n"));
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    ASSERT_EQ(run("apes.drp run.drs"), 0) << err;
+    EXPECT_THAT(read_text(work / "apes.res" / "Drovalen_log.txt"),
+                HasSubstr("Successful run of apes.drp\n"));
+}
+
+TEST_F(TranslateE2E, RunListThatEndsEarlyNamesTheLineItLacks)
+{
+    struct Case {
+        std::vector<std::string> lines;
+        fs::path log;
+        std::string missing;
+    };
+    const std::vector<Case> cases = {
+        {{}, "Drovalen_log.txt", "line 3, the source format"},
+        {{"Phylip", "Drovalen"}, "Drovalen_log.txt", "line 5, the input file"},
+        {{"Phylip", "Drovalen", "data/in.phy"}, "data/Drovalen_log.txt", "line 6, the output file"},
+        {{"Genepop", "Drovalen", "data/in.gen", "data/out.drp"}, "data/Drovalen_log.txt",
+         "line 7, the diploid flag"},
+        {{"WinKesta", "Drovalen", "data/in.lst", "data/out.drp", "data/in.dis"},
+         "data/Drovalen_log.txt", "line 8, the population-file prefix"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.missing);
+        fs::remove_all(work);
+        fs::create_directories(work / "data");
+        add_translation(c.lines);
+        EXPECT_EQ(run(""), 1) << err;
+        std::string cause = "The run list ends before " + c.missing + ": nothing converted";
+        EXPECT_THAT(read_text(work / c.log), HasSubstr("\n" + cause + "\n"));
+        EXPECT_EQ(err, "drovexec: translation failed: " + cause + " (see " + c.log.string()
+                           + ")\n");
+        EXPECT_EQ(translator_temporaries(work), "");
+    }
+}
+
+TEST_F(TranslateE2E, ProjectWithAMantelSectionTranslatesWithoutIt)
+{
+    fs::copy_file(EXAMPLES / "mantel.drp", work / "mantel.drp");
+    for (const char* target : {"Phylip", "Genepop", "Mega"}) {
+        SCOPED_TRACE(target);
+        add_translation({"Drovalen", target, "mantel.drp", "lakes.out"});
+        ASSERT_EQ(run(""), 0) << err;
+        EXPECT_THAT(read_text(work / "Drovalen_log.txt"),
+                    HasSubstr("\tReading  mantel.drp ...\n\t\tThe [[Mantel]] subsection is left "
+                              "out: no target format holds it\n\tdone.\n"));
+        // The last haplotype of the last lake is written.
+        EXPECT_THAT(read_text(work / "lakes.out"), HasSubstr("h4"));
     }
 }
 
@@ -347,20 +452,25 @@ TEST_F(TranslateE2E, MegaFileBecomesAProjectThatRunsAndTranslatesBack)
 
     add_translation({"Drovalen", "Mega", "mustelids.drp", "back.meg"});
     ASSERT_EQ(run(""), 0) << err;
-    EXPECT_EQ(read_text(work / "back.meg"),
-              "#mega\n"
-              "TITLE:Three taxa in two blocks\n"
-              "\n"
-              "#Seal0  ACGTACGTACGGTTAACC\n"
-              "#Otter0  ACGTACGTTCGGTTAACA\n"
-              "#Mink0  ACCTACGTACGGATAACC\n"
-              "\n\n");
-    // Once more round: the title and the sample's name stay as they were.
+    const std::string back = "#mega\n"
+                             "TITLE:Three taxa in two blocks\n"
+                             "\n"
+                             "#Seal  ACGTACGTACGGTTAACC\n"
+                             "#Otter  ACGTACGTTCGGTTAACA\n"
+                             "#Mink  ACCTACGTACGGATAACC\n"
+                             "\n"
+                             "Population1\n";
+    EXPECT_EQ(read_text(work / "back.meg"), back);
+    // Once more round: the title, the labels and the sample's name stay as they were.
     add_translation({"Mega", "Drovalen", "back.meg", "again.drp"});
     ASSERT_EQ(run(""), 0) << err;
     std::string again = read_text(work / "again.drp");
     EXPECT_THAT(again, HasSubstr("\t Title= \"Three taxa in two blocks\"\n"));
     EXPECT_THAT(again, HasSubstr("\t\t SampleName=\"Population1\"\n"));
+    EXPECT_EQ(project_records(again), project_records(project));
+    add_translation({"Drovalen", "Mega", "again.drp", "again.meg"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_EQ(read_text(work / "again.meg"), back);
 }
 
 TEST_F(TranslateE2E, WinKestaSetBecomesAStructuredProjectThatRunsAndTranslatesBack)
@@ -570,15 +680,16 @@ TEST_F(TranslateE2E, ProjectFormatTargetKeepsWhatARunWouldRefuse)
         std::vector<std::string> source;  // format, file and the extra line
         const char* kept;                 // in the project text
         const char* other;                // another target
+        const char* cause;                // of its refusal
     };
     const std::vector<Case> cases = {
         {{"Phylip", "long.phy"},
          "# The next sequence has 12 characters, the header says 8\nlong       1 ACGTACGTACGT\n",
-         "Genepop"},
+         "Genepop", "haplotypes have different number of loci"},
         {{"Genepop", "twice.gen", "1"},
          "\t\t SampleName= \"Population1\"\n\t\t SampleSize=100  "
          "#Wrong on purpose,  but it does not matter here \n\t\t SampleData={\n     }\n",
-         "Phylip"},
+         "Phylip", "a population has no defined data"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.source[1]);
@@ -594,7 +705,9 @@ TEST_F(TranslateE2E, ProjectFormatTargetKeepsWhatARunWouldRefuse)
         EXPECT_EQ(run(""), 1) << err;
         EXPECT_FALSE(fs::exists(work / "out.drp"));
         std::string log = read_text(work / "Drovalen_log.txt");
-        EXPECT_THAT(log, HasSubstr("\t\tTranslator is unable to prepare the data of the Drovalen File\n"));
+        EXPECT_THAT(log, HasSubstr("\t\tTranslator is unable to prepare the data of the Drovalen "
+                                   "File: " + std::string(c.cause) + "\n"));
+        EXPECT_THAT(err, HasSubstr(c.cause));
         EXPECT_THAT(log, Not(HasSubstr("Writing")));
     }
 }
@@ -751,6 +864,15 @@ TEST_F(TranslateE2E, IndependentPhylipReaderAndWriterAgree)
     add_translation({"Phylip", "Drovalen", "primates.phy", "primates.drp"});
     ASSERT_EQ(run(""), 0) << err;
     EXPECT_EQ(project_records(read_text(work / "primates.drp")), written);
+
+    // The same in the package's interleaved layout: a blank in a name becomes
+    // an underscore.
+    written = run_command(check + "write-interleaved blocks.phy");
+    ASSERT_EQ(count_of(written, "\n"), 5) << written;
+    add_translation({"Phylip", "Drovalen", "blocks.phy", "blocks.drp"});
+    ASSERT_EQ(run(""), 0) << err;
+    written.replace(written.find("Homo sap"), 8, "Homo_sap");
+    EXPECT_EQ(sequence_records(read_text(work / "blocks.drp")), written);
 }
 
 } // namespace

@@ -43,6 +43,7 @@ TEST_F(WinKestaTest, SetBecomesFrequencySamplesWithAnExternalMatrixAndGroups)
     write_file("k_pop2.pop", "  8\tsecond\r\nh1 8\r\n");
     write_file("k_pop4.pop", "");
     // Found in the core directory only.
+    write_file("core/k_pop3.pop", "3\nh2 3\n");
     write_file("core/kesta.dis", "h1 h2 \n   0.00000\n   1.00000   0.00000");
     std::string text = read_set("2 My \"data\"\npop1 pop2 +++ pop3\r\npop4\n\nnot a group\n",
                                 "kesta.dis", "k_");
@@ -76,7 +77,11 @@ TEST_F(WinKestaTest, SetBecomesFrequencySamplesWithAnExternalMatrixAndGroups)
               "\t\t SampleData={\n"
               "h1 8\n\n"
               "}\n\n"
-              "****ERROR**** Population " + core + "k_pop3.pop not found\n"
+              "# 3\n"
+              "\t\t SampleName=\"k_pop3\"\n"
+              "\t\t SampleSize=3\n"
+              "\t\t SampleData={\n"
+              "h2 3\n\n"
               "}\n\n"
               "# \n"
               "\t\t SampleName=\"k_pop4\"\n"
@@ -117,6 +122,8 @@ TEST_F(WinKestaTest, LongLinesAndLongFirstWordsAreReadWhole)
         members += "\"k_" + name + "\"\n";
     }
     std::string haplotype = "h1 " + std::string(12000, '7') + "\n";
+    for (int i = 0; i < 1499; ++i)
+        write_file("k_pop" + std::to_string(10000 + i) + ".pop", "1\nh1 1\n");
     write_file("k_pop11499.pop", "3 last\n" + haplotype);
     std::string text = read_set("000000000002 groups\n" + names + "\n", "kesta.dis", "k_");
     EXPECT_THAT(text, HasSubstr("\t Title=\"groups\"\n\t NbSamples=1500\n"));
@@ -133,22 +140,27 @@ TEST_F(WinKestaTest, SourceFilesThatCannotBeOpenedStopTheImport)
         int format;
         std::string input;
         const char* dist_name;
-        std::string named;  // in the log
+        std::string logged;
     };
+    const std::string input = "Translator is unable to open the input file ";
     std::string folder = dir.string() + "/";
     const std::vector<Case> cases = {
-        {FORMAT_PHYLIP, "none.phy", "", folder + "none.phy"},
-        {FORMAT_MEGA, "none.meg", "", folder + "none.meg"},
-        {FORMAT_WINKESTA, "none.lst", "kesta.dis", folder + "none.lst"},
-        {FORMAT_WINKESTA, "set.lst", "none.dis", "none.dis"},
+        {FORMAT_PHYLIP, "none.phy", "", input + folder + "none.phy"},
+        {FORMAT_MEGA, "none.meg", "", input + folder + "none.meg"},
+        {FORMAT_WINKESTA, "none.lst", "kesta.dis", input + folder + "none.lst"},
+        {FORMAT_WINKESTA, "set.lst", "none.dis", input + "none.dis"},
+        {FORMAT_WINKESTA, "set.lst", "kesta.dis",
+         "Translator is unable to open the population file pop1.pop of population pop1, in the "
+         "working directory or the core directory"},
     };
     for (Case const& c : cases) {
-        SCOPED_TRACE(c.named);
+        SCOPED_TRACE(c.logged);
         translator.dist_file_name = c.dist_name;
         import_file(c.format, (dir / c.input).string());
         EXPECT_EQ(status, 0);
-        EXPECT_THAT(take_log(),
-                    HasSubstr("\n\t\tTranslator is unable to open the input file " + c.named + "\n"));
+        std::string log = take_log();
+        EXPECT_THAT(log, HasSubstr("\n\t\t" + c.logged + "\n"));
+        EXPECT_THAT(log, Not(HasSubstr("done.")));
     }
 }
 
