@@ -197,14 +197,20 @@ TEST_F(RunChecksTest, AmovaNeedsSamplesPlacedInSeveralGroups)
     }
 }
 
+// The results list a raise where their settings section prints the steps:
+// for the linkage test of these haplotypes, not for the Hardy-Weinberg test,
+// which they do not take.
 TEST_F(RunChecksTest, FewDememorisationStepsAreRaised)
 {
     haplotypic_sample("A", {{"A", 1}});
+    s.TaskNumber = settings::LINKAGE_DISEQUILIBRIUM | settings::HARDY_WEINBERG;
     s.MarkovChainDememorisationStepsLD = 499;
     s.MarkovChainDememorisationStepsHW = 100;
     ASSERT_EQ(project.make_run_possible(), 1);
     EXPECT_EQ(s.MarkovChainDememorisationStepsLD, 1000);
     EXPECT_EQ(s.MarkovChainDememorisationStepsHW, 1000);
+    EXPECT_EQ(s.file_warnings, std::vector<std::string>{"MarkovChainDememorisationStepsLD=499 is "
+                                                        "below 500: the value 1000 is used"});
     EXPECT_NE(log_text().find(
                   "  check selected settings...\n"
                   " Too few steps for dememorization (499 ) in linkage disequilibrium test, "
