@@ -16,6 +16,11 @@
 // of a split come from its allele counts (locus_count_sums.h), at a cost
 // linear in the gene copies; for other matrices from its haplotype counts
 // and the square copy of the matrix.
+//
+// The observed sums take the haplotype counts from the samples' records; only
+// the permutations hold a haplotype index per gene copy of the pair, and a
+// pair with more gene copies than such a vector may hold (core/table_budget.h)
+// is refused its tests before any pair is compared, its P values -1.
 
 #include "amova/amova_pairwise.h"
 
@@ -24,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <sstream>
 #include <vector>
 
 #include "amova/amova.h"
@@ -36,6 +42,7 @@
 #include "comparisons/solve_div_times.h"
 #include "core/errors.h"
 #include "core/random.h"
+#include "core/table_budget.h"
 #include "model/dist_mat.h"
 #include "model/population.h"
 #include "project/samples.h"
@@ -132,6 +139,60 @@ bool samples_listed(std::vector<Population*> const& pops)
     return true;
 }
 
+// The counts of the sample's haplotypes from its records, as the set-up from
+// a vector of its gene copies in list order gives them (the present
+// haplotypes in the order of their first copy). The records' haplotypes have
+// rows of the matrix (samples_fit_matrix).
+void count_listed_copies(Population* p)
+{
+    for (int k = 0; k < p->numPresentHaplos; ++k)
+        p->permCounts[p->presentHaplos[k]] = 0;
+    p->numPresentHaplos = 0;
+    MY_TIArrayAsVector<PHaploDef> const& list =
+        p->profile.GenotypicData ? p->geneCopies : p->haplotypes;
+    for (int r = 0; r < list.count; ++r) {
+        PHaploDef const* record = list.data[r];
+        if (record->count <= 0)
+            continue;
+        const int id = record->haplotype->matrix_index;
+        if (p->permCounts[id] == 0)
+            p->presentHaplos[p->numPresentHaplos++] = id;
+        p->permCounts[id] += record->count;
+    }
+}
+
+// Whether the pair's gene copies, one index each, may be held for the
+// permutations.
+bool pair_fits(Population const* x, Population const* y)
+{
+    return table_budget::fits(x->SampleSize + y->SampleSize, sizeof(int));
+}
+
+// The pairs whose tests are refused, each with its reason in the log and the
+// results; true when there is one.
+bool report_untestable_pairs(settings const& s, std::vector<Population*> const& pops)
+{
+    bool any = false;
+    const int n = static_cast<int>(pops.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            if (pair_fits(pops[i], pops[j]))
+                continue;
+            any = true;
+            std::ostringstream refusal;
+            refusal << "Pairwise permutation tests of samples " << i + 1 << " and " << j + 1
+                    << " not computed: their "
+                    << static_cast<long long>(pops[i]->SampleSize + pops[j]->SampleSize)
+                    << " gene copies are more than the "
+                    << static_cast<long long>(table_budget::most_entries(sizeof(int)))
+                    << " that can be permuted";
+            *_ZOS_ << "\t" << refusal.str() << std::endl;
+            if (s.results_stream)
+                *s.results_stream << refusal.str() << std::endl;
+        }
+    return any;
+}
+
 // A Mantel test asked for when the comparisons end before their FST matrix:
 // it runs on a user's Y matrix, or says why it did not run.
 void mantel_without_fst(settings& s, Mantel* mantel, Samples const& samples)
@@ -179,10 +240,6 @@ public:
           counts_(counts), t_(tables),
           pops_(amova.popTable), byIndividuals_(by_individuals), sums_(pops_.size())
     {
-        double room = 0;
-        for (Population const* p : pops_)
-            room = std::max(room, std::max(p->SampleSize, listed_copies(p)));
-        ids_.assign(2 * static_cast<size_t>(room), 0);
         batches_ = batches;
         batch_.assign(batches_, 0.0);
     }
@@ -195,8 +252,7 @@ public:
             Population* p = pops_[k];
             if (sums_[k].w >= 0 || !(p->SampleSize > 0))
                 continue;
-            fill_bipop_vector(p, p, ids_.data());  // only the first copy of p is read
-            p->SetUpVectorsAfterPermutation(ids_.data());
+            count_listed_copies(p);
             observed_sums(static_cast<int>(k));
         }
     }
@@ -224,7 +280,7 @@ private:
     std::vector<Population*> const& pops_;
     bool byIndividuals_;
     std::vector<SampleSums> sums_;
-    std::vector<int> ids_;  // one haplotype index per gene copy of the pair, X first
+    std::vector<int> ids_;  // of the permutations: a haplotype index per gene copy, X first
     int batches_;
     std::vector<double> batch_;
     double nX_ = 0, nY_ = 0, N_ = 0, q_ = 0, nc_ = 0;
@@ -256,8 +312,8 @@ private:
                 t_.tauP(i, j) = t_.kP(i, j) = t_.theta0P(i, j) = -1.0;
             return false;
         }
-        fill_bipop_vector(x, y, ids_.data());
-        set_up(x, y);
+        count_listed_copies(x);
+        count_listed_copies(y);
         observed_sums(i);
         observed_sums(j);
 
@@ -285,6 +341,13 @@ private:
         c.s = c.w * size;
         c.pi = size > 1 ? 2 * c.s / ((size - 1) * size) : 0.0;
         t_.pairDiff(k, k) = c.pi;
+    }
+
+    void untested(int i, int j)
+    {
+        t_.fstP(i, j) = t_.piXYP(i, j) = t_.corrPiXYP(i, j) = -1.0;
+        if (s_.UnequalPopSizeDiv)
+            t_.tauP(i, j) = t_.kP(i, j) = t_.theta0P(i, j) = -1.0;
     }
 
     // Step B: the mean squared difference of the mean allele sizes over the
@@ -364,11 +427,18 @@ private:
     // divergence estimate; one that succeeds enters the P values of tau, k
     // and theta0 whatever its values (a negative tau' is below any observed
     // tau), so that they are shares of the same null distribution. They are
-    // computed only for an observed estimate within the model.
+    // computed only for an observed estimate within the model. A pair too
+    // large to permute (refused up front) gets P values of -1.
     bool permutation_test(int i, int j, bool estimated)
     {
         Population* x = pops_[i];
         Population* y = pops_[j];
+        if (!pair_fits(x, y)) {
+            untested(i, j);
+            return true;
+        }
+        ids_.resize(static_cast<std::size_t>(N_));
+        fill_bipop_vector(x, y, ids_.data());
         const int P = a_.numPermutations;
         const int N = static_cast<int>(N_);
         const int nX = static_cast<int>(nX_);
@@ -442,7 +512,8 @@ PairwiseTables::PairwiseTables(int n_, bool delta_mu, bool divergence)
       corrPiXYP(n_), deltaMu(delta_mu ? n_ : 0), tau(divergence ? n_ : 0),
       k(divergence ? n_ : 0), theta0(divergence ? n_ : 0), divFailed(divergence ? n_ : 0),
       tauP(divergence ? n_ : 0), kP(divergence ? n_ : 0), theta0P(divergence ? n_ : 0),
-      divReplicates(divergence ? n_ : 0), impossiblePair(false), testOn(false), permutations(0)
+      divReplicates(divergence ? n_ : 0), impossiblePair(false), untestedPair(false),
+      testOn(false), permutations(0)
 {
 }
 
@@ -538,6 +609,8 @@ int Amova::CalcPairDist()
             && !popTable.empty())
             counts.set_up(*distMat, *haploDB, popTable[0]->profile.MissingData,
                           2 * largest_sample(popTable));
+        if (report && t.testOn && fst_needed)
+            t.untestedPair = report_untestable_pairs(s, popTable);
         PairwiseRun run(*this, t, K, by_individuals, counts);
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j)

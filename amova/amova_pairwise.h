@@ -39,6 +39,7 @@ struct PairwiseTables {
     TriMat tauP, kP, theta0P;
     TriMat divReplicates;
     bool impossiblePair;           // a pair without gene copies was skipped
+    bool untestedPair;             // a pair too large to permute was not tested
     bool testOn;                   // TestSignificancePairewiseFST after the preparation
     int permutations;              // P', the permutations run per pair
 

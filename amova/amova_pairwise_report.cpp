@@ -249,6 +249,9 @@ private:
         if (t_.impossiblePair)
             out_ << "\nA pair of samples without gene copies could not be compared: its P "
                     "values are given as -1\n";
+        if (t_.untestedPair)
+            out_ << "\nA pair of samples with more gene copies than can be permuted was not "
+                    "tested: its P values are given as -1\n";
         if (std::ostream* b = batch(ofs_pairw_dist)) {
             *b << "p-Values matrix : No of permutations : " << t_.permutations << "\n";
             batch_rows(ofs_pairw_dist, t_.fstP, n_, false);

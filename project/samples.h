@@ -113,7 +113,8 @@ public:
     // The ".obs" spectra asked for by ComputePopSFS, ComputeJointSFS and
     // ComputeMultiSFS, with NumBootSFS bootstrap replicates under "bootSFS/"
     // (none at all when negative). A file that cannot be created, or a
-    // multidimensional spectrum too large to hold, gives one WARNING and the
+    // spectrum with more cells than can be held (refused before anything is
+    // allocated, its reason also in the results), gives one WARNING and the
     // rest is written. Sorts the pooled alleles by name.
     void computeAndOutputSFS(settings& www);
 

@@ -6,8 +6,12 @@
 // polymorphic sites; optionally repeated for bootstrap replicates
 // over sites, each in a folder of its own under "bootSFS/".
 //
-// The joint spectra are counted, written and released one pair of samples
-// at a time: many large samples never hold all pairs' tables at once.
+// The spectra of a sample and the joint spectra are counted, written and
+// released one sample or pair of samples at a time: many large samples never
+// hold all their tables at once. A spectrum with more cells than a table may
+// hold (core/table_budget.h), as that of a sample of a billion gene copies,
+// is refused before anything is allocated, with a WARNING and its reason in
+// the log and the results, and the other outputs are written.
 //
 // A site is a locus of the allele tables; its allele named "0" is the
 // ancestral state, every other allele derived. A site whose pooled alleles
@@ -19,7 +23,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +33,7 @@
 #include "app/settings.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/table_budget.h"
 #include "model/allele_db.h"
 #include "project/samples.h"
 #include "summary/sfs_coord.h"
@@ -36,6 +43,11 @@ namespace {
 
 const char* const WHERE = "Samples::computeAndOutputSFS(settings& www)";
 const int MEMORY_MESSAGE = 0;
+const int TOO_LARGE_MESSAGE = 179;  // "too many alleles, or too large sample"
+// Bytes of a cell: the derived-allele count (an int, or a double in the
+// multidimensional spectrum) and the minor-allele double.
+const double SPECTRUM_CELL = sizeof(int) + sizeof(double);
+const double MULTI_CELL = 2 * sizeof(double);
 
 using namespace summary_exports;
 
@@ -62,10 +74,10 @@ struct SiteTable {
     }
 };
 
-// The spectra of one run of the exporter. Those of the samples and the
-// multidimensional ones are allocated once and emptied before each pass, so
-// that the passes allocate nothing per site; a pair's joint tables live
-// while that pair is counted and written.
+// The spectra of one run of the exporter. The multidimensional ones are
+// allocated once and emptied before each pass, so that the passes allocate
+// nothing per site; a sample's spectra, or a pair's joint tables, live while
+// that sample or pair is counted and written.
 class SpectrumExport {
 public:
     SpectrumExport(Samples& samples, settings& s);
@@ -76,9 +88,9 @@ private:
     settings& s_;
     const int K_;
     const int L_;
-    std::vector<int> n_;  // sample sizes in gene copies, truncated
+    std::vector<int> n_;  // sample sizes in gene copies, truncated (at most INT_MAX)
     std::vector<double> size_;
-    int T_ = 0;            // total of the sample sizes
+    double T_ = 0;         // total of the sample sizes, truncated at each step
     std::string folder_;   // the result folder, with its closing separator
     std::string base_;     // the project's file name without folder and extension
     const my_string ancestral_name_{"0"};
@@ -86,8 +98,7 @@ private:
     std::vector<int> idx_;
     int polymorphic_ = 0;
 
-    std::vector<std::vector<int>> daf_;
-    std::vector<std::vector<double>> maf_;
+    std::vector<bool> sample_skipped_;
     std::vector<bool> pair_skipped_;  // pair (i, j), j < i, at i(i-1)/2 + j
     bool multi_ = false;
     std::vector<double> dsfs_, msfs_;
@@ -95,13 +106,19 @@ private:
 
     void classify();
     void classify_site(int s, TLocus& pooled);
-    void make_spectra();
+    void refuse_oversized();
+    void refuse(std::string const& spectrum, std::string const& reason, int message) const;
+    // The gene copies of sample p, not bounded as n_ is.
+    double copies(int p) const { return std::max(0.0, std::trunc(size_[p])); }
+    std::string sample_spectrum(int p) const;
+    std::string pair_spectrum(int i, int j) const;
+    void count_polymorphic_sites();
     bool make_multi();
-    void empty_spectra();
-    void count_sites();
-    void count_site(int s);
+    void count_multi();
+    void count_multi_site(int s);
     void write_pass(std::string const& prefix, bool observed);
     void write_sample(int p, std::string const& prefix);
+    bool make_sample(int p, std::vector<int>& daf, std::vector<double>& maf);
     void write_pair(int i, int j, std::string const& prefix);
     bool make_pair(int i, int j, std::vector<int>& daf, std::vector<double>& maf);
     void write_multi(std::string const& prefix);
@@ -117,9 +134,10 @@ SpectrumExport::SpectrumExport(Samples& samples, settings& s)
       L_(PopGenetics::globalAllelicDB.loci.count)
 {
     for (int p = 0; p < K_; ++p) {
-        size_.push_back(samples.Populations.data[p]->SampleSize);
-        n_.push_back(std::max(0, static_cast<int>(size_.back())));
-        T_ = static_cast<int>(T_ + size_.back());
+        const double size = samples.Populations.data[p]->SampleSize;
+        size_.push_back(size);
+        n_.push_back(size >= INT_MAX ? INT_MAX : size > 0 ? static_cast<int>(size) : 0);
+        T_ = std::trunc(T_ + size);
     }
     folder_ = result_folder(s);
     my_string base = settings::input_file;
@@ -141,7 +159,8 @@ void SpectrumExport::run()
     for (int k = 0; k < L_; ++k)
         idx_[k] = k;
     classify();
-    make_spectra();
+    count_polymorphic_sites();
+    refuse_oversized();
     multi_ = s_.ComputeMultiSFS && make_multi();
 
     for (int r = 0; r <= s_.NumBootSFS; ++r) {
@@ -154,29 +173,88 @@ void SpectrumExport::run()
             MY_CreateDirectory(prefix.c_str());
             bootstrapLoci(idx_.data(), L_);
         }
-        empty_spectra();
-        count_sites();
+        count_multi();
         write_pass(prefix + base_, r == 0);
     }
 }
 
-void SpectrumExport::make_spectra()
+void SpectrumExport::count_polymorphic_sites()
 {
-    if (s_.ComputePopSFS) {
-        daf_.resize(K_);
-        maf_.resize(K_);
-        for (int p = 0; p < K_; ++p) {
-            daf_[p].resize(n_[p] + 1);
-            maf_[p].resize(n_[p] + 1);
+    if (!s_.ComputeJointSFS)
+        return;
+    for (int s = 0; s < L_; ++s)
+        if (PopGenetics::globalAllelicDB.loci.data[s]->is_polymorph(samples_.MissingData,
+                                                                    samples_.RecessiveAllele))
+            ++polymorphic_;
+}
+
+// A whole count of cells or gene copies: in digits, or in exponent form
+// beyond 1e15.
+std::string cell_count_text(double cells)
+{
+    std::ostringstream text;
+    if (cells < 1e15)
+        text << std::fixed << std::setprecision(0);
+    text << cells;
+    return text.str();
+}
+
+std::string too_many_cells(double cells, double bytes_each)
+{
+    return "its " + cell_count_text(cells) + " cells are more than the "
+           + cell_count_text(table_budget::most_entries(bytes_each)) + " that can be held";
+}
+
+std::string no_memory(double cells)
+{
+    return "not enough memory for its " + cell_count_text(cells) + " cells";
+}
+
+std::string SpectrumExport::sample_spectrum(int p) const
+{
+    return "SFS of sample " + std::to_string(p) + " (sample size " + cell_count_text(copies(p))
+           + ")";
+}
+
+std::string SpectrumExport::pair_spectrum(int i, int j) const
+{
+    return "joint SFS of samples " + std::to_string(i) + " and " + std::to_string(j)
+           + " (sample sizes " + cell_count_text(copies(i)) + ", " + cell_count_text(copies(j))
+           + ")";
+}
+
+// The spectra of a sample and of a pair that cannot be held are refused
+// before the first pass, once for all passes.
+void SpectrumExport::refuse_oversized()
+{
+    sample_skipped_.assign(static_cast<std::size_t>(K_), false);
+    pair_skipped_.assign(static_cast<std::size_t>(K_) * (K_ - 1) / 2, false);
+    for (int p = 0; s_.ComputePopSFS && p < K_; ++p) {
+        const double cells = copies(p) + 1.0;
+        if (table_budget::fits(cells, SPECTRUM_CELL))
+            continue;
+        sample_skipped_[p] = true;
+        refuse(sample_spectrum(p), too_many_cells(cells, SPECTRUM_CELL), TOO_LARGE_MESSAGE);
+    }
+    for (int i = 1; s_.ComputeJointSFS && i < K_; ++i)
+        for (int j = 0; j < i; ++j) {
+            const double cells = (copies(i) + 1.0) * (copies(j) + 1.0);
+            if (table_budget::fits(cells, SPECTRUM_CELL))
+                continue;
+            pair_skipped_[static_cast<std::size_t>(i) * (i - 1) / 2 + j] = true;
+            refuse(pair_spectrum(i, j), too_many_cells(cells, SPECTRUM_CELL), TOO_LARGE_MESSAGE);
         }
-    }
-    if (s_.ComputeJointSFS) {
-        pair_skipped_.assign(static_cast<std::size_t>(K_) * (K_ - 1) / 2, false);
-        for (int s = 0; s < L_; ++s)
-            if (PopGenetics::globalAllelicDB.loci.data[s]->is_polymorph(samples_.MissingData,
-                                                                        samples_.RecessiveAllele))
-                ++polymorphic_;
-    }
+}
+
+// A WARNING naming the spectrum and the reason, and the same text in the
+// results.
+void SpectrumExport::refuse(std::string const& spectrum, std::string const& reason,
+                            int message) const
+{
+    const std::string text = spectrum + " not written: " + reason;
+    E.error(WARNING, my_string((std::string(WHERE) + ": " + text).c_str()), message);
+    if (s_.results_stream)
+        *s_.results_stream << text << std::endl;
 }
 
 // The minor allele is the rarest allele of the site over all samples (the
@@ -230,9 +308,9 @@ void SpectrumExport::classify_site(int s, TLocus& pooled)
     sites_.flags[static_cast<std::size_t>(s)] = flags;
 }
 
-// The cells of the multidimensional spectra, counted in 64 bits: a count
-// beyond the int range of the flat index, or arrays that cannot be had, skip
-// both outputs in every pass with one warning naming the sample sizes.
+// The cells of the multidimensional spectra: more than can be held, or
+// arrays that cannot be had, skip both outputs in every pass with one
+// refusal naming the sample sizes.
 bool SpectrumExport::make_multi()
 {
     // Exact in double far beyond the int range, where the check stops.
@@ -248,24 +326,26 @@ bool SpectrumExport::make_multi()
             stride = std::trunc(stride * (size_[p] + 1.0));
     }
     cells = std::max(cells, largest_index + 1.0);
-    bool fits = cells <= INT_MAX && stride <= INT_MAX;
-    if (fits) {
+    std::string reason;
+    int message = TOO_LARGE_MESSAGE;
+    if (!table_budget::fits(cells, MULTI_CELL) || stride > INT_MAX) {
+        reason = too_many_cells(cells, MULTI_CELL);
+    } else {
         try {
             dsfs_.resize(static_cast<std::size_t>(cells));
             msfs_.resize(static_cast<std::size_t>(cells));
         } catch (std::bad_alloc const&) {
             std::vector<double>().swap(dsfs_);
             std::vector<double>().swap(msfs_);
-            fits = false;
+            reason = no_memory(cells);
+            message = MEMORY_MESSAGE;
         }
     }
-    if (!fits) {
+    if (!reason.empty()) {
         std::string sizes;
         for (int p = 0; p < K_; ++p)
-            sizes += (p ? ", " : "") + std::to_string(n_[p]);
-        E.error(WARNING, my_string(WHERE) + ": multiSFS too large for the sample sizes " +
-                             sizes.c_str() + "; not written",
-                MEMORY_MESSAGE);
+            sizes += (p ? ", " : "") + cell_count_text(copies(p));
+        refuse("multiSFS (sample sizes " + sizes + ")", reason, message);
         return false;
     }
     dcoord_.initRowMajor(&samples_);
@@ -273,55 +353,34 @@ bool SpectrumExport::make_multi()
     return true;
 }
 
-void SpectrumExport::empty_spectra()
+void SpectrumExport::count_multi()
 {
-    for (auto& v : daf_)
-        std::fill(v.begin(), v.end(), 0);
-    for (auto& v : maf_)
-        std::fill(v.begin(), v.end(), 0.0);
+    if (!multi_)
+        return;
     std::fill(dsfs_.begin(), dsfs_.end(), 0.0);
     std::fill(msfs_.begin(), msfs_.end(), 0.0);
-}
-
-void SpectrumExport::count_sites()
-{
     for (int k = 0; k < L_; ++k)
         if (sites_.has(idx_[k], SiteTable::COUNTED))
-            count_site(idx_[k]);
+            count_multi_site(idx_[k]);
 }
 
 // Under a tie the site is split between the minor-allele cell and its
 // complement.
-void SpectrumExport::count_site(int s)
+void SpectrumExport::count_multi_site(int s)
 {
     const bool tie = sites_.has(s, SiteTable::TIE);
-    const int* d = &sites_.derived[static_cast<std::size_t>(s) * K_];
-    auto minor_of = [&](int p) { return sites_.minor(s, p, n_[p]); };
-
-    for (std::size_t p = 0; p < daf_.size(); ++p) {
-        const int np = n_[p];
-        daf_[p][d[p]] += 1;
-        if (tie) {
-            maf_[p][d[p]] += 0.5;
-            maf_[p][np - d[p]] += 0.5;
-        } else {
-            maf_[p][minor_of(static_cast<int>(p))] += 1.0;
-        }
+    for (int p = 0; p < K_; ++p) {
+        dcoord_.coord[p] = sites_.d(s, p);
+        mcoord_.coord[p] = tie ? sites_.d(s, p) : sites_.minor(s, p, n_[p]);
     }
-    if (multi_) {
-        for (int p = 0; p < K_; ++p) {
-            dcoord_.coord[p] = d[p];
-            mcoord_.coord[p] = tie ? d[p] : minor_of(p);
-        }
-        incMultiSFS(dsfs_.data(), dcoord_);
-        if (tie) {
-            incOneHalfMultiSFS(msfs_.data(), mcoord_);
-            for (int p = 0; p < K_; ++p)
-                mcoord_.coord[p] = n_[p] - mcoord_.coord[p];
-            incOneHalfMultiSFS(msfs_.data(), mcoord_);
-        } else {
-            incMultiSFS(msfs_.data(), mcoord_);
-        }
+    incMultiSFS(dsfs_.data(), dcoord_);
+    if (tie) {
+        incOneHalfMultiSFS(msfs_.data(), mcoord_);
+        for (int p = 0; p < K_; ++p)
+            mcoord_.coord[p] = n_[p] - mcoord_.coord[p];
+        incOneHalfMultiSFS(msfs_.data(), mcoord_);
+    } else {
+        incMultiSFS(msfs_.data(), mcoord_);
     }
 }
 
@@ -329,8 +388,8 @@ void SpectrumExport::count_site(int s)
 // the result folder.
 void SpectrumExport::write_pass(std::string const& prefix, bool observed)
 {
-    for (std::size_t p = 0; p < daf_.size(); ++p)
-        write_sample(static_cast<int>(p), prefix);
+    for (int p = 0; s_.ComputePopSFS && p < K_; ++p)
+        write_sample(p, prefix);
     if (s_.ComputeJointSFS) {
         if (observed)
             write_polymorphic_sites();
@@ -372,13 +431,51 @@ void write_sample_spectrum(std::ostream& out, int p, std::vector<T> const& cells
     write_row(out, cells.data(), static_cast<int>(cells.size()));
 }
 
+// The two spectra of sample p, all 0; spectra that cannot be had skip the
+// sample in every later pass with one refusal.
+bool SpectrumExport::make_sample(int p, std::vector<int>& daf, std::vector<double>& maf)
+{
+    if (sample_skipped_[p])
+        return false;
+    const std::size_t cells = static_cast<std::size_t>(n_[p]) + 1;
+    try {
+        daf.assign(cells, 0);
+        maf.assign(cells, 0.0);
+    } catch (std::bad_alloc const&) {
+        sample_skipped_[p] = true;
+        refuse(sample_spectrum(p), no_memory(static_cast<double>(cells)), MEMORY_MESSAGE);
+        return false;
+    }
+    return true;
+}
+
+// Under a tie the site is split between the minor-allele cell and its
+// complement.
 void SpectrumExport::write_sample(int p, std::string const& prefix)
 {
-    std::ofstream daf, maf;
-    if (open(daf, prefix + "_DAFpop" + std::to_string(p) + ".obs"))
-        write_sample_spectrum(daf, p, daf_[p]);
-    if (open(maf, prefix + "_MAFpop" + std::to_string(p) + ".obs"))
-        write_sample_spectrum(maf, p, maf_[p]);
+    std::vector<int> daf;
+    std::vector<double> maf;
+    if (!make_sample(p, daf, maf))
+        return;
+    const int n = n_[p];
+    for (int k = 0; k < L_; ++k) {
+        const int s = idx_[k];
+        if (!sites_.has(s, SiteTable::COUNTED))
+            continue;
+        const int d = sites_.d(s, p);
+        daf[d] += 1;
+        if (sites_.has(s, SiteTable::TIE)) {
+            maf[d] += 0.5;
+            maf[n - d] += 0.5;
+        } else {
+            maf[sites_.minor(s, p, n)] += 1.0;
+        }
+    }
+    std::ofstream daf_out, maf_out;
+    if (open(daf_out, prefix + "_DAFpop" + std::to_string(p) + ".obs"))
+        write_sample_spectrum(daf_out, p, daf);
+    if (open(maf_out, prefix + "_MAFpop" + std::to_string(p) + ".obs"))
+        write_sample_spectrum(maf_out, p, maf);
 }
 
 // Rows are the counts in sample i, columns those in sample j < i.
@@ -400,33 +497,23 @@ void write_joint_spectrum(std::ostream& out, int i, int j, int rows, int columns
     }
 }
 
-// The two tables of a pair, all 0; a table beyond the int range of its flat
-// index, or that cannot be had, skips the pair in every pass with one
-// warning naming the samples and their sizes.
+// The two tables of a pair, all 0; tables that cannot be had skip the pair
+// in every later pass with one refusal naming the samples and their sizes.
 bool SpectrumExport::make_pair(int i, int j, std::vector<int>& daf, std::vector<double>& maf)
 {
     const std::size_t pair = static_cast<std::size_t>(i) * (i - 1) / 2 + j;
     if (pair_skipped_[pair])
         return false;
-    const double cells = (n_[i] + 1.0) * (n_[j] + 1.0);
-    bool fits = cells <= INT_MAX;
-    if (fits) {
-        try {
-            daf.assign(static_cast<std::size_t>(cells), 0);
-            maf.assign(static_cast<std::size_t>(cells), 0.0);
-        } catch (std::bad_alloc const&) {
-            fits = false;
-        }
-    }
-    if (!fits) {
+    const std::size_t cells = (static_cast<std::size_t>(n_[i]) + 1) * (n_[j] + 1);
+    try {
+        daf.assign(cells, 0);
+        maf.assign(cells, 0.0);
+    } catch (std::bad_alloc const&) {
         pair_skipped_[pair] = true;
-        std::string text = std::string(WHERE) + ": joint SFS of samples " + std::to_string(i)
-                           + " and " + std::to_string(j) + " too large for the sample sizes "
-                           + std::to_string(n_[i]) + ", " + std::to_string(n_[j])
-                           + "; not written";
-        E.error(WARNING, my_string(text.c_str()), MEMORY_MESSAGE);
+        refuse(pair_spectrum(i, j), no_memory(static_cast<double>(cells)), MEMORY_MESSAGE);
+        return false;
     }
-    return fits;
+    return true;
 }
 
 // Under a tie the site is split between its cell and the complementary one.

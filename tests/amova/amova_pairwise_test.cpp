@@ -613,6 +613,41 @@ TEST_F(PairwiseTest, PairWithoutGeneCopiesIsMarkedAndTheOthersGoOn)
     EXPECT_EQ(a->popTable.size(), 2u);
 }
 
+// A pair of 536,870,913 gene copies is one more than the 2 GiB of indices the
+// permutations may hold: its tests are refused before any pair is compared,
+// with the reason in the log and the results, and its P values are -1. Its
+// FST comes from the haplotype counts (A: 300,000,000 h0 and 236,870,912 h1;
+// B: one h1; C: three h0 and one h1; hand values from the two-sample AMOVA
+// in exact fractions); the pair B-C is tested.
+TEST_F(PairwiseTest, PairTooLargeToPermuteIsRefusedAndTheOthersGoOn)
+{
+    matrix(2);
+    sample({{0, 300000000}, {1, 236870912}});
+    sample({{1, 1}});
+    sample({{0, 3}, {1, 1}});
+    groups({{0, 1, 2}});
+    s.NumPermutationsFST = 10;
+    make_amova();
+    const std::string text = results_text();
+    const std::string log = take_log();
+    for (const char* pair :
+         {"1 and 2 not computed: their 536870913", "1 and 3 not computed: their 536870916"}) {
+        const std::string refusal = std::string("Pairwise permutation tests of samples ") + pair
+                                    + " gene copies are more than the 536870912 that can be "
+                                      "permuted\n";
+        EXPECT_TRUE(has(log, "\t" + refusal)) << log;
+        EXPECT_TRUE(has(text, "\n" + refusal)) << text;
+    }
+    EXPECT_FALSE(has(log, "2 and 3 not computed"));
+    EXPECT_TRUE(has(text, "           2   0.11759   0.00000\n")) << text;
+    EXPECT_TRUE(has(text, "           3  -0.05358   0.33333   0.00000\n")) << text;
+    EXPECT_TRUE(has(text, "           2  -1.00000+-0.0000           *\n")) << text;
+    EXPECT_TRUE(has(text, "           3  -1.00000+-0.0000   0.")) << text;
+    EXPECT_FALSE(has(text, "           3  -1.00000+-0.0000  -1.00000")) << text;
+    EXPECT_TRUE(has(text, "\nA pair of samples with more gene copies than can be permuted was "
+                          "not tested: its P values are given as -1\n"));
+}
+
 // FST 1 (pops 1-2), 0 (1-3) and below 0 (3-4) in the coancestry, linearized
 // and M tables and their batch lines.
 TEST_F(PairwiseTest, FstOfOneZeroAndBelowZeroInTheDerivedTables)

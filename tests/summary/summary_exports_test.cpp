@@ -272,8 +272,9 @@ TEST_F(ExportsTest, MinorAlleleFromTheProjectLocusAndAbsentAllelesAtZero)
               "0\t0\t0\t0\t0\t1\t0\t0\t1\n");
 }
 
-// 41^7 = 1.9e11 cells exceed the int range of the flat index: one warning
-// naming the sizes, no multidimensional output in any pass, the rest written.
+// 41^7 = 1.9e11 cells are more than the 2^31 / 16 = 134217728 that can be
+// held: one warning naming the sizes, no multidimensional output in any
+// pass, the rest written.
 TEST_F(ExportsTest, MultidimensionalSpectrumTooLargeIsSkipped)
 {
     for (int p = 0; p < 7; ++p)
@@ -283,7 +284,9 @@ TEST_F(ExportsTest, MultidimensionalSpectrumTooLargeIsSkipped)
     samples.computeAndOutputSFS(s);
     std::string log = log_text();
     EXPECT_EQ(count_of(log, "WARNING"), 1) << log;
-    EXPECT_THAT(log, HasSubstr("sample sizes 40, 40, 40, 40, 40, 40, 40"));
+    EXPECT_THAT(log, HasSubstr("multiSFS (sample sizes 40, 40, 40, 40, 40, 40, 40) not written: "
+                               "its 194754273881 cells are more than the 134217728 that can be "
+                               "held\" : too many alleles, or too large sample"));
     EXPECT_FALSE(fs::exists(dir / "p.res" / "p_DSFS.obs"));
     EXPECT_FALSE(fs::exists(dir / "p.res" / "bootSFS" / "p_0" / "p_MSFS.obs"));
     EXPECT_TRUE(fs::exists(dir / "p.res" / "p_DAFpop6.obs"));
@@ -292,8 +295,9 @@ TEST_F(ExportsTest, MultidimensionalSpectrumTooLargeIsSkipped)
 }
 
 // A pair of samples of 50,000 gene copies has 50,001^2 = 2.5e9 joint cells,
-// beyond the int range of the flat index: that pair is skipped with one
-// warning over both passes; the pairs with the small sample are written.
+// more than the 2^31 / 12 = 178956970 that can be held: that pair is skipped
+// with one warning over both passes; the pairs with the small sample are
+// written.
 TEST_F(ExportsTest, JointSpectrumTooLargeIsSkippedPairByPair)
 {
     add_sample("Big1", 50000);
@@ -304,8 +308,9 @@ TEST_F(ExportsTest, JointSpectrumTooLargeIsSkippedPairByPair)
     samples.computeAndOutputSFS(s);
     std::string log = log_text();
     EXPECT_EQ(count_of(log, "WARNING"), 1) << log;
-    EXPECT_THAT(log, HasSubstr("joint SFS of samples 1 and 0 too large for the sample sizes "
-                               "50000, 50000; not written"));
+    EXPECT_THAT(log, HasSubstr("joint SFS of samples 1 and 0 (sample sizes 50000, 50000) not "
+                               "written: its 2500100001 cells are more than the 178956970 that "
+                               "can be held"));
     for (const char* folder : {"", "bootSFS/p_0/"}) {
         const fs::path out = dir / "p.res" / folder;
         EXPECT_FALSE(fs::exists(out / "p_jointDAFpop1_0.obs"));
@@ -314,6 +319,38 @@ TEST_F(ExportsTest, JointSpectrumTooLargeIsSkippedPairByPair)
         EXPECT_TRUE(fs::exists(out / "p_jointMAFpop2_1.obs"));
     }
     EXPECT_TRUE(fs::exists(dir / "p.res" / "p_numPolymSites.obs"));
+}
+
+// 178,956,970 gene copies give one cell more than the 2^31 / 12 that can be
+// held: the sample's two spectra are refused before anything is allocated,
+// once for both passes, with the reason in the log and the results; the
+// small sample's spectra are written (its one site: d = 1 of 2).
+TEST_F(ExportsTest, SampleSpectrumBeyondWhatCanBeHeldIsRefused)
+{
+    add_sample("Huge", 178956970);
+    add_sample("Small", 2);
+    project_loci({{{"0", {0.5, 0.5}}, {"1", {0.5, 0.5}}}});
+    pooled_locus(0, {"0", "1"});
+    std::fstream results(dir / "results.txt", std::ios::out);
+    s.results_stream = &results;
+    s.ComputePopSFS = 1;
+    s.NumBootSFS = 1;
+    samples.computeAndOutputSFS(s);
+    s.results_stream = nullptr;
+    results.close();
+    const std::string refusal = "SFS of sample 0 (sample size 178956970) not written: its "
+                                "178956971 cells are more than the 178956970 that can be held";
+    const std::string log = log_text();
+    EXPECT_EQ(count_of(log, "WARNING"), 1) << log;
+    EXPECT_THAT(log, HasSubstr(refusal + "\" : too many alleles, or too large sample"));
+    EXPECT_EQ(read_text(dir / "results.txt"), refusal + "\n");
+    for (const char* folder : {"", "bootSFS/p_0/"}) {
+        EXPECT_FALSE(fs::exists(dir / "p.res" / folder / "p_DAFpop0.obs")) << folder;
+        EXPECT_FALSE(fs::exists(dir / "p.res" / folder / "p_MAFpop0.obs")) << folder;
+    }
+    EXPECT_EQ(result("p_DAFpop1.obs"), "1 observation\nd2_0\td2_1\td2_2\n0\t1\t0\n");
+    EXPECT_EQ(result("p_MAFpop1.obs"), "1 observation\nd2_0\td2_1\td2_2\n0\t1\t0\n");
+    EXPECT_STREQ(settings::message, "Finished computing SFS...");
 }
 
 // Cells are counts of sites, or sums of ones and halves: written exactly,
