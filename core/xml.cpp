@@ -1,5 +1,6 @@
 #include "core/xml.h"
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -12,6 +13,18 @@ TXmlTag DroXmlTags::refTag("reference");
 TXmlTag DroXmlTags::dataTag("data");
 TXmlTag DroXmlTags::headerTag("header");
 
+namespace {
+
+// The character reference to the visible symbol of a control character.
+std::string control_symbol(unsigned char byte)
+{
+    char reference[12];
+    std::snprintf(reference, sizeof reference, "&#x%X;", 0x2400u + byte);
+    return reference;
+}
+
+}  // namespace
+
 my_string xml_escape(my_string const& text, bool quotes)
 {
     std::string out;
@@ -21,7 +34,14 @@ my_string xml_escape(my_string const& text, bool quotes)
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += quotes ? "&quot;" : "\""; break;
-        default: out += *p;
+        case '\t':
+        case '\n':
+        case '\r': out += *p; break;
+        default:
+            if (static_cast<unsigned char>(*p) < 0x20)
+                out += control_symbol(static_cast<unsigned char>(*p));
+            else
+                out += *p;
         }
     }
     return my_string(out.c_str());

@@ -18,7 +18,10 @@ extern bool htmlOutput;
 
 // Escapes &, <, > and " so that the text can stand inside an attribute value
 // or an element of the XML result file; without `quotes` a " stays as it is,
-// as the running text of an HTML page may hold it.
+// as the running text of an HTML page may hold it. A control character that
+// XML 1.0 cannot hold in any form (0x01-0x1F but tab, line feed and carriage
+// return) is written as its visible symbol, U+2401-U+241F ("&#x2401;" for
+// 0x01), one character wide as the byte it stands for.
 my_string xml_escape(my_string const& text, bool quotes = true);
 
 // One element of the XML result file, with at most one attribute.

@@ -67,12 +67,17 @@ my_string browser_check_file(settings const& s)
     return name + "ua.js";
 }
 
-// A WARNING about a file of the result browser, its detail line in the log
+// Messages of the WARNINGs about the result browser's files.
+const int unwritable_page_message = 9;
+const int no_tree_script_message = 220;
+const int no_tree_script_or_style_sheet_message = 221;
+
+// A WARNING about a file of the result browser, its detail lines in the log
 // and in the results, where the reporter echoes it (after the header: the
 // run holds the reports raised before it).
-void warn_about_browser_file(const char* function, std::string const& detail)
+void warn_about_browser_file(const char* function, int message, std::string const& detail)
 {
-    E.error(WARNING, function, 9);
+    E.error(WARNING, function, message);
     *_ZOS_ << "\t" << detail << "\n";
     if (E.results_stream != nullptr)
         *E.results_stream << "\t" << result_text(detail.c_str()) << "\n";
@@ -84,6 +89,22 @@ bool holds_tree_script(my_string const& folder)
     return can_read((folder + "ftiens4.js").str);
 }
 
+// A relative folder that exists (empty: the working directory) as its
+// absolute path ending with '/': the result pages lie in another folder and
+// link it by an absolute file link. Any other folder is returned as given.
+my_string absolute_folder(my_string const& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path path(folder.is_null() ? "." : folder.str);
+    if (path.is_absolute() || !fs::is_directory(path, error))
+        return folder;
+    fs::path absolute = fs::absolute(path, error);
+    if (error)
+        return folder;
+    return my_string((absolute.lexically_normal() / "").string().c_str());
+}
+
 // Opens a page of the result browser afresh; a page that cannot be written
 // is reported by `function`.
 bool open_page(std::ofstream& out, my_string const& name, const char* function)
@@ -91,7 +112,8 @@ bool open_page(std::ofstream& out, my_string const& name, const char* function)
     out.open(name.str, std::ios::out | std::ios::trunc);
     if (out.is_open())
         return true;
-    warn_about_browser_file(function, std::string("Unable to write the result browser file \"")
+    warn_about_browser_file(function, unwritable_page_message,
+                            std::string("Unable to write the result browser file \"")
                                           + name.str + "\"");
     return false;
 }
@@ -252,6 +274,7 @@ my_string browser_files_folder(my_string const& core_directory, my_string const&
 {
     my_string core = core_directory;
     core.convert_to_slash();
+    core = absolute_folder(core);
     if (holds_tree_script(core) || program.is_null())
         return core;
     if (holds_tree_script(program))
@@ -263,9 +286,16 @@ my_string browser_files_folder(my_string const& core_directory, my_string const&
     const std::string searched = std::string("the core directory \"") + core.str
                                  + "\" nor in the program's folder \"" + program.str
                                  + "\" or its data folder \"" + installed.str + "\"";
-    warn_about_browser_file("set_result_browser_names()",
-                            "The tree-menu script \"ftiens4.js\" is neither in " + searched
-                                + ": the result browser cannot show its navigation tree");
+    std::string detail = "The tree-menu script \"ftiens4.js\" is neither in " + searched
+                         + ": the result browser cannot show its navigation tree";
+    int message = no_tree_script_message;
+    if (!can_read((core + "DrovalenStyleSheet.xsl").str)) {
+        message = no_tree_script_or_style_sheet_message;
+        detail += std::string("\n\tThe XML style sheet \"DrovalenStyleSheet.xsl\" is not in the core "
+                              "directory \"") + core.str + "\" either: a browser shows the XML "
+                              "results without their layout";
+    }
+    warn_about_browser_file("set_result_browser_names()", message, detail);
     return core;
 }
 

@@ -36,7 +36,10 @@ my_string program_folder();
 // core directory when it holds "ftiens4.js", else the program's folder when it
 // does (a build), else the data folder installed with the program. When none
 // holds it the core directory is kept and a WARNING says the tree cannot be
-// shown. Returned with '/' separators.
+// shown, and that the XML style sheet is missing when the core directory
+// lacks it too. A relative core directory that exists (empty: the working
+// directory) is returned as its absolute path, as the pages link it from the
+// results folder. Returned with '/' separators.
 my_string browser_files_folder(my_string const& core_directory, my_string const& program);
 
 // The names of the browser files from settings::results_file and the core

@@ -55,7 +55,7 @@ bool refuseModelSettings(settings const& s)
         return false;
     *_ZOS_ << text.str();
     if (s.results_stream)
-        *s.results_stream << text.str();
+        *s.results_stream << result_text(text.str().c_str());
     return true;
 }
 
@@ -464,7 +464,7 @@ std::ostream& ScanGuard::results()
 void ScanGuard::tell(char const* text)
 {
     *savedLogStream << text;
-    results() << text;
+    results() << result_text(text);
 }
 
 void ScanGuard::warnData(char const* function, int index)

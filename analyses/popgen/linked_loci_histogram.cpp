@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "core/errors.h"
 #include "core/trimat.h"
+#include "project/result_tree.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ void PopGenetics::print_ld_histo(int m, int* loci, TriMat& p_values, settings& s
         ld << '\t' << c.denominator() << std::endl;
     }
     if (ld_open)
-        out << "\n\nRemark: All these results can be found in the file: " << s.ld_file << "\n"
+        out << "\n\nRemark: All these results can be found in the file: " << result_text(s.ld_file)
+            << "\n"
             << std::endl;
 }

@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/e2e_fixture.h"
@@ -122,7 +123,8 @@ TEST_F(RunE2E, TwoSampleDnaProjectWithoutTasks)
 // folder: no tree-menu script beside it, in the working folder or in its data
 // folder. The WARNING that says so follows the results' header, in XML and in
 // HTML, and names the script and the folders searched in the log and in the
-// results; the XML file still parses.
+// results, and the XML style sheet when the working folder lacks it too; the
+// XML file still parses.
 TEST_F(RunE2E, ProgramWithoutItsScriptFilesWarnsAfterTheHeader)
 {
     fs::path alone = root / "alone" / "bin";
@@ -136,27 +138,65 @@ TEST_F(RunE2E, ProgramWithoutItsScriptFilesWarnsAfterTheHeader)
                                "directory \"" + core + "\" nor in the program's folder \"" + bin
                                + "\" or its data folder \"" + data
                                + "\": the result browser cannot show its navigation tree\n";
+    const std::string style_sheet_detail = "\tThe XML style sheet \"DrovalenStyleSheet.xsl\" is "
+                                           "not in the core directory \"" + core
+                                           + "\" either: a browser shows the XML results "
+                                             "without their layout\n";
     add_project("dna2.drp", "p.drp");
-    for (bool xml : {true, false}) {
-        SCOPED_TRACE(xml ? "XML" : "HTML");
+    const std::pair<bool, bool> runs[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+    for (auto const& [xml, style_sheet] : runs) {
+        SCOPED_TRACE(std::string(xml ? "XML" : "HTML") + (style_sheet ? ", style sheet" : ""));
+        if (style_sheet)
+            write("DrovalenStyleSheet.xsl", "<xsl/>\n");
+        else
+            fs::remove(work / "DrovalenStyleSheet.xsl");
+        const std::string headline = style_sheet
+            ? "tree-menu script of the result browser not found\n"
+            : "tree-menu script and XML style sheet of the result browser not found\n";
+        const std::string details = detail + (style_sheet ? "" : style_sheet_detail);
         add_settings("run.drs", {{"XMLOutput", xml ? "1" : "0"}});
         ASSERT_EQ(run("p.drp run.drs"), 0) << err;
         std::string text = file("p", xml ? "p.xml" : "p.htm");
         std::string log = file("p", "Drovalen_log.txt");
-        EXPECT_THAT(log, HasSubstr("\"set_result_browser_names()\" : invalid stream\n" + detail));
+        EXPECT_THAT(log, HasSubstr("\"set_result_browser_names()\" : " + headline + details));
         std::string header = xml ? "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
                                  : "\n<html>\n<!--Drovalen results file-->";
         EXPECT_THAT(text, StartsWith(header));
-        std::string shown = detail;
+        std::string shown = details;
         for (auto at = shown.find('"'); xml && at != std::string::npos; at = shown.find('"', at))
             shown.replace(at, 1, "&quot;");
         const std::string body = xml ? "\n<Drovalen>\n\n<data>\n\n" : "\n<PRE>\n";
-        EXPECT_THAT(text, HasSubstr(body + " #[WARNING # 1] : invalid stream\n" + shown)) << text;
+        EXPECT_THAT(text, HasSubstr(body + " #[WARNING # 1] : " + headline + shown)) << text;
         if (xml && fs::exists("/usr/bin/xmllint")) {
             std::string lint = "xmllint --noout '" + (work / "p.res" / "p.xml").string() + "'";
             EXPECT_EQ(std::system(lint.c_str()), 0);
         }
     }
+}
+
+// A run list whose core directory is "." (the working folder, which holds the
+// browser's files): the result pages link the script files and the XML style
+// sheet by the folder's absolute path, as a run from the command line does.
+TEST_F(RunE2E, RunListWithTheWorkingFolderAsCoreDirectoryLinksItsAbsolutePath)
+{
+    fs::path resources = fs::path(DROV_TEST_DATA).parent_path().parent_path() / "resources";
+    for (const char* name : {"ftiens4.js", "ua.js", "ftie4style.css", "DrovalenStyleSheet.xsl"})
+        fs::copy_file(resources / name, work / name);
+    add_project("dna2.drp", "p.drp");
+    add_settings("run.drs", {{"XMLOutput", "1"}});
+    write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\np.drp\n0\n0\nend\n");
+    ASSERT_EQ(run(""), 0) << err;
+
+    const std::string link = "file:///" + std::regex_replace(core, std::regex(" "), "%20");
+    std::string tree_page = file("p", "p_tree.htm");
+    EXPECT_THAT(tree_page, HasSubstr("<script src=\"" + link + "ua.js\"></script>"));
+    EXPECT_THAT(tree_page, HasSubstr("<script src=\"" + link + "ftiens4.js\"></script>"));
+    EXPECT_THAT(file("p", "p.xml"),
+                HasSubstr("<?xml-stylesheet type=\"text/xsl\" href=\"" + link
+                          + "DrovalenStyleSheet.xsl\"?>"));
+    EXPECT_THAT(file("p", "p.js"), HasSubstr("ICONPATH = '" + link + "'"));
+    for (const char* page : {"p_tree.htm", "p.xml", "p.js"})
+        EXPECT_THAT(file("p", page), Not(HasSubstr("file:///.")));
 }
 
 TEST_F(RunE2E, ShippedExampleRuns)

@@ -345,4 +345,57 @@ TEST_F(XmlNamesE2E, NamesWithMarkupCharactersInBothResultFiles)
     }
 }
 
+// A project in a folder whose name holds markup, with a sample name holding a
+// control character: the LD histogram's remark names the LD file by a path
+// through that folder, and the selection scan names the file of simulated
+// values it cannot read. Both files hold the paths escaped and the control
+// character as its visible symbol, and the XML file parses; so does the
+// selection scan's refusal of bounds that it writes with "<".
+TEST_F(XmlNamesE2E, PathsAndControlCharactersInBothResultFiles)
+{
+    const std::string folder = (work / "R&D <x>").string();
+    std::string text = read_text(fs::path(DROV_TEST_DATA) / "run" / "dna2.drp");
+    for (auto at = text.find("\"North\""); at != std::string::npos; at = text.find("\"North\"", at))
+        text.replace(at, 7, "\"No\x01rth\"");
+    write("R&D <x>/p.drp", text);
+    const std::string escaped_folder = work.string() + "/R&amp;D &lt;x&gt;";
+    for (bool xml : {true, false}) {
+        SCOPED_TRACE(xml ? "XML" : "HTML");
+        write("run.drs", run_settings_text({{"TaskNumber", "16"},
+                                            {"XMLOutput", xml ? "1" : "0"},
+                                            {"MakeExactTestLD", "1"},
+                                            {"PrintFlagHistogramLD", "1"},
+                                            {"MarkovChainStepsLD", "1000"},
+                                            {"MarkovChainDememorisationStepsLD", "100"},
+                                            {"DetectSelectedLoci", "1"},
+                                            {"UseSimFileForFDist2", "1"},
+                                            {"SimFileNameForFDist2", "a&b.txt"},
+                                            {"NumberOfSimsForFDist2", "200"},
+                                            {"NumberOfDemesForFDist2", "10"}}));
+        ASSERT_EQ(run("'" + folder + "/p.drp' run.drs"), 0) << err;
+        fs::path file = work / "R&D <x>" / "p.res" / (xml ? "p.xml" : "p.htm");
+        const std::string page = read_text(file);
+        const std::string quote = xml ? "&quot;" : "\"";
+        for (std::string const& shown :
+             {"Remark: All these results can be found in the file: " + escaped_folder
+                  + "/p.res/ld_dis.xl\n",
+              "No complete record of simulated values could be read from " + quote + "a&amp;b.txt"
+                  + quote,
+              std::string("== Sample : \tNo&#x2401;rth\n")})
+            EXPECT_THAT(page, HasSubstr(shown));
+        EXPECT_EQ(page.find('\x01'), std::string::npos);
+        EXPECT_THAT(page, Not(HasSubstr("R&D")));
+        if (xml) {
+            EXPECT_EQ(xml_parser_fault(file, root.path()), "");
+        }
+    }
+    write("run.drs", run_settings_text({{"XMLOutput", "1"},
+                                        {"DetectSelectedLoci", "1"},
+                                        {"TargetHetLowBound", "2"}}));
+    ASSERT_EQ(run("'" + folder + "/p.drp' run.drs"), 0) << err;
+    fs::path file = work / "R&D <x>" / "p.res" / "p.xml";
+    EXPECT_THAT(read_text(file), HasSubstr("must satisfy 0 &lt;= low &lt; 1 and low &lt;= high"));
+    EXPECT_EQ(xml_parser_fault(file, root.path()), "");
+}
+
 }  // namespace

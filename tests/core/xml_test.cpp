@@ -75,6 +75,28 @@ TEST(THeader, BlockBetweenTwoDataElements)
     EXPECT_EQ(escaped.str(), "\n</data>\n\n<header>\nR&amp;D &lt;results&gt;\n</header>\n<data>\n\n");
 }
 
+// Markup is escaped; a control character that XML 1.0 cannot hold, even as a
+// character reference, becomes a reference to its visible symbol, while tab,
+// line feed, carriage return and bytes above 0x7F stay as they are.
+TEST(XmlEscape, MarkupAndControlCharacters)
+{
+    struct Case {
+        const char* text;
+        bool quotes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"R&D <\"x\">", true, "R&amp;D &lt;&quot;x&quot;&gt;"},
+        {"R&D <\"x\">", false, "R&amp;D &lt;\"x\"&gt;"},
+        {"a\x01" "b", true, "a&#x2401;b"},
+        {"\x08\x0B\x0C\x0E\x1F", false, "&#x2408;&#x240B;&#x240C;&#x240E;&#x241F;"},
+        {"tab\tline\ncr\r", true, "tab\tline\ncr\r"},
+        {"Z\xFCrich \x7F", true, "Z\xFCrich \x7F"},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(text(xml_escape(my_string(c.text), c.quotes)), c.expected) << c.text;
+}
+
 TEST(XmlAnchor, AnchorBetweenTwoDataElements)
 {
     std::ostringstream os;

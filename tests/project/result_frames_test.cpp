@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "project/project.h"
@@ -93,37 +94,80 @@ TEST_F(ResultFramesTest, BrowserFilesFromTheCoreDirectoryElseFromTheProgramsFold
     run_log.emplace(dir);
     struct Case {
         const char* name;
-        bool in_core, beside_program;
+        bool in_core, beside_program, style_sheet_in_core;
         std::string expected;
-        bool warned;
+        std::string headline;  // of the warning, none when empty
     };
+    const std::string no_script = "tree-menu script of the result browser not found";
+    const std::string neither = "tree-menu script and XML style sheet of the result browser not found";
     const Case cases[] = {
-        {"core directory has the script: nothing changes", true, true, core_name, false},
-        {"core directory lacks it: the program's folder", false, true, program_name, false},
-        {"neither has it: the core directory, with a warning", false, false, core_name, true},
+        {"core directory has the script: nothing changes", true, true, false, core_name, ""},
+        {"core directory lacks it: the program's folder", false, true, false, program_name, ""},
+        {"neither has it: the core directory, with a warning", false, false, true, core_name,
+         no_script},
+        {"nor the style sheet: the warning names both", false, false, false, core_name, neither},
     };
+    const std::string style_sheet_line = "\n\tThe XML style sheet \"DrovalenStyleSheet.xsl\" is not "
+                                         "in the core directory \"" + core_name + "\" either";
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(core / "ftiens4.js");
-        fs::remove(program / "ftiens4.js");
+        for (fs::path file : {core / "ftiens4.js", program / "ftiens4.js",
+                              core / "DrovalenStyleSheet.xsl"})
+            fs::remove(file);
         if (c.in_core)
             std::ofstream(core / "ftiens4.js") << "// script\n";
         if (c.beside_program)
             std::ofstream(program / "ftiens4.js") << "// script\n";
+        if (c.style_sheet_in_core)
+            std::ofstream(core / "DrovalenStyleSheet.xsl") << "<xsl/>\n";
         run_log->take();
         my_string folder = browser_files_folder(my_string(core_name.c_str()),
                                                 my_string(program_name.c_str()));
         EXPECT_EQ(std::string(folder.str), c.expected);
         std::string log = run_log->take();
-        std::string warning = "\"set_result_browser_names()\" : invalid stream\n"
+        if (c.headline.empty()) {
+            EXPECT_EQ(log.find("set_result_browser_names()"), std::string::npos) << log;
+            continue;
+        }
+        std::string warning = "\"set_result_browser_names()\" : " + c.headline + "\n"
                               "\tThe tree-menu script \"ftiens4.js\" is neither in the core directory \"" +
                               core_name + "\" nor in the program's folder \"" + program_name + "\"";
-        EXPECT_EQ(log.find(warning) != std::string::npos, c.warned) << log;
+        EXPECT_NE(log.find(warning), std::string::npos) << log;
+        EXPECT_EQ(log.find(style_sheet_line) != std::string::npos, c.headline == neither) << log;
     }
     EXPECT_EQ(std::string(program_folder().str), fs::canonical(DROV_BINARY_DIR).string() + "/tests/");
     // Where the system does not tell the program's folder, the core directory
     // stays, its backslashes made '/'.
     EXPECT_STREQ(browser_files_folder(my_string("C:\\Drov alen\\"), my_string()).str, "C:/Drov alen/");
+}
+
+// A relative core directory, as a run list may give it ("." for the working
+// folder), is taken by its absolute path: the result pages lie in another
+// folder and link it by an absolute file link.
+TEST_F(ResultFramesTest, RelativeCoreDirectoryTakenByItsAbsolutePath)
+{
+    fs::path core = dir / "core";
+    fs::create_directories(core);
+    std::ofstream(core / "ftiens4.js") << "// script\n";
+    const std::string absolute = fs::canonical(core).string() + "/";
+    const std::string relative = fs::relative(core, fs::current_path()).string();
+    for (std::string const& given : {relative, relative + "/", "./" + relative + "/."})
+        EXPECT_EQ(std::string(browser_files_folder(my_string(given.c_str()), my_string()).str),
+                  absolute)
+            << given;
+    const std::string working = fs::current_path().string() + "/";
+    for (const char* given : {".", "./", ""})
+        EXPECT_EQ(std::string(browser_files_folder(my_string(given), my_string()).str), working)
+            << given;
+
+    name_run("proj.drp", relative, true);
+    EXPECT_EQ(std::string(s.tree_script_file.str), absolute + "ftiens4.js");
+    std::ostringstream header;
+    write_results_header(header, s, true);
+    const std::string link = replace_all(absolute, " ", "%20") + "DrovalenStyleSheet.xsl";
+    EXPECT_NE(header.str().find("href=\"file:///" + link + "\""),
+              std::string::npos)
+        << header.str();
 }
 
 TEST_F(ResultFramesTest, HeadersAndFootersAsWritten)

@@ -90,6 +90,8 @@ TEST(ResultText, EscapesAndPadsByTheNamesOwnLength)
         {false, "a\"3", 4, false, " a\"3"},
         {true, "<Oak's>", 5, false, "&lt;Oak's&gt;"},  // wider than the field: no padding
         {false, "Ash", 5, false, "  Ash"},
+        // a control character stands as its visible symbol, one character wide
+        {true, "A\x01" "b", 5, false, "  A&#x2401;b"},
     };
     const bool kept = xmlOutput;
     for (Case const& c : cases) {
