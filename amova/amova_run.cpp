@@ -4,6 +4,8 @@
 // test with printing.
 
 #include <algorithm>
+#include <cstdint>
+#include <sstream>
 
 #include "amova/amova.h"
 #include "amova/amova_table.h"
@@ -17,7 +19,49 @@ bool amova_asked(settings const& s)
     return (s.TaskNumber & settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA);
 }
 
+// The AMOVA bit of the task mask cleared for the life of the object when
+// `clear` is set, so that an analysis object runs only the pairwise part.
+class AmovaBitCleared {
+public:
+    AmovaBitCleared(settings& s, bool clear) : s_(s), task_(s.TaskNumber)
+    {
+        if (clear)
+            s.TaskNumber &= ~settings::AMOVA;
+    }
+    ~AmovaBitCleared() { s_.TaskNumber = task_; }
+    AmovaBitCleared(AmovaBitCleared const&) = delete;
+    AmovaBitCleared& operator=(AmovaBitCleared const&) = delete;
+
+private:
+    settings& s_;
+    int task_;
+};
+
 }  // namespace
+
+// Every occurrence of a sample in the structure counts, as in the AMOVA's
+// vector of a haplotype index per gene copy.
+bool structure_gene_copies_fit(settings const& s, Structure const& structure, const char* what)
+{
+    double total = 0;
+    for (int g = 0; structure.Groups && g < structure.NbGroups; ++g)
+        for (int k = 0; k < structure.Groups[g].count; ++k) {
+            const double n = structure.Groups[g].data[k]->SampleSize;
+            if (n > INT32_MAX)
+                return true;  // the AMOVA refuses the sample itself
+            total += n;
+        }
+    if (total <= INT32_MAX)
+        return true;
+    std::ostringstream refusal;
+    refusal << what << " not computed: the samples of the structure hold "
+            << static_cast<long long>(total) << " gene copies together, more than " << INT32_MAX
+            << " can be counted";
+    *_ZOS_ << "\t" << refusal.str() << std::endl;
+    if (s.results_stream)
+        *s.results_stream << refusal.str() << std::endl;
+    return false;
+}
 
 // A computed matrix has one row per haplotype of the list, in list order:
 // its labels become the haplotypes' ids.
@@ -59,6 +103,10 @@ int Project::AMOVA(DistMat& matrix, Haplo_DB& list, Samples& samples, Structure&
         if (!(s.TaskNumber & settings::PAIRWISE_FST))
             return 0;
     }
+    // Refused before anything is computed; the pairwise comparisons go on.
+    const bool refused = asked && !structure_gene_copies_fit(s, structure_, "AMOVA");
+    if (refused && !(s.TaskNumber & (settings::PAIRWISE_FST | settings::MANTEL_TEST)))
+        return 0;
     // A Mantel test whose Y matrix is built from FST needs the pairwise FST.
     bool mantel_fst =
         (s.TaskNumber & settings::MANTEL_TEST) && !same_text(mantel.YMatrix, "custom");
@@ -85,6 +133,7 @@ int Project::AMOVA(DistMat& matrix, Haplo_DB& list, Samples& samples, Structure&
     s.current_haplotype_list = &list;
     s.current_allele_db = &allele_db;
     try {
+        AmovaBitCleared pairwise_only(s, refused);
         Amova analysis(s, &structure_, &samples, &matrix, &list, &alleles, &mantel, 1, 0,
                        results);
     } catch (Amova::AmovaFatalError const&) {

@@ -62,5 +62,11 @@ void label_rows_with_ids(DistMat& matrix, Haplo_DB const& list);
 // The populations of samples numbered group after group, members in order,
 // from 0, then the samples outside every group (the AMOVA's population order).
 void number_populations(Samples& samples, Structure const& structure);
+// Whether the gene copies of the structure's samples, summed, can be counted
+// in the ints of an AMOVA. If not, "<what> not computed: the samples of the
+// structure hold N gene copies together, more than 2147483647 can be counted"
+// as a detail line of the log and a line of the results. A sample beyond that
+// count alone passes: the AMOVA refuses it as an ill-defined structure.
+bool structure_gene_copies_fit(settings const& s, Structure const& structure, const char* what);
 
 #endif

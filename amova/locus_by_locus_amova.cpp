@@ -212,6 +212,8 @@ void Project::LocusByLocusAMOVA(std::fstream* results)
     std::vector<SkippedLocus> skipped_loci;
     AMOVA_table table;
     out << "\n********************\nLocus by locus AMOVA:\n********************\n" << std::endl;
+    if (!structure_gene_copies_fit(s, *structure, "Locus by locus AMOVA"))
+        return;
 
     const int method_asked = s.DistanceMethodAMOVA;
     if ((ProfileSettings::DataType == DNA || ProfileSettings::DataType == RFLP)

@@ -5,6 +5,7 @@
 // within a deme of k lineages pairs coalesce at total rate k(k-1)/2, and
 // each lineage migrates at rate m N.
 
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -25,9 +26,17 @@ void write_log(const char* text)
         *_ZOS_ << text;
 }
 
-int gene_copies(const Population* sample)
+double gene_copies(const Population* sample)
 {
-    return sample && sample->SampleSize > 0.0 ? static_cast<int>(sample->SampleSize) : 0;
+    return sample && sample->SampleSize > 0.0 ? std::floor(sample->SampleSize) : 0.0;
+}
+
+// The tips of a genealogy of `total` gene copies, summed as doubles: a total
+// beyond the int range is held at its top, which allocate_tree refuses for
+// its size.
+int tips_of(double total)
+{
+    return total < INT_MAX ? static_cast<int>(total) : INT_MAX;
 }
 
 }  // namespace
@@ -155,10 +164,10 @@ int TTree::createInitialNodes(Samples& samples)
     if (deme_tables < D)
         createDemes(ISLAND, D);
     cleanDemes();
-    int total = 0;
+    double total = 0;
     for (int i = 0; i < s; ++i)
         total += gene_copies(samples.Populations[i]);
-    if (deme_tables < D || !allocate_tree(total))
+    if (deme_tables < D || !allocate_tree(tips_of(total)))
         return 0;
     long seed = 1;
     deme_order.resize(D);
@@ -170,7 +179,7 @@ int TTree::createInitialNodes(Samples& samples)
         int slot = static_cast<int>(left * ran3(&seed));
         int deme = deme_order[slot];
         deme_order[slot] = deme_order[--left];
-        tip = place_sample(deme, tip, gene_copies(samples.Populations[i]));
+        tip = place_sample(deme, tip, static_cast<int>(gene_copies(samples.Populations[i])));
     }
     return 1;
 }
@@ -197,11 +206,11 @@ int TTree::createInitialNodes(const Structure& structure, int d, int g)
         createDemes(ISLAND, d, g);
     cleanDemes();
     num_demes = d * g;
-    int total = 0;
+    double total = 0;
     for (int k = 0; k < structure.NbGroups; ++k)
         for (int i = 0; i < structure.Groups[k].count; ++i)
             total += gene_copies(structure.Groups[k][i]);
-    if (deme_tables < d * g || !allocate_tree(total))
+    if (deme_tables < d * g || !allocate_tree(tips_of(total)))
         return 0;
     long seed = 1;
     int tip = 0;
@@ -213,7 +222,7 @@ int TTree::createInitialNodes(const Structure& structure, int d, int g)
             int slot = static_cast<int>(left * ran3(&seed));
             int deme = deme_order[slot];
             deme_order[slot] = deme_order[--left];
-            tip = place_sample(deme, tip, gene_copies(structure.Groups[k][i]));
+            tip = place_sample(deme, tip, static_cast<int>(gene_copies(structure.Groups[k][i])));
         }
     }
     return 1;

@@ -4,7 +4,6 @@
 #include "simulation/ttree.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <new>
 
@@ -120,8 +119,13 @@ int TTree::allocate_tree(const int& n)
         E.error(ERROR, where, 140);
         return 0;
     }
-    if (n > INT_MAX / 2) {
+    if (!genealogy_fits(n)) {
         E.error(ERROR, where, 0);
+        if (E.log_open) {
+            *_ZOS_ << "\t";
+            explain_size_refusal(*_ZOS_, n);
+            *_ZOS_ << std::endl;
+        }
         return 0;
     }
     nodes.reset(new (std::nothrow) TNode[2 * n - 1]);
@@ -131,6 +135,21 @@ int TTree::allocate_tree(const int& n)
     }
     allocated_tips = num_tips = num_active = n;
     return 1;
+}
+
+double TTree::genealogy_bytes(double n)
+{
+    const double per_node =
+        sizeof(TNode) + 2.0 * sizeof(MutationLedger::Visit) + 3.0 * sizeof(int);
+    return (2.0 * n - 1.0) * per_node + n * sizeof(TNode*);
+}
+
+void TTree::explain_size_refusal(std::ostream& out, double n)
+{
+    const double MB = 1024.0 * 1024.0;
+    out << "the coalescent genealogy of " << static_cast<long long>(n)
+        << " gene copies would take about " << std::llround(genealogy_bytes(n) / MB)
+        << " MB (limit " << std::llround(max_genealogy_bytes / MB) << " MB)";
 }
 
 int TTree::compute_moments_of_coalescence_times()

@@ -234,9 +234,26 @@ public:
 
     // Makes the 2n-1 fresh nodes of a tree of n tips (each with the next
     // serial number) and sets num_tips and num_active to n; an array of that
-    // size is reused. Refuses n < 1 (ERROR 140) and an array that cannot be
-    // allocated (ERROR 0), leaving the tree without nodes: returns 0.
+    // size is reused. Refuses n < 1 (ERROR 140), a tree beyond
+    // genealogy_fits (ERROR 0 and the reason on the log, before anything is
+    // allocated) and an array that cannot be allocated (ERROR 0), leaving the
+    // tree without nodes: returns 0.
     int allocate_tree(const int& n);
+
+    // The bytes a genealogy of n tips takes while a replicate runs on it: its
+    // 2n-1 nodes, a lineage slot per tip, and per node the visit of the
+    // mutation ledger (room for twice as many, as the vector grows) and the
+    // counts that measure the replicate. The site states of the tips that
+    // carry mutations come on top.
+    static double genealogy_bytes(double n);
+    // The most bytes a genealogy may take: a larger one is refused before
+    // anything is allocated, so that no run is stopped by the system for a
+    // tree it cannot hold (about 3 million tips).
+    static constexpr double max_genealogy_bytes = 1024.0 * 1024.0 * 1024.0;
+    static bool genealogy_fits(double n) { return genealogy_bytes(n) <= max_genealogy_bytes; }
+    // Why genealogy_fits refuses n: "the coalescent genealogy of <n> gene
+    // copies would take about <size> MB (limit 1024 MB)".
+    static void explain_size_refusal(std::ostream& out, double n);
 
     TNode& root() { return nodes[2 * num_tips - 2]; }
     // A tree whose node array holds its num_tips tips.

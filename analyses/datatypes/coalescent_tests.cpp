@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <limits>
 #include <ostream>
+#include <sstream>
 
 #include "analyses/datatypes/popul_dna.h"
 #include "analyses/datatypes/popul_rflp.h"
@@ -94,9 +95,9 @@ template <> struct ReplicateType<PopulRFLP> {
 
 // `N` replicates of the observed sample's size under `theta`, each measured by `measure` from
 // its S, mean number of pairwise differences and haplotypes, read off the simulated tips;
-// SimTree must hold (int)n tips. The statistics of a replicate are computed on one sample
-// object of the observed size, which keeps the observed sample's own values. False when a
-// stop request ends the driver; `stop_each` also tests it before every replicate.
+// SimTree must hold (int)n tips when N >= 1. The statistics of a replicate are computed on one
+// sample object of the observed size, which keeps the observed sample's own values. False when
+// a stop request ends the driver; `stop_each` also tests it before every replicate.
 template <class Sample, class Measure>
 bool run_replicates(Sample& observed, DriverCall& call, double theta, bool stop_each,
                     double observed_statistic, int N, ReplicateTally& tally, Measure measure)
@@ -148,6 +149,34 @@ void empty_batch_line(int selected, std::ofstream* stream, PopGenetics const& p)
         *batch << "\n";
 }
 
+// The end of a batch line whose simulated P-values were not computed: -1, -1 and no
+// simulation.
+void no_simulations(std::ostream* batch)
+{
+    if (batch)
+        *batch << "\t" << -1.0 << "\t" << -1.0 << "\t" << 0 << "\n";
+}
+
+// The sample's genealogy for replicates of n gene copies. False, after saying in the results
+// and the log why the P-value of `statistic` is not simulated, when the tree is beyond the size
+// a genealogy may take (checked before anything is allocated) or cannot be allocated.
+bool replicate_tree(PopGenetics& p, int n, std::ostream& out, const char* statistic)
+{
+    const bool fits = TTree::genealogy_fits(n);
+    if (fits && p.SimTree.allocate_tree(n))
+        return true;
+    std::ostringstream refusal;
+    refusal << "P-value of " << statistic << " not simulated: ";
+    if (fits)
+        refusal << "not enough memory for the coalescent genealogy of " << n << " gene copies";
+    else
+        TTree::explain_size_refusal(refusal, n);
+    out << "\n" << refusal.str() << "\n\n";
+    if (E.log_open)
+        *_ZOS_ << "\t\t" << refusal.str() << std::endl;
+    return false;
+}
+
 // The line of D: its value, or why it is not defined.
 void tajima_d_line(std::ostream& out, PopGenetics const& p, int n, double S)
 {
@@ -167,11 +196,6 @@ bool tajima_test(Sample& p, DriverCall& call, int S, bool defined, const char* w
     std::ostream& out = call.results;
     const int n = static_cast<int>(p.SampleSize);
     std::ostream* batch = batch_line(_TAJIMA_, ofs_tajima, p);
-    if (defined && !p.SimTree.allocate_tree(n)) {
-        if (batch)
-            *batch << "\n";
-        return true;
-    }
     const double thetaS = p.theta_S(n, S);
     if (batch)
         fixed(*batch, 6) << n << "\t" << S << "\t" << thetaS << "\t" << p.MeanPairDiff << "\t"
@@ -179,11 +203,16 @@ bool tajima_test(Sample& p, DriverCall& call, int S, bool defined, const char* w
     if (!defined) {
         p.TajimaDPValue = -1.0;
         out << "\nTajima's test cannot be computed\n\n";
-        if (batch)
-            *batch << "\t" << -1.0 << "\t" << -1.0 << "\t" << 0 << "\n";
+        no_simulations(batch);
         return true;
     }
+    // No genealogy is built when nothing is simulated.
     const int N = call.s.NumSimulFuTest;
+    if (N >= 1 && !replicate_tree(p, n, out, "D")) {
+        p.TajimaDPValue = -1.0;
+        no_simulations(batch);
+        return true;
+    }
     ReplicateTally t;
     const bool go_on = run_replicates(p, call, 0.5 * thetaS, true, p.TajimaD, N, t,
                                       [n](Sample& r, SimulatedStatistics const& st) {
@@ -242,10 +271,9 @@ int original_haplotypes(PopGenetics const& p)
 }
 
 // Why Fs of k alleles under theta was not computed: no diversity, a
-// probability that rounds to 0 or 1 (Fs infinite), or, with Fs left alone,
-// the table of Ewens' probabilities: the sample's size, the n + 10 rows and
-// k + 10 columns it needs, or Stirling numbers beyond the range of a double.
-// FuFs 0 and P -1 mark the test as not computed.
+// probability taken as 0 (Fs infinite), or, with Fs left alone, the size of
+// the table of Ewens' probabilities. FuFs 0 and P -1 mark the test as not
+// computed.
 void fu_fs_refusal(std::ostream& out, PopGenetics& p, double theta, int k, double Fs)
 {
     const int n = static_cast<int>(p.SampleSize);
@@ -311,7 +339,7 @@ bool fu_fs_test(Sample& p, DriverCall& call, double theta, int k, bool pooled, c
     std::ostream& out = call.results;
     const int n = static_cast<int>(p.SampleSize);
     // Fu_Fs leaves the result alone when it refuses the sample's size, and
-    // gives +-FLT_MAX when theta(pi) is 0 or a probability rounds to 0 or 1.
+    // gives +-FLT_MAX when theta(pi) is 0 or a probability is taken as 0.
     double Fs = std::numeric_limits<double>::quiet_NaN();
     if (!p.Fu_Fs(theta, k, Fs, true)) {
         fu_fs_refusal(out, p, theta, k, Fs);
@@ -333,17 +361,21 @@ bool fu_fs_test(Sample& p, DriverCall& call, double theta, int k, bool pooled, c
     if (batch)
         fixed(*batch, 6) << n << "\t" << p.num_haplotypes << "\t" << theta << "\t" << p.FuFs;
     const int N = call.s.NumSimulFuTest;
+    if (N >= 1 && !replicate_tree(p, n, out, "Fs")) {
+        p.FuFsPValue = -1.0;
+        no_simulations(batch);
+        return true;
+    }
     ReplicateTally t;
-    if (p.SimTree.allocate_tree(n)
-        && !run_replicates(p, call, 0.5 * theta, false, p.FuFs, N, t,
-                           [](Sample& r, SimulatedStatistics const& st) {
-                               const double theta_r = r.theta_pi(st.mean_pair_diff);
-                               const int k_r = st.haplotypes;
-                               // Fu_Fs leaves Fs alone when the table refuses k_r.
-                               double Fs_r = std::numeric_limits<double>::quiet_NaN();
-                               r.Fu_Fs(theta_r, k_r, Fs_r, false);
-                               return ReplicateValues{theta_r, static_cast<double>(k_r), Fs_r};
-                           })) {
+    if (!run_replicates(p, call, 0.5 * theta, false, p.FuFs, N, t,
+                        [](Sample& r, SimulatedStatistics const& st) {
+                            const double theta_r = r.theta_pi(st.mean_pair_diff);
+                            const int k_r = st.haplotypes;
+                            // Fu_Fs leaves Fs alone when the table refuses k_r.
+                            double Fs_r = std::numeric_limits<double>::quiet_NaN();
+                            r.Fu_Fs(theta_r, k_r, Fs_r, false);
+                            return ReplicateValues{theta_r, static_cast<double>(k_r), Fs_r};
+                        })) {
         if (batch)
             *batch << "\n";  // stopped: the line ends after the observed values
         return false;

@@ -129,6 +129,28 @@ TEST_F(CoalescentTest, NodeArraysAreRefusedOrMadeFresh)
     EXPECT_EQ(tree.build_tree(), 0);
 }
 
+// A genealogy beyond the size limit (1 GiB, about 3.2 million tips) is refused
+// with its size before anything is allocated; the size counts at least the
+// node array and the lineage slots. The next tree that fits is made.
+TEST_F(CoalescentTest, GenealogyBeyondTheSizeLimitIsRefusedWithItsSize)
+{
+    EXPECT_TRUE(TTree::genealogy_fits(3000000));
+    EXPECT_FALSE(TTree::genealogy_fits(3300000));
+    for (double n : {1.0, 1e6, 1e8})
+        EXPECT_GE(TTree::genealogy_bytes(n), (2 * n - 1) * sizeof(TNode) + n * sizeof(TNode*));
+    TTree tree;
+    take_log();
+    EXPECT_EQ(tree.allocate_tree(3300000), 0);
+    EXPECT_FALSE(tree.nodes);
+    const std::string log = take_log();
+    EXPECT_NE(log.find("TTree::allocate_tree()\" : not enough memory\n\tthe coalescent genealogy "
+                       "of 3300000 gene copies would take about "),
+              std::string::npos) << log;
+    EXPECT_NE(log.find(" MB (limit 1024 MB)\n"), std::string::npos) << log;
+    EXPECT_EQ(tree.allocate_tree(5), 1);
+    EXPECT_EQ(tree.build_tree(), 1);
+}
+
 TEST_F(CoalescentTest, EveryBuilderFinishesItsTree)
 {
     struct Case {

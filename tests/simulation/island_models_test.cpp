@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -147,6 +148,22 @@ TEST_F(IslandModelsTest, IslandModelRefusesWhatCannotCoalesce)
     for (double fst : {0.0, 1.0, 1.5, -0.1, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_EQ(tree.build_tree_struct_pop(samples, 1.0, fst, 5), 0) << "fst " << fst;
     EXPECT_EQ(count_of(take_log(), UNABLE), 6);
+}
+
+// Samples whose gene copies pass the int range together (4,294,967,298, which
+// an int sum wraps to 2) are refused for the size of their genealogy by both
+// models, never placed in a tree too small for them.
+TEST_F(IslandModelsTest, GeneCopiesBeyondTheIntRangeAreRefusedForTheirSize)
+{
+    add_samples({INT_MAX, INT_MAX, 4});
+    make_groups({{0, 1}, {2}});
+    TTree tree;
+    EXPECT_EQ(tree.build_tree_struct_pop(samples, 1.0, 0.1, 5), 0);
+    EXPECT_EQ(tree.build_tree_struct_pop(samples, structure, 1.0, 0.1, 0.1, 3, 2), 0);
+    EXPECT_FALSE(tree.has_nodes());
+    EXPECT_EQ(count_of(take_log(), "\tthe coalescent genealogy of 2147483647 gene copies would "
+                                   "take about "),
+              2);
 }
 
 TEST_F(IslandModelsTest, SuccessiveLociFinishTheirTreesAndGrowTheDemeTables)
