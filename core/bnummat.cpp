@@ -3,10 +3,12 @@
 #include "core/bnummat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <new>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/file_helpers.h"
@@ -81,7 +83,7 @@ int BnumMat::allocate_matrix()
 }
 
 // B(i, i) = 1, B(i, 1) = 1/i, and from |s(i, j)| = (i-1)|s(i-1, j)| + |s(i-1, j-1)|
-// multiplied by j!/i!: B(i, j) = ((i-1) B(i-1, j) + j B(i-1, j-1)) / i.
+// multiplied by j!/i!: B(i, j) = ((i-1) B(i-1, j) + j B(i-1, j-1)) / i, in logarithms.
 int BnumMat::re_allocate_matrix(int const& num_rows, int const& num_cols)
 {
     free_rows();
@@ -91,16 +93,20 @@ int BnumMat::re_allocate_matrix(int const& num_rows, int const& num_cols)
     k = num_cols;
     if (!allocate_matrix())
         return 0;
+    std::vector<double> logs(static_cast<std::size_t>(std::max(n, k)) + 1, 0.0);
+    for (std::size_t i = 1; i < logs.size(); ++i)
+        logs[i] = std::log(static_cast<double>(i));
     for (int i = 1; i <= n; ++i) {
         double* row = rows[i - 1];
         const int last = std::min(i, k);
         for (int j = 1; j <= last; ++j) {
             if (j == i)
-                row[j - 1] = 1.0;
+                row[j - 1] = 0.0;
             else if (j == 1)
-                row[j - 1] = 1.0 / i;
+                row[j - 1] = -logs[i];
             else
-                row[j - 1] = ((i - 1.0) * rows[i - 2][j - 1] + j * rows[i - 2][j - 2]) / i;
+                row[j - 1] = log_b_step(logs[i - 1], logs[j], logs[i], rows[i - 2][j - 1],
+                                        rows[i - 2][j - 2]);
         }
     }
     return 1;
@@ -149,6 +155,8 @@ std::istream& operator>>(std::istream& is, BnumMat& S)
                  static_cast<std::streamsize>(count * sizeof(double)))) {
         S.free_rows();
         E.error(ERROR, "operator>>(istream& is, BnumMat& M)", 9);
+        return is;
     }
+    std::transform(S.rows[0], S.rows[0] + count, S.rows[0], [](double b) { return std::log(b); });
     return is;
 }

@@ -69,7 +69,7 @@ void theta_S_and_pi(PopGenetics& p, DriverCall& call, int S, std::ostream* batch
 
 // What the DNA and RFLP drivers write differently around theta(k): the indent of the console
 // lines, the width of the interval's limits, and whether the console says why the interval is
-// left out.
+// left out (the results always do).
 struct ThetaKLayout {
     const char* indent;
     int limit_width;
@@ -108,14 +108,14 @@ void print_theta_k(PopGenetics& p, DriverCall& call, ThetaKLayout const& layout,
     out << "\n";
     theta_line(out, "Theta(k) : ", p.theta_k(n, k, 0.05, limits));
     if (!limits) {
-        if (layout.note_without_interval)
-            *_ZOS_ << "\t\t\tToo many aleles or gene copies in sample to compute Theta(k)\n";
-        if (PopGenetics::refused_for_overflow(n, k)) {
-            out << "\n95 % confidence interval limits for theta(k) not computed";
-            PopGenetics::explain_table_refusal(out, n, k);
-            out << "\n";
+        if (layout.note_without_interval) {
+            *_ZOS_ << "\t\t\tConfidence interval of Theta(k) not computed";
+            PopGenetics::explain_table_refusal(*_ZOS_, n, k);
+            *_ZOS_ << "\n";
         }
-        out << std::endl;
+        out << "\n95 % confidence interval limits for theta(k) not computed";
+        PopGenetics::explain_table_refusal(out, n, k);
+        out << "\n" << std::endl;
         return;
     }
     out << "\n95 % confidence interval limits for theta(k) : [ " << std::setw(layout.limit_width)

@@ -1,7 +1,6 @@
 // Chakraborty's test of selective neutrality and population amalgamation (Chakraborty 1990): the
 // number of alleles against Ewens' distribution (Ewens 1972) for the theta of the homozygosity.
 
-#include <cmath>
 #include <iomanip>
 #include <ostream>
 
@@ -11,9 +10,6 @@
 
 namespace {
 
-constexpr int kLimitGeneCopies = 5000;
-constexpr int kLimitAlleles = 1000;
-
 void single_haplotype_warning(std::ostream& out)
 {
     *_ZOS_ << "\t\tWarning: Chakraborty's test of selective neutrality cannot be performed \n"
@@ -22,18 +18,6 @@ void single_haplotype_warning(std::ostream& out)
     out << "Warning: Chakraborty's test of selective neutrality cannot be performed \n"
         << "when there is a single haplotype in the sample. Skipping task...\n"
         << std::endl;
-}
-
-// Ewens' probabilities that are not finite come from Stirling numbers of n and k beyond the
-// range of a double: the test is refused with that reason.
-bool probabilities_finite(std::ostream& out, int n, int k, double P_exactly, long double P_less)
-{
-    if (std::isfinite(P_exactly) && std::isfinite(P_less))
-        return true;
-    out << "Chakraborty neutrality test not possible";
-    PopGenetics::explain_table_refusal(out, n, k);
-    out << "\n" << std::endl;
-    return false;
 }
 
 }  // namespace
@@ -54,7 +38,7 @@ bool PopGenetics::chakraborty_possible(std::ostream& out, int k)
             << "\nThe test is impossible because all gene copies are different\n" << std::endl;
         return false;
     }
-    if (!grow_B_num_mat(static_cast<int>(n), k) || n >= kLimitGeneCopies || k >= kLimitAlleles) {
+    if (!(n < BnumMat::max_rows) || !grow_B_num_mat(static_cast<int>(n), k)) {
         out << "Chakraborty neutrality test not possible";
         explain_table_refusal(out, static_cast<int>(n), k);
         out << "\n" << std::endl;
@@ -82,8 +66,6 @@ void PopGenetics::Chakraborty_neutr_test(std::ostream& out)
     const double theta = calc_theta_Hom();
     const double P_exactly = proba_exactly_k(k, N, theta);
     const long double P_less = proba_less_than_k(k, N, theta);
-    if (!probabilities_finite(out, N, k, P_exactly, P_less))
-        return;
     ChakrabortyExpNumAlleles = k_est(theta, N);
     ChakrabortyP = ChakrabortyPClasses = 1.0 - static_cast<double>(P_less);
     out << std::fixed << std::showpoint << std::right << std::setprecision(5)
@@ -107,8 +89,6 @@ void PopGenetics::Chakraborty_neutr_test(std::ostream& out, HaplotypeClasses con
     const double theta = calc_theta_Hom(classes);
     const double P_exactly = proba_exactly_k(k, N, theta);
     const long double P_less = proba_less_than_k(k, N, theta);
-    if (!probabilities_finite(out, N, k, P_exactly, P_less))
-        return;
     ChakrabortyExpNumAlleles = k_est(theta, N);
     ChakrabortyPClasses = 1.0 - static_cast<double>(P_less);
     // calc_theta_Hom has left the classes' F in EWObservedF.

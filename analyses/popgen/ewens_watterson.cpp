@@ -63,14 +63,6 @@ double configuration_statistic(std::vector<int> const& sorted_counts)
 // order, may differ by rounding.
 constexpr double kConfigurationTie = 1e-9;
 
-// Draws from the one stream that are taken and not used.
-void pass_over_draws(long long count)
-{
-    long seed = 1;  // continues the one stream
-    for (; count > 0; --count)
-        ran3(&seed);
-}
-
 std::string dashes(int n)
 {
     return std::string(n, '-');
@@ -87,7 +79,8 @@ std::ostream& operator<<(std::ostream& out, AHaplFreq const& a)
 }
 
 // One Ewens sample of n genes in k alleles: each allele in turn takes m copies with
-// probability B(n' - m, k' - 1) / (m B(n', k')) of the genes n' and alleles k' left.
+// probability B(n' - m, k' - 1) / (m B(n', k')) of the genes n' and alleles k' left, each ratio
+// formed from the table's logarithms.
 double PopGenetics::compute_rand_frequencies_and_F(std::vector<AHaplFreq>& accumulator,
                                                    double const& observed_sum_sq, double& F_count,
                                                    std::vector<int>& counts,
@@ -100,13 +93,14 @@ double PopGenetics::compute_rand_frequencies_and_F(std::vector<AHaplFreq>& accum
     int left = n;
     for (int i = 0; i < k - 1; ++i) {
         const int alleles = k - i;
-        const double r = ran3(&seed) * BMat.rows[left - 1][alleles - 1];
+        const double r = ran3(&seed);
+        const double log_total = BMat.rows[left - 1][alleles - 1];
         int m = 0;
         double s = 0.0;
         if (r > 0.0) {
             do {
                 ++m;
-                s += BMat.rows[left - m - 1][alleles - 2] / m;
+                s += std::exp(BMat.rows[left - m - 1][alleles - 2] - log_total) / m;
             } while (r > s && m < left - alleles + 1);
         }
         counts[i] = m;
@@ -199,17 +193,10 @@ void PopGenetics::EW_neutrality_tests(settings& s, std::ostream& out,
     }
     EWObservedF = F_obs;
 
-    // The draws read B(i, j) only where j <= k and N - i >= k - j, and an infinite B(i, j) makes
-    // B(i + 1, j) and B(i + 1, j + 1) infinite: all are finite when B(N, k) is.
-    const bool table = grow_B_num_mat(N, k) && n < kLimitGeneCopies && k < kLimitAlleles;
-    if (!table || !std::isfinite(BMat.rows[N - 1][k - 1])) {
+    if (!grow_B_num_mat(N, k)) {
         out << "Watterson F-test of selective neutrality is not possible";
         explain_table_refusal(out, N, k);
         out << "\n" << std::endl;
-        // A table too large for a double: the draws of the test are passed over (k - 1 per
-        // sample), so that the analyses after this one draw the numbers they did when it ran.
-        if (table)
-            pass_over_draws(static_cast<long long>(s.NumIterationsNeutralityTests) * (k - 1));
         return;
     }
 

@@ -1,5 +1,7 @@
 // Fu's Fs, the logit of the probability of k or more alleles under the infinite-allele model
-// given theta (Fu 1997), from Ewens' distribution of the number of alleles (Ewens 1972).
+// given theta (Fu 1997), from Ewens' distribution of the number of alleles (Ewens 1972). The two
+// probabilities are each summed from their own side, so that Fs keeps its digits however far k
+// lies in a tail.
 
 #include <cfloat>
 #include <cmath>
@@ -22,32 +24,21 @@ int PopGenetics::Fu_Fs(double const& theta, int const& k, double& Fs, bool repor
         return 0;
     }
     const int n = static_cast<int>(SampleSize);
-    const bool table = grow_B_num_mat(n, k);
-    if (!(SampleSize < 5000.0) || k > 999 || !table) {
+    if (!(SampleSize < BnumMat::max_rows) || !grow_B_num_mat(n, k)) {
         if (report)
             E.error(WARNING, kWhere, 179);
         return 0;
     }
-    const long double less = proba_less_than_k(k, n, theta);
-    if (!std::isfinite(less)) {  // Stirling numbers beyond a double: Fs left alone
+    const long double odds = log_odds_at_least_k(k, n, theta);
+    if (std::isnan(odds)) {
         if (report)
-            E.error(WARNING, kWhere, 216);
+            E.error(WARNING, kWhere, 178);
         return 0;
     }
-    const double s = 1.0 - static_cast<double>(less);
-    if (s > 0.0 && s < 1.0) {
-        Fs = std::log(s / (1.0 - s));
-        return 1;
-    }
-    if (s == 0.0) {
-        Fs = -FLT_MAX;
+    if (std::isinf(odds)) {  // a probability taken as 0
+        Fs = odds > 0.0L ? FLT_MAX : -FLT_MAX;
         return 0;
     }
-    if (s == 1.0) {
-        Fs = FLT_MAX;
-        return 0;
-    }
-    if (report)
-        E.error(WARNING, kWhere, 178);
-    return 0;
+    Fs = static_cast<double>(odds);
+    return 1;
 }

@@ -30,17 +30,39 @@ double homozygosity_curve(double t)
     return t * (1.0 + 2.0 * (t + 1.0) / ((t + 2.0) * (t + 3.0)));
 }
 
-// Regula falsi for f(t) = 1/hom - 1, to within 1e-7 or 1000 steps.
-double solve_theta_Hom(double hom)
+// n/(n-1) (1 - sum p_i^2) over `entries` counts c_i (p_i = c_i / n; counts of 0 or less count
+// for nothing), with 1 - sum p_i^2 taken from the counts without a difference from 1, which
+// loses the digits of a tiny diversity (one variant copy among 2e9 gives 1e-9): with S the sum
+// of the counts, n^2 - sum c_i^2 = (n - S)(n + S) + sum c_i (S - c_i).
+template <class CountOf>
+double diversity_of_counts(int entries, CountOf const& count_of, double n)
 {
-    const double y = 1.0 / hom - 1.0;
+    double S = 0.0;
+    for (int i = 0; i < entries; ++i)
+        S += std::fmax(count_of(i), 0.0);
+    double rest = (n - S) * (n + S);
+    for (int i = 0; i < entries; ++i) {
+        const double c = count_of(i);
+        if (c > 0)
+            rest += c * (S - c);
+    }
+    return rest / (n * (n - 1.0));
+}
+
+// Regula falsi for f(t) = y = 1/hom - 1 = H/hom, to within 1e-7 or 1000 steps, from y - 1 (or
+// 0.001) and y + 1; a y below f(0.001) starts from 0 instead, so that the root is bracketed and
+// theta stays positive however small the diversity.
+double solve_theta_Hom(double y)
+{
     double x0 = y > 1.0 ? y - 1.0 : 0.001;
+    if (y <= 1.0 && homozygosity_curve(x0) > y)
+        x0 = 0.0;
     double x1 = y + 1.0;
     double f0 = homozygosity_curve(x0);
     double f1 = homozygosity_curve(x1);
     double x = x1;
     for (int step = 0; step < 1000 && f1 != f0; ++step) {
-        x = x1 - (x1 - x0) * (f1 - y) / (f1 - f0);
+        x = x0 + (x1 - x0) * (y - f0) / (f1 - f0);  // from the lower end: no difference near 0
         double fx = homozygosity_curve(x);
         if (fx - y > 0) {
             x1 = x;
@@ -93,7 +115,9 @@ double& PopGenetics::calc_sample_homozygosity()
         GeneDiversity = 1.0;
         return Homozygosity;
     }
-    double H = std::fmin((1.0 - calc_F()) * (n / (n - 1.0)), 1.0);
+    calc_F();
+    auto count_of = [this](int i) { return static_cast<double>(haplotypes.data[i]->count); };
+    const double H = std::fmin(diversity_of_counts(haplotypes.count, count_of, n), 1.0);
     GeneDiversity = H;
     Homozygosity = 1.0 - H;
     return Homozygosity;
@@ -140,7 +164,7 @@ double& PopGenetics::calc_theta_Hom()
         ThetaHom = ThetaHomSD = kInfiniteTheta;
         return ThetaHom;
     }
-    ThetaHom = solve_theta_Hom(hom);
+    ThetaHom = solve_theta_Hom(GeneDiversity / hom);
     ThetaHomSD = theta_Hom_sd(ThetaHom, hom, calc_sample_sd_heterozygosity());
     return ThetaHom;
 }
@@ -162,7 +186,11 @@ double PopGenetics::calc_theta_Hom(HaplotypeClasses const& classes)
         F += p * p;
     }
     EWObservedF = F;
-    double H = (1.0 - F) * (n / (n - 1.0));
+    auto count_of = [&classes, n](int i) {
+        const double freq = classes.data[i]->Freq;
+        return freq >= 1.0 ? freq : freq * n;
+    };
+    const double H = diversity_of_counts(classes.count, count_of, n);
     double hom = 1.0 - H;
     if (H > 1.0 || hom <= 0.0) {
         ThetaHom = ThetaHomSD = kInfiniteTheta;
@@ -172,7 +200,7 @@ double PopGenetics::calc_theta_Hom(HaplotypeClasses const& classes)
         ThetaHom = ThetaHomSD = 0.0;
         return 0.0;
     }
-    ThetaHom = solve_theta_Hom(hom);
+    ThetaHom = solve_theta_Hom(H / hom);
     ThetaHomSD = theta_Hom_sd(ThetaHom, hom, calc_sample_sd_heterozygosity());
     return ThetaHom;
 }

@@ -5,7 +5,6 @@
 #include "analyses/popgen/pop_genetics.h"
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 
 #include "analyses/haplotypes/genot_sample.h"
@@ -321,54 +320,32 @@ int PopGenetics::get_B_num_mat()
     return _B_num_exist;
 }
 
-// The size is checked before n + 10, which overflows for n near INT_MAX. A
-// refusal leaves the table empty, whatever the reason.
+// The size is checked first, which also keeps n + 10 from overflowing for n near INT_MAX. The
+// table is never rebuilt smaller than it is, and asks at most the largest table, which has room
+// for every n and k below its size: whether n and k are served depends on them alone, never on
+// what earlier calls left in the table. A refusal for the size leaves the table as it is.
 int PopGenetics::grow_B_num_mat(int n, int k)
 {
+    if (n >= BnumMat::max_rows || k >= BnumMat::max_cols)
+        return 0;
     if (table_covers(n, k))
         return 1;
-    const bool fits = n <= BnumMat::max_rows - 10 && k <= BnumMat::max_cols - 10;
-    if (fits && BMat.re_allocate_matrix(n + 10, k + 10))
+    const int rows = std::max(BMat.n, std::min(n + 10, BnumMat::max_rows));
+    const int cols = std::max(BMat.k, std::min(k + 10, BnumMat::max_cols));
+    if (BMat.re_allocate_matrix(rows, cols))
         return 1;
-    BMat.re_allocate_matrix(0, 0);
     _B_num_exist = 0;
     return 0;
 }
 
-// Beyond about 1,500 gene copies B(n, j) overflows a double for some hundreds of alleles (j!
-// alone does from j = 171). A size that the table takes or holds already is refused for that
-// alone. The values are read from BMat when it has row n and column k, else from a table of their
-// own built the same way, so that the reason does not depend on what BMat holds after the
-// refusal (a refusal is told once, its cost does not matter).
-bool PopGenetics::refused_for_overflow(int n, int k)
-{
-    if (n < 1 || k < 1 || n >= BnumMat::max_rows || k >= BnumMat::max_cols)
-        return false;
-    const bool covered = table_covers(n, k);
-    if (!covered && (n + 10 > BnumMat::max_rows || k + 10 > BnumMat::max_cols))
-        return false;
-    BnumMat own;
-    if (!covered && !own.re_allocate_matrix(n, k))
-        return false;
-    double const* row = covered ? BMat.rows[n - 1] : own.rows[n - 1];
-    for (int j = 1; j <= std::min(n, k); ++j)
-        if (!std::isfinite(row[j - 1]))
-            return true;
-    return false;
-}
-
 void PopGenetics::explain_table_refusal(std::ostream& out, int n, int k)
 {
-    if (refused_for_overflow(n, k))
-        out << ": the Stirling numbers of " << n << " gene copies and up to " << k
-            << " alleles exceed the range of a double";
-    else if (n >= BnumMat::max_rows || k >= BnumMat::max_cols)
+    if (n >= BnumMat::max_rows || k >= BnumMat::max_cols)
         out << " with " << BnumMat::max_rows << " gene copies or " << BnumMat::max_cols
             << " alleles or more";
     else
-        out << ": the table of Ewens' probabilities would need " << n + 10 << " rows (n + 10) and "
-            << k + 10 << " columns (k + 10), more than its " << BnumMat::max_rows << " rows and "
-            << BnumMat::max_cols << " columns";
+        out << ": no table of Ewens' probabilities could be built for " << n
+            << " gene copies and " << k << " alleles";
 }
 
 int PopGenetics::alleles_in_sample() const

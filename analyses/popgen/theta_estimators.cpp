@@ -6,8 +6,10 @@
 // a2 = pi^2/6 - psi1(n), E(K) = theta (psi(theta + n) - psi(theta)): samples of up to 1000
 // gene copies get the digits of the plain sums, and the cost stops growing with the sample.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "analyses/popgen/pop_genetics.h"
 #include "core/math_functions.h"
@@ -17,9 +19,11 @@ namespace {
 
 // Above this theta both Ewens probabilities are taken as 0.
 constexpr double kLargestTheta = 10000.0;
-// The table and sample limits of the confidence interval of theta(k).
-constexpr int kLimitGeneCopies = 5000;
-constexpr int kLimitAlleles = 1000;
+// P(K >= k) below this is summed from its own terms: as 1 - P(K < k) it would lose its digits
+// to the difference.
+constexpr long double kSmallTail = 1e-3L;
+// The upper tail ends where what is left of it is below this share of the sum.
+constexpr long double kTailRest = 1e-18L;
 // The terms of the sums over the gene copies that are added one by one.
 constexpr int kTermsAdded = 1000;
 
@@ -58,10 +62,107 @@ TajimaTerms tajima_terms(int n)
     return {h.a1, c1 / h.a1, c2 / (h.a1 * h.a1 + h.a2)};
 }
 
-// B(n, i) = |s(n, i)| i!/n! from the process-wide table.
-double b_num(int n, int i)
+// ln B(n, i), B(n, i) = |s(n, i)| i!/n!, from the process-wide table.
+double log_b(int n, int i)
 {
     return PopGenetics::BMat.rows[n - 1][i - 1];
+}
+
+// Ewens' P(K = i) among n gene copies is B(n, i) theta^i / i! times n! Gamma(theta) /
+// Gamma(n + theta), the same for every i: its terms are taken in logarithms, in extended
+// precision, since theta^i / i! and B overflow a double for large theta, i and n.
+struct EwensTerms {
+    long double log_theta, common;
+
+    EwensTerms(int n, double theta)
+        : log_theta(std::log(static_cast<long double>(theta))),
+          common(gammlnl(theta) + factlnl(n) - gammlnl(n + static_cast<long double>(theta)))
+    {
+    }
+    // ln P(K = i) from ln B(n, i).
+    long double log_p(int i, double log_b_n_i) const
+    {
+        return log_b_n_i + i * log_theta - factlnl(i) + common;
+    }
+};
+
+// A sum of positive terms given by their logarithms, held as its largest term and the sum
+// scaled by it, so that neither overflows nor underflows.
+class LogSum {
+public:
+    void add(long double log_term)
+    {
+        if (log_term > top_) {
+            scaled_ = scaled_ * std::exp(top_ - log_term) + 1.0L;
+            top_ = log_term;
+        } else {
+            scaled_ += std::exp(log_term - top_);
+        }
+    }
+    long double log() const { return top_ + std::log(scaled_); }  // -inf for no term
+    long double value() const { return std::exp(top_) * scaled_; }
+
+private:
+    long double top_ = -std::numeric_limits<long double>::infinity();
+    long double scaled_ = 0.0L;
+};
+
+// Whether the terms after `log_term` are negligible against the sum: K is a sum of independent
+// draws, so P(K = i) is log-concave and, past the mode, each ratio of terms is at most the last
+// one, r; what follows is then at most term r / (1 - r).
+bool rest_negligible(long double log_term, long double log_previous, LogSum const& sum)
+{
+    const long double log_r = log_term - log_previous;
+    if (!(log_r < 0.0L))
+        return false;
+    const long double log_rest = log_term + log_r - std::log(-std::expm1(log_r));
+    return log_rest - sum.log() < std::log(kTailRest);
+}
+
+// ln B(i, j) for i = j .. n into column[i], from ln B(i, j - 1) held there for i = j - 1 .. n:
+// the column after the last one of the table. logs[i] is ln i.
+void next_column(std::vector<double>& column, std::vector<double> const& logs, int j, int n)
+{
+    double above_left = column[j];  // ln B(j, j - 1)
+    column[j] = 0.0;                // ln B(j, j)
+    for (int i = j + 1; i <= n; ++i) {
+        const double left = column[i];
+        column[i] = BnumMat::log_b_step(logs[i - 1], logs[j], logs[i], column[i - 1], above_left);
+        above_left = left;
+    }
+}
+
+// ln P(K >= k), summed from i = k up until the rest is negligible; the columns beyond the
+// table are worked from its last one. BMat must cover row n and column k.
+long double log_upper_tail(int k, int n, EwensTerms const& terms)
+{
+    LogSum tail;
+    long double previous = -std::numeric_limits<long double>::infinity();
+    const int in_table = std::min(n, PopGenetics::BMat.k);
+    for (int i = k; i <= in_table; ++i) {
+        const long double term = terms.log_p(i, log_b(n, i));
+        tail.add(term);
+        if (rest_negligible(term, previous, tail))
+            return tail.log();
+        previous = term;
+    }
+    if (in_table == n)
+        return tail.log();
+    std::vector<double> column(static_cast<std::size_t>(n) + 1, 0.0);
+    std::vector<double> logs(column.size(), 0.0);
+    for (int i = 1; i <= n; ++i)
+        logs[i] = std::log(static_cast<double>(i));
+    for (int i = in_table; i <= n; ++i)
+        column[i] = log_b(i, in_table);
+    for (int i = in_table + 1; i <= n; ++i) {
+        next_column(column, logs, i, n);
+        const long double term = terms.log_p(i, column[n]);
+        tail.add(term);
+        if (rest_negligible(term, previous, tail))
+            break;
+        previous = term;
+    }
+    return tail.log();
 }
 
 // Bracket then bisect the root of the decreasing function f(theta) = target, starting from
@@ -170,30 +271,44 @@ double PopGenetics::proba_exactly_k(int const& k, int const& n, double const& th
         return k == 1 ? 1.0 : 0.0;
     if (theta > kLargestTheta || k >= n)
         return 0.0;
-    return b_num(n, k)
-           * std::exp(k * std::log(theta) + factln(n) + gammln(theta) - factln(k)
-                      - gammln(n + theta));
+    return std::exp(log_b(n, k) + k * std::log(theta) + factln(n) + gammln(theta) - factln(k)
+                    - gammln(n + theta));
 }
 
-// Summed in extended precision: theta^i / i! overflows a double for large theta and i.
 long double PopGenetics::proba_less_than_k(int const& k, int const& n, double const& theta)
 {
     if (theta > kLargestTheta)
         return 0.0L;
     if (theta <= 0.0)  // every gene copy carries the same allele
         return k > 1 ? 1.0L : 0.0L;
-    const long double log_theta = std::log(static_cast<long double>(theta));
-    long double sum = 0.0L;
+    const EwensTerms terms(n, theta);
+    LogSum sum;
     const int last = k - 1 < n ? k - 1 : n;  // no sample has more alleles than gene copies
     for (int i = 1; i <= last; ++i)
-        sum += b_num(n, i) * std::exp(i * log_theta - factlnl(i));
-    const long double lt = theta;
-    sum *= std::exp(gammlnl(lt) + factlnl(n) - gammlnl(n + lt));
-    if (!std::isfinite(sum))  // an infinite B(n, i): no probability, rather than a clamped 1
-        return std::numeric_limits<long double>::quiet_NaN();
-    if (sum < 0.0L)
+        sum.add(terms.log_p(i, log_b(n, i)));
+    const long double p = sum.value();
+    if (p < 0.0L)
         return 0.0L;
-    return sum > 1.0L ? 1.0L : sum;
+    return p > 1.0L ? 1.0L : p;
+}
+
+// Each probability from its own side: P(K < k) is summed directly; P(K >= k) is 1 - P(K < k)
+// unless it is small, then summed directly too.
+long double PopGenetics::log_odds_at_least_k(int const& k, int const& n, double const& theta)
+{
+    constexpr long double infinite = std::numeric_limits<long double>::infinity();
+    if (theta > kLargestTheta)  // P(K < k) taken as 0, as proba_less_than_k does
+        return infinite;
+    if (theta <= 0.0)
+        return k > 1 ? -infinite : infinite;
+    const EwensTerms terms(n, theta);
+    LogSum less;
+    for (int i = 1; i < k && i <= n; ++i)
+        less.add(terms.log_p(i, log_b(n, i)));
+    const long double log_less = less.log();
+    if (log_less < std::log1p(-kSmallTail))
+        return std::log1p(-std::exp(log_less)) - log_less;
+    return log_upper_tail(k, n, terms) - log_less;
 }
 
 // E(theta) = k solved by bisection; the interval bounds theta by Ewens' distribution of the
@@ -227,11 +342,7 @@ double& PopGenetics::theta_k(int const& n, int const& k, double const& alpha,
 
     // Limits not computed are -1.0, never a placeholder interval.
     ThetaKLow = ThetaKHigh = -1.0;
-    if (!grow_B_num_mat(n, k) || n >= kLimitGeneCopies || k >= kLimitAlleles)
-        return ThetaK;
-    // An infinite B(n, i) for some i <= k leaves both probabilities without a value at any theta.
-    if (!std::isfinite(proba_less_than_k(k, n, ThetaK))
-        || !std::isfinite(proba_exactly_k(k, n, ThetaK)))
+    if (!grow_B_num_mat(n, k))
         return ThetaK;
     const double half = alpha / 2.0;
     ThetaKHigh = decreasing_root(

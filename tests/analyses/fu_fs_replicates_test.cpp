@@ -101,12 +101,13 @@ std::vector<std::string> haplotypes_of(double share)
 }
 
 // With theta(pi) near 1,900 the replicates of 1,300 gene copies hold about
-// as many alleles as the table's 1,000 columns less its margin of 10 allow:
-// those with k + 10 > 1000 are left out; near 2,500 every replicate is. (At
-// 1,300 gene copies the table's values stay within a double.) The finite
-// sites lower the replicates' theta(pi), so that those that enter have an Fs
-// below the observed one (16 of them against 14 left out from this seed):
-// P 1 over them, where a count over all 30 would give 16/30.
+// as many alleles as the table's 1,000 columns allow: those with 1,000 or
+// more are left out, whatever the table held before them (those with 991 to
+// 999 once entered or not by the order of the draws); near 2,500 every
+// replicate is. The finite sites lower the replicates' theta(pi), so that
+// those that enter have an Fs below the observed one (22 of them against 8
+// left out from this seed): P 1 over them, where a count over all 30 would
+// give 22/30.
 TEST_F(FuFsReplicatesTest, ReplicatesBeyondTheTableAreLeftOutOfThePValues)
 {
     const struct {
@@ -147,7 +148,7 @@ TEST_F(FuFsReplicatesTest, ReplicatesBeyondTheTableAreLeftOutOfThePValues)
             const SimulatedStatistics st = sample.simulate_sample_statistics(
                 0.5 * theta, 4000, NUCLEOTIDE, 0.0, 1.0, 1.0, 0.33, 1.0, 1.0);
             sum_k += st.haplotypes;
-            if (st.haplotypes + 10 > 1000) {
+            if (st.haplotypes >= 1000) {
                 if (left_out++ == 0 || st.haplotypes < fewest_left_out)
                     fewest_left_out = st.haplotypes;
                 continue;
@@ -182,12 +183,7 @@ TEST_F(FuFsReplicatesTest, ReplicatesBeyondTheTableAreLeftOutOfThePValues)
         expected << "\nReplicates left out          :" << std::setw(12) << left_out << " of "
                  << c.N << "\n(Fs of k = " << fewest_left_out
                  << " alleles or more in 1300 gene copies cannot be computed";
-        if (fewest_left_out < 1000)
-            expected << ": the table of Ewens' probabilities would need 1310 rows (n + 10) and "
-                     << fewest_left_out + 10
-                     << " columns (k + 10), more than its 5000 rows and 1000 columns)\n\n";
-        else
-            expected << " with 5000 gene copies or 1000 alleles or more)\n\n";
+        expected << " with 5000 gene copies or 1000 alleles or more)\n\n";
         expected_batch << "\t" << entered << "\n";
         EXPECT_THAT(text, HasSubstr(expected.str()));
         EXPECT_THAT(line, HasSubstr("\t1300\t985\t"));
@@ -195,11 +191,11 @@ TEST_F(FuFsReplicatesTest, ReplicatesBeyondTheTableAreLeftOutOfThePValues)
     }
 }
 
-// 4990 gene copies in 985 haplotypes: the table has room for them, but the Stirling numbers of
-// 4990 gene copies overflow a double from 446 alleles on, so neither Fs nor the interval of
-// theta(k) is computed, and the results say why (a sum clamped to 1 printed that P(k or more
-// alleles) rounds to 0, and an Fs from it).
-TEST_F(FuFsReplicatesTest, StirlingNumbersBeyondADoubleNamedInTheResults)
+// 4990 gene copies in 985 haplotypes: B(4990, j) exceeds a double from 446 alleles on, yet Fs
+// and the interval of theta(k) are computed, Fs equal to that of Ewens' distribution worked one
+// gene copy at a time (a sum clamped to 1 once printed that P(k or more alleles) rounds to 0,
+// then the results refused both).
+TEST_F(FuFsReplicatesTest, StirlingNumbersBeyondADoubleComputed)
 {
     const std::vector<std::string> sequences = haplotypes_of(0.297);
     std::vector<std::pair<const char*, int>> entries;
@@ -209,20 +205,17 @@ TEST_F(FuFsReplicatesTest, StirlingNumbersBeyondADoubleNamedInTheResults)
     ASSERT_EQ(sample.SampleSize, 4990.0);
     s.TaskNumber = settings::FU_FS_TEST | settings::MOLECULAR_DIVERSITY;
     s.ComputeTheta = settings::THETA_K;
-    s.NumSimulFuTest = 10;
-    initialize_ran3(-7);
+    s.NumSimulFuTest = 0;
     sample.test_methods(s);
     results.flush();
-    batch.flush();
     const std::string text = read_text(results_path);
-    const std::string reason =
-        ": the Stirling numbers of 4990 gene copies and up to 985 alleles exceed the range of a "
-        "double\n";
-    EXPECT_THAT(text, HasSubstr("\nFu's Fs test cannot be computed" + reason));
-    EXPECT_THAT(text,
-                HasSubstr("\n95 % confidence interval limits for theta(k) not computed" + reason));
-    EXPECT_THAT(text, ::testing::Not(HasSubstr("rounds to")));
-    EXPECT_THAT(text, ::testing::Not(HasSubstr("Prob(sim_Fs")));
+    std::ostringstream expected;
+    expected << std::fixed << std::setprecision(5) << "Fs                           :"
+             << std::setw(12) << fs_of(985, 4990, sample.MeanPairDiff) << "\n";
+    EXPECT_THAT(text, HasSubstr(expected.str()));
+    EXPECT_THAT(text, HasSubstr("\n95 % confidence interval limits for theta(k) : [ "));
+    EXPECT_THAT(text, ::testing::Not(HasSubstr("not computed")));
+    EXPECT_THAT(text, ::testing::Not(HasSubstr("cannot be computed")));
 }
 
 }  // namespace

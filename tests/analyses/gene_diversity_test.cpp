@@ -109,6 +109,29 @@ TEST_F(GeneDiversityTest, ThetaHAtTheEdges)
     }
 }
 
+// One variant copy among many: H = 2/n without the difference 1 - sum p^2, and theta(H) a
+// positive root however small (2e9 gene copies once gave -0.000000). Roots of
+// t (1 + 2(t+1)/((t+2)(t+3))) = H/(1 - H) worked to 40 digits.
+TEST_F(GeneDiversityTest, ThetaHOfATinyDiversity)
+{
+    const struct {
+        std::vector<int> counts;
+        double H, theta, error;  // the root is solved to 1e-7
+    } cases[] = {
+        {{1999999999, 1}, 1e-9, 7.5000000072656250e-10, 1e-6 * 7.5e-10},
+        {{999999, 1}, 2e-6, 1.5000029062558945e-6, 1e-6 * 1.5e-6},
+        {{1999, 1}, 1e-3, 7.50727300074857e-4, 1e-7},
+        {{1500000000, 500000000}, 0.37500000018750000, 0.44672680953185826, 1e-7},
+    };
+    for (auto const& c : cases) {
+        use_counts(c.counts);
+        SCOPED_TRACE(sample.SampleSize);
+        EXPECT_NEAR(sample.calc_theta_Hom(), c.theta, c.error);
+        EXPECT_NEAR(sample.GeneDiversity, c.H, 1e-15 * c.H);
+        EXPECT_GT(sample.ThetaHomSD, 0.0);
+    }
+}
+
 TEST_F(GeneDiversityTest, DiversityOfOneGeneCopyAndOfAllCopiesDifferent)
 {
     use_counts({1});

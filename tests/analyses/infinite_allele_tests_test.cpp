@@ -250,53 +250,37 @@ std::vector<int> with_singletons(int large, int singletons)
     return counts;
 }
 
-// The table of Ewens' probabilities holds at most 5000 rows and 1000
-// columns and needs n + 10 rows: 4995 gene copies are refused for the rows
-// they would need, 5000 for the size itself. At 4990 gene copies the table
-// has room, but its values overflow a double from 446 alleles on (985! alone
-// is about 1e2526). The tests say which.
+// The table of Ewens' probabilities holds at most 5000 rows and 1000 columns: 5000 gene copies
+// or 1000 alleles are refused for its size, and the tests say so.
 TEST_F(InfiniteAlleleTest, TableLimitsNamedInTheRefusals)
 {
-    const struct {
-        std::vector<int> counts;
-        const char* reason;
-    } cases[] = {
-        {{4000, 995},
-         ": the table of Ewens' probabilities would need 5005 rows (n + 10) and 12 columns "
-         "(k + 10), more than its 5000 rows and 1000 columns\n\n"},
-        {{4000, 1000}, " with 5000 gene copies or 1000 alleles or more\n\n"},
-        {with_singletons(4006, 984),
-         ": the Stirling numbers of 4990 gene copies and up to 985 alleles exceed the range of a "
-         "double\n\n"},
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.reason);
-        use_counts(c.counts);
+    const std::vector<int> cases[] = {{4000, 1000}, with_singletons(1001, 999)};
+    const std::string reason = " with 5000 gene copies or 1000 alleles or more\n\n";
+    for (auto const& counts : cases) {
+        use_counts(counts);
+        SCOPED_TRACE(sample.SampleSize);
         out.str("");
         sample.EW_neutrality_tests(s, out, classes);
-        EXPECT_EQ(out.str(),
-                  std::string("Watterson F-test of selective neutrality is not possible") + c.reason);
+        EXPECT_EQ(out.str(), "Watterson F-test of selective neutrality is not possible" + reason);
         out.str("");
         sample.Chakraborty_neutr_test(out);
-        EXPECT_EQ(out.str(), std::string("Chakraborty neutrality test not possible") + c.reason);
+        EXPECT_EQ(out.str(), "Chakraborty neutrality test not possible" + reason);
         out.str("");
         sample.Chakraborty_neutr_test(out, classes);
-        EXPECT_EQ(out.str(), std::string("Chakraborty neutrality test not possible") + c.reason);
+        EXPECT_EQ(out.str(), "Chakraborty neutrality test not possible" + reason);
         EXPECT_EQ(sample.EWPValue, -1.0);
         EXPECT_EQ(sample.ChakrabortyPClasses, -1.0);
     }
 }
 
-// A table that overflows refuses the test, yet its draws (k - 1 per sample) are taken, so that
-// the analyses after it draw what they drew when the test ran; a table refused for its size
-// never drew.
+// The test takes k - 1 draws per sample; a table refused for its size never drew.
 TEST_F(InfiniteAlleleTest, RefusalsLeaveTheStreamWhereTheTestLeftIt)
 {
     const struct {
         std::vector<int> counts;
         long long draws;
     } cases[] = {
-        {with_singletons(4006, 984), 7 * 984},  // 4990 gene copies, 985 alleles: overflow
+        {with_singletons(4006, 984), 7 * 984},  // 4990 gene copies, 985 alleles
         {{4000, 1000}, 0},                      // 5000 gene copies: beyond the table
     };
     s.NumIterationsNeutralityTests = 7;
@@ -314,37 +298,44 @@ TEST_F(InfiniteAlleleTest, RefusalsLeaveTheStreamWhereTheTestLeftIt)
     }
 }
 
-// At 1300 gene copies the Stirling numbers stay within a double (B(1300, 985) is about 1e228):
-// 985 alleles leave the Ewens-Watterson test computed, and Chakraborty's probabilities of 500
-// alleles are those of Ewens' distribution worked one gene copy at a time under theta(H).
-TEST_F(InfiniteAlleleTest, StirlingNumbersWithinADoubleKeepTheTests)
+// At 4990 gene copies in 985 alleles B(n, k) is about e^1318, beyond a double. The
+// Ewens-Watterson draws follow Ewens' distribution given n and k, whose mean F is
+// sum_j j k B(n - j, k - 1) / (n^2 B(n, k)) = 0.0029112205 (Stirling numbers to 30 digits; F
+// has a s.d. of about 1.9e-4 in Hoppe's urn kept at K = 985). Chakraborty's probabilities of
+// 500 alleles, among 1300 gene copies and among 4990 (beyond a double too), are those of Ewens'
+// distribution worked one gene copy at a time under theta(H).
+TEST_F(InfiniteAlleleTest, StirlingNumbersBeyondADoubleKeepTheTests)
 {
-    std::vector<int> counts = with_singletons(2, 984);
-    std::fill(counts.begin(), counts.begin() + 315, 2);
-    use_counts(counts);
-    ASSERT_EQ(sample.SampleSize, 1300.0);
-    s.NumIterationsNeutralityTests = 10;
+    use_counts(with_singletons(4006, 984));
+    ASSERT_EQ(sample.SampleSize, 4990.0);
+    s.NumIterationsNeutralityTests = 2000;
     initialize_ran3(-3);
     sample.EW_neutrality_tests(s, out, classes);
-    EXPECT_THAT(out.str(), HasSubstr("No. of simulated samples               :          10\n"));
-    EXPECT_GE(sample.EWPValue, 0.0);
+    EXPECT_THAT(out.str(), HasSubstr("No. of simulated samples               :        2000\n"));
+    EXPECT_NEAR(sample.EWExpectedF, 0.0029112205, 4 * 1.9e-4 / std::sqrt(2000.0));
+    EXPECT_EQ(sample.EWPValue, 1.0);  // the observed F, 0.64, is above every draw
 
-    counts.assign(500, 1);
-    std::fill(counts.begin() + 200, counts.begin() + 400, 3);
-    std::fill(counts.begin() + 400, counts.end(), 5);
-    use_counts(counts);
-    ASSERT_EQ(sample.SampleSize, 1300.0);
-    out.str("");
-    sample.Chakraborty_neutr_test(out);
-    const EwensAlleles e = ewens_alleles(1300, 500, sample.calc_theta_Hom());
-    std::ostringstream expected;
-    expected << std::fixed << std::setprecision(5)
-             << "Exp. No. of alleles          :" << std::setw(12) << static_cast<double>(e.mean)
-             << "\nP(exactly k alleles)         :" << std::setw(12)
-             << static_cast<double>(e.exactly) << "\nP(k or more alleles)         :"
-             << std::setw(12) << static_cast<double>(e.exactly + e.more) << "\n";
-    EXPECT_THAT(out.str(), HasSubstr(expected.str()));
-    EXPECT_NEAR(sample.ChakrabortyP, static_cast<double>(e.exactly + e.more), 1e-9);
+    std::vector<int> of_1300(500, 1), of_4990(500, 1);
+    std::fill(of_1300.begin() + 200, of_1300.begin() + 400, 3);
+    std::fill(of_1300.begin() + 400, of_1300.end(), 5);
+    std::fill(of_4990.begin() + 300, of_4990.begin() + 490, 10);
+    std::fill(of_4990.begin() + 490, of_4990.end(), 279);
+    for (auto const& counts : {of_1300, of_4990}) {
+        use_counts(counts);
+        const int n = static_cast<int>(sample.SampleSize);
+        SCOPED_TRACE(n);
+        out.str("");
+        sample.Chakraborty_neutr_test(out);
+        const EwensAlleles e = ewens_alleles(n, 500, sample.calc_theta_Hom());
+        std::ostringstream expected;
+        expected << std::fixed << std::setprecision(5)
+                 << "Exp. No. of alleles          :" << std::setw(12) << static_cast<double>(e.mean)
+                 << "\nP(exactly k alleles)         :" << std::setw(12)
+                 << static_cast<double>(e.exactly) << "\nP(k or more alleles)         :"
+                 << std::setw(12) << static_cast<double>(e.exactly + e.more) << "\n";
+        EXPECT_THAT(out.str(), HasSubstr(expected.str()));
+        EXPECT_NEAR(sample.ChakrabortyP, static_cast<double>(e.exactly + e.more), 1e-9);
+    }
 }
 
 // Counts 5 and 5: theta(H) = 0.936292 (regula falsi), then Ewens' distribution for n = 10.

@@ -68,7 +68,7 @@ TEST_F(BnumTableTest, BuiltOnceShrunkAfterALevelGrownOnDemand)
     double** built = PopGenetics::BMat.rows;
     EXPECT_EQ(sample.get_B_num_mat(), 1);
     EXPECT_EQ(PopGenetics::BMat.rows, built);
-    EXPECT_DOUBLE_EQ(PopGenetics::BMat.rows[2][1], 1.0);  // B(3, 2) = |s(3,2)| 2!/3! = 1
+    EXPECT_NEAR(PopGenetics::BMat.rows[2][1], 0.0, 1e-15);  // ln B(3, 2) = ln(|s(3,2)| 2!/3!)
 
     sample.clean_bnum();
     EXPECT_EQ(rows(), 5);
@@ -83,20 +83,39 @@ TEST_F(BnumTableTest, BuiltOnceShrunkAfterALevelGrownOnDemand)
     EXPECT_EQ(rows(), 60);
 }
 
-// 4995 gene copies ask for 5005 rows, beyond the largest table.
-TEST_F(BnumTableTest, FailedGrowthHandsBackToTheStandardTable)
+// Whether the table serves n and k depends on them alone: every n below 5000 and k below 1000
+// is served from an empty, a shrunk or a grown table (n + 10 and k + 10 held within the largest
+// table), every larger one refused, leaving the table as it is. A table is never rebuilt smaller.
+TEST_F(BnumTableTest, RefusalDependsOnTheSizeAlone)
 {
-    ASSERT_EQ(sample.get_B_num_mat(), 1);
-    EXPECT_EQ(PopGenetics::grow_B_num_mat(4995, 10), 0);
-    EXPECT_EQ(PopGenetics::_B_num_exist, 0);
-    EXPECT_EQ(sample.get_B_num_mat(), 1);
-    EXPECT_EQ(rows(), 200);
-    EXPECT_EQ(cols(), 80);
+    const int served[][2] = {{1200, 991}, {1200, 999}, {4995, 10}, {4999, 999}};
+    for (auto const& size : served) {
+        SCOPED_TRACE(::testing::PrintToString(size));
+        for (int start : {0, 5, 1}) {  // empty, shrunk, or grown by an earlier call
+            if (start == 1)
+                ASSERT_EQ(PopGenetics::grow_B_num_mat(1200, 985), 1);
+            else
+                PopGenetics::BMat.re_allocate_matrix(start, start);
+            EXPECT_EQ(PopGenetics::grow_B_num_mat(size[0], size[1]), 1);
+            EXPECT_GT(rows(), size[0]);
+            EXPECT_GT(cols(), size[1]);
+        }
+    }
+    EXPECT_EQ(rows(), 5000);
+    EXPECT_EQ(cols(), 1000);
+    EXPECT_EQ(PopGenetics::grow_B_num_mat(50, 10), 1);
+    EXPECT_EQ(rows(), 5000);
+
     // Counts near INT_MAX are refused too, without overflowing n + 10.
-    EXPECT_EQ(PopGenetics::grow_B_num_mat(INT_MAX, 10), 0);
-    EXPECT_EQ(PopGenetics::grow_B_num_mat(10, INT_MAX), 0);
-    EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(PopGenetics::grow_B_num_mat(4989, 989), 1);  // the largest table, 4999 x 999
+    const int refused[][2] = {{5000, 10}, {10, 1000}, {INT_MAX, 10}, {10, INT_MAX}};
+    PopGenetics::BMat.re_allocate_matrix(60, 20);
+    PopGenetics::_B_num_exist = 1;
+    for (auto const& size : refused) {
+        EXPECT_EQ(PopGenetics::grow_B_num_mat(size[0], size[1]), 0);
+        EXPECT_EQ(rows(), 60);
+        EXPECT_EQ(cols(), 20);
+        EXPECT_EQ(PopGenetics::_B_num_exist, 1);
+    }
 }
 
 TEST(PopGeneticsTest, DestroyingAGenealogyEmptiesTheHitTable)

@@ -151,7 +151,8 @@ TEST_F(EwensTest, ThetaKWithoutInterval)
         {"every gene copy different", 20, 20, -1.0},
         {"more alleles than gene copies", 20, 25, -1.0},
         {"6000 gene copies", 6000, 10, -2.0},  // -2: computed, not checked here
-        {"table refused at 4995 gene copies", 4995, 10, -2.0},
+        {"5000 gene copies", 5000, 10, -2.0},
+        {"1000 alleles", 3000, 1000, -2.0},
         {"1200 alleles", 3000, 1200, -2.0},
     };
     for (auto const& c : cases) {
@@ -232,13 +233,12 @@ TEST_F(EwensTest, FuFs)
     EXPECT_THAT(log_text(),
                 HasSubstr("No molecular diversity within a sample while performing Fu's test"));
 
-    for (double n : {5000.0, 4995.0}) {
+    for (double n : {5000.0, 6000.0}) {
         Fs = 7.0;
         sample.SampleSize = n;
         EXPECT_EQ(sample.Fu_Fs(3.0, 10, Fs, true), 0);
         EXPECT_EQ(Fs, 7.0);
     }
-    EXPECT_EQ(PopGenetics::_B_num_exist, 0);  // the refused growth to 5005 rows
     sample.SampleSize = 2000;
     EXPECT_EQ(sample.Fu_Fs(3.0, 1000, Fs, true), 0);
     EXPECT_EQ(Fs, 7.0);
@@ -254,43 +254,56 @@ TEST_F(EwensTest, FuFs)
     EXPECT_EQ(count, 3u);
 }
 
-// From about 1,550 gene copies on, B(n, j) = |s(n, j)| j!/n! overflows a double for some hundreds
-// of alleles (j! alone does from j = 171): at 4990 gene copies, from 446 alleles on. There
-// P(K >= 985) under theta 369 is 0.5506511124 (|s(n, j)| summed in log space), where a sum
-// clamped to 1 gave Fs -FLT_MAX; Fs and the interval of theta(k) are not computed instead. At 1300 gene copies B(n, 985) is about 1e228,
-// finite: both stand, against Ewens' distribution worked one gene copy at a time.
+// Fs where one of P(K >= k) and P(K < k) is tiny, each summed from its own side (a difference
+// from 1 stopped Fs near -24 on one side and gave FLT_MAX on the other), and at 4990 gene copies,
+// where B(n, j) exceeds a double from 446 alleles on. References: Ewens' distribution worked to
+// 40 digits one gene copy at a time.
+TEST_F(EwensTest, FsOfTinyTailsAndLargeSamples)
+{
+    const struct {
+        double n, theta;
+        int k;
+        double Fs;
+    } values[] = {{2000, 91.18, 598, -199.571269221075},
+                  {200, 500.0, 60, 167.311832255087},
+                  {50, 40.0, 3, 53.5725553546494},
+                  {4990, 369.0, 985, 0.203301800198565}};
+    for (auto const& v : values) {
+        sample.SampleSize = v.n;
+        double Fs = 7.0;
+        EXPECT_EQ(sample.Fu_Fs(v.theta, v.k, Fs, true), 1);
+        EXPECT_NEAR(Fs, v.Fs, 1e-7 * std::fmax(1.0, std::fabs(v.Fs)))
+            << "n " << v.n << ", k " << v.k;
+    }
+    EXPECT_EQ(log_text(), "");
+}
+
+// At 4990 gene copies and 985 alleles, and at 1300 (within a double before), the probabilities,
+// Fs and the interval of theta(k) against Ewens' distribution worked one gene copy at a time.
 TEST_F(EwensTest, StirlingNumbersBeyondADouble)
 {
-    const EwensAlleles tail = ewens_alleles(4990, 985, 369.0);
-    EXPECT_NEAR(static_cast<double>(tail.exactly + tail.more), 0.5506511124, 1e-9);
-    sample.SampleSize = 4990;
-    double Fs = 7.0;
-    EXPECT_EQ(sample.Fu_Fs(369.0, 985, Fs, true), 0);
-    EXPECT_EQ(Fs, 7.0);
-    EXPECT_THAT(log_text(),
-                HasSubstr("Stirling numbers beyond the range of a double, Fs cannot be computed"));
-    EXPECT_TRUE(std::isnan(PopGenetics::proba_less_than_k(985, 4990, 369.0)));
-    EXPECT_FALSE(std::isfinite(PopGenetics::proba_exactly_k(985, 4990, 369.0)));
-    bool limits = true;
-    sample.theta_k(4990, 985, 0.05, limits);
-    EXPECT_FALSE(limits);
-    EXPECT_EQ(sample.ThetaKLow, -1.0);
-    EXPECT_EQ(sample.ThetaKHigh, -1.0);
-    EXPECT_NEAR(sample.ExpNumAlleles, 985.0, 1e-4);
-
-    sample.SampleSize = 1300;
-    const double theta = sample.theta_k(1300, 985, 0.05, limits);
-    ASSERT_TRUE(limits);
-    EXPECT_NEAR(static_cast<double>(ewens_alleles(1300, 985, theta).mean), 985.0, 1e-5);
-    EXPECT_NEAR(static_cast<double>(ewens_alleles(1300, 985, sample.ThetaKHigh).less), 0.025, 1e-7);
-    const EwensAlleles low = ewens_alleles(1300, 985, sample.ThetaKLow);
-    EXPECT_NEAR(static_cast<double>(low.less + low.exactly), 0.975, 1e-7);
-    for (double t : {theta, 1850.0}) {
-        const EwensAlleles e = ewens_alleles(1300, 985, t);
-        ASSERT_EQ(sample.Fu_Fs(t, 985, Fs, true), 1);
-        EXPECT_NEAR(Fs, static_cast<double>(std::log((e.exactly + e.more) / e.less)), 1e-7) << t;
-        EXPECT_NEAR(PopGenetics::proba_exactly_k(985, 1300, t), static_cast<double>(e.exactly),
-                    1e-10);
+    for (int n : {4990, 1300}) {
+        SCOPED_TRACE(n);
+        sample.SampleSize = n;
+        bool limits = false;
+        const double theta = sample.theta_k(n, 985, 0.05, limits);
+        ASSERT_TRUE(limits);
+        EXPECT_NEAR(static_cast<double>(ewens_alleles(n, 985, theta).mean), 985.0, 1e-5);
+        EXPECT_NEAR(static_cast<double>(ewens_alleles(n, 985, sample.ThetaKHigh).less), 0.025,
+                    1e-7);
+        const EwensAlleles low = ewens_alleles(n, 985, sample.ThetaKLow);
+        EXPECT_NEAR(static_cast<double>(low.less + low.exactly), 0.975, 1e-7);
+        for (double t : {theta, 1.3 * theta}) {
+            const EwensAlleles e = ewens_alleles(n, 985, t);
+            double Fs = 0.0;
+            ASSERT_EQ(sample.Fu_Fs(t, 985, Fs, true), 1);
+            EXPECT_NEAR(Fs, static_cast<double>(std::log((e.exactly + e.more) / e.less)), 1e-7)
+                << t;
+            EXPECT_NEAR(PopGenetics::proba_exactly_k(985, n, t), static_cast<double>(e.exactly),
+                        1e-10);
+            EXPECT_NEAR(static_cast<double>(PopGenetics::proba_less_than_k(985, n, t)),
+                        static_cast<double>(e.less), 1e-10);
+        }
     }
 }
 

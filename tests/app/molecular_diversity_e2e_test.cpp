@@ -172,7 +172,8 @@ TEST_F(MolecularDiversityE2E, SequenceSampleCountsAndBatchLines)
 }
 
 // 1,001 gene copies in 1,000 haplotypes: theta(k) solves sum_{i<n} t/(t+i) =
-// 1000, t = 499833.111141 (by bisection), and its interval is left out.
+// 1000, t = 499833.111141 (by bisection), and its interval is left out, with
+// its reason in the results and the log.
 TEST_F(MolecularDiversityE2E, ThetaKWithoutIntervalForManyHaplotypes)
 {
     std::string data;
@@ -191,10 +192,13 @@ TEST_F(MolecularDiversityE2E, ThetaKWithoutIntervalForManyHaplotypes)
     write("p.drs", run_settings_text({{"TaskNumber", "2"}, {"ComputeTheta", "4"}}));
     ASSERT_EQ(run("p.drp p.drs"), 0) << err;
     const std::string text = read_text(work / "p.res" / "p.htm");
-    EXPECT_THAT(text, HasSubstr("\n         Theta(k) : 499833.111141\n"));
-    EXPECT_THAT(text, Not(HasSubstr("confidence interval limits for theta(k)")));
+    const std::string reason = " not computed with 5000 gene copies or 1000 alleles or more\n";
+    EXPECT_THAT(text, HasSubstr("\n         Theta(k) : 499833.111141\n"
+                                "95 % confidence interval limits for theta(k)"
+                                + reason));
+    EXPECT_THAT(text, Not(HasSubstr("confidence interval limits for theta(k) :")));
     EXPECT_THAT(read_text(work / "p.res" / "Drovalen_log.txt"),
-                HasSubstr("\t\t\tToo many aleles or gene copies in sample to compute Theta(k)\n"));
+                HasSubstr("\t\t\tConfidence interval of Theta(k)" + reason));
 }
 
 // Three of four sites differ: too divergent for the Jukes-Cantor correction,

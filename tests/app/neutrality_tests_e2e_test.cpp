@@ -187,11 +187,14 @@ TEST_F(NeutralityTestsE2E, FuFsTiesAtZeroCountInBothPValues)
 
 // Fs is not computed, and says why, without diversity (two names for one
 // sequence: theta(pi) = 0 with k = 2), with one allele or one gene copy, or
-// when the table of Ewens' probabilities cannot hold n + 10 rows (4995 gene
-// copies, theta(pi) = 4000 x 995 / (4995 x 4994 / 2) = 0.319102); the batch
-// line then holds Fs 0, P -1 and no simulation, and theta(pi) -1 where it
-// was not computed. With pooled haplotype definitions the original number
-// of alleles is the number of listed haplotypes (3 names, 2 sequences).
+// for 5000 gene copies, beyond the table of Ewens' probabilities (theta(pi)
+// = 4005 x 995 / (5000 x 4999 / 2) = 0.318862); the batch line then holds
+// Fs 0, P -1 and no simulation, and theta(pi) -1 where it was not computed.
+// 4995 gene copies are computed: theta(pi) = 4000 x 995 / (4995 x 4994 / 2)
+// and Fs = ln((1 - P1) / P1), P1 = P(K = 1) = (n-1)! Gamma(theta + 1) /
+// Gamma(theta + n), to 40 digits 2.767804. With pooled haplotype definitions
+// the original number of alleles is the number of listed haplotypes (3
+// names, 2 sequences).
 TEST_F(NeutralityTestsE2E, FuFsNotComputedAndPooledHaplotypes)
 {
     const struct {
@@ -211,10 +214,11 @@ TEST_F(NeutralityTestsE2E, FuFsNotComputedAndPooledHaplotypes)
         {"one gene copy", 1, "a 1 ACGT\n", "0",
          "Fu's Fs test cannot be computed if only one gene in sample\n",
          "\"S\"\t1\t1\t-1.000000\t0.000000\t-1.000000\t-1.000000\t0\n"},
-        {"table too small", 4995, "a 4000 ACGT\n\t\t\tb 995 ACGA\n", "0",
-         "Fu's Fs test cannot be computed: the table of Ewens' probabilities would need 5005 rows "
-         "(n + 10) and 12 columns (k + 10), more than its 5000 rows and 1000 columns\n",
-         "\"S\"\t4995\t2\t0.319102\t0.000000\t-1.000000\t-1.000000\t0\n"},
+        {"beyond the table", 5000, "a 4005 ACGT\n\t\t\tb 995 ACGA\n", "0",
+         "Fu's Fs test cannot be computed with 5000 gene copies or 1000 alleles or more\n",
+         "\"S\"\t5000\t2\t0.318862\t0.000000\t-1.000000\t-1.000000\t0\n"},
+        {"largest sample of the table", 4995, "a 4000 ACGT\n\t\t\tb 995 ACGA\n", "0",
+         "Fs                           :     2.76780\n", "\"S\"\t4995\t2\t0.319102\t2.767804\t"},
         {"pooled", 6, "a 3 ACGT\n\t\t\tb 1 ACGT\n\t\t\tc 2 ACGA\n", "1",
          "Original No. of alleles      :           3\n"
          "Actual No. of # alleles  (k) :           2\n",

@@ -167,8 +167,8 @@ TEST_F(PopgenStatisticsE2E, AllGeneCopiesDifferentOrOneHaplotype)
 }
 
 // 6,000 gene copies exceed Ewens' table for the interval: theta(k) alone (E(K) =
-// sum theta/(theta + i) = 2 gives 0.109778), the refusal in the log, neither
-// interval nor batch value.
+// sum theta/(theta + i) = 2 gives 0.109778), the interval's absence and its
+// reason in the results and the log, no batch value.
 TEST_F(PopgenStatisticsE2E, ThetaKWithoutItsInterval)
 {
     write("p.drp",
@@ -181,17 +181,43 @@ TEST_F(PopgenStatisticsE2E, ThetaKWithoutItsInterval)
     write("p.drs", run_settings_text({{"TaskNumber", "2"}, {"ComputeTheta", "4"}}));
     ASSERT_EQ(run("p.drp p.drs"), 0) << err;
     std::string results = read_text(work / "p.res" / "p.htm");
-    EXPECT_THAT(results, HasSubstr("\n         Theta(k) :     0.109778\n"));
-    EXPECT_THAT(results, Not(HasSubstr("confidence interval limits for theta(k)")));
-    EXPECT_THAT(read_text(work / "p.res" / "Drovalen_log.txt"),
-                HasSubstr("\t\t\tToo many aleles or gene copies in sample to compute Theta(k)\n"));
+    const std::string reason = " not computed with 5000 gene copies or 1000 alleles or more\n";
+    EXPECT_THAT(results, HasSubstr("\n         Theta(k) :     0.109778\n"
+                                   "95 % confidence interval limits for theta(k)"
+                                   + reason));
+    EXPECT_THAT(results, Not(HasSubstr("confidence interval limits for theta(k) :")));
+    const std::string log = read_text(work / "p.res" / "Drovalen_log.txt");
+    EXPECT_THAT(log, HasSubstr("\t\t\tConfidence interval of Theta(k)" + reason));
+    EXPECT_THAT(log, Not(HasSubstr("Too many aleles")));
     EXPECT_THAT(batch("theta.sum"), HasSubstr("\"Big\"\t\n"));
+}
+
+// One variant copy among 2e9 gene copies: H = 2/n = 1e-9 and theta(Hom) about 7.5e-10, a
+// positive 0.000000 in the results, the batch line and the summary (a difference from 1 once
+// gave -0.000000 and N.A.).
+TEST_F(PopgenStatisticsE2E, ThetaHomOfOneVariantCopy)
+{
+    write("p.drp",
+          "[Profile]\n\tTitle=\"Big\"\n\tNbSamples=1\n\tDataType=DNA\n"
+          "\tGenotypicData=0\n\tLocusSeparator=NONE\n\tMissingData='?'\n"
+          "[Data]\n\t[[Samples]]\n"
+          "\t\tSampleName=\"Big\"\n\t\tSampleSize=2000000000\n\t\tSampleData={\n"
+          "\t\t\th1\t1999999999\tACGT\n\t\t\th2\t1\tACGA\n\t\t}\n");
+    write("glbstreams.txt", "batch files\n_THETA_\n");
+    write("p.drs", run_settings_text({{"TaskNumber", "2"}, {"ComputeTheta", "1"}}));
+    ASSERT_EQ(run("p.drp p.drs"), 0) << err;
+    const std::string results = read_text(work / "p.res" / "p.htm");
+    EXPECT_THAT(results, HasSubstr("\n       Theta(Hom) :     0.000000\n"));
+    EXPECT_THAT(results, HasSubstr("\n                  Theta_H     0.00000     0.00000     0.00000\n"));
+    EXPECT_THAT(results, Not(HasSubstr("-0.0")));
+    EXPECT_THAT(batch("theta.sum"), HasSubstr("\"Big\"\t0.000000\t(Hom)\t\n"));
 }
 
 // RFLP samples print the limits of theta(k) in width 10, and the console
 // says nothing when they are left out. Bay: n = 6, k = 2, limits where
 // Ewens' P(K <= 2) = 0.975 and P(K < 2) = 0.025 (bisection of the exact
-// sums). Big: 6,000 gene copies exceed the table of the interval.
+// sums). Big: 6,000 gene copies exceed the table of the interval, which the
+// results say.
 TEST_F(PopgenStatisticsE2E, RflpThetaKLimits)
 {
     write("p.drp",
@@ -207,10 +233,12 @@ TEST_F(PopgenStatisticsE2E, RflpThetaKLimits)
     const std::string results = read_text(work / "p.res" / "p.htm");
     EXPECT_THAT(results, HasSubstr("\n95 % confidence interval limits for theta(k) : "
                                    "[   0.129941,   2.632924 ]\n"));
-    EXPECT_EQ(count_of(results, "confidence interval limits for theta(k)"), 1);
+    EXPECT_EQ(count_of(results, "confidence interval limits for theta(k) :"), 1);
+    EXPECT_THAT(results, HasSubstr("\n95 % confidence interval limits for theta(k) not computed "
+                                   "with 5000 gene copies or 1000 alleles or more\n"));
     const std::string log = read_text(work / "p.res" / "Drovalen_log.txt");
     EXPECT_THAT(log, HasSubstr("\n\t\t\tComputing BMat ...\n\t\t\tdone ! ("));
-    EXPECT_THAT(log, Not(HasSubstr("Too many aleles")));
+    EXPECT_THAT(log, Not(HasSubstr("Theta(k)")));
 }
 
 // Counts of gene copies are 32-bit: a sample of 3,000,000,000 copies is

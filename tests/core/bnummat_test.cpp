@@ -23,6 +23,14 @@ std::vector<double> row(const BnumMat& b, int i)
     return std::vector<double>(b.rows[i - 1], b.rows[i - 1] + std::min(i, b.k));
 }
 
+// Row i of the table holds ln B(i, j) for j = 1 .. min(i, k).
+void expect_b_row(const BnumMat& b, int i, std::vector<double> const& B)
+{
+    ASSERT_EQ(row(b, i).size(), B.size()) << "row " << i;
+    for (std::size_t j = 0; j < B.size(); ++j)
+        EXPECT_NEAR(b.rows[i - 1][j], std::log(B[j]), 1e-15) << "B(" << i << ", " << j + 1 << ")";
+}
+
 void expect_empty(const BnumMat& b)
 {
     EXPECT_EQ(b.rows, nullptr);
@@ -40,17 +48,16 @@ TEST_F(BnumMatTest, SmallTables)
     ASSERT_EQ(b.re_allocate_matrix(3, 3), 1);
     EXPECT_EQ(b.n, 3);
     EXPECT_EQ(b.k, 3);
-    EXPECT_EQ(row(b, 1), std::vector<double>({1.0}));
-    EXPECT_EQ(row(b, 2), std::vector<double>({0.5, 1.0}));
-    EXPECT_EQ(row(b, 3), std::vector<double>({1.0 / 3, 1.0, 1.0}));
+    expect_b_row(b, 1, {1.0});
+    expect_b_row(b, 2, {0.5, 1.0});
+    expect_b_row(b, 3, {1.0 / 3, 1.0, 1.0});
 
     // A second call replaces the table: row 4 holds B(4,1) = 1/4 and
     // B(4,2) = |s(4,2)| 2!/4! = 11 * 2 / 24.
     ASSERT_EQ(b.re_allocate_matrix(4, 2), 1);
     EXPECT_EQ(b.k, 2);
     EXPECT_EQ(row(b, 3).size(), 2u);
-    EXPECT_DOUBLE_EQ(b.rows[3][0], 0.25);
-    EXPECT_DOUBLE_EQ(b.rows[3][1], 11.0 / 12.0);
+    expect_b_row(b, 4, {0.25, 11.0 / 12.0});
     EXPECT_EQ(log_text(), "");
 }
 
@@ -70,7 +77,8 @@ TEST_F(BnumMatTest, EqualsScaledStirlingNumbersOfTheFirstKind)
         for (int j = 1; j <= std::min(i, 12); ++j) {
             double expected = static_cast<double>(s[i][j]) * std::tgamma(j + 1.0)
                               / std::tgamma(i + 1.0);
-            EXPECT_NEAR(b.rows[i - 1][j - 1], expected, 1e-12 * expected) << i << "," << j;
+            EXPECT_NEAR(std::exp(b.rows[i - 1][j - 1]), expected, 1e-12 * expected)
+                << i << "," << j;
         }
 }
 
@@ -80,9 +88,35 @@ TEST_F(BnumMatTest, TheLimitsThemselvesAreAccepted)
     ASSERT_EQ(b.re_allocate_matrix(BnumMat::max_rows, BnumMat::max_cols), 1);
     EXPECT_EQ(b.n, 5000);
     EXPECT_EQ(b.k, 1000);
-    EXPECT_DOUBLE_EQ(b.rows[4999][0], 1.0 / 5000);
-    EXPECT_EQ(b.rows[999][999], 1.0);
-    EXPECT_DOUBLE_EQ(b.rows[999][998], 999.0 / 2) << "B(i, i-1) = C(i, 2) (i-1)! / i!";
+    EXPECT_DOUBLE_EQ(b.rows[4999][0], -std::log(5000.0));
+    EXPECT_EQ(b.rows[999][999], 0.0);
+    EXPECT_NEAR(b.rows[999][998], std::log(999.0 / 2), 1e-13) << "B(i, i-1) = C(i, 2) (i-1)! / i!";
+}
+
+// B(2000, 613) and beyond exceed a double (B(2000, 602) is about e^702 already formed as
+// (i - 1) B(i - 1, j) before the division by i); the logarithms hold every value of the largest
+// table. References: ln(P(K = j) j!) with P(K = j) = |s(n, j)| / n! worked to 40 digits as
+// Ewens' distribution under theta 1, one gene copy at a time.
+TEST_F(BnumMatTest, LogarithmsBeyondTheRangeOfADouble)
+{
+    BnumMat b;
+    ASSERT_EQ(b.re_allocate_matrix(BnumMat::max_rows, BnumMat::max_cols), 1);
+    const struct {
+        int n, j;
+        double log_b;
+    } values[] = {
+        {2000, 2, -4.8063237853660932}, {2000, 100, 165.89285181586292},
+        {2000, 602, 702.27482928516295}, {2000, 612, 709.45424214740192},
+        {2000, 613, 710.16546784148664}, {2000, 700, 767.38598340506416},
+        {5000, 446, 701.57332150065054}, {5000, 985, 1319.8581289815544},
+        {5000, 1000, 1334.6083779218721},
+    };
+    for (auto const& v : values)
+        EXPECT_NEAR(b.rows[v.n - 1][v.j - 1], v.log_b, 1e-12 * std::fabs(v.log_b))
+            << "ln B(" << v.n << ", " << v.j << ")";
+    for (int i = 1; i <= b.n; ++i)
+        for (double v : row(b, i))
+            ASSERT_TRUE(std::isfinite(v)) << "row " << i;
 }
 
 TEST_F(BnumMatTest, RequestsBeyondTheLimitsAreRefused)
@@ -120,14 +154,14 @@ TEST_F(BnumMatTest, ReadsTheBinaryFile)
     BnumMat b(my_string(path.c_str()));
     ASSERT_EQ(b.n, 3);
     ASSERT_EQ(b.k, 2);
-    EXPECT_EQ(row(b, 2), std::vector<double>({0.5, 1.0}));
-    EXPECT_EQ(row(b, 3), std::vector<double>({1.0 / 3, 1.0}));
+    expect_b_row(b, 2, {0.5, 1.0});
+    expect_b_row(b, 3, {1.0 / 3, 1.0});
 
     BnumMat other;
     other.re_allocate_matrix(10, 10);
     EXPECT_EQ(other.read_from_file(my_string(path.c_str())), 1);
     EXPECT_EQ(other.n, 3);
-    EXPECT_EQ(row(other, 3), std::vector<double>({1.0 / 3, 1.0}));
+    expect_b_row(other, 3, {1.0 / 3, 1.0});
     EXPECT_EQ(log_text(), "");
 }
 
