@@ -276,6 +276,17 @@ TEST_F(EwensTest, FsOfTinyTailsAndLargeSamples)
             << "n " << v.n << ", k " << v.k;
     }
     EXPECT_EQ(log_text(), "");
+
+    // The tail past the table's columns is worked from its last one: a table of every column
+    // gives the same Fs.
+    double narrow = 0.0, wide = 0.0;
+    sample.SampleSize = 2000;
+    reset_table();
+    ASSERT_EQ(sample.Fu_Fs(91.18, 598, narrow, false), 1);
+    ASSERT_EQ(PopGenetics::BMat.k, 608);
+    ASSERT_EQ(PopGenetics::grow_B_num_mat(2000, 999), 1);
+    ASSERT_EQ(sample.Fu_Fs(91.18, 598, wide, false), 1);
+    EXPECT_NEAR(narrow, wide, 1e-12);
 }
 
 // At 4990 gene copies and 985 alleles, and at 1300 (within a double before), the probabilities,
