@@ -145,11 +145,12 @@ TEST_F(HugeStandardSampleE2E, PairwiseComparisonsWithTheHugeSample)
 }
 
 // The Mantel test correlates the FST computed from the counts with the
-// distances between the places; the pairwise tests that would run with it,
-// unreported, leave out the pairs with the huge sample.
+// distances between the places; the pairwise tests that run with it leave
+// out the pairs with the huge sample.
 TEST_F(HugeStandardSampleE2E, MantelTestOfTheHugeSample)
 {
     run_with({{"TaskNumber", "65536"}, {"ComputePairwiseFST", "1"}});
+    EXPECT_EQ(count_of(results, "\nPairwise permutation tests of samples 1 and "), 2);
     EXPECT_THAT(results, HasSubstr("  Y (fst)={\n   0.000000 -0.042665 0.413771 \n"
                                    "   -0.042665 0.000000 0.590288 \n"
                                    "   0.413771 0.590288 0.000000 \n  }\n"));
