@@ -28,9 +28,9 @@ enum Headline {
     NOT_A_NUMBER = 213,
     NOT_AN_INTEGER = 214,
     OUT_OF_RANGE = 215,
-    NOT_WITH_THESE_DATA = 217,
-    REPEATED_KEY = 218,
-    NO_VALUE = 219,
+    NOT_WITH_THESE_DATA = 216,
+    REPEATED_KEY = 217,
+    NO_VALUE = 218,
 };
 
 // The WARNING line, whose headline says what happened, and its detail line.

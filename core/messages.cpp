@@ -224,12 +224,11 @@ const char* const message_texts[] = {
     /* 213 */ "value assigned to keyword is not a number",
     /* 214 */ "value assigned to keyword is not an integer",
     /* 215 */ "value assigned to keyword is outside its range",
-    /* 216 */ "Stirling numbers beyond the range of a double, Fs cannot be computed",
-    /* 217 */ "value assigned to keyword is not allowed with these data",
-    /* 218 */ "keyword given more than once in settings file",
-    /* 219 */ "keyword without a value in settings file",
-    /* 220 */ "tree-menu script of the result browser not found",
-    /* 221 */ "tree-menu script and XML style sheet of the result browser not found",
+    /* 216 */ "value assigned to keyword is not allowed with these data",
+    /* 217 */ "keyword given more than once in settings file",
+    /* 218 */ "keyword without a value in settings file",
+    /* 219 */ "tree-menu script of the result browser not found",
+    /* 220 */ "tree-menu script and XML style sheet of the result browser not found",
 };
 
 static_assert(sizeof(message_texts) / sizeof(message_texts[0]) == Errors::NUM_MESSAGES,

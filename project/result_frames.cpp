@@ -69,8 +69,8 @@ my_string browser_check_file(settings const& s)
 
 // Messages of the WARNINGs about the result browser's files.
 const int unwritable_page_message = 9;
-const int no_tree_script_message = 220;
-const int no_tree_script_or_style_sheet_message = 221;
+const int no_tree_script_message = 219;
+const int no_tree_script_or_style_sheet_message = 220;
 
 // A WARNING about a file of the result browser, its detail lines in the log
 // and in the results, where the reporter echoes it (after the header: the

@@ -89,8 +89,8 @@ TEST_F(ErrorsLogTest, KindsAreTaggedCountedAndEchoed)
         // Indices outside the table give a generic text instead of a crash.
         {INFO, "f9", 300, "   9 #[INFO # 2] from function \"f9\" : unknown message 300",
          " #[INFO # 2] : unknown message 300"},
-        {WARNING, "f10", 222, "  10 #[WARNING # 3] from function \"f10\" : unknown message 222",
-         " #[WARNING # 3] : unknown message 222"},
+        {WARNING, "f10", 221, "  10 #[WARNING # 3] from function \"f10\" : unknown message 221",
+         " #[WARNING # 3] : unknown message 221"},
         {ERROR, "f11", -2, "  11 #[ERROR # 5] from function \"f11\" : unknown message -2",
          " #[ERROR # 5] : unknown message -2"},
     };
@@ -469,16 +469,15 @@ TEST(MessageTableTest, HoldsTheFixedTextsInOrder)
         /* 213 */ "value assigned to keyword is not a number",
         /* 214 */ "value assigned to keyword is not an integer",
         /* 215 */ "value assigned to keyword is outside its range",
-        /* 216 */ "Stirling numbers beyond the range of a double, Fs cannot be computed",
-        /* 217 */ "value assigned to keyword is not allowed with these data",
-        /* 218 */ "keyword given more than once in settings file",
-        /* 219 */ "keyword without a value in settings file",
-        /* 220 */ "tree-menu script of the result browser not found",
-        /* 221 */ "tree-menu script and XML style sheet of the result browser not found",
+        /* 216 */ "value assigned to keyword is not allowed with these data",
+        /* 217 */ "keyword given more than once in settings file",
+        /* 218 */ "keyword without a value in settings file",
+        /* 219 */ "tree-menu script of the result browser not found",
+        /* 220 */ "tree-menu script and XML style sheet of the result browser not found",
     };
-    ASSERT_EQ(E.messages.count, 222);
-    ASSERT_EQ(sizeof texts / sizeof texts[0], 222u);
-    for (int i = 0; i < 222; i++)
+    ASSERT_EQ(E.messages.count, 221);
+    ASSERT_EQ(sizeof texts / sizeof texts[0], 221u);
+    for (int i = 0; i < 221; i++)
         EXPECT_EQ(std::string(E.messages[i].str), texts[i]) << "message " << i;
 }
 
