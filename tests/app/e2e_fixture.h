@@ -48,6 +48,22 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Later runs start the program with its address space limited to `kb`
+    // kilobytes, so that a run which tries to hold what it should refuse fails.
+    // Not under the address sanitizer, whose shadow memory needs far more.
+    void limit_address_space(long kb)
+    {
+#if !defined(__SANITIZE_ADDRESS__)
+        std::ofstream(root / "limited.sh") << "#!/bin/sh\nulimit -v " << kb << "\nexec '"
+                                           << binary().string() << "' \"$@\"\n";
+        std::filesystem::permissions(root / "limited.sh",
+                                     std::filesystem::perms::owner_all);
+        program = root / "limited.sh";
+#else
+        (void)kb;
+#endif
+    }
+
     // Writes a file of the working folder, making its folders.
     void write(std::string const& name, std::string const& text)
     {

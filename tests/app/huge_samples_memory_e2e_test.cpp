@@ -26,12 +26,7 @@ protected:
         DrovexecTest::SetUp();
         if (HasFatalFailure())
             return;
-#if !defined(__SANITIZE_ADDRESS__)
-        write("limited.sh",
-              "#!/bin/sh\nulimit -v 524288\nexec '" + binary().string() + "' \"$@\"\n");
-        fs::permissions(work / "limited.sh", fs::perms::owner_all);
-        program = work / "limited.sh";
-#endif
+        limit_address_space(524288);
     }
 
     // The log of a run of p.drp with p.drs, which must end well.

@@ -40,12 +40,7 @@ protected:
         DrovexecTest::SetUp();
         if (HasFatalFailure())
             return;
-#if !defined(__SANITIZE_ADDRESS__)
-        std::ofstream(root / "limited.sh")
-            << "#!/bin/sh\nulimit -v 524288\nexec '" << binary().string() << "' \"$@\"\n";
-        fs::permissions(root / "limited.sh", fs::perms::owner_all);
-        program = root / "limited.sh";
-#endif
+        limit_address_space(524288);
         write("p.drp", read_text(fs::path(DROV_TEST_DATA) / "run" / "huge_standard.drp"));
     }
 
