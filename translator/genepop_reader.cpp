@@ -1,10 +1,11 @@
 // GenePop file to project text.
 //
 // A GenePop file holds a title line, the locus names up to the first POP
-// line, and per sample a POP line followed by one line per individual: a
-// name, a comma and one code per locus carrying both gene copies (4 digits,
-// two per copy, or 6 digits, three per copy; 0 is missing). An individual's
-// codes may go on over continuation lines, which hold no comma.
+// line (one per line, or several on a line separated by commas), and per
+// sample a POP line followed by one line per individual: a name, a comma and
+// one code per locus carrying both gene copies (4 digits, two per copy, or 6
+// digits, three per copy; 0 is missing). An individual's codes may go on over
+// continuation lines, which hold no comma.
 //
 // A POP line is one whose first word is "pop" in any case and that holds no
 // comma, so that individuals named "Poplar7" or "pop1_03" stay individuals.
@@ -15,10 +16,15 @@
 // is the one gene copy of a haploid file, and of a code of 4 or 6 digits the
 // first gene copy is kept.
 //
-// What the project reader would refuse, or take for something else, is named
-// in the log with its line: a code of another length (also noted in the
-// project text), an individual whose number of codes differs from the first
-// individual's, a sample without individuals (two POP lines in a row).
+// A file the reader cannot take as GenePop lays it out is refused, its cause
+// and line in the log, nothing read: an empty file, one without a locus name
+// or without a POP line, a sample without individuals, an individual line
+// without a comma after the name, a code that is not 2 to 6 digits as the
+// diploid flag allows, an individual with other than one code per locus.
+// The loci are counted as names separated by commas; as some programs write
+// the names of the first locus line separated by blanks, that count is taken
+// as well.
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -53,74 +59,108 @@ bool is_pop_line(std::string const& line)
     return true;
 }
 
-// The value of one part of a code: its decimal digits read as a number,
-// other characters skipped, a '-' negating the digits after it.
+// The value of the decimal digits of a code from `start` on, `length` of them.
 int part_value(std::string const& code, std::size_t start, std::size_t length)
 {
     int value = 0;
-    int scale = 1;
-    for (std::size_t i = start + length; i > start; --i) {
-        char c = code[i - 1];
-        if (c >= '0' && c <= '9') {
-            value += (c - '0') * scale;
-            scale *= 10;
-        } else if (c == '-') {
-            value = -value;
-        }
-    }
+    for (std::size_t i = start; i < start + length; ++i)
+        value = value * 10 + (code[i] - '0');
     return value;
+}
+
+bool all_digits(std::string const& text)
+{
+    return text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The names of a locus line: the parts between commas (and also between
+// blanks and tabs, with `blanks`) that are not blank.
+int names_on(std::string const& line, bool blanks)
+{
+    const char* separators = blanks ? ", \t" : ",";
+    int names = 0;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        std::size_t end = line.find_first_of(separators, at);
+        if (end == std::string::npos)
+            end = line.size();
+        std::string name = line.substr(at, end - at);
+        names += !imp_exp::is_line_blank(name);
+        at = end + 1;
+    }
+    return names;
+}
+
+// A line as the log quotes it: at most 40 characters of it.
+std::string quoted(std::string const& line)
+{
+    const std::size_t shown = 40;
+    return "\"" + (line.size() > shown ? line.substr(0, shown) + "..." : line) + "\"";
+}
+
+std::string codes_text(std::size_t n)
+{
+    return std::to_string(n) + (n == 1 ? " allele code" : " allele codes");
+}
+
+std::string loci_text(int n)
+{
+    return std::to_string(n) + (n == 1 ? " locus" : " loci");
 }
 
 class GenePopReader {
 public:
-    GenePopReader(std::istream& in, std::ostream& out, bool diploid, std::ostream& log)
-        : in(in), out(out), diploid(diploid), log(log)
+    GenePopReader(std::istream& in, std::ostream& out, bool diploid)
+        : in(in), out(out), diploid(diploid)
     {
     }
 
-    void run(int nb_samples)
+    // True when the file was read; false when it is refused, the cause in
+    // cause().
+    bool run(int nb_samples)
     {
-        next_non_blank();
+        if (!next_non_blank())
+            return refuse_file("is empty");
         write_profile(imp_exp::unquoted(line), nb_samples);
-        copy_locus_lines();
+        if (!copy_locus_lines())
+            return false;
         out << "\n\n[Data]\n\t [[Samples]]\n";
         write_sample_head();
         bool have = next_non_blank();
         while (have) {
             if (is_pop_line(line)) {
-                close_sample();
+                if (!close_sample())
+                    return false;
                 ++sample;
                 individual = 0;
                 pop_line = line_number;
                 write_sample_head();
                 have = next_non_blank();
-            } else {
-                have = read_individual();
+            } else if (!read_individual(have)) {
+                return false;
             }
         }
-        close_sample();
-        if (notes > MAX_NOTES)
-            log << "\n\t\t" << notes - MAX_NOTES << " more such lines";
-        if (notes > 0)
-            log << '\n';
+        return close_sample();
     }
 
-private:
-    static const int MAX_NOTES = 20;  // log lines about the file; the rest are counted
+    std::string const& cause() const { return why; }
 
+private:
     std::istream& in;
     std::ostream& out;
     bool diploid;
-    std::ostream& log;
     std::string line;
     int line_number = 0;              // of `line` in the file, from 1
     int pop_line = 0;                 // line of the POP line that opened the sample
     int sample = 1;
     int individual = 0;               // number of the individual within its sample
-    int first_loci = -1;              // codes of the file's first individual
-    int notes = 0;                    // faults found so far
+    // The loci the locus lines name: by commas, and with the first line's
+    // names also separated by blanks; the codes of every individual once the
+    // first has matched one of them.
+    int by_commas = 0, by_blanks = 0, loci = -1;
     std::vector<int> copy1, copy2;    // per locus of the current individual
     std::string record;               // the line being written
+    std::string why;                  // the cause of a refusal
 
     bool next_line()
     {
@@ -139,11 +179,16 @@ private:
         return false;
     }
 
-    // One fault of the file, named with its line, in the log.
-    void note(int at, std::string const& why)
+    bool refuse_file(std::string const& text)
     {
-        if (++notes <= MAX_NOTES)
-            log << "\n\t\tLine " << at << " of the GenePop file: " << why;
+        why = "The GenePop file " + text;
+        return false;
+    }
+
+    bool refuse(int at, std::string const& text)
+    {
+        why = "Line " + std::to_string(at) + " of the GenePop file: " + text;
+        return false;
     }
 
     void write_profile(std::string const& title, int nb_samples)
@@ -159,17 +204,24 @@ private:
             << "# The names of the loci taken from the GenePop file are listed below as comments\n";
     }
 
-    // Every line after the title up to the first POP line, blank ones included.
-    void copy_locus_lines()
+    // Every line after the title up to the first POP line, blank ones
+    // included; false when no POP line follows, or no locus name before it.
+    bool copy_locus_lines()
     {
+        bool first = true;
         while (next_line()) {
             if (is_pop_line(line)) {
                 pop_line = line_number;
-                return;
+                if (by_commas == 0 && by_blanks == 0)
+                    return refuse(line_number, "the first POP line comes before any locus name");
+                return true;
             }
             out << "# " << line << '\n';
+            by_commas += names_on(line, false);
+            by_blanks += names_on(line, first);
+            first = first && imp_exp::is_line_blank(line);
         }
-        note(line_number, "the file ends without a POP line, so it holds no sample");
+        return refuse_file("has no POP line, so no sample");
     }
 
     void write_sample_head()
@@ -183,51 +235,72 @@ private:
         out << "\t\t SampleData={\n";
     }
 
-    void close_sample()
+    bool close_sample()
     {
-        if (individual == 0 && pop_line > 0)
-            note(pop_line, "the sample opened on this line holds no individual");
+        if (individual == 0)
+            return refuse(pop_line, "the sample this POP line opens holds no individual");
         out << "     }\n\n";
+        return true;
     }
 
-    // The individual on the current line and its continuation lines; false
-    // when no line is left after them.
-    bool read_individual()
+    // The codes an individual may still take on a continuation line.
+    bool takes_more_codes() const
+    {
+        int most = loci >= 0 ? loci : std::max(by_commas, by_blanks);
+        return static_cast<int>(copy1.size()) < most;
+    }
+
+    // The individual on the current line and its continuation lines; `have`
+    // false when no line is left after them.
+    bool read_individual(bool& have)
     {
         ++individual;
         copy1.clear();
         copy2.clear();
+        std::size_t comma = line.find(',');
+        if (comma == std::string::npos)
+            return refuse(line_number, quoted(line) + " has no comma after an individual's name");
         std::string name;
-        std::size_t at = 0;
-        for (; at < line.size() && line[at] != ','; ++at)
+        for (std::size_t at = 0; at < comma; ++at)
             if (!is_blank_char(line[at]))
                 name += line[at];
         int first_line = line_number;
-        read_codes(at);
-        bool have = next_non_blank();
+        if (!read_codes(comma))
+            return false;
+        have = next_non_blank();
         while (have && line.find(',') == std::string::npos && !is_pop_line(line)) {
-            read_codes(0);
+            if (!takes_more_codes())
+                return refuse(line_number, quoted(line) + " has no comma after an individual's "
+                                           "name (individual " + name + " on line "
+                                           + std::to_string(first_line) + " has its "
+                                           + codes_text(copy1.size()) + " already)");
+            if (!read_codes(0))
+                return false;
             have = next_non_blank();
         }
-        check_loci(first_line, name);
+        if (!check_loci(first_line, name))
+            return false;
         write_individual(name);
-        return have;
+        return true;
     }
 
-    // Every individual has as many codes as the first one.
-    void check_loci(int at, std::string const& name)
+    // Every individual has one code per locus.
+    bool check_loci(int at, std::string const& name)
     {
-        int loci = static_cast<int>(copy1.size());
-        if (first_loci < 0)
-            first_loci = loci;
-        else if (loci != first_loci)
-            note(at, "individual " + name + " has " + std::to_string(loci)
-                         + " allele codes, the first individual of the file has "
-                         + std::to_string(first_loci));
+        int codes = static_cast<int>(copy1.size());
+        if (loci < 0 && (codes == by_commas || codes == by_blanks))
+            loci = codes;
+        if (codes == loci)
+            return true;
+        std::string named = loci_text(loci >= 0 ? loci : by_commas);
+        if (loci < 0 && by_blanks != by_commas)
+            named += " (" + loci_text(by_blanks) + " when blanks separate the names)";
+        return refuse(at, "individual " + name + " has " + codes_text(copy1.size())
+                              + ", the file names " + named);
     }
 
     // The codes of the current line from `at` on, one locus each.
-    void read_codes(std::size_t at)
+    bool read_codes(std::size_t at)
     {
         while (at < line.size()) {
             while (at < line.size() && (is_blank_char(line[at]) || line[at] == ','))
@@ -239,6 +312,8 @@ private:
                 end = line.size();
             std::string code = line.substr(at, end - at);
             at = end;
+            if (!all_digits(code))
+                return refuse(line_number, "the allele code " + code + " is not a number");
             if (code.size() == 4 || code.size() == 6) {
                 std::size_t half = code.size() / 2;
                 copy1.push_back(part_value(code, 0, half));
@@ -247,16 +322,15 @@ private:
                 copy1.push_back(part_value(code, 0, code.size()));
                 copy2.push_back(0);
             } else {
-                // Written where it is met, before the individual's lines.
-                out << "# error in definition of allele " << code << '\n';
-                note(line_number, "the allele code " + code + " has "
-                                      + std::to_string(code.size())
-                                      + " characters; a code has 4 or 6 digits, or 2 or 3 "
-                                        "digits in a haploid file (diploid flag 0)");
-                copy1.push_back(0);
-                copy2.push_back(0);
+                return refuse(line_number, "the allele code " + code + " has "
+                                               + std::to_string(code.size()) + " digits; "
+                                               + (diploid ? "a diploid file (diploid flag 1) "
+                                                            "takes codes of 4 or 6 digits"
+                                                          : "a haploid file (diploid flag 0) "
+                                                            "takes codes of 2, 3, 4 or 6 digits"));
             }
         }
+        return true;
     }
 
     void write_individual(std::string const& name)
@@ -310,6 +384,9 @@ int imp_exp::read_gen_pop()
     int nb_samples = count_samples(in);
     in.clear();
     in.seekg(0);
-    GenePopReader(in, *os, diploid != 0, *_ZOS_).run(nb_samples);
-    return 1;
+    GenePopReader reader(in, *os, diploid != 0);
+    if (reader.run(nb_samples))
+        return 1;
+    *_ZOS_ << "\n\t\t" << reader.cause() << ": nothing is read" << std::endl;
+    return 0;
 }

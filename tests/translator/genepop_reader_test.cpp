@@ -22,7 +22,7 @@ const char* const FOXES = "Foxes \"red\" and \"grey\"  \t\n"
                           "Loc3\n"
                           "Pop\n"
                           "AA8, 0102, 0000 ,012034\n"
-                          "AA9, 0406 0911\n"
+                          "AA9, 0406 0911 0000\n"
                           "A10, 0101\n"
                           "     0202 0303\n"
                           "pop\n"
@@ -53,7 +53,7 @@ TEST_F(TranslatorTest, GenePopFileBecomesOneSampleOfIndividualsPerPopLine)
         "\n\n[Data]\n\t [[Samples]]\n"
         + sample_head(1)
         + blanks(24) + "AA8_1   1  1 ? 12 \n" + blanks(35) + "2 ? 34 \n"
-        + blanks(24) + "AA9_2   1  4 9 \n" + blanks(35) + "6 11 \n"
+        + blanks(24) + "AA9_2   1  4 9 ? \n" + blanks(35) + "6 11 ? \n"
         // The continuation line carries the loci 2 and 3 of A10.
         + blanks(24) + "A10_3   1  1 2 3 \n" + blanks(35) + "1 2 3 \n"
         + "     }\n\n"
@@ -70,13 +70,13 @@ TEST_F(TranslatorTest, HaploidGenePopFileKeepsTheFirstGeneCopies)
     std::string text = read_gen_pop(FOXES, 0);
     EXPECT_THAT(text, HasSubstr("\t GenotypicData=0\n\t GameticPhase=0\n"));
     EXPECT_THAT(text, HasSubstr(sample_head(1) + blanks(24) + "AA8_1   1  1 ? 12 \n" + blanks(24)
-                                + "AA9_2   1  4 9 \n" + blanks(24) + "A10_3   1  1 2 3 \n     }\n"));
+                                + "AA9_2   1  4 9 ? \n" + blanks(24) + "A10_3   1  1 2 3 \n     }\n"));
 }
 
 TEST_F(TranslatorTest, OnlyAFirstWordPopWithoutCommaOpensASample)
 {
-    // What the line between A1 and B1 is: a POP line, an individual, or (no
-    // comma) a continuation of A1; B1 then has the number 1, 3 or 2.
+    // What the line between A1 and B1 is: a POP line or an individual; B1
+    // then has the number 1 or 3.
     struct Case {
         const char* line;
         int samples;
@@ -86,7 +86,7 @@ TEST_F(TranslatorTest, OnlyAFirstWordPopWithoutCommaOpensASample)
         {"POP", 2, "B1_1 "},           {"  pop  ", 2, "B1_1 "},
         {"Pop 2", 2, "B1_1 "},         {"pOp\t", 2, "B1_1 "},
         {"Poplar7, 0101", 1, "B1_3 "}, {"pop1_03, 0101", 1, "B1_3 "},
-        {"Pop, 0101", 1, "B1_3 "},     {"Population A", 1, "B1_2 "},
+        {"Pop, 0101", 1, "B1_3 "},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.line);
@@ -95,17 +95,6 @@ TEST_F(TranslatorTest, OnlyAFirstWordPopWithoutCommaOpensASample)
         EXPECT_THAT(text, HasSubstr("\t NbSamples=" + std::to_string(c.samples) + "\n"));
         EXPECT_EQ(count_of(text, "SampleName="), c.samples);
         EXPECT_THAT(text, HasSubstr(c.b1));
-    }
-}
-
-TEST_F(TranslatorTest, MalformedCodeIsNotedAndBothGeneCopiesAreMissing)
-{
-    for (std::string code : {"01", "001", "01020"}) {
-        SCOPED_TRACE(code);
-        std::string text = read_gen_pop("T\nL1\nL2\nPop\nA1, 0102 0304\nA2, " + code + " 0506\n");
-        EXPECT_THAT(text, HasSubstr(blanks(25) + "A1_1   1  1 3 \n" + blanks(35) + "2 4 \n"
-                                    + "# error in definition of allele " + code + "\n"
-                                    + blanks(25) + "A2_2   1  ? 5 \n" + blanks(35) + "? 6 \n"));
     }
 }
 
@@ -123,27 +112,20 @@ TEST_F(TranslatorTest, CarriageReturnsAtLineEndsAreDropped)
 TEST_F(TranslatorTest, LongLinesOfManyLociAreReadWhole)
 {
     const int loci = 12000;  // 60,000 characters on one line
-    std::string codes, first, second;
+    std::string names, codes, first, second;
     for (int k = 0; k < loci; ++k) {
+        names += "L" + std::to_string(k) + (k + 1 < loci ? ", " : "\n");
         int a = k % 7 + 1, b = k % 5 + 1;
         codes += " 0" + std::to_string(a) + "0" + std::to_string(b);
         first += std::to_string(a) + " ";
         second += std::to_string(b) + " ";
     }
-    std::string text = read_gen_pop("T\nL\nPop\nI1," + codes + "\nI2," + codes + "\npop\nJ1,"
+    std::string text = read_gen_pop("T\n" + names + "Pop\nI1," + codes + "\nI2," + codes + "\npop\nJ1,"
                                     + codes + "\n");
     EXPECT_THAT(text, HasSubstr("\t NbSamples=2\n"));
     EXPECT_THAT(text, HasSubstr(blanks(25) + "I2_2   1  " + first + "\n" + blanks(35) + second
                                 + "\n     }\n"));
     EXPECT_THAT(text, HasSubstr(blanks(25) + "J1_1   1  " + first + "\n"));
-}
-
-TEST_F(TranslatorTest, FileWithoutPopLineGivesOneEmptySample)
-{
-    std::string text = read_gen_pop("\n  \nTitle\nL1\n\nL2\n");
-    EXPECT_THAT(text, HasSubstr("\t Title=\"Title\"\n\t NbSamples=0\n"));
-    EXPECT_THAT(text, HasSubstr("# L1\n# \n# L2\n\n\n[Data]\n\t [[Samples]]\n" + sample_head(1)
-                                + "     }\n\n"));
 }
 
 TEST_F(TranslatorTest, TabsSeparateCodesLikeBlanksAndCommas)
@@ -179,54 +161,77 @@ TEST_F(TranslatorTest, HaploidFileTakesCodesOfTwoOrThreeDigits)
                                     + "\n     }\n"));
         EXPECT_THAT(text, Not(HasSubstr("error")));
     }
-    // With the diploid flag 1 such codes stay malformed.
-    EXPECT_THAT(read_gen_pop("T\nL1\nPop\nA1, 01\n", 1),
-                HasSubstr("# error in definition of allele 01\n"));
 }
 
-TEST_F(TranslatorTest, WhatTheProjectReaderWouldRefuseIsNamedWithItsLine)
+TEST_F(TranslatorTest, LociNamedOnePerLineOrOnOneLineByCommasOrBlanks)
+{
+    for (std::string loci : {"L1\nL2 a\n\nL3\n", "L1, L2 a,L3\n", "L1 L2 L3\n", "L1,\nL2, L3\n"}) {
+        SCOPED_TRACE(loci);
+        std::string text = read_gen_pop("T\n" + loci + "Pop\nA1, 0102 0304\n  0506\nA2, 0101 0202 0303\n");
+        EXPECT_EQ(status, 1) << take_log();
+        EXPECT_THAT(text, HasSubstr(blanks(25) + "A1_1   1  1 3 5 \n" + blanks(35) + "2 4 6 \n"
+                                    + blanks(25) + "A2_2   1  1 2 3 \n"));
+    }
+}
+
+TEST_F(TranslatorTest, FileThatIsNotGenePopAsItIsLaidOutIsRefusedWithItsLine)
 {
     struct Case {
         const char* name;
         std::string file;
         int diploid;
-        std::string logged;  // the whole log of the reader
+        std::string cause;  // the reader's whole log
     };
     const std::string LINE = "\n\t\tLine ";
+    const std::string END = ": nothing is read\n";
     const std::vector<Case> cases = {
-        {"code of 2 digits in a diploid file", "T\nL1\nL2\nPop\nA1, 0101 0202\nA2, 01 0202\n", 1,
-         LINE + "6 of the GenePop file: the allele code 01 has 2 characters; a code has 4 or 6 "
-                "digits, or 2 or 3 digits in a haploid file (diploid flag 0)\n"},
-        {"code of 5 digits in a haploid file", "T\nL1\nPop\nA1, 01010\n", 0,
-         LINE + "4 of the GenePop file: the allele code 01010 has 5 characters; a code has 4 or 6 "
-                "digits, or 2 or 3 digits in a haploid file (diploid flag 0)\n"},
-        {"two POP lines in a row", "T\nL1\n\nPop\n\npop\nA1, 0101\n", 1,
-         LINE + "4 of the GenePop file: the sample opened on this line holds no individual\n"},
+        {"empty file", "", 1, "\n\t\tThe GenePop file is empty" + END},
+        {"blank lines only", "\n  \n\t\n", 1, "\n\t\tThe GenePop file is empty" + END},
+        {"title only", "Title\n", 1, "\n\t\tThe GenePop file has no POP line, so no sample" + END},
+        {"loci without a POP line", "\n  \nTitle\nL1\n\nL2\n", 1,
+         "\n\t\tThe GenePop file has no POP line, so no sample" + END},
+        {"no locus name", "T\n\nPop\nA1, 0101\n", 1,
+         LINE + "3 of the GenePop file: the first POP line comes before any locus name" + END},
         {"POP line at the end", "T\nL1\nPop\nA1, 0101\nPop\n", 1,
-         LINE + "5 of the GenePop file: the sample opened on this line holds no individual\n"},
-        {"fewer codes than the first individual",
+         LINE + "5 of the GenePop file: the sample this POP line opens holds no individual" + END},
+        {"POP line without individuals", "T\nL1\nPop\n\n", 1,
+         LINE + "3 of the GenePop file: the sample this POP line opens holds no individual" + END},
+        {"two POP lines in a row", "T\nL1\n\nPop\n\npop\nA1, 0101\n", 1,
+         LINE + "4 of the GenePop file: the sample this POP line opens holds no individual" + END},
+        {"first individual without a comma", "T\nL1\nL2\nPop\nind1  0101 0202\n", 1,
+         LINE + "5 of the GenePop file: \"ind1  0101 0202\" has no comma after an individual's "
+                "name" + END},
+        {"later individual without a comma",
+         "T\nL1\nL2\nPop\nind1, 0101 0202\n101  0101 0202\n", 0,
+         LINE + "6 of the GenePop file: \"101  0101 0202\" has no comma after an individual's "
+                "name (individual ind1 on line 5 has its 2 allele codes already)" + END},
+        {"code that is not a number", "T\nL1\nL2\nPop\nA1, 01x1 0202\n", 1,
+         LINE + "5 of the GenePop file: the allele code 01x1 is not a number" + END},
+        {"negative code", "T\nL1\nPop\nA1, -101\n", 0,
+         LINE + "4 of the GenePop file: the allele code -101 is not a number" + END},
+        {"code of 2 digits in a diploid file", "T\nL1\nL2\nPop\nA1, 0101 0202\nA2, 01 0202\n", 1,
+         LINE + "6 of the GenePop file: the allele code 01 has 2 digits; a diploid file (diploid "
+                "flag 1) takes codes of 4 or 6 digits" + END},
+        {"code of 5 digits in a haploid file", "T\nL1\nPop\nA1, 01010\n", 0,
+         LINE + "4 of the GenePop file: the allele code 01010 has 5 digits; a haploid file "
+                "(diploid flag 0) takes codes of 2, 3, 4 or 6 digits" + END},
+        {"fewer codes than loci",
          "T\nL1\nL2\nPop\nA1, 0101 0202\nA2, 0101\nA3, 0101\n          0202\n", 1,
-         LINE + "6 of the GenePop file: individual A2 has 1 allele codes, the first individual "
-                "of the file has 2\n"},
-        {"no POP line", "T\nL1\nL2\n", 1,
-         LINE + "3 of the GenePop file: the file ends without a POP line, so it holds no sample\n"},
+         LINE + "6 of the GenePop file: individual A2 has 1 allele code, the file names 2 loci"
+             + END},
+        {"first individual with more codes than loci", "T\nL1, L2\nPop\nA1, 0101 0202 0303\n", 1,
+         LINE + "4 of the GenePop file: individual A1 has 3 allele codes, the file names 2 loci"
+             + END},
+        {"loci between blanks, other codes", "T\nL1 L2\nPop\nA1, 0101 0202 0303\n", 1,
+         LINE + "4 of the GenePop file: individual A1 has 3 allele codes, the file names 1 locus "
+                "(2 loci when blanks separate the names)" + END},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         read_gen_pop(c.file, c.diploid);
-        EXPECT_EQ(status, 1);
-        EXPECT_EQ(take_log(), c.logged);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(take_log(), c.cause);
     }
-
-    // Twenty faults are named; the others are counted.
-    std::string file = "T\nL1\nPop\n";
-    for (int i = 0; i < 23; ++i)
-        file += "A, 1\n";
-    read_gen_pop(file);
-    std::string log = take_log();
-    EXPECT_EQ(count_of(log, "\t\tLine "), 20);
-    EXPECT_THAT(log, HasSubstr(LINE + "23 of the GenePop file: the allele code 1 has 1 characters"));
-    EXPECT_THAT(log, HasSubstr("\n\t\t3 more such lines\n"));
 }
 
 } // namespace

@@ -176,10 +176,10 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
          {"WinKesta", "Drovalen", "data/set.lst", "data/out.drp", "data/none.dis", "data/set_"},
          "\tReading  data/set.lst ...\n\t\tTranslator is unable to open the input file data/none.dis\n",
          "Translator is unable to open the input file data/none.dis"},
-        {"output that is the input", {"Genepop", "Drovalen", "data/set.lst", "data/set.lst", "1"},
-         "\t\tTranslator will not write data/set.lst: it is the input file data/set.lst of this "
+        {"output that is the input", {"Genepop", "Drovalen", "data/in.gen", "data/in.gen", "1"},
+         "\t\tTranslator will not write data/in.gen: it is the input file data/in.gen of this "
          "translation\n",
-         "Translator will not write data/set.lst: it is the input file data/set.lst of this "
+         "Translator will not write data/in.gen: it is the input file data/in.gen of this "
          "translation"},
     };
     for (Case const& c : cases) {
@@ -190,6 +190,7 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
         write("data/set.lst", "1 Set\npop1\n");
         write("data/set.dis", "h1\n0\n");
         write("data/empty.phy", "");
+        write("data/in.gen", "T\nL1\nPop\nA1, 0101\n");
         add_translation(c.lines);
 
         EXPECT_EQ(run(""), 1) << err;
@@ -672,10 +673,8 @@ TEST_F(TranslateE2E, UsersFilesInTheProjectsResultsFolderAreKeptWhateverTheTarge
 
 TEST_F(TranslateE2E, ProjectFormatTargetKeepsWhatARunWouldRefuse)
 {
-    // A Phylip file with one sequence longer than its header says, and a
-    // GenePop file with two POP lines in a row.
+    // A Phylip file with one sequence longer than its header says.
     write("long.phy", "2 8\nshort     ACGTACGT\nlong      ACGTACGTACGT\n");
-    write("twice.gen", "Two samples\nL1\nPop\nPop\nA1, 0101\nA2, 0102\n");
     struct Case {
         std::vector<std::string> source;  // format, file and the extra line
         const char* kept;                 // in the project text
@@ -686,10 +685,6 @@ TEST_F(TranslateE2E, ProjectFormatTargetKeepsWhatARunWouldRefuse)
         {{"Phylip", "long.phy"},
          "# The next sequence has 12 characters, the header says 8\nlong       1 ACGTACGTACGT\n",
          "Genepop", "haplotypes have different number of loci"},
-        {{"Genepop", "twice.gen", "1"},
-         "\t\t SampleName= \"Population1\"\n\t\t SampleSize=100  "
-         "#Wrong on purpose,  but it does not matter here \n\t\t SampleData={\n     }\n",
-         "Phylip", "a population has no defined data"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.source[1]);
