@@ -19,6 +19,12 @@
 // copies are the frequency times N rounded to the nearest integer. A line
 // holds genotypes one after the other for as long as one begins before its
 // end, however many the format's repeat count says.
+//
+// A count, a frequency or N holds digits and blanks only, and a genotype
+// with an allele has digits in its count or frequency: otherwise the line is
+// not laid out as the format says, and the file is refused with that line,
+// as it is when it ends within a population or a population has no
+// individual.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -41,28 +47,46 @@ double frequency(std::string field)
     return my_atof((field.substr(0, 1) + "." + field.substr(1)).c_str());
 }
 
+bool is_number_field(std::string const& field)
+{
+    return field.find_first_not_of(" 0123456789") == std::string::npos;
+}
+
+bool has_digit(std::string const& field)
+{
+    return field.find_first_of("0123456789") != std::string::npos;
+}
+
 } // namespace
 
 int BiosysReader::read_genotype_lists()
 {
+    std::vector<Genotype> genotypes;
     for (int population = 1; population <= notu; ++population) {
-        if (!next_line() || (line == "NEXT" && !next_line()))
+        if (!next_line() || (line == "NEXT" && !next_line()) || is_end(line))
             return ended_before(population);
+        int name_line = line_number;
+        std::string name = line;
         out << "\t\t SampleName=\"" << imp_exp::unquoted(line) << "\"\n";
         int sample_size = 0;
-        if (data_type == 3) {
-            next_line();
-            sample_size = line.size() > 8 ? biosys_number(line.substr(8)) : 0;
-        }
+        if (data_type == 3 && !read_sample_size(sample_size))
+            return 0;
         made_up1.clear();
         made_up2.clear();
-        for (Genotype const& g : read_genotype_list(sample_size))
+        if (!read_genotype_list(sample_size, genotypes))
+            return 0;
+        for (Genotype const& g : genotypes)
             for (int c = 0; c < g.copies; ++c) {
                 made_up1.push_back(g.first);
                 made_up2.push_back(g.second);
             }
-        for (int locus = 2; locus <= nloc; ++locus)
-            add_locus(locus, read_genotype_list(sample_size));
+        for (int locus = 2; locus <= nloc; ++locus) {
+            if (!read_genotype_list(sample_size, genotypes))
+                return 0;
+            add_locus(locus, genotypes);
+        }
+        if (made_up1.empty())
+            return refuse_line(name_line, "population \"" + name + "\" holds no individual");
 
         out << "\t\t SampleSize=" << (data_type == 2 ? static_cast<int>(made_up1.size()) : sample_size)
             << "\n\t\t SampleData={\n";
@@ -100,33 +124,55 @@ void BiosysReader::add_locus(int locus, std::vector<Genotype> const& genotypes)
     }
 }
 
+// N from the ninth character of the line after the population's name.
+bool BiosysReader::read_sample_size(int& sample_size)
+{
+    if (!next_line())
+        return refuse("The Biosys file ends on line " + std::to_string(line_number)
+                      + ", before the sample size of a population");
+    std::string size = line.size() > 8 ? line.substr(8) : std::string();
+    if (!is_number_field(size))
+        return refuse_line(line_number, "the sample size \"" + size + "\" is not a number");
+    sample_size = biosys_number(size);
+    return true;
+}
+
 // The lines of one locus: on each, genotype after genotype for as long as
 // one begins before the end of the line.
-std::vector<BiosysReader::Genotype> BiosysReader::read_genotype_list(int sample_size)
+bool BiosysReader::read_genotype_list(int sample_size, std::vector<Genotype>& genotypes)
 {
     BiosysFormat const& f = format;
-    std::vector<Genotype> genotypes;
+    genotypes.clear();
     for (int i = 0; i < f.line_count; ++i) {
-        next_line();
+        if (!next_line())
+            return refuse("The Biosys file ends on line " + std::to_string(line_number)
+                          + ", within the genotype lists of a population");
         std::size_t column = i == 0 ? f.skip : 0;
         while (column < line.size()) {
             Genotype g;
             column += f.gap[i];
+            bool alleles = !imp_exp::is_line_blank(
+                field(line, column, f.first_width[i] + f.second_width[i]));
             g.first = allele(line, column, f.first_width[i]);
             column += f.first_width[i];
             g.second = allele(line, column, f.second_width[i]);
             column += f.second_width[i] + 1;
-            if (data_type == 2) {
-                g.copies = biosys_number(field(line, column, f.third_width[i]));
-                column += f.third_width[i];
-            } else {
-                int width = std::max(f.third_width[i], 1);
-                long copies = std::lround(frequency(field(line, column, width)) * sample_size);
-                g.copies = static_cast<int>(std::min<long>(copies, INT_MAX));
-                column += width;
+            int width = data_type == 2 ? f.third_width[i] : std::max(f.third_width[i], 1);
+            std::string value = field(line, column, width);
+            if (!is_number_field(value) || (alleles && !has_digit(value))) {
+                const char* what = data_type == 2 ? "the count \"" : "the frequency \"";
+                return refuse_line(line_number, what + value + "\" of genotype " + g.first + "/"
+                                                    + g.second + " is not a number");
             }
+            if (data_type == 2) {
+                g.copies = biosys_number(value);
+            } else {
+                long copies = std::lround(frequency(value) * sample_size);
+                g.copies = static_cast<int>(std::min<long>(copies, INT_MAX));
+            }
+            column += width;
             genotypes.push_back(g);
         }
     }
-    return genotypes;
+    return true;
 }

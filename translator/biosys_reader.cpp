@@ -5,7 +5,9 @@
 // first name-width characters, the skip, then per locus the gap and the two
 // allele fields at fixed columns; each further line of the record starts at
 // column 0. A population is its name line followed by its records up to a
-// line "NEXT" or the end of the file.
+// line "NEXT" or "END;" or the end of the file. A record line that holds
+// more than its fields is refused, as the fields would drop what is beyond
+// them.
 #include "translator/biosys_reader.h"
 
 #include <algorithm>
@@ -21,6 +23,15 @@ namespace {
 std::string pair_value(std::string const& line, std::size_t equals, std::size_t end)
 {
     return line.substr(equals + 1, std::min<std::size_t>(end - equals - 1, 10));
+}
+
+// The line without the blanks and tabs around it.
+std::string trimmed(std::string const& line)
+{
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return std::string();
+    return line.substr(start, line.find_last_not_of(" \t") + 1 - start);
 }
 
 bool contains_step_data(std::string text)
@@ -51,15 +62,53 @@ int BiosysReader::run()
         return refuse("The format statement of the Biosys file cannot be read: " + line);
     write_format_comments();
     out << "\n\n[Data]\n\t [[Samples]]\n";
-    return data_type == 1 ? read_individuals() : read_genotype_lists();
+    if (!check_header())
+        return 0;
+    int read = data_type == 1 ? read_individuals() : read_genotype_lists();
+    return read && check_rest();
 }
 
 bool BiosysReader::next_line()
 {
-    if (imp_exp::read_line(in, line))
+    if (imp_exp::read_line(in, line)) {
+        ++line_number;
         return true;
+    }
     line.clear();
     return false;
+}
+
+int BiosysReader::check_header() const
+{
+    if (notu < 1)
+        return refuse("The header line of the Biosys file gives no population: NOTU, the number "
+                      "of populations, is " + std::string(notu == 0 ? "0 or missing" : "negative"));
+    if (data_type != 1 && nloc < 1)
+        return refuse("The header line of the Biosys file gives no locus: NLOC, the number of "
+                      "loci, is 0 or missing, and the genotype lists of each population are read "
+                      "locus by locus");
+    return 1;
+}
+
+bool BiosysReader::is_next(std::string const& line)
+{
+    return trimmed(line) == "NEXT";
+}
+
+bool BiosysReader::is_end(std::string const& line)
+{
+    return trimmed(line) == "END;";
+}
+
+int BiosysReader::check_rest()
+{
+    if (is_end(line))
+        return 1;
+    while (next_line() && !is_end(line))
+        if (!imp_exp::is_line_blank(line) && !is_next(line))
+            return refuse_line(line_number, "\"" + trimmed(line) + "\" comes after the "
+                                   + std::to_string(notu) + " populations that NOTU gives");
+    return 1;
 }
 
 // Leading empty lines are skipped; a line of blanks is a title.
@@ -187,32 +236,38 @@ int BiosysReader::read_individuals()
 {
     std::string name, copy1, copy2;
     for (int population = 1; population <= notu; ++population) {
-        if (!next_line())
+        if (!next_line() || is_end(line))
             return ended_before(population);
+        int name_line = line_number;
+        std::string population_name = trimmed(line);
         out << "\t\t SampleName=\"" << imp_exp::unquoted(line) << "\"\n"
             << "\t\t SampleSize= 100  #Wrong on purpose,  but it does not matter here \n"
             << "\t\t SampleData={\n";
-        while (next_line() && line != "NEXT") {
+        int individuals = 0;
+        while (next_line() && !is_next(line) && !is_end(line)) {
             if (imp_exp::is_line_blank(line))
                 continue;
             name = field(line, 0, format.name_width);
-            if (!read_record(copy1, copy2)) {
-                out << " ***** ERROR *****\n";
-                return refuse("Individual " + name + " of the Biosys file has a gene copy of "
-                              "20,000 characters or more");
-            }
+            if (!read_record(name, copy1, copy2))
+                return 0;
             out << name << " 1 " << copy1 << '\n';
             if (format.second_width[0] != 0)
                 out << "\t\t " << copy2 << '\n';
+            ++individuals;
         }
+        if (individuals == 0)
+            return refuse_line(name_line, "population \"" + population_name
+                                              + "\" holds no individual");
         out << "}\n";
+        if (is_end(line))
+            return population == notu ? 1 : ended_before(population + 1);
     }
     return 1;
 }
 
 // The record that begins on the current line: its loci, each allele with a
 // blank after it. False as soon as a gene copy would exceed its length.
-bool BiosysReader::read_record(std::string& copy1, std::string& copy2)
+bool BiosysReader::read_record(std::string const& name, std::string& copy1, std::string& copy2)
 {
     BiosysFormat const& f = format;
     copy1.clear();
@@ -220,7 +275,10 @@ bool BiosysReader::read_record(std::string& copy1, std::string& copy2)
     std::size_t column = static_cast<std::size_t>(f.name_width) + f.skip;
     for (int i = 0; i < f.line_count; ++i) {
         if (i > 0) {
-            next_line();
+            if (!next_line())
+                return refuse("The Biosys file ends within the record of individual "
+                              + trimmed(name) + ", of " + std::to_string(f.line_count)
+                              + " lines");
             column = 0;
         }
         for (int l = 0; l < f.loci[i]; ++l) {
@@ -230,11 +288,19 @@ bool BiosysReader::read_record(std::string& copy1, std::string& copy2)
             std::string second = allele(line, column, f.second_width[i]);
             column += f.second_width[i];
             if (copy1.size() + first.size() >= BiosysFormat::max_copy_length
-                || copy2.size() + second.size() >= BiosysFormat::max_copy_length)
-                return false;
+                || copy2.size() + second.size() >= BiosysFormat::max_copy_length) {
+                out << " ***** ERROR *****\n";
+                return refuse("Individual " + name + " of the Biosys file has a gene copy of "
+                              "20,000 characters or more");
+            }
             (copy1 += first) += ' ';
             (copy2 += second) += ' ';
         }
+        if (line.find_first_not_of(" \t", column) != std::string::npos)
+            return refuse_line(line_number, "individual " + trimmed(name)
+                                                + " has characters after column "
+                                                + std::to_string(column)
+                                                + ", past the fields of the format statement");
     }
     return true;
 }
@@ -265,6 +331,11 @@ int BiosysReader::refuse(std::string const& cause)
 {
     *_ZOS_ << "\n\t\t" << cause << std::endl;
     return 0;
+}
+
+int BiosysReader::refuse_line(int at, std::string const& cause) const
+{
+    return refuse("Line " + std::to_string(at) + " of the Biosys file: " + cause);
 }
 
 int imp_exp::read_biosys()

@@ -32,7 +32,9 @@ public:
 
     // 1 when the file was read; 0 after writing the cause to the log, when
     // the file gives no data type 1 to 3, a format statement that cannot be
-    // read, a gene copy too long, or fewer populations than NOTU.
+    // read, no population (NOTU), no locus (NLOC, for genotype lists), a gene
+    // copy too long, fewer or more populations than NOTU, a population
+    // without individuals, or a line that its fields cannot take.
     int run();
 
 private:
@@ -40,6 +42,7 @@ private:
     std::istream& in;
     std::ostream& out;
     std::string line;  // the line read last; empty once the file has ended
+    int line_number = 0;  // of `line` in the file, from 1
     int notu = 0;      // populations
     int nloc = 0;      // loci
     int data_type = 0;
@@ -56,7 +59,9 @@ private:
 
     // Data type 1: the records of the individuals.
     int read_individuals();
-    bool read_record(std::string& copy1, std::string& copy2);
+    // False, after the cause in the log, when a line of the record holds
+    // more than its fields or the file ends within it.
+    bool read_record(std::string const& name, std::string& copy1, std::string& copy2);
     // Data types 2 and 3: the genotype lists of every locus.
     struct Genotype {
         std::string first, second;  // the alleles of gene copy 1 and 2
@@ -65,7 +70,10 @@ private:
     // Gene copy 1 and 2 of made-up individual k + 1, locus after locus.
     std::vector<std::string> made_up1, made_up2;
     int read_genotype_lists();
-    std::vector<Genotype> read_genotype_list(int sample_size);
+    // The genotypes of one locus; false, after the cause in the log, when
+    // the file ends within them or a count or frequency is not a number.
+    bool read_genotype_list(int sample_size, std::vector<Genotype>& genotypes);
+    bool read_sample_size(int& sample_size);
     void add_locus(int locus, std::vector<Genotype> const& genotypes);
 
     // The `width` characters of the line at `column`, blanks past its end.
@@ -77,6 +85,19 @@ private:
     int ended_before(int population);
     // The log line of a file that cannot be read on; returns 0.
     static int refuse(std::string const& cause);
+    // The same for a cause on line `at` of the file.
+    int refuse_line(int at, std::string const& cause) const;
+    // A line "NEXT" or "END;" (blanks around it allowed) ends a population;
+    // "END;" ends the data.
+    static bool is_next(std::string const& line);
+    static bool is_end(std::string const& line);
+    // 1 when nothing but "NEXT" and blank lines follows the NOTU
+    // populations up to "END;" or the end of the file; else 0 after the
+    // cause in the log.
+    int check_rest();
+    // No population (NOTU), or no locus for genotype lists (NLOC): 0 after
+    // the cause in the log.
+    int check_header() const;
 };
 
 #endif

@@ -120,8 +120,7 @@ TEST_F(BiosysTest, FrequencyFieldsHaveTheirPointAfterTheFirstDigit)
     // binary, and 0.333 x 30 is 9.99.
     const std::vector<Case> cases = {
         {"0250", "SIZE    40", 10}, {" 5  ", "SIZE    10", 5}, {"1000", "SIZE     7", 7},
-        {"0333", "SIZE    30", 10}, {"029 ", "SIZE    100", 29}, {"    ", "SIZE    40", 0},
-        {"0500", "SIZE", 0},
+        {"0333", "SIZE    30", 10}, {"029 ", "SIZE    100", 29},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.field);

@@ -169,7 +169,7 @@ TEST_F(BiosysTest, FormatCommentsShowHowTheStatementWasRead)
                                 "number of loci!!!\n\n\n[Data]\n"));
 }
 
-TEST_F(BiosysTest, FileThatCannotBeReadOnStopsWithItsCause)
+TEST_F(BiosysTest, FileThatCannotBeReadAsLaidOutIsRefusedWithItsCause)
 {
     struct Case {
         const char* why;
@@ -197,6 +197,72 @@ TEST_F(BiosysTest, FileThatCannotBeReadOnStopsWithItsCause)
                      "p\nind1       0102\nNEXT\nq\nind2       0102\n"),
          "ind2    1 01 \n\t\t 02 \n}\n#The file ended after 2 of its 3 populations\n",
          "The Biosys file ended after 2 of its 3 populations (NOTU=3)"},
+        {"END; before the last population",
+         biosys_file("NOTU=2, NLOC=1", "DATYP=1", "(A7,3X,1(1X,A2,A2))",
+                     "p\nind1       0102\nEND;\nq\nind2       0102\n"),
+         "#The file ended after 1 of its 2 populations\n",
+         "The Biosys file ended after 1 of its 2 populations (NOTU=2)"},
+        {"no population",
+         biosys_file("NOTU=0, NLOC=1", "DATYP=1", "(A7,3X,1(1X,A2,A2))", "p\nind1       0102\n"),
+         "[Data]\n\t [[Samples]]\n",
+         "The header line of the Biosys file gives no population: NOTU, the number of "
+         "populations, is 0 or missing"},
+        {"genotype lists without NLOC",
+         biosys_file("NOTU=1", "DATYP=2", "(2X,1(1X,A2,A2,1X,I3))", "p\n   0101   1\n"),
+         "[Data]\n\t [[Samples]]\n",
+         "The header line of the Biosys file gives no locus: NLOC, the number of loci, is 0 or "
+         "missing, and the genotype lists of each population are read locus by locus"},
+        {"a population without individuals",
+         biosys_file("NOTU=2, NLOC=1", "DATYP=1", "(A7,3X,1(1X,A2,A2))",
+                     "p\nind1       0102\nNEXT\nq\n\nNEXT \nEND;\n"),
+         "\"q\"\n\t\t SampleSize= 100  #Wrong on purpose,  but it does not matter here \n"
+         "\t\t SampleData={\n",
+         "Line 10 of the Biosys file: population \"q\" holds no individual"},
+        {"a record longer than its fields",
+         biosys_file("NOTU=1, NLOC=2", "DATYP=1", "(A7,3X,1(1X,A2,A2))",
+                     "p\nind1       0102\nind2       0102 0304\n"),
+         "ind1    1 01 \n\t\t 02 \n",
+         "Line 9 of the Biosys file: individual ind2 has characters after column 15, past the "
+         "fields of the format statement"},
+        {"a record of two lines that the file ends within",
+         biosys_file("NOTU=1, NLOC=2", "DATYP=1", "(A4,1X,1(1X,A2,A2)/1(1X,A2,A2))",
+                     "p\nab    0102\n"),
+         "SampleData={\n", "The Biosys file ends within the record of individual ab, of 2 lines"},
+        {"more populations than NOTU",
+         biosys_file("NOTU=1, NLOC=1", "DATYP=1", "(A7,3X,1(1X,A2,A2))",
+                     "p\nind1       0102\nNEXT\nq\nind2       0102\nNEXT\nEND;\n"),
+         "ind1    1 01 \n\t\t 02 \n}\n",
+         "Line 10 of the Biosys file: \"q\" comes after the 1 populations that NOTU gives"},
+        {"a count that is not a number",
+         biosys_file("NOTU=1, NLOC=1", "DATYP=2", "(2X,2(1X,A2,A2,1X,I3))",
+                     "p\n   0101   1 0102  x2\n"),
+         "\t\t SampleName=\"p\"\n",
+         "Line 8 of the Biosys file: the count \" x2\" of genotype 01/02 is not a number"},
+        {"a genotype without its count",
+         biosys_file("NOTU=2, NLOC=1", "DATYP=2", "(2X,2(1X,A2,A2,1X,I3))",
+                     "p\n   0101   1 0102\nq\n   0101   1\n"),
+         "\t\t SampleName=\"p\"\n",
+         "Line 8 of the Biosys file: the count \"   \" of genotype 01/02 is not a number"},
+        {"a frequency of blanks",
+         biosys_file("NOTU=1, NLOC=1", "DATYP=3", "(2X,1(1X,A2,A2,1X,F4.3))",
+                     "p\nSIZE    40\n   0101     \n"),
+         "\t\t SampleName=\"p\"\n",
+         "Line 9 of the Biosys file: the frequency \"    \" of genotype 01/01 is not a number"},
+        {"a sample size that is not a number",
+         biosys_file("NOTU=1, NLOC=1", "DATYP=3", "(2X,1(1X,A2,A2,1X,F4.3))",
+                     "p\nSIZE    4O\n   0101 1000\n"),
+         "\t\t SampleName=\"p\"\n",
+         "Line 8 of the Biosys file: the sample size \"4O\" is not a number"},
+        {"genotype counts of 0 only",
+         biosys_file("NOTU=1, NLOC=1", "DATYP=2", "(2X,2(1X,A2,A2,1X,I3))",
+                     "p\n   0101   0 0102   0\n"),
+         "\t\t SampleName=\"p\"\n",
+         "Line 7 of the Biosys file: population \"p\" holds no individual"},
+        {"genotype lists that end within a population",
+         biosys_file("NOTU=1, NLOC=2", "DATYP=2", "(2X,2(1X,A2,A2,1X,I3))",
+                     "p\n   0101   2\n"),
+         "\t\t SampleName=\"p\"\n",
+         "The Biosys file ends on line 8, within the genotype lists of a population"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.why);
