@@ -16,6 +16,13 @@
 // genetic structure. The list file, the distance file and every population
 // file must be found (beside the working directory, or in the core
 // directory): one that is not stops the reading, its name in the log.
+//
+// A set that is not laid out so is refused, its cause (and line) in the log:
+// a list file's first line that does not begin with the number of groups,
+// or a number other than the groups its lines give; no population; a group
+// without population; a population file without its sample size first or
+// without haplotypes, or with a line other than a haplotype's id and
+// frequency; a distance file without labels.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,6 +34,27 @@
 namespace {
 
 const char* const GROUP_END = "+++";
+
+// The cause of a refusal to the log; false.
+bool refuse_set(std::string const& cause)
+{
+    *_ZOS_ << "\n\t\t" << cause << std::endl;
+    return false;
+}
+
+bool is_count(std::string const& word)
+{
+    return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A frequency: digits with at most one decimal point among them.
+bool is_frequency(std::string const& word)
+{
+    std::size_t point = word.find('.');
+    if (point == std::string::npos)
+        return is_count(word);
+    return is_count(word.substr(0, point) + word.substr(point + 1));
+}
 
 // The words of a line, separated by runs of blanks and tabs.
 std::vector<std::string> words_of(std::string const& line)
@@ -65,28 +93,24 @@ public:
     }
 
     // The list file in `list`; the distance file as opened, with its label
-    // line. False when a population file cannot be opened.
+    // line. False, after the cause in the log, when the set is refused.
     bool run(std::istream& list, my_string const& dist_name, std::string const& labels)
     {
         std::string line;
         imp_exp::read_line(list, line);
         std::string first_word = line.substr(0, line.find_first_of(" \t"));
         int groups = my_atoi(first_word.c_str());
+        if (!is_count(first_word) || groups < 1)
+            return refuse_set("Line 1 of the WinKesta list file, \"" + line
+                              + "\", does not begin with the number of groups");
         std::size_t title_start = line.find_first_not_of(" \t", first_word.size());
         std::string title = title_start == std::string::npos ? "" : line.substr(title_start);
         imp_exp::remove_double_quotes(title);
-
-        // Each group line's names, then the marker that ends the group.
         int populations = 0;
-        while (imp_exp::read_line(list, line) && !line.empty()) {
-            for (std::string const& word : words_of(line)) {
-                entries.push_back(word);
-                populations += word != GROUP_END;
-            }
-            entries.push_back(GROUP_END);
-        }
+        if (!read_groups(list, groups, populations))
+            return false;
 
-        std::size_t matrix_size = words_of(labels).size();
+        std::size_t matrix_size = words_of(labels).size();  // not 0: the labels were checked
         out << "[Profile]\n"
             << "\t Title=\"" << title << "\"\n"
             << "\t NbSamples=" << populations << "\n"
@@ -96,7 +120,7 @@ public:
             << "[Data]\n"
             << "\n\t\t[[DistanceMatrix]] \n"
             << "\t\t     MatrixName=\"Generic Distmat\"\n"
-            << "\t\t     MatrixSize=" << (matrix_size == 0 ? 1 : matrix_size) << "\n"
+            << "\t\t     MatrixSize=" << matrix_size << "\n"
             << "\t\t     LabelPosition=LINE \n"
             << "\t\t     MatrixData=EXTERN \"" << dist_name << "\"\n"
             << "\n\t [[Samples]]\n";
@@ -104,6 +128,42 @@ public:
             if (entry != GROUP_END && !write_sample(entry))
                 return false;
         write_structure(groups);
+        return true;
+    }
+
+    // Each group line's names, then the marker that ends the group; false,
+    // after the cause in the log, for a group without population, no
+    // population at all, or other groups than `groups`.
+    bool read_groups(std::istream& list, int groups, int& populations)
+    {
+        std::string line;
+        int found = 0;
+        for (int number = 2; imp_exp::read_line(list, line) && !line.empty(); ++number) {
+            int in_group = 0;  // names of the group being read
+            bool empty_group = false;
+            for (std::string const& word : words_of(line)) {
+                bool ends = word == GROUP_END;
+                empty_group = empty_group || (ends && in_group == 0);
+                in_group = ends ? 0 : in_group + 1;
+                populations += !ends;
+                found += ends;
+                entries.push_back(word);
+            }
+            // The end of the line ends a group too.
+            if (empty_group || in_group == 0)
+                return refuse_set("Line " + std::to_string(number)
+                                  + " of the WinKesta list file, \"" + line
+                                  + "\", holds a group without population");
+            entries.push_back(GROUP_END);
+            ++found;
+        }
+        if (populations == 0)
+            return refuse_set("The WinKesta list file names no population: its second line, "
+                              "the first group's, is empty or missing");
+        if (found != groups)
+            return refuse_set("The first line of the WinKesta list file gives "
+                              + std::to_string(groups) + " groups, its group lines give "
+                              + std::to_string(found));
         return true;
     }
 
@@ -127,17 +187,31 @@ private:
         }
         inputs.push_back(file_name.str);
         std::string line;
-        bool not_empty = imp_exp::read_line(file, line);
+        const std::string path = file_name.str;
+        if (!imp_exp::read_line(file, line))
+            return refuse_set("The population file " + path + " is empty");
+        std::vector<std::string> words = words_of(line);
+        if (words.empty() || !is_count(words[0]))
+            return refuse_set("Line 1 of the population file " + path + ", \"" + line
+                              + "\", does not begin with the sample size");
         int size = my_atoi(line.c_str());
         out << "# " << line << "\n"
             << "\t\t SampleName=\"" << prefix << name << "\"\n"
             << "\t\t SampleSize=" << size << "\n"
             << "\t\t SampleData={\n";
-        while (imp_exp::read_line(file, line))
+        int haplotypes = 0;
+        for (int number = 2; imp_exp::read_line(file, line); ++number) {
+            words = words_of(line);
+            if (!words.empty() && (words.size() != 2 || !is_frequency(words[1])))
+                return refuse_set("Line " + std::to_string(number) + " of the population file "
+                                  + path + ", \"" + line
+                                  + "\", is not a haplotype's id and frequency");
+            haplotypes += !words.empty();
             out << line << '\n';
-        if (not_empty)
-            out << '\n';
-        out << "}\n\n";
+        }
+        if (haplotypes == 0)
+            return refuse_set("The population file " + path + " holds no haplotype");
+        out << "\n}\n\n";
         return true;
     }
 
@@ -174,6 +248,11 @@ int imp_exp::read_win_kesta()
     std::string labels;
     read_line(dist, labels);
     dist.close();
+    if (words_of(labels).empty()) {
+        refuse_set("The distance file " + std::string(dist_name.str)
+               + " holds no haplotype label on its first line");
+        return 0;
+    }
     return WinKestaReader(*os, pop_file_prefix, core_dir, input_files).run(list, dist_name, labels)
                ? 1
                : 0;

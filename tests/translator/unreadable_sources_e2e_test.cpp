@@ -85,4 +85,59 @@ TEST_F(UnreadableSourceE2E, GenePopFileIsRefusedWithItsLine)
         expect_refused(c);
 }
 
+// A Biosys file of individual genotypes, one locus, with these populations.
+std::string biosys(const char* header, std::string const& data)
+{
+    return std::string("Lizards\n") + header + "\n(1(1X,A7))\n Ldh\n\nSTEP DATA:\nDATYP=1,ALPHA\n"
+           "(A7,3X,1(1X,A1,A1))\n" + data;
+}
+
+BadSource biosys_case(const char* name, std::string const& text, std::string const& cause)
+{
+    return {name, {"Biosys", "Drovalen", "in.bio", "out.drp"}, {{"in.bio", text}}, cause};
+}
+
+TEST_F(UnreadableSourceE2E, BiosysFileIsRefusedWithItsLine)
+{
+    const std::vector<BadSource> cases = {
+        biosys_case("no population", biosys("NOTU=0, NLOC=1", "North\nN01        AB\nNEXT\nEND;\n"),
+                    "The header line of the Biosys file gives no population: NOTU, the number of "
+                    "populations, is 0 or missing"),
+        biosys_case("a population without individuals",
+                    biosys("NOTU=2, NLOC=1", "North\nN01        AB\nNEXT\nSouth\nNEXT\nEND;\n"),
+                    "Line 12 of the Biosys file: population \"South\" holds no individual"),
+        biosys_case("a record of more loci than the format statement",
+                    biosys("NOTU=1, NLOC=1", "North\nN01        AB BB\nNEXT\nEND;\n"),
+                    "Line 10 of the Biosys file: individual N01 has characters after column 13, "
+                    "past the fields of the format statement"),
+    };
+    for (BadSource const& c : cases)
+        expect_refused(c);
+}
+
+BadSource winkesta(const char* name, std::string const& list, std::string const& population,
+                   std::string const& cause)
+{
+    return {name,
+            {"WinKesta", "Drovalen", "set.lst", "out.drp", "set.dis", "set_"},
+            {{"set.lst", list}, {"set_north.pop", population}, {"set.dis", "h1 h2\n0\n1 0\n"}},
+            cause};
+}
+
+TEST_F(UnreadableSourceE2E, WinKestaSetIsRefusedWithItsLine)
+{
+    const std::vector<BadSource> cases = {
+        winkesta("no population", "1 Colonies\n", "2\nh1 2\n",
+                 "The WinKesta list file names no population: its second line, the first "
+                 "group's, is empty or missing"),
+        winkesta("a population without haplotypes", "1 Colonies\nnorth\n", "2\n",
+                 "The population file set_north.pop holds no haplotype"),
+        winkesta("a haplotype line without frequency", "1 Colonies\nnorth\n", "2\nh1 h2 2\n",
+                 "Line 2 of the population file set_north.pop, \"h1 h2 2\", is not a haplotype's "
+                 "id and frequency"),
+    };
+    for (BadSource const& c : cases)
+        expect_refused(c);
+}
+
 } // namespace

@@ -41,11 +41,11 @@ TEST_F(WinKestaTest, SetBecomesFrequencySamplesWithAnExternalMatrixAndGroups)
 {
     write_file("k_pop1.pop", "10 first pop 7\nh1 6\nh2 4\n");
     write_file("k_pop2.pop", "  8\tsecond\r\nh1 8\r\n");
-    write_file("k_pop4.pop", "");
+    write_file("k_pop4.pop", "2\n\nh1 1.5\nh2 .5\n");
     // Found in the core directory only.
     write_file("core/k_pop3.pop", "3\nh2 3\n");
     write_file("core/kesta.dis", "h1 h2 \n   0.00000\n   1.00000   0.00000");
-    std::string text = read_set("2 My \"data\"\npop1 pop2 +++ pop3\r\npop4\n\nnot a group\n",
+    std::string text = read_set("3 My \"data\"\npop1 pop2 +++ pop3\r\npop4\n\nnot a group\n",
                                 "kesta.dis", "k_");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(text,
@@ -83,14 +83,15 @@ TEST_F(WinKestaTest, SetBecomesFrequencySamplesWithAnExternalMatrixAndGroups)
               "\t\t SampleData={\n"
               "h2 3\n\n"
               "}\n\n"
-              "# \n"
+              "# 2\n"
               "\t\t SampleName=\"k_pop4\"\n"
-              "\t\t SampleSize=0\n"
+              "\t\t SampleSize=2\n"
               "\t\t SampleData={\n"
+              "\nh1 1.5\nh2 .5\n\n"
               "}\n\n"
               "     [[Structure]]\n"
               "     \tStructureName=\"Generic structure\"\n"
-              "     \tNbGroups=2\n"
+              "     \tNbGroups=3\n"
               "     \tIndividualLevel=0\n"
               "\t\tGroup={\n"
               "\"k_pop1\"\n\"k_pop2\"\n"
@@ -99,17 +100,6 @@ TEST_F(WinKestaTest, SetBecomesFrequencySamplesWithAnExternalMatrixAndGroups)
               "}\n \t\tGroup={\n"
               "\"k_pop4\"\n"
               "}\n\n");
-}
-
-TEST_F(WinKestaTest, ListWithoutGroupLinesGivesNoSample)
-{
-    write_file("kesta.dis", "\n");
-    std::string text = read_set("1 Nothing\n\npop1\n", "kesta.dis", "k_");
-    EXPECT_THAT(text, HasSubstr("\t NbSamples=0\n"));
-    // A label line without labels still gives a matrix of size 1.
-    EXPECT_THAT(text, HasSubstr("\t\t     MatrixSize=1\n"));
-    EXPECT_THAT(text, HasSubstr("\t [[Samples]]\n     [[Structure]]\n"));
-    EXPECT_THAT(text, HasSubstr("\t\tGroup={\n}\n\n"));
 }
 
 TEST_F(WinKestaTest, LongLinesAndLongFirstWordsAreReadWhole)
@@ -125,9 +115,9 @@ TEST_F(WinKestaTest, LongLinesAndLongFirstWordsAreReadWhole)
     for (int i = 0; i < 1499; ++i)
         write_file("k_pop" + std::to_string(10000 + i) + ".pop", "1\nh1 1\n");
     write_file("k_pop11499.pop", "3 last\n" + haplotype);
-    std::string text = read_set("000000000002 groups\n" + names + "\n", "kesta.dis", "k_");
+    std::string text = read_set("000000000001 groups\n" + names + "\n", "kesta.dis", "k_");
     EXPECT_THAT(text, HasSubstr("\t Title=\"groups\"\n\t NbSamples=1500\n"));
-    EXPECT_THAT(text, HasSubstr("     \tNbGroups=2\n"));
+    EXPECT_THAT(text, HasSubstr("     \tNbGroups=1\n"));
     EXPECT_THAT(text, HasSubstr("\t\tGroup={\n" + members + "}\n\n"));
     EXPECT_THAT(text, HasSubstr("\t\t SampleSize=3\n\t\t SampleData={\n" + haplotype + "\n}\n"));
 }
@@ -161,6 +151,56 @@ TEST_F(WinKestaTest, SourceFilesThatCannotBeOpenedStopTheImport)
         std::string log = take_log();
         EXPECT_THAT(log, HasSubstr("\n\t\t" + c.logged + "\n"));
         EXPECT_THAT(log, Not(HasSubstr("done.")));
+    }
+}
+
+TEST_F(WinKestaTest, SetThatIsNotLaidOutAsWinKestaIsRefusedWithItsCause)
+{
+    write_file("kesta.dis", "h1 h2\n0\n1 0\n");
+    write_file("k_a.pop", "3\nh1 2\nh2 1\n");
+    struct Case {
+        const char* why;
+        std::string list;
+        std::string pop_b;      // k_b.pop
+        const char* dist_name;
+        std::string cause;
+    };
+    const std::string pop = "k_b.pop";
+    const std::vector<Case> cases = {
+        {"an empty list file", "", "1\nh1 1\n", "kesta.dis",
+         "Line 1 of the WinKesta list file, \"\", does not begin with the number of groups"},
+        {"a title without the number of groups", "Colonies\na b\n", "1\nh1 1\n", "kesta.dis",
+         "Line 1 of the WinKesta list file, \"Colonies\", does not begin with the number of groups"},
+        {"no group line", "1 Colonies\n\na b\n", "1\nh1 1\n", "kesta.dis",
+         "The WinKesta list file names no population: its second line, the first group's, is "
+         "empty or missing"},
+        {"a group line of blanks", "2 Colonies\na\n   \n", "1\nh1 1\n", "kesta.dis",
+         "Line 3 of the WinKesta list file, \"   \", holds a group without population"},
+        {"a group marker at the end of a line", "2 Colonies\na +++\nb\n", "1\nh1 1\n", "kesta.dis",
+         "Line 2 of the WinKesta list file, \"a +++\", holds a group without population"},
+        {"other groups than the first line says", "3 Colonies\na\nb\n", "1\nh1 1\n", "kesta.dis",
+         "The first line of the WinKesta list file gives 3 groups, its group lines give 2"},
+        {"an empty population file", "2 Colonies\na\nb\n", "", "kesta.dis",
+         "The population file " + pop + " is empty"},
+        {"no sample size", "2 Colonies\na\nb\n", "h1 1\n", "kesta.dis",
+         "Line 1 of the population file " + pop + ", \"h1 1\", does not begin with the sample size"},
+        {"no haplotype", "2 Colonies\na\nb\n", "1\n\n", "kesta.dis",
+         "The population file " + pop + " holds no haplotype"},
+        {"a haplotype without its frequency", "2 Colonies\na\nb\n", "2\nh1 1\nh2\n", "kesta.dis",
+         "Line 3 of the population file " + pop + ", \"h2\", is not a haplotype's id and frequency"},
+        {"a frequency that is not a number", "2 Colonies\na\nb\n", "2\nh1 1x\n", "kesta.dis",
+         "Line 2 of the population file " + pop + ", \"h1 1x\", is not a haplotype's id and "
+         "frequency"},
+        {"a distance file without labels", "2 Colonies\na\nb\n", "1\nh1 1\n", "empty.dis",
+         "The distance file empty.dis holds no haplotype label on its first line"},
+    };
+    write_file("empty.dis", "\n0\n");
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        write_file("k_b.pop", c.pop_b);
+        read_set(c.list, c.dist_name, "k_");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(take_log(), "\n\t\t" + c.cause + "\n");
     }
 }
 
