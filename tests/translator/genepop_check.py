@@ -7,6 +7,9 @@
   genepop_check.py read FILE.gen PROJECT.drp
       PROJECT.drp, translated by drovexec from FILE.gen, holds the same number
       of copies of every allele at every locus in every sample.
+  genepop_check.py write FILE.gen DIGITS
+      Writes FILE.gen with the package's own writer: two samples of three
+      loci, DIGITS (2 or 3) digits per allele, missing alleles among them.
 
 Prints "ok" and exits 0 when the files agree; prints the first difference and
 exits 1 otherwise. The project files are read in their simple block form: one
@@ -77,6 +80,21 @@ def check_read(gen_path, project_path):
     print("ok")
 
 
+def write(gen_path, digits):
+    record = GenePop.Record()
+    record.comment_line = "Written by Biopython"
+    record.loci_list = ["L1", "L2", "L3"]
+    record.marker_len = int(digits)
+    scale = 100 if record.marker_len == 3 else 1
+    record.populations = [
+        [("a1", [(scale + 1, scale + 2), (scale + 11, None), (scale + 31, scale + 31)]),
+         ("a2", [(scale + 2, scale + 2), (None, None), (scale + 31, scale + 33)])],
+        [("b1", [(scale + 1, scale + 1), (scale + 12, scale + 12), (scale + 33, scale + 33)])],
+    ]
+    with open(gen_path, "w") as handle:
+        handle.write(str(record))
+
+
 if __name__ == "__main__":
-    mode, gen_file, project_file = sys.argv[1:4]
-    {"written": check_written, "read": check_read}[mode](gen_file, project_file)
+    mode, gen_file, third = sys.argv[1:4]
+    {"written": check_written, "read": check_read, "write": write}[mode](gen_file, third)

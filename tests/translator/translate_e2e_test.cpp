@@ -825,6 +825,15 @@ TEST_F(TranslateE2E, IndependentGenePopReaderAgreesBothWays)
     ASSERT_EQ(run(""), 0) << err;
     EXPECT_THAT(read_text(work / "cats.drp"), Not(HasSubstr("error")));
     EXPECT_EQ(run_command(check + "read nancycats.gen cats.drp"), "ok\n");
+
+    // Files of 2 and 3 digits per allele as the package writes them.
+    for (const char* digits : {"2", "3"}) {
+        SCOPED_TRACE(digits);
+        EXPECT_EQ(run_command(check + "write written.gen " + digits), "");
+        add_translation({"Genepop", "Drovalen", "written.gen", "written.drp", "1"});
+        ASSERT_EQ(run(""), 0) << err;
+        EXPECT_EQ(run_command(check + "read written.gen written.drp"), "ok\n");
+    }
 }
 
 TEST_F(TranslateE2E, IndependentPhylipReaderAndWriterAgree)
