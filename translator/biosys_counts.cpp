@@ -63,7 +63,7 @@ int BiosysReader::read_genotype_lists()
 {
     std::vector<Genotype> genotypes;
     for (int population = 1; population <= notu; ++population) {
-        if (!next_line() || (line == "NEXT" && !next_line()) || is_end(line))
+        if (!next_line() || (is_next(line) && !next_line()) || is_end(line))
             return ended_before(population);
         int name_line = line_number;
         std::string name = line;

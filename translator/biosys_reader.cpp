@@ -266,7 +266,8 @@ int BiosysReader::read_individuals()
 }
 
 // The record that begins on the current line: its loci, each allele with a
-// blank after it. False as soon as a gene copy would exceed its length.
+// blank after it. False, after the cause in the log, as soon as a gene copy
+// would exceed its length, or a line holds more than its fields.
 bool BiosysReader::read_record(std::string const& name, std::string& copy1, std::string& copy2)
 {
     BiosysFormat const& f = format;
