@@ -70,7 +70,8 @@ TEST_F(TranslatorTest, HaploidGenePopFileKeepsTheFirstGeneCopies)
     std::string text = read_gen_pop(FOXES, 0);
     EXPECT_THAT(text, HasSubstr("\t GenotypicData=0\n\t GameticPhase=0\n"));
     EXPECT_THAT(text, HasSubstr(sample_head(1) + blanks(24) + "AA8_1   1  1 ? 12 \n" + blanks(24)
-                                + "AA9_2   1  4 9 ? \n" + blanks(24) + "A10_3   1  1 2 3 \n     }\n"));
+                                + "AA9_2   1  4 9 ? \n" + blanks(24)
+                                + "A10_3   1  1 2 3 \n     }\n"));
 }
 
 TEST_F(TranslatorTest, OnlyAFirstWordPopWithoutCommaOpensASample)
@@ -120,8 +121,8 @@ TEST_F(TranslatorTest, LongLinesOfManyLociAreReadWhole)
         first += std::to_string(a) + " ";
         second += std::to_string(b) + " ";
     }
-    std::string text = read_gen_pop("T\n" + names + "Pop\nI1," + codes + "\nI2," + codes + "\npop\nJ1,"
-                                    + codes + "\n");
+    std::string text = read_gen_pop("T\n" + names + "Pop\nI1," + codes + "\nI2," + codes
+                                    + "\npop\nJ1," + codes + "\n");
     EXPECT_THAT(text, HasSubstr("\t NbSamples=2\n"));
     EXPECT_THAT(text, HasSubstr(blanks(25) + "I2_2   1  " + first + "\n" + blanks(35) + second
                                 + "\n     }\n"));
@@ -167,7 +168,8 @@ TEST_F(TranslatorTest, LociNamedOnePerLineOrOnOneLineByCommasOrBlanks)
 {
     for (std::string loci : {"L1\nL2 a\n\nL3\n", "L1, L2 a,L3\n", "L1 L2 L3\n", "L1,\nL2, L3\n"}) {
         SCOPED_TRACE(loci);
-        std::string text = read_gen_pop("T\n" + loci + "Pop\nA1, 0102 0304\n  0506\nA2, 0101 0202 0303\n");
+        std::string text =
+            read_gen_pop("T\n" + loci + "Pop\nA1, 0102 0304\n  0506\nA2, 0101 0202 0303\n");
         EXPECT_EQ(status, 1) << take_log();
         EXPECT_THAT(text, HasSubstr(blanks(25) + "A1_1   1  1 3 5 \n" + blanks(35) + "2 4 6 \n"
                                     + blanks(25) + "A2_2   1  1 2 3 \n"));

@@ -170,7 +170,8 @@ TEST_F(WinKestaTest, SetThatIsNotLaidOutAsWinKestaIsRefusedWithItsCause)
         {"an empty list file", "", "1\nh1 1\n", "kesta.dis",
          "Line 1 of the WinKesta list file, \"\", does not begin with the number of groups"},
         {"a title without the number of groups", "Colonies\na b\n", "1\nh1 1\n", "kesta.dis",
-         "Line 1 of the WinKesta list file, \"Colonies\", does not begin with the number of groups"},
+         "Line 1 of the WinKesta list file, \"Colonies\", does not begin with the number of "
+         "groups"},
         {"no group line", "1 Colonies\n\na b\n", "1\nh1 1\n", "kesta.dis",
          "The WinKesta list file names no population: its second line, the first group's, is "
          "empty or missing"},
@@ -183,11 +184,13 @@ TEST_F(WinKestaTest, SetThatIsNotLaidOutAsWinKestaIsRefusedWithItsCause)
         {"an empty population file", "2 Colonies\na\nb\n", "", "kesta.dis",
          "The population file " + pop + " is empty"},
         {"no sample size", "2 Colonies\na\nb\n", "h1 1\n", "kesta.dis",
-         "Line 1 of the population file " + pop + ", \"h1 1\", does not begin with the sample size"},
+         "Line 1 of the population file " + pop + ", \"h1 1\", does not begin with the sample "
+         "size"},
         {"no haplotype", "2 Colonies\na\nb\n", "1\n\n", "kesta.dis",
          "The population file " + pop + " holds no haplotype"},
         {"a haplotype without its frequency", "2 Colonies\na\nb\n", "2\nh1 1\nh2\n", "kesta.dis",
-         "Line 3 of the population file " + pop + ", \"h2\", is not a haplotype's id and frequency"},
+         "Line 3 of the population file " + pop + ", \"h2\", is not a haplotype's id and "
+         "frequency"},
         {"a frequency that is not a number", "2 Colonies\na\nb\n", "2\nh1 1x\n", "kesta.dis",
          "Line 2 of the population file " + pop + ", \"h1 1x\", is not a haplotype's id and "
          "frequency"},
