@@ -1,6 +1,7 @@
 #include "core/xml.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -23,7 +24,43 @@ std::string control_symbol(unsigned char byte)
     return reference;
 }
 
+bool is_ascii_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Bytes that a link holds as they are: ASCII letters and digits, '/', and
+// the characters that URLs never reserve.
+bool plain_in_link(char c)
+{
+    return is_ascii_letter(c) || (c >= '0' && c <= '9') || (c != '\0' && std::strchr("/-._~", c));
+}
+
 }  // namespace
+
+my_string link_escape(my_string const& path)
+{
+    std::string out;
+    for (char const* p = path.str; *p; ++p) {
+        const char c = *p == '\\' ? '/' : *p;
+        if (plain_in_link(c)) {
+            out += c;
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned char>(c));
+            out += escape;
+        }
+    }
+    return my_string(out.c_str());
+}
+
+my_string file_url(my_string const& path)
+{
+    const bool drive = path.length >= 2 && is_ascii_letter(path.str[0]) && path.str[1] == ':';
+    const int kept = drive ? 2 : 0;
+    return my_string("file:///") + std::string(path.str, kept).c_str()
+           + link_escape(my_string(path.str + kept));
+}
 
 my_string xml_escape(my_string const& text, bool quotes)
 {

@@ -27,27 +27,13 @@ const char* const xml_footer_end = "</data>\n\n</Drovalen>\n\n";
 const std::uintmax_t xml_footer_cut = 15;
 
 // A file of the results folder as linked from another one: its name without
-// folder, blanks as "%20", escaped for an attribute value.
+// folder, escaped as a link.
 my_string bare_link(my_string const& path)
 {
     my_string name = path;
     name.convert_to_html_slash();
     removePath(name);
-    return xml_escape(name.convert_blank_to_html_blank());
-}
-
-// A path in link form: blanks as "%20", backslashes as '/'.
-my_string link_form(my_string const& path)
-{
-    my_string link = path.convert_blank_to_html_blank();
-    link.convert_to_html_slash();
-    return link;
-}
-
-// "file:///" and the path as held, in link form, escaped for an attribute.
-my_string file_link(my_string const& path)
-{
-    return xml_escape(my_string("file:///") + link_form(path));
+    return link_escape(name);
 }
 
 // The results file name less its last 4 characters (".htm" or ".xml").
@@ -126,7 +112,7 @@ void write_frameset(settings const& s, bool older, const char* function)
     std::ofstream out;
     if (!open_page(out, s.main_page_file, function))
         return;
-    my_string (*frame_link)(my_string const&) = older ? file_link : bare_link;
+    my_string (*frame_link)(my_string const&) = older ? file_url : bare_link;
     my_string project = settings::input_file;
     project.rm_path();
     out << "\n<html>"
@@ -184,10 +170,10 @@ void write_tree_page(settings const& s)
         << "\n"
         << "\n"
         << "\n<!-- Code for browser detection -->"
-        << "\n<script src=\"" << file_link(browser_check_file(s)) << "\"></script>"
+        << "\n<script src=\"" << file_url(browser_check_file(s)) << "\"></script>"
         << "\n"
         << "\n<!-- Infrastructure code for the tree -->"
-        << "\n<script src=\"" << file_link(s.tree_script_file) << "\"></script>"
+        << "\n<script src=\"" << file_url(s.tree_script_file) << "\"></script>"
         << "\n"
         << "\n<!-- Execution of the code that actually builds the specific tree."
         << "\n     The variable foldersTree creates its structure with calls to"
@@ -201,7 +187,7 @@ void write_tree_page(settings const& s)
         << "\n<!-- Tree-menu script credit -->"
         << "\n<table border=0 style=\"position:absolute; top:0; left:0\"><tr><td>"
            "<a style=\"font-size:7pt; text-decoration:none; color:silver\" href=\""
-        << file_link(s.tree_script_file) << "\" target=\"_blank\">tree menu: ftiens4.js</a>"
+        << file_url(s.tree_script_file) << "\" target=\"_blank\">tree menu: ftiens4.js</a>"
            "</td></tr></table>"
         << "\n"
         << "\n<!-- Build the browser's objects and display default view of the tree. -->"
@@ -227,10 +213,10 @@ void write_older_tree_page(settings const& s)
     out << "\n<html>"
         << "\n<!--Drovalen results tree file-->\n"
         << "\n<head>"
-        << "\n<link rel=\"stylesheet\" href=\"" << file_link(s.tree_style_file) << "\">"
-        << "\n<script src=\"" << file_link(browser_check_file(s)) << "\"></script>"
-        << "\n<script src=\"" << file_link(s.tree_script_file) << "\"></script>"
-        << "\n<script src=\"" << file_link(s.tree_data_file) << "\"></script>"
+        << "\n<link rel=\"stylesheet\" href=\"" << file_url(s.tree_style_file) << "\">"
+        << "\n<script src=\"" << file_url(browser_check_file(s)) << "\"></script>"
+        << "\n<script src=\"" << file_url(s.tree_script_file) << "\"></script>"
+        << "\n<script src=\"" << file_url(s.tree_data_file) << "\"></script>"
         << "\n<script>initializeDocument()</script>"
         << "\n</head>"
         << "\n"
@@ -337,12 +323,11 @@ void write_results_header(std::ostream& out, settings const& s, bool xml)
             << "\n" << std::flush;
         return;
     }
-    my_string style_sheet = s.tree_style_file.convert_blank_to_html_blank();
-    style_sheet.convert_to_html_slash();
+    my_string style_sheet = s.tree_style_file;
     style_sheet.extract_path();
-    style_sheet = my_string("file:///") + style_sheet + "DrovalenStyleSheet.xsl";
+    style_sheet += "DrovalenStyleSheet.xsl";
     out << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
-        << "\n<?xml-stylesheet type=\"text/xsl\" href=\"" << xml_escape(style_sheet) << "\"?>"
+        << "\n<?xml-stylesheet type=\"text/xsl\" href=\"" << file_url(style_sheet) << "\"?>"
         << "\n<!--Drovalen results file-->\n"
         << "\n"
         << DroXmlTags::rootTag.write()

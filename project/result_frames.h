@@ -11,8 +11,10 @@
 // an XML results file names the style sheet "DrovalenStyleSheet.xsl" of the
 // browser files folder. Links inside the results folder are bare file names,
 // links to the browser files folder absolute file links ("file:///" and the
-// path); both write blanks as "%20" and backslashes as '/'. Names are escaped
-// for the HTML and XML they stand in.
+// path); both are escaped as links (link_escape: backslashes as '/', blanks,
+// '#', '%', '?' and the bytes of non-ASCII letters as "%XX"), so that a
+// browser reaches the file whatever the names of the folders and the project.
+// Names are escaped for the HTML and XML they stand in.
 #ifndef DROV_PROJECT_RESULT_FRAMES_H
 #define DROV_PROJECT_RESULT_FRAMES_H
 

@@ -28,10 +28,10 @@ my_string tree_title(my_string const& title)
     return js_escape(xml_escape(title));
 }
 
-// A link inside a JavaScript string, with its blanks written "%20".
+// A link inside a JavaScript string.
 my_string tree_link(my_string const& link)
 {
-    return js_escape(link.convert_blank_to_html_blank());
+    return js_escape(link);
 }
 
 std::ostream& indent(std::ostream& os, int level)
@@ -71,14 +71,12 @@ void TJSOut::foldersTree(my_string const& iconFolder, my_string const&,
 {
     if (!*out)
         return;
-    my_string icons = iconFolder.convert_blank_to_html_blank();
-    icons.convert_to_html_slash();
     *out << "\nUSETEXTLINKS = 1"
          << "\nSTARTALLOPEN = 0"
          << "\nWRAPTEXT = 1"
          << "\nPRESERVESTATE = 0"
          << "\nHIGHLIGHT = 1"
-         << "\nICONPATH = 'file:///" << js_escape(icons)
+         << "\nICONPATH = '" << js_escape(file_url(iconFolder))
          << "'    //change if the gif's folder is a subfolder, for example: 'images/'"
          << "\n\nfoldersTree = gFld(\"<i>" << tree_title(rootTitle) << "</i>\", \""
          << tree_link(rootLink) << "\")\n";
@@ -140,7 +138,7 @@ my_string results_link(settings const& s, my_string const& anchor_name)
 {
     my_string name = s.results_file;
     name.rm_path();
-    return name + "#" + anchor_name;
+    return link_escape(name) + "#" + link_escape(anchor_name);
 }
 
 void write_results_anchor(settings& s, my_string const& anchor_name)
@@ -186,7 +184,7 @@ void print_js_drovalen_log_entry(settings& s)
         return;
     my_string log_name = E.log_name;
     log_name.rm_path();
-    TJSOut(tree).doc(0, my_string("Drovalen log file"), log_name);
+    TJSOut(tree).doc(0, my_string("Drovalen log file"), link_escape(log_name));
 }
 
 void start_tree_file(settings& s)

@@ -14,9 +14,11 @@
 //
 // Anchor names begin with the run's stamp (settings::run_date without blanks
 // and tabs, '/', ':' and '\' made '_'), followed by the section's suffix;
-// links are the results file's bare name, '#' and the anchor name.
-// Titles are shown as HTML text and links as written, each escaped for the
-// JavaScript string it stands in; in links a blank is written "%20".
+// links are the results file's bare name, '#' and the anchor name, both
+// escaped as links (link_escape), so that a project's name holding blanks,
+// '#', '%', '?' or non-ASCII letters still leads to its results.
+// Titles are shown as HTML text and links as given, each escaped for the
+// JavaScript string it stands in.
 #ifndef DROV_PROJECT_RESULT_TREE_H
 #define DROV_PROJECT_RESULT_TREE_H
 
@@ -35,8 +37,9 @@ public:
     explicit TJSOut(std::ostream& stream) : out(&stream) {}
 
     // The settings of the tree-menu script and the root folder. The icon
-    // folder goes into ICONPATH as an absolute file link; resultFolder is
-    // not used.
+    // folder goes into ICONPATH as an absolute file link (file_url);
+    // resultFolder is not used. Links are given as links (escaped by
+    // link_escape or empty).
     void foldersTree(my_string const& iconFolder, my_string const& resultFolder,
                      my_string const& rootTitle, my_string const& rootLink);
     void aux(int level, my_string const& title, my_string const& link);  // a folder
@@ -65,7 +68,8 @@ std::ostream& operator<<(std::ostream& os, ResultText const& name);
 
 // The run's anchor stamp, from settings::run_date.
 my_string anchor_stamp(settings const& s);
-// The link to an anchor of the results file: its bare name, '#', the anchor.
+// The link to an anchor of the results file: its bare name, '#', the anchor,
+// the name and the anchor each escaped as a link.
 my_string results_link(settings const& s, my_string const& anchor_name);
 // Writes the anchor into the results stream: an HTML anchor, or with XML
 // output the anchor between a closing and a reopened data element.

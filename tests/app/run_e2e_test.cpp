@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/e2e_fixture.h"
+#include "core/xml.h"
 #include "support/run_settings.h"
 #include "support/temp_log.h"
 
@@ -197,6 +198,48 @@ TEST_F(RunE2E, RunListWithTheWorkingFolderAsCoreDirectoryLinksItsAbsolutePath)
     EXPECT_THAT(file("p", "p.js"), HasSubstr("ICONPATH = '" + link + "'"));
     for (const char* page : {"p_tree.htm", "p.xml", "p.js"})
         EXPECT_THAT(file("p", page), Not(HasSubstr("file:///.")));
+}
+
+// A run list whose core directory, project folder and project name hold a
+// blank, '#', '%', '?' and a non-ASCII letter: every link of the result pages
+// and the XML style sheet reference hold them as "%XX" (a browser reaches the
+// files: tests/project/browser_test.cpp), and the XML file still parses.
+TEST_F(RunE2E, LinksOfARunWhateverTheNamesOfItsFolders)
+{
+    const std::string odd = "#1 %?\xC3\xA9";
+    const std::string escaped = "%231%20%25%3F%C3%A9";
+    fs::path resources = fs::path(DROV_TEST_DATA).parent_path().parent_path() / "resources";
+    fs::create_directory(work / ("core " + odd));
+    for (const char* name : {"ftiens4.js", "ua.js", "ftie4style.css", "DrovalenStyleSheet.xsl"})
+        fs::copy_file(resources / name, work / ("core " + odd) / name);
+    add_project("dna2.drp", "data " + odd + "/p" + odd + ".drp");
+    add_settings("run.drs", {{"XMLOutput", "1"}});
+    write("dro_run.txt", core + "core " + odd + "/\nuse_spe_settings\nrun.drs\n"
+                             + "data " + odd + "/p" + odd + ".drp\n0\n0\nend\n");
+    ASSERT_EQ(run(""), 0) << err;
+
+    const std::string link = "file:///" + core + "core%20" + escaped + "/";
+    ASSERT_EQ(link_escape(my_string(core.c_str())).str, core) << "a plain working folder";
+    const fs::path folder = work / ("data " + odd) / ("p" + odd + ".res");
+    const std::string name = "p" + escaped;
+    std::string tree_page = read_text(folder / ("p" + odd + "_tree.htm"));
+    for (std::string const& script : {link + "ua.js", link + "ftiens4.js", name + ".js"})
+        EXPECT_THAT(tree_page, HasSubstr("<script src=\"" + script + "\"></script>"));
+    EXPECT_THAT(read_text(folder / ("p" + odd + "_main.htm")),
+                HasSubstr("<FRAME src=\"" + name + "_tree.htm\" name=\"treeframe\">\n"
+                          "  <FRAME SRC=\"" + name + ".xml\" name=\"basefrm\">"));
+    std::string tree = read_text(folder / ("p" + odd + ".js"));
+    EXPECT_THAT(tree, HasSubstr("ICONPATH = '" + link + "'"));
+    EXPECT_THAT(tree, HasSubstr("\", \"" + name + ".xml#"));
+    fs::path xml = folder / ("p" + odd + ".xml");
+    EXPECT_THAT(read_text(xml),
+                StartsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<?xml-stylesheet "
+                           "type=\"text/xsl\" href=\"" + link + "DrovalenStyleSheet.xsl\"?>\n"));
+    if (fs::exists("/usr/bin/xmllint")) {
+        std::string lint =
+            "xmllint --noout '" + xml.string() + "' 2> '" + (root / "lint.txt").string() + "'";
+        EXPECT_EQ(std::system(lint.c_str()), 0) << read_text(root / "lint.txt");
+    }
 }
 
 TEST_F(RunE2E, ShippedExampleRuns)

@@ -97,6 +97,34 @@ TEST(XmlEscape, MarkupAndControlCharacters)
         EXPECT_EQ(text(xml_escape(my_string(c.text), c.quotes)), c.expected) << c.text;
 }
 
+// Links of the result pages: only letters, digits, '/' and "-._~" stay as
+// they are, every other byte is "%XX" (upper-case hex), and a file link keeps
+// the colon of a Windows drive only at the start of its path.
+TEST(LinkEscape, EveryByteButTheUnreservedOnesAsPercentCodes)
+{
+    const std::pair<const char*, const char*> names[] = {
+        {"/home/u-1/x_y.z~/", "/home/u-1/x_y.z~/"},
+        {"proj 1.htm", "proj%201.htm"},
+        {"a#b%c?d", "a%23b%25c%3Fd"},
+        {"caf\xC3\xA9 \xE9", "caf%C3%A9%20%E9"},  // UTF-8 and Latin-1 letters, byte by byte
+        {"&<>\"'+;=,@[]!$()*:", "%26%3C%3E%22%27%2B%3B%3D%2C%40%5B%5D%21%24%28%29%2A%3A"},
+        {"C:\\my core\\", "C%3A/my%20core/"},  // a relative name takes no drive
+        {"", ""},
+    };
+    for (auto const& [name, link] : names)
+        EXPECT_EQ(text(link_escape(my_string(name))), link) << name;
+
+    const std::pair<const char*, const char*> paths[] = {
+        {"/opt/my core/ftiens4.js", "file:////opt/my%20core/ftiens4.js"},
+        {"C:\\Drov alen\\", "file:///C:/Drov%20alen/"},
+        {"c:/a#1/", "file:///c:/a%231/"},
+        {"/x/C:/", "file:////x/C%3A/"},
+        {"1:/", "file:///1%3A/"},
+    };
+    for (auto const& [path, url] : paths)
+        EXPECT_EQ(text(file_url(my_string(path))), url) << path;
+}
+
 TEST(XmlAnchor, AnchorBetweenTwoDataElements)
 {
     std::ostringstream os;

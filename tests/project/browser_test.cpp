@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/e2e_fixture.h"
+#include "core/xml.h"
 #include "project/result_frames.h"
 #include "result_browser_fixture.h"
 #include "support/run_settings.h"
@@ -29,15 +30,19 @@ class HeadlessChromium {
 public:
     explicit HeadlessChromium(fs::path folder) : dir(std::move(folder)) {}
 
-    // The DOM of the page once its scripts ran; the browser's log goes to `log`.
-    std::string dump_dom(fs::path const& page)
+    // The DOM of the page once its scripts ran, or once its style sheet
+    // transformed an XML page; the browser's log goes to `log`. Chromium lets
+    // a local page load a local style sheet only with `file_access`.
+    std::string dump_dom(fs::path const& page, bool file_access = false)
     {
         fs::path out = dir / "dom.txt";
         fs::path err = dir / "chromium.log";
-        std::string url = "file://" + page.string();
+        std::string url = std::string("file://") + link_escape(page.string().c_str()).str;
         std::string command = std::string("timeout 120 ") + chromium +
-                              " --headless --no-sandbox --disable-gpu --disable-background-networking"
-                              " --no-first-run --disable-component-update --disable-sync"
+                              " --headless --no-sandbox --disable-gpu --disable-quic"
+                              " --disable-background-networking --no-first-run"
+                              " --disable-component-update --disable-sync" +
+                              (file_access ? " --allow-file-access-from-files" : "") +
                               " --enable-logging=stderr --v=0 --user-data-dir='" +
                               (dir / "profile").string() + "' --dump-dom '" + url + "' > '" +
                               out.string() + "' 2> '" + err.string() + "'";
@@ -81,26 +86,52 @@ protected:
     HeadlessChromium browser{dir};
 };
 
+// The core directory and the project's folder and name hold a blank, and in
+// the second case '#', '%', '?' and a non-ASCII letter too: the pages load
+// their scripts and the tree file all the same, and the XML results their
+// style sheet.
 TEST_F(BrowserTest, TreeShowsTheRunsEntriesWithoutScriptErrors)
 {
     if (!fs::exists(chromium))
         GTEST_SKIP() << "no browser at " << chromium;
-    // The pages of the run, and the older pages that draw the tree from the
-    // head of the tree page.
-    for (auto write_pages : {write_result_frames, write_older_result_frames}) {
-        name_run("my data/proj 1.drp", repository_resources().string() + "/", false);
-        write_small_run(false, "Pop <2> & \"b\\c\"");
-        write_pages(s);
+    const std::string odd = "#1 %?\xC3\xA9";
+    fs::path odd_core = dir / ("core " + odd);
+    fs::create_directories(odd_core);
+    for (auto const& file : fs::directory_iterator(repository_resources()))
+        fs::copy_file(file.path(), odd_core / file.path().filename());
+    struct Case {
+        std::string project, core;
+        std::string link;  // of the results file, as the tree writes it
+    };
+    const Case cases[] = {
+        {"my data/proj 1.drp", repository_resources().string() + "/", "proj%201.htm"},
+        {"data " + odd + "/p" + odd + ".drp", odd_core.string() + "/", "p%231%20%25%3F%C3%A9.htm"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.project);
+        // The pages of the run, and the older pages that draw the tree from
+        // the head of the tree page.
+        for (auto write_pages : {write_result_frames, write_older_result_frames}) {
+            name_run(c.project, c.core, false);
+            write_small_run(false, "Pop <2> & \"b\\c\"");
+            write_pages(s);
 
-        browser.dump_dom(s.main_page_file.str);
-        EXPECT_EQ(browser.console_lines(), "") << "frameset and its frames";
-        std::string dom = browser.dump_dom(s.tree_page_file.str);
-        EXPECT_EQ(browser.console_lines(), "") << "tree page";
-        expect_all_in(dom, {"<i>DROVALEN RESULTS (proj 1.drp)</i>", ">Drovalen log file<",
-                            ">Run of 08/12/26 at 18:55:29<", ">Settings<", ">Samples<", ">Pop 1<",
-                            ">Pop &lt;2&gt; &amp; \"b\\c\"<",
-                            "href=\"proj%201.htm#08_12_26at18_55_29_samp1\" target=\"basefrm\"",
-                            "href=\"Drovalen_log.txt\" target=\"basefrm\""});
+            browser.dump_dom(s.main_page_file.str);
+            EXPECT_EQ(browser.console_lines(), "") << "frameset and its frames";
+            std::string dom = browser.dump_dom(s.tree_page_file.str);
+            EXPECT_EQ(browser.console_lines(), "") << "tree page";
+            expect_all_in(dom, {"<i>DROVALEN RESULTS (", ">Drovalen log file<",
+                                ">Run of 08/12/26 at 18:55:29<", ">Settings<", ">Samples<",
+                                ">Pop 1<", ">Pop &lt;2&gt; &amp; \"b\\c\"<",
+                                "href=\"" + c.link + "#08_12_26at18_55_29_samp1\" "
+                                "target=\"basefrm\"",
+                                "href=\"Drovalen_log.txt\" target=\"basefrm\""});
+        }
+        name_run(c.project, c.core, true);
+        write_small_run(true);
+        std::string dom = browser.dump_dom(s.results_file.str, true);
+        expect_all_in(dom, {"<title>Drovalen results</title>", "<pre>", "results of Pop 1",
+                            "<a name=\"08_12_26at18_55_29_samp1\"></a>"});
     }
 }
 

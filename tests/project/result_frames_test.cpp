@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/xml.h"
 #include "project/project.h"
 #include "project/result_tree.h"
 #include "result_browser_fixture.h"
@@ -168,6 +169,52 @@ TEST_F(ResultFramesTest, RelativeCoreDirectoryTakenByItsAbsolutePath)
     EXPECT_NE(header.str().find("href=\"file:///" + link + "\""),
               std::string::npos)
         << header.str();
+}
+
+// A project and a core directory whose names hold a blank, '#', '%', '?' and
+// a non-ASCII letter (UTF-8): every link of the pages and the XML style sheet
+// reference hold them as "%XX", so that a browser reaches the files; the XML
+// header stays ASCII, as its declared encoding needs.
+TEST_F(ResultFramesTest, LinksWhateverTheNamesOfTheProjectAndTheCoreDirectory)
+{
+    const std::string odd = "#1 %?\xC3\xA9";
+    const std::string escaped = "%231%20%25%3F%C3%A9";
+    fs::path core = dir / ("c" + odd);
+    fs::create_directories(core);
+    std::ofstream(core / "ftiens4.js") << "// script\n";
+    ASSERT_EQ(link_escape(my_string(dir.string().c_str())).str, dir.string()) << "a plain folder";
+    const std::string core_link = "file:///" + dir.string() + "/c" + escaped + "/";
+    const std::string project = "p" + escaped;
+
+    name_run("d" + odd + "/p" + odd + ".drp", core.string() + "/", true);
+    write_result_frames(s);
+    std::string frameset = read_text(s.main_page_file.str);
+    EXPECT_NE(frameset.find("<FRAME src=\"" + project + "_tree.htm\" name=\"treeframe\">\n"
+                            "  <FRAME SRC=\"" + project + ".xml\" name=\"basefrm\">"),
+              std::string::npos)
+        << frameset;
+    std::string page = read_text(s.tree_page_file.str);
+    for (std::string const& script :
+         {core_link + "ua.js", core_link + "ftiens4.js", project + ".js"})
+        EXPECT_NE(page.find("<script src=\"" + script + "\"></script>"), std::string::npos) << page;
+
+    std::ostringstream header;
+    write_results_header(header, s, true);
+    EXPECT_NE(header.str().find("\n<?xml-stylesheet type=\"text/xsl\" href=\"" + core_link
+                                + "DrovalenStyleSheet.xsl\"?>\n"),
+              std::string::npos)
+        << header.str();
+    for (char c : header.str())
+        EXPECT_LT(static_cast<unsigned char>(c), 0x80u) << header.str();
+
+    // The older pages link every file by its full path.
+    write_older_result_frames(s);
+    const std::string results_link = link_escape(my_string(s.results_file.str)).str;
+    EXPECT_NE(read_text(s.main_page_file.str).find("SRC=\"file:///" + results_link + "\""),
+              std::string::npos);
+    EXPECT_NE(results_link.find("/d" + escaped + "/p" + escaped + ".res/p" + escaped + ".xml"),
+              std::string::npos)
+        << results_link;
 }
 
 TEST_F(ResultFramesTest, HeadersAndFootersAsWritten)

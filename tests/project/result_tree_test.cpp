@@ -30,7 +30,8 @@ TEST(TreeStatements, LevelsParentsIndentationAndEscaping)
          "\taux1 = insFld(foldersTree, gFld(\"Run of 08/12/26 at 18:55:29\", "
          "\"proj.htm#08_12_26at18_55_29\"))\n"},
         {true, 2, "Samples", "", "\t\taux2 = insFld(aux1, gFld(\"Samples\", \"\"))\n"},
-        {false, 2, "Pop 1", "proj 1.htm#x", "\t\tinsDoc(aux2, gLnk(\"R\", \"Pop 1\", \"proj%201.htm#x\"))\n"},
+        {false, 2, "Pop 1", "proj%201.htm#x",
+         "\t\tinsDoc(aux2, gLnk(\"R\", \"Pop 1\", \"proj%201.htm#x\"))\n"},
         {true, 3, "Sub", "", "\t\t\taux3 = insFld(aux2, gFld(\"Sub\", \"\"))\n"},
         {false, 1, "a\\b \"c\" <d> & 'e'", "a\\b.htm#\"",
          "\tinsDoc(aux1, gLnk(\"R\", \"a\\\\b &quot;c&quot; &lt;d&gt; &amp; \\'e\\'\", "
@@ -177,6 +178,29 @@ TEST_F(TreeEntryTest, NewTreeFileHasRootAndLogEntry)
               "subfolder, for example: 'images/'"
               "\n\nfoldersTree = gFld(\"<i>DROVALEN RESULTS (proj.drp)</i>\", \"\")\n"
               "insDoc(foldersTree, gLnk(\"R\", \"Drovalen log file\", \"Drovalen_log.txt\"))\n");
+}
+
+// A project and a core directory whose names hold a blank, '#', '%', '?' and
+// a non-ASCII letter: the tree links the results file, its anchors and the
+// icon folder by escaped links, while the anchor in the results keeps its name.
+TEST_F(TreeEntryTest, LinksWhateverTheNamesOfTheProjectAndTheCoreDirectory)
+{
+    const std::string odd = "#1 %?\xC3\xA9";
+    const std::string escaped = "%231%20%25%3F%C3%A9";
+    name_run("d" + odd + "/p" + odd + ".drp", "/c" + odd + "/", false);
+    open_results();
+    start_tree_file(s);
+    print_js_doc_entry(s, 2, "_shared haplotypes", "Shared haplotypes");
+
+    EXPECT_EQ(results_text(), "<A NAME=\"08_12_26at18_55_29_shared haplotypes\"></A>\n");
+    const std::string tree = read_text(s.tree_data_file.str);
+    EXPECT_NE(tree.find("\nICONPATH = 'file:////c" + escaped + "/'    //"), std::string::npos)
+        << tree;
+    EXPECT_NE(tree.find("gLnk(\"R\", \"Drovalen log file\", \"Drovalen_log.txt\"))\n"
+                        "\t\tinsDoc(aux2, gLnk(\"R\", \"Shared haplotypes\", \"p" + escaped
+                        + ".htm#08_12_26at18_55_29_shared%20haplotypes\"))\n"),
+              std::string::npos)
+        << tree;
 }
 
 }  // namespace
