@@ -11,6 +11,7 @@
 
 #include "app/glbobj.h"
 #include "app/settings.h"
+#include "app/settings_file_report.h"
 #include "app/startup.h"
 #include "core/conversions.h"
 #include "core/errors.h"
@@ -243,6 +244,39 @@ Outcome stop_run(const char* reason, my_string const& name)
     return STOPPED;
 }
 
+// A settings file in force that cannot be read stops the run. A missing one
+// is said as it always was; any other reason `why` (a folder, a file without
+// read permission) is said with the path, since a folder would open and read
+// as an empty settings file.
+Outcome stop_for_settings(bool associated, std::string const& why)
+{
+    if (why == "does not exist") {
+        *_ZOS_ << (associated ? "The Core Routine did not find the associated settings:\n"
+                              : "Core Routine did not find its settings in:\n")
+               << "    " << set_file << std::endl;
+        return stop_run(associated ? "associated settings file not found:"
+                                   : "settings file not found:",
+                        set_file);
+    }
+    const char* what = associated ? "associated settings file" : "settings file";
+    *_ZOS_ << "The " << what << " '" << set_file << "' " << why << ": run stopped" << std::endl;
+    std::cerr << "drovexec: " << what << " '" << set_file << "' " << why
+              << ", run stopped (see the log)" << std::endl;
+    return STOPPED;
+}
+
+// The end of a run whose settings file gave TaskNumber no number and
+// selected nothing else: the log and the console say so, and the project
+// counts as failed, so that a batch does not take it for one analysed.
+Outcome no_analysis_asked()
+{
+    *_ZOS_ << "No analysis was run for " << proj_file << ": the settings file '" << set_file
+           << "' gives no number for TaskNumber" << std::endl;
+    std::cerr << "drovexec: no analysis was selected for " << proj_file << ": the settings file '"
+              << set_file << "' gives no number for TaskNumber (see the log)" << std::endl;
+    return FAILED;
+}
+
 // One project whose log is open: settings, run-list flags, then the run or
 // the exploration.
 Outcome process_project(RunListReader& list, my_string const& mode)
@@ -252,11 +286,9 @@ Outcome process_project(RunListReader& list, my_string const& mode)
     bool associated_settings = same_text(mode, "use_ass_settings");
 
     // With associated settings only the project's own file matters (below).
-    if (!associated_settings && !explore && !can_read(set_file.str)) {
-        *_ZOS_ << "Core Routine did not find its settings in:\n"
-               << "    " << set_file << std::endl;
-        return stop_run("settings file not found:", set_file);
-    }
+    std::string why = unreadable_file_reason(set_file.str);
+    if (!associated_settings && !explore && !why.empty())
+        return stop_for_settings(false, why);
     initialize_ran3(1);
     *_ZOS_ << "Reading project profile section..." << std::endl << "done !" << std::endl;
 
@@ -265,14 +297,15 @@ Outcome process_project(RunListReader& list, my_string const& mode)
         set_file.remove_extension();
         set_file += ".drs";
         run_settings.settings_file = set_file;
-        if (!can_read(set_file.str)) {
-            *_ZOS_ << "The Core Routine did not find the associated settings:\n"
-                   << "    " << set_file << std::endl;
-            return stop_run("associated settings file not found:", set_file);
-        }
+        why = unreadable_file_reason(set_file.str);
+        if (!why.empty())
+            return stop_for_settings(true, why);
     }
     run_settings.keep_null_distrib_from_run_list = -1;
     run_settings.read_settings(set_file, !explore);
+    // A file that gives TaskNumber no number asks for nothing: the project is
+    // read, but its run is not counted as done.
+    bool asks_nothing = run_settings.task_number_not_given && selects_no_analysis(run_settings);
     if (read_project_flags(list, &run_settings) == STOPPED)
         return STOPPED;
 
@@ -287,11 +320,13 @@ Outcome process_project(RunListReader& list, my_string const& mode)
     } else {
         PPP->run_possible = 1;
         *_ZOS_ << "Opening next project..." << std::endl << proj_file << std::endl;
-        if (PPP->run() != 0) {
-            *_ZOS_ << "Successful run of " << proj_file << std::endl;
-        } else {
+        if (PPP->run() == 0) {
             *_ZOS_ << "Error during run of " << proj_file << std::endl;
             outcome = FAILED;
+        } else if (asks_nothing) {
+            outcome = no_analysis_asked();
+        } else {
+            *_ZOS_ << "Successful run of " << proj_file << std::endl;
         }
     }
     return outcome;

@@ -262,6 +262,9 @@ public:
     std::vector<std::string> file_warnings;
     // The always-assigned keys that the last read found on no line of the file.
     std::set<std::string> keys_missing_from_file;
+    // The last read found no number for TaskNumber: the key is missing, or
+    // given no value, or a value that is no number.
+    bool task_number_not_given = false;
 
     // Progress fields, one copy in the process
     static char message[400];      // the computation step under way

@@ -31,6 +31,7 @@ enum Headline {
     NOT_WITH_THESE_DATA = 216,
     REPEATED_KEY = 217,
     NO_VALUE = 218,
+    NO_ANALYSIS = 221,
 };
 
 // The WARNING line, whose headline says what happened, and its detail line.
@@ -76,6 +77,7 @@ struct NeededKey {
 };
 
 const NeededKey kNeededKeys[] = {
+    {"TaskNumber", [](settings const&) { return true; }, "none of its analyses is selected"},
     {"DeletionWeight", [](settings const&) { return true; },
      "indels are not counted in DNA and RFLP samples"},
     {"TransitionWeight", [](settings const&) { return true; },
@@ -174,7 +176,33 @@ void warn_out_of_range(SettingsFileReport const& report, settings const& s,
              details);
 }
 
+// A run that analyses nothing says so: the results hold the project's
+// description only, which a batch could take for a run of its analyses.
+void warn_if_no_analysis(settings const& s, std::vector<std::string>& details)
+{
+    if (!selects_no_analysis(s))
+        return;
+    warn(NO_ANALYSIS,
+         "No analysis was selected: TaskNumber=" + std::to_string(s.TaskNumber)
+             + " selects none, and DetectSelectedLoci=0 asks for no selection scan; the project"
+               " is only read",
+         details);
+}
+
 }  // namespace
+
+bool SettingsFileReport::names_without_number(std::string const& key) const
+{
+    auto is_key = [&key](auto const& entry) { return entry.key == key; };
+    return std::any_of(empty_values.begin(), empty_values.end(), is_key)
+           || std::any_of(not_numbers.begin(), not_numbers.end(), is_key);
+}
+
+bool selects_no_analysis(settings const& s)
+{
+    const int analyses = 0x1ffff & ~settings::AMOVA_PERMUTATION_PREPARATION;
+    return (s.TaskNumber & analyses) == 0 && s.DetectSelectedLoci == 0;
+}
 
 std::vector<std::string> unknown_key_lines(const char* file_name,
                                            std::set<std::string> const& known_keys)
@@ -241,6 +269,7 @@ std::vector<std::string> warn_about_settings_file(SettingsFileReport const& repo
                  std::string(k.key) + " is missing from the settings file and reads 0: "
                      + k.consequence,
                  details);
+    warn_if_no_analysis(s, details);
     return details;
 }
 

@@ -51,7 +51,14 @@ struct SettingsFileReport {
         int value;  // the code the file gives
     };
     std::vector<CodeReadAsZero> distance_codes_read_as_0;
+
+    // The file gives the key a line without a value, or a value that is no number.
+    bool names_without_number(std::string const& key) const;
 };
+
+// No analysis is selected: TaskNumber has no bit of an analysis (the
+// preparation of the AMOVA permutations is none) and no selection scan is asked.
+bool selects_no_analysis(settings const& s);
 
 // A distance code outside 0 to 6 (DistanceMethod, MismatchDistanceMethod,
 // DistanceMethodAMOVA) chooses the number of differences in every data
@@ -67,8 +74,9 @@ std::vector<std::string> unknown_key_lines(const char* file_name,
 // One WARNING per problem, with its detail line: unknown keys, keys given
 // more than once, keys without a value, values that are no number, numbers
 // given to an integer key that are no integer or lie beyond the int range,
-// codes out of their range, and the missing keys whose 0 leaves a selected
-// analysis without meaning. Returns the detail lines.
+// codes out of their range, the missing keys whose 0 leaves a selected
+// analysis without meaning, and settings that select no analysis at all.
+// Returns the detail lines.
 std::vector<std::string> warn_about_settings_file(SettingsFileReport const& report,
                                                   settings const& s);
 

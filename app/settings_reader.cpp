@@ -307,6 +307,8 @@ void settings::read_settings(my_string& file_name, bool warn)
 
     read_distance_codes_out_of_range_as_0(report, *this);
     keys_missing_from_file = report.missing_keys;
+    task_number_not_given = report.missing_keys.count("TaskNumber") > 0
+                            || report.names_without_number("TaskNumber");
     if (warn) {
         report.unknown_lines = unknown_key_lines(file_name.str, report.known_keys);
         file_warnings = warn_about_settings_file(report, *this);

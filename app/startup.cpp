@@ -2,12 +2,14 @@
 // given on the command line, the checks made before a run, "drovalen.ini".
 #include "app/startup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/glbobj.h"
@@ -39,6 +41,25 @@ int refuse(std::string const& message)
         std::cin >> key;
     }
     return 1;
+}
+
+bool is_folder(const char* path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// An argument that is no option and names neither a project nor a settings
+// file would be passed over, and the run would take its settings from
+// "dro_run.drs" without a word.
+std::string unknown_argument_refusal(my_string const& argument)
+{
+    std::string name(argument.str);
+    std::string what = is_folder(argument.str)
+                           ? "is a folder, not a project file (*.drp) or a settings file (*.drs)"
+                           : "is neither a project file (*.drp), a settings file (*.drs), "
+                             "run_silent nor -help";
+    return "The argument '" + name + "' " + what + ", aborting drovexec\n\n";
 }
 
 // The project that the run list names first (the first line holding ".drp"
@@ -98,6 +119,21 @@ bool copy_settings_file(const char* source)
 }
 
 } // namespace
+
+std::string unreadable_file_reason(const char* path)
+{
+    struct stat info;
+    if (stat(path, &info) != 0)
+        return errno == ENOENT ? "does not exist"
+                               : std::string("cannot be read: ") + std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return "is a folder, not a file";
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr)
+        return std::string("cannot be read: ") + std::strerror(errno);
+    std::fclose(file);
+    return "";
+}
 
 int read_run_list_line(std::istream& in, my_string& line)
 {
@@ -209,8 +245,8 @@ int drovexec_main(int argc, char** argv)
     proj_file = "";
     set_file = "";
     run_file = "";
-    my_string project_arg, settings_arg;
-    bool help = false;
+    my_string project_arg, settings_arg, unknown_arg;
+    bool help = false, unknown = false;
 
     for (int i = 1; i < argc; ++i) {
         my_string word(argv[i]);
@@ -224,12 +260,17 @@ int drovexec_main(int argc, char** argv)
             project_arg = argv[i];
         } else if (word.contains(".drs")) {
             settings_arg = argv[i];
+        } else if (!unknown) {
+            unknown = true;
+            unknown_arg = argv[i];
         }
     }
     if (help) {
         showHelp();
         return 0;
     }
+    if (unknown)
+        return refuse(unknown_argument_refusal(unknown_arg));
 
     my_string run_list = getDroRunString();
     bool project_given = !project_arg.is_null();
@@ -246,18 +287,20 @@ int drovexec_main(int argc, char** argv)
     }
 
     my_string project = first_listed_project(run_list.str);
-    if (!project.is_null() && !can_read(project.str)) {
+    std::string why = project.is_null() ? "" : unreadable_file_reason(project.str);
+    if (!why.empty()) {
         std::string name(project.str);
         if (project_given)
-            return refuse("Project file '" + name + "' does not exist" + ", aborting drovexec\n\n");
-        return refuse("Project file '" + name + "' listed in " + run_list.str + " does not exist"
+            return refuse("Project file '" + name + "' " + why + ", aborting drovexec\n\n");
+        return refuse("Project file '" + name + "' listed in " + run_list.str + " " + why
                       + ", aborting drovexec\n\n");
     }
 
     if (!settings_arg.is_null()) {
-        if (!can_read(settings_arg.str))
-            return refuse("The setting file '" + std::string(settings_arg.str)
-                          + "' does not exist, aborting drovexec\n\n");
+        why = unreadable_file_reason(settings_arg.str);
+        if (!why.empty())
+            return refuse("The setting file '" + std::string(settings_arg.str) + "' " + why
+                          + ", aborting drovexec\n\n");
         if (!copy_settings_file(settings_arg.str)) {
             std::cerr << "Cannot write " << default_settings_name << ", aborting drovexec"
                       << std::endl;

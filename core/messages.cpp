@@ -229,6 +229,7 @@ const char* const message_texts[] = {
     /* 218 */ "keyword without a value in settings file",
     /* 219 */ "tree-menu script of the result browser not found",
     /* 220 */ "tree-menu script and XML style sheet of the result browser not found",
+    /* 221 */ "no analysis selected in settings file",
 };
 
 static_assert(sizeof(message_texts) / sizeof(message_texts[0]) == Errors::NUM_MESSAGES,

@@ -155,7 +155,7 @@ TEST_F(RunE2E, ProgramWithoutItsScriptFilesWarnsAfterTheHeader)
             ? "tree-menu script of the result browser not found\n"
             : "tree-menu script and XML style sheet of the result browser not found\n";
         const std::string details = detail + (style_sheet ? "" : style_sheet_detail);
-        add_settings("run.drs", {{"XMLOutput", xml ? "1" : "0"}});
+        add_settings("run.drs", {{"TaskNumber", "1"}, {"XMLOutput", xml ? "1" : "0"}});
         ASSERT_EQ(run("p.drp run.drs"), 0) << err;
         std::string text = file("p", xml ? "p.xml" : "p.htm");
         std::string log = file("p", "Drovalen_log.txt");

@@ -29,12 +29,19 @@ const std::string kNotAnInteger = "value assigned to keyword is not an integer";
 const std::string kOutOfRange = "value assigned to keyword is outside its range";
 const std::string kRepeated = "keyword given more than once in settings file";
 const std::string kNoValue = "keyword without a value in settings file";
+const std::string kNoAnalysis = "no analysis selected in settings file";
+const std::string kNothingSelected =
+    "No analysis was selected: TaskNumber=0 selects none, and DetectSelectedLoci=0 asks for no "
+    "selection scan; the project is only read";
 
-// The shared run settings with keys changed, lines removed and lines added.
-std::string settings_file(std::map<std::string, std::string> const& changes,
+// The shared run settings with keys changed, lines removed and lines added;
+// TaskNumber is 1 unless changed, since a file that selects no analysis is
+// warned about.
+std::string settings_file(std::map<std::string, std::string> changes,
                           std::vector<std::string> const& removed = {},
                           std::string const& added = "")
 {
+    changes.emplace("TaskNumber", "1");
     std::string text = run_settings_text(changes);
     for (std::string const& key : removed) {
         std::string::size_type at = text.find("\n" + key + "=");
@@ -92,7 +99,23 @@ TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
          {{kNotANumber,
            "NumPermutationsAMOVA=abc is not a number: NumPermutationsAMOVA is read as 0"}}},
         {"task that is no number", settings_file({{"TaskNumber", "foo"}}),
-         {{kNotANumber, "TaskNumber=foo is not a number: TaskNumber is read as 0"}}},
+         {{kNotANumber, "TaskNumber=foo is not a number: TaskNumber is read as 0"},
+          {kNoAnalysis, kNothingSelected}}},
+        {"missing task", settings_file({}, {"TaskNumber"}),
+         {{kMissing, "TaskNumber is missing from the settings file and reads 0: none of its "
+                     "analyses is selected"},
+          {kNoAnalysis, kNothingSelected}}},
+        {"no task", settings_file({{"TaskNumber", "0"}}), {{kNoAnalysis, kNothingSelected}}},
+        {"only the preparation of the AMOVA permutations", settings_file({{"TaskNumber", "4096"}}),
+         {{kNoAnalysis, "No analysis was selected: TaskNumber=4096 selects none, and "
+                        "DetectSelectedLoci=0 asks for no selection scan; the project is only "
+                        "read"}}},
+        {"selection scan alone", settings_file({{"TaskNumber", "0"}, {"DetectSelectedLoci", "1"}}),
+         {}},
+        {"missing task with the selection scan",
+         settings_file({{"DetectSelectedLoci", "1"}}, {"TaskNumber"}),
+         {{kMissing, "TaskNumber is missing from the settings file and reads 0: none of its "
+                     "analyses is selected"}}},
         {"integer key with digits after the number",
          settings_file({{"NumSimulFuTest", "1000 runs"}}),
          {{kNotANumber, "NumSimulFuTest=1000 runs is not a number: NumSimulFuTest is read as 1000"}}},
@@ -233,6 +256,35 @@ TEST_F(SettingsFileReportTest, IntegerKeysReadTheValueOfTheirNumber)
             expected = "from function \"settings::read_settings()\" : " + c.headline + "\n\t"
                        + c.detail + "\n";
         EXPECT_EQ(warning_lines(take_log()), expected);
+    }
+}
+
+// A file that gives TaskNumber no number (the key missing, without a value,
+// or with a text) has not said what to run; a number, 0 included, has.
+TEST_F(SettingsFileReportTest, TaskNumberNotGivenWithoutANumber)
+{
+    const struct {
+        const char* name;
+        std::string file;
+        bool not_given;
+        int task;
+    } cases[] = {
+        {"missing", settings_file({}, {"TaskNumber"}), true, 0},
+        {"empty", settings_file({{"TaskNumber", ""}}), true, 0},
+        {"text", settings_file({{"TaskNumber", "all"}}), true, 0},
+        {"number with a text", settings_file({{"TaskNumber", "2 (molecular)"}}), true, 2},
+        {"zero", settings_file({{"TaskNumber", "0"}}), false, 0},
+        {"exponent", settings_file({{"TaskNumber", "1e1"}}), false, 10},
+        {"empty file", "", true, 0},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool warn : {false, true}) {
+            auto s = read(c.file, warn);
+            EXPECT_EQ(s->task_number_not_given, c.not_given);
+            EXPECT_EQ(s->TaskNumber, c.task);
+        }
+        take_log();
     }
 }
 

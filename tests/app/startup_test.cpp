@@ -190,6 +190,30 @@ TEST_F(DrovexecRun, RefusalsPrintTheirMessageAndRunNothing)
         {"D", {{"p.drp", project}}, "p.drp missing.drs",
          "The setting file 'missing.drs' does not exist, aborting drovexec\n\n",
          {"dro_run.txt", "p.drp"}},
+        // A folder opens as a file and reads as empty settings: the copy
+        // would empty dro_run.drs and the run would analyse nothing.
+        {"settings folder", {{"p.drp", project}, {"set.drs/a.txt", "a"}, {"dro_run.drs", "kept"}},
+         "p.drp set.drs",
+         "The setting file 'set.drs' is a folder, not a file, aborting drovexec\n\n",
+         {"dro_run.txt", "p.drp", "set.drs", "set.drs/a.txt", "dro_run.drs"}},
+        {"settings under a file", {{"p.drp", project}, {"notes.txt", "n"}}, "p.drp notes.txt/s.drs",
+         "The setting file 'notes.txt/s.drs' cannot be read: Not a directory, aborting "
+         "drovexec\n\n",
+         {"dro_run.txt", "p.drp", "notes.txt"}},
+        // Neither is passed over for the settings of dro_run.drs.
+        {"folder argument", {{"p.drp", project}, {"settings/a.drs", "a"}, {"dro_run.drs", "kept"}},
+         "p.drp settings",
+         "The argument 'settings' is a folder, not a project file (*.drp) or a settings file "
+         "(*.drs), aborting drovexec\n\n",
+         {"p.drp", "settings", "settings/a.drs", "dro_run.drs"}},
+        {"unknown argument", {{"p.drp", project}, {"set.txt", "TaskNumber=1\n"}},
+         "p.drp set.txt",
+         "The argument 'set.txt' is neither a project file (*.drp), a settings file (*.drs), "
+         "run_silent nor -help, aborting drovexec\n\n",
+         {"p.drp", "set.txt"}},
+        {"project folder", {{"pdir.drp/a.txt", "a"}, {"dro_run.drs", "kept"}}, "pdir.drp",
+         "Project file 'pdir.drp' is a folder, not a file, aborting drovexec\n\n",
+         {"dro_run.txt", "pdir.drp", "pdir.drp/a.txt", "dro_run.drs"}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,6 +228,68 @@ TEST_F(DrovexecRun, RefusalsPrintTheirMessageAndRunNothing)
         EXPECT_THAT(out, HasSubstr("Press a key to terminate program \n"));
         EXPECT_THAT(out, Not(HasSubstr("terminated gracefully")));
         EXPECT_EQ(tree(work), c.left);
+        for (auto const& file : c.files)
+            EXPECT_EQ(read_text(work / file.first), file.second) << file.first;
+    }
+}
+
+// A settings file that gives TaskNumber no number (empty, the key missing or
+// without a value) selects nothing: the log and the results say that the key
+// is missing and that no analysis was selected, the console names the file,
+// and the project counts as failed. TaskNumber=0 says so too, but it is what
+// the file asks for: the run succeeds.
+TEST_F(DrovexecRun, SettingsThatSelectNoAnalysisSaySo)
+{
+    add_fixture("minimal.drp", "test.drp");
+    std::string settings = read_text(fs::path(DROV_TEST_DATA) / "startup" / "minimal.drs");
+    auto with_task = [&settings](std::string const& line) {
+        std::string text = settings;
+        return text.replace(text.find("TaskNumber=1\n"), 13, line);
+    };
+    const std::string missing = "TaskNumber is missing from the settings file and reads 0: none "
+                                "of its analyses is selected\n";
+    const std::string no_value = "TaskNumber is given no value in the settings file: TaskNumber "
+                                 "is read as 0\n";
+    const std::string nothing = "No analysis was selected: TaskNumber=0 selects none, and "
+                                "DetectSelectedLoci=0 asks for no selection scan; the project is "
+                                "only read\n";
+    const std::string cause = "the settings file '" + fs::canonical(work).string()
+                              + "/dro_run.drs' gives no number for TaskNumber";
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> warnings;  // detail lines, in the log and the results
+        int status;
+    } cases[] = {
+        {"empty file", "", {missing, nothing}, 1},
+        {"no TaskNumber line", with_task(""), {missing, nothing}, 1},
+        {"TaskNumber without a value", with_task("TaskNumber=\n"), {no_value, nothing}, 1},
+        {"TaskNumber=0", with_task("TaskNumber=0\n"), {nothing}, 0},
+        {"TaskNumber=1", settings, {}, 0},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("test.drs", c.text);
+        EXPECT_EQ(run("test.drp test.drs"), c.status);
+        std::string log = log_of("test");
+        fs::path results = work / "test.res" / "test.xml";
+        if (!fs::exists(results))
+            results = work / "test.res" / "test.htm";
+        std::string results_text = read_text(results);
+        for (std::string const& warning : c.warnings) {
+            EXPECT_THAT(log, HasSubstr("\t" + warning));
+            EXPECT_THAT(results_text, HasSubstr("        WARNING: " + warning));
+        }
+        EXPECT_EQ(count_of(log, "No analysis was selected"), c.warnings.empty() ? 0 : 1);
+        if (c.status == 1) {
+            EXPECT_THAT(log, EndsWith("No analysis was run for test.drp: " + cause + "\n"));
+            EXPECT_EQ(err, "drovexec: no analysis was selected for test.drp: " + cause
+                               + " (see the log)\n");
+        } else {
+            EXPECT_THAT(log, EndsWith("Successful run of test.drp\n"));
+            EXPECT_EQ(err, "");
+        }
+        fs::remove_all(work / "test.res");
     }
 }
 
@@ -361,6 +447,75 @@ TEST_F(RunListModes, ErrorStopsAndFailuresGiveNonZeroStatus)
         EXPECT_THAT(log_of(c.log_stem), HasSubstr(c.log_text));
         EXPECT_THAT(err, HasSubstr("run stopped"));
     }
+}
+
+// Every way a settings file reaches a run list: its line in mode
+// "use_spe_settings", the core directory's dro_run.drs, a project's own. One
+// that cannot be read stops the run, the log and the console naming it and
+// why; a folder is never read as empty settings.
+TEST_F(RunListModes, SettingsThatCannotBeReadStopTheRun)
+{
+    struct Case {
+        const char* name;
+        std::string mode;
+        std::vector<std::string> head;  // the lines before the projects
+        std::string folder;             // made where a settings file is looked for
+        std::string log_text, console;
+    };
+    std::string core = fs::canonical(work).string() + "/";
+    const std::vector<Case> cases = {
+        {"specific settings folder", "use_spe_settings", {"sets"}, "sets",
+         "The settings file 'sets' is a folder, not a file: run stopped\n",
+         "drovexec: settings file 'sets' is a folder, not a file, run stopped (see the log)\n"},
+        {"missing specific settings", "use_spe_settings", {"gone.drs"}, "",
+         "Core Routine did not find its settings in:\n    gone.drs\n",
+         "drovexec: settings file not found: 'gone.drs', run stopped (see the log)\n"},
+        {"default settings folder", "use_interf_settings", {}, "dro_run.drs",
+         "The settings file '" + core + "dro_run.drs' is a folder, not a file: run stopped\n",
+         "drovexec: settings file '" + core + "dro_run.drs' is a folder, not a file, run stopped"
+         " (see the log)\n"},
+        {"associated settings folder", "use_ass_settings", {}, "p1.drs",
+         "The associated settings file 'p1.drs' is a folder, not a file: run stopped\n",
+         "drovexec: associated settings file 'p1.drs' is a folder, not a file, run stopped (see "
+         "the log)\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(work);
+        fs::create_directory(work);
+        add_projects({"p1", "p2"});
+        if (c.folder != "dro_run.drs")
+            add_fixture("minimal.drs", "dro_run.drs");
+        if (!c.folder.empty())
+            fs::create_directory(work / c.folder);
+        std::vector<std::string> lines = c.head;
+        for (std::string line : {"p1.drp", "0", "0", "p2.drp", "0", "0", "end"})
+            lines.push_back(line);
+        write("dro_run.txt", run_list(c.mode, lines));
+
+        EXPECT_EQ(run(""), 1);
+        EXPECT_THAT(log_of("p1"), EndsWith(c.log_text));
+        EXPECT_EQ(err, c.console);
+        EXPECT_FALSE(fs::exists(work / "p1.res" / "p1.xml"));
+        EXPECT_FALSE(fs::exists(work / "p2.res"));
+    }
+}
+
+// A project whose own settings ask nothing fails, and the next one runs.
+TEST_F(RunListModes, ProjectWhoseSettingsAskNothingFailsAndTheWalkGoesOn)
+{
+    add_projects({"p1", "p2"});
+    write("p1.drs", "[Setting for Calculations]\nXMLOutput=1\n");
+    add_settings("p2.drs", 0x2);
+    write("dro_run.txt", run_list("use_ass_settings", {"p1.drp", "0", "0", "p2.drp", "0", "0", "end"}));
+
+    EXPECT_EQ(run(""), 1);
+    EXPECT_EQ(err, "drovexec: no analysis was selected for p1.drp: the settings file 'p1.drs' "
+                   "gives no number for TaskNumber (see the log)\n");
+    EXPECT_THAT(log_of("p1"), EndsWith("No analysis was run for p1.drp: the settings file "
+                                       "'p1.drs' gives no number for TaskNumber\n"));
+    EXPECT_THAT(log_of("p2"), EndsWith("Successful run of p2.drp\n"));
+    EXPECT_THAT(results_of("p2"), HasSubstr("    Molecular Diversity:\n"));
 }
 
 TEST_F(RunListModes, ProjectWithoutResultFolderIsSkipped)

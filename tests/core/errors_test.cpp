@@ -89,8 +89,8 @@ TEST_F(ErrorsLogTest, KindsAreTaggedCountedAndEchoed)
         // Indices outside the table give a generic text instead of a crash.
         {INFO, "f9", 300, "   9 #[INFO # 2] from function \"f9\" : unknown message 300",
          " #[INFO # 2] : unknown message 300"},
-        {WARNING, "f10", 221, "  10 #[WARNING # 3] from function \"f10\" : unknown message 221",
-         " #[WARNING # 3] : unknown message 221"},
+        {WARNING, "f10", 222, "  10 #[WARNING # 3] from function \"f10\" : unknown message 222",
+         " #[WARNING # 3] : unknown message 222"},
         {ERROR, "f11", -2, "  11 #[ERROR # 5] from function \"f11\" : unknown message -2",
          " #[ERROR # 5] : unknown message -2"},
     };
@@ -474,10 +474,11 @@ TEST(MessageTableTest, HoldsTheFixedTextsInOrder)
         /* 218 */ "keyword without a value in settings file",
         /* 219 */ "tree-menu script of the result browser not found",
         /* 220 */ "tree-menu script and XML style sheet of the result browser not found",
+        /* 221 */ "no analysis selected in settings file",
     };
-    ASSERT_EQ(E.messages.count, 221);
-    ASSERT_EQ(sizeof texts / sizeof texts[0], 221u);
-    for (int i = 0; i < 221; i++)
+    ASSERT_EQ(E.messages.count, 222);
+    ASSERT_EQ(sizeof texts / sizeof texts[0], 222u);
+    for (int i = 0; i < 222; i++)
         EXPECT_EQ(std::string(E.messages[i].str), texts[i]) << "message " << i;
 }
 
