@@ -208,8 +208,10 @@ Outcome translate(RunListReader& list)
                << std::endl;
         outcome = FAILED;
     } else if (from == FORMAT_DROVALEN && to == FORMAT_DROVALEN) {
-        *_ZOS_ << "Source and target formats are both Drovalen: a project file is copied, not "
-                  "translated; nothing converted" << std::endl;
+        // Its copy would lose the [[Mantel]] subsection, and its EXTERN files
+        // would be looked for beside the output.
+        *_ZOS_ << "Source and target formats are both Drovalen: a project file is not translated "
+                  "into a project file (copy it instead); nothing converted" << std::endl;
         outcome = FAILED;
     } else {
         outcome = convert(translator, from, to, input, output) ? DONE : FAILED;

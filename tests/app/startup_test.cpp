@@ -428,8 +428,8 @@ TEST_F(RunListModes, TranslateTakesFormatNamesWithoutTheirCarriageReturns)
          " nothing converted\n"},
         {"same foreign format", "Mega", "Mega", 0, "    Writing  out.txt... done.\n"},
         {"same project format", "Drovalen", "Drovalen", 1,
-         "Source and target formats are both Drovalen: a project file is copied, not translated; "
-         "nothing converted\n"},
+         "Source and target formats are both Drovalen: a project file is not translated into a "
+         "project file (copy it instead); nothing converted\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -542,8 +542,8 @@ TEST_F(TranslateE2E, SourceAndTargetOfOneFormatWriteTheFileAsItsWriterDoes)
     add_translation({"Drovalen", "Drovalen", "step.drp", "copy.drp"});
     EXPECT_EQ(run(""), 1) << err;
     EXPECT_EQ(err, "drovexec: translation failed: Source and target formats are both Drovalen: a "
-                   "project file is copied, not translated; nothing converted "
-                   "(see Drovalen_log.txt)\n");
+                   "project file is not translated into a project file (copy it instead); "
+                   "nothing converted (see Drovalen_log.txt)\n");
     EXPECT_FALSE(fs::exists(work / "copy.drp"));
     EXPECT_EQ(translator_temporaries(work), "");
 }
