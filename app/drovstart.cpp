@@ -156,7 +156,11 @@ int next_translation_line(RunListReader& list, my_string& line, const char* what
 // Mode "translate": lines 3 to 6 name the source and target formats, the
 // input and the output file; a GenePop source adds its diploid flag, a
 // WinKesta source its distance file and population-file prefix. A list that
-// ends before one of them converts nothing.
+// ends before one of them converts nothing. Source and target may be of one
+// foreign format: the file is written as the writer of that format writes it
+// (never over the source); a project is not translated into a project. A
+// translation draws no random number, so the random generator is not seeded
+// and "randseed.txt" keeps the seed of the last run.
 Outcome translate(RunListReader& list)
 {
     imp_exp translator;
@@ -178,7 +182,6 @@ Outcome translate(RunListReader& list)
                   << std::endl;
         return FAILED;
     }
-    initialize_ran3(1);
 
     my_string line;
     if (same_text(source, "Genepop")) {
@@ -205,9 +208,12 @@ Outcome translate(RunListReader& list)
                << "' (known: Genepop, Phylip, Mega, Biosys, WinKesta, Drovalen): nothing converted"
                << std::endl;
         outcome = FAILED;
-    } else if (from == to) {
-        *_ZOS_ << "Source and target formats are the same (" << source << ", " << target
-               << "): nothing converted" << std::endl;
+    } else if (from == FORMAT_DROVALEN && to == FORMAT_DROVALEN) {
+        // Its copy would lose the [[Mantel]] subsection, and its EXTERN files
+        // would be looked for beside the output.
+        *_ZOS_ << "Source and target formats are both Drovalen: a project file is not translated "
+                  "into a project file (copy it instead); nothing converted" << std::endl;
+        outcome = FAILED;
     } else {
         outcome = convert(translator, from, to, input, output) ? DONE : FAILED;
     }

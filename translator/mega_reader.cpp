@@ -12,21 +12,28 @@
 // double quotes is a comment (one left open runs to the end of the line).
 //
 // The sequence section ends at the first line after a blank line that is not
-// a taxon line; that line becomes the name of the one sample, in which every
-// taxon is a haplotype of count 1. Without such a line the sample is named
+// a taxon line; that line gives the name of the one sample, in which every
+// taxon is a haplotype of count 1: the text of a line that is one comment, as
+// the Mega writer puts the name there, else the line itself, as files of
+// earlier versions have it. Without such a line the sample is named
 // "Population1", as a sample translated from Phylip. Lines after the end line
 // (one blank line skipped) are rows 2 to n of the lower triangle of a distance matrix between the
 // taxa, as a Mega distance file has them; they become a "[[DistanceMatrix]]"
 // with the taxa as labels, "0.0" as its first row and " 0.0" as the diagonal
 // of every other row, written before the samples as a project requires. The taxa of a distance file have no sequences: they are
 // then declared as haplotype frequencies, so that the project can be read.
+//
+// A file without any taxon (empty, or a title and comments only) is refused:
+// the cause goes to the log and the translation fails.
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "core/errors.h"
 #include "translator/imp_exp.h"
 
 namespace {
@@ -35,9 +42,13 @@ class MegaReader {
 public:
     MegaReader(std::istream& in, std::ostream& out) : in(in), out(out) {}
 
-    void run()
+    // False, after the cause in the log, when the file holds no taxon.
+    bool run()
     {
-        read(line);
+        if (!read(line)) {
+            *_ZOS_ << "\n\t\tThe Mega file is empty: nothing is read" << std::endl;
+            return false;
+        }
         out << "# A data file tranlated from " << line << "\n[Profile]\n";
         read(line);
         std::string title = title_of(line);
@@ -50,11 +61,16 @@ public:
                 out << "#" << line << '\n';
             have = read(line);
         }
+        if (!have) {
+            *_ZOS_ << "\n\t\tThe Mega file holds no taxon (no line after its title begins "
+                      "with \"#\"): nothing is read" << std::endl;
+            return false;
+        }
         std::string sample_name;
-        if (have)
-            read_sequences(sample_name);
+        read_sequences(sample_name);
         read_distances();
         write_project(sample_name);
+        return true;
     }
 
 private:
@@ -103,6 +119,19 @@ private:
         return text.substr(start, end + 1 - start);
     }
 
+    // The sample's name on the line that ends the taxa: the text of a line
+    // that is one comment, else the line. Double quotes, which would end the
+    // quoted project value early, are left out.
+    static std::string sample_name_of(std::string const& text)
+    {
+        std::size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+        bool one_comment = first != std::string::npos && last > first && text[first] == '"'
+                           && text.find('"', first + 1) == last;
+        std::string name = one_comment ? text.substr(first + 1, last - first - 1) : text;
+        imp_exp::remove_double_quotes(name);
+        return name;
+    }
+
     // From the first taxon line (in `line`) to the line that ends the
     // section, which becomes the sample's name ("" at the end of the file).
     void read_sequences(std::string& end_line)
@@ -118,8 +147,7 @@ private:
             if (!have)
                 return;
             if (!is_taxon_line(line) && after_blank) {
-                end_line = line;
-                imp_exp::remove_double_quotes(end_line);
+                end_line = sample_name_of(line);
                 return;
             }
             take_line();
@@ -230,6 +258,5 @@ int imp_exp::read_mega()
     std::ifstream in(input_name.str);
     if (!in.is_open())
         return unable_to_open_input();
-    MegaReader(in, *os).run();
-    return 1;
+    return MegaReader(in, *os).run() ? 1 : 0;
 }

@@ -7,11 +7,14 @@
 // console and the log. Each taxon is "#", its label, two blanks and its
 // sequence; the labels carry no sample name, and a haplotype of one copy in
 // the project keeps its id as its label. After a blank line, the name of a
-// project's one sample ends the taxa, where the Mega reader takes it back.
-// The project's distance matrix follows as a strict lower triangle without
-// labels, three decimals per distance.
+// project's one sample ends the taxa as a Mega comment (between double
+// quotes, which every Mega reader skips), where the Mega reader takes it
+// back; an empty line stands there otherwise. The project's distance matrix
+// follows as a strict lower triangle without labels, three decimals per
+// distance.
 #include <algorithm>
 #include <iomanip>
+#include <string>
 
 #include "translator/imp_exp.h"
 #include "translator/sequence_export.h"
@@ -31,10 +34,12 @@ int imp_exp::write_mega()
     for_each_sequence(*project, labels, [&out](std::string const& label, my_string const& data) {
         out << '#' << label << "  " << data << '\n';
     });
-    // A name that begins with '#' would be read as a taxon: it is not written.
+    // A double quote would end the comment early and leave the rest of the
+    // name as data: the name's own are left out.
     MY_TIArrayAsVector<Population>& samples = project->samples->Populations;
-    const char* name = samples.count == 1 ? samples.data[0]->name.str : "";
-    out << '\n' << (name[0] == '#' ? "" : name) << '\n';
+    std::string name = samples.count == 1 ? samples.data[0]->name.str : "";
+    remove_double_quotes(name);
+    out << '\n' << (is_line_blank(name) ? "" : '"' + name + '"') << '\n';
 
     DistMat const& matrix = project->dist_mat;
     out << std::fixed << std::setprecision(3) << std::right;

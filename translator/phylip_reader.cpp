@@ -26,14 +26,18 @@
 // One whose line n + 1 follows a blank line, as a later block does, and that
 // cannot be read so is refused rather than read as other sequences.
 //
-// Otherwise a record whose sequence does not have L characters (blanks
-// between groups of bases not counted in the WHITESPACE form) is named in the
+// Sequences whose length (blanks between groups of bases not counted in the
+// WHITESPACE form) is the same for every record but not L are named in the
 // log, and so is a header that counts other sequences than the file holds;
 // the sample holds the sequences read.
 //
 // A file without a header, with a header that is not two positive integers,
-// without sequences, or with a sequence line without a name is refused: the
-// cause goes to the log and nothing is read.
+// or without sequences is refused, and so is one with a sequence line without
+// a name, a name without a sequence, a name met twice or sequences of unequal
+// lengths (a name longer than 10 columns that holds a blank leaves part of it
+// in its sequence): the project would hold other data than the file, or none
+// that runs. The cause, with its line, goes to the log and nothing is read.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -41,6 +45,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/errors.h"
@@ -109,6 +114,9 @@ struct Record {
     std::string_view name, data;
 };
 
+// How a sequence line splits (by_columns, by_first_blank).
+using Split = Record (*)(std::string const&);
+
 bool is_blank(std::string_view name)
 {
     return name.find_first_not_of(" \t") == std::string_view::npos;
@@ -137,7 +145,7 @@ Record by_first_blank(std::string const& line)
 // The layout of the sequence lines: how they split and whether the data are
 // one character per locus.
 struct Layout {
-    Record (*split)(std::string const&);
+    Split split;
     bool one_char_per_locus;
 };
 
@@ -158,7 +166,7 @@ bool every_sequence_has(std::vector<std::string> const& lines, Layout layout, in
 }
 
 // Without blanks inside any sequence, each character is a locus.
-bool one_char_per_locus(std::vector<std::string> const& lines, Record (*split)(std::string const&))
+bool one_char_per_locus(std::vector<std::string> const& lines, Split split)
 {
     for (std::string const& line : lines)
         if (has_blank(split(line).data))
@@ -258,11 +266,13 @@ public:
     }
 
     bool one_char_per_locus() const { return !blanks; }
+    // How the first n lines split into names and data.
+    Split names() const { return split; }
 
 private:
     std::vector<std::string> const& lines;
     std::size_t n;
-    Record (*split)(std::string const&) = by_columns;
+    Split split = by_columns;
     std::vector<std::string> sequences;
     bool blanks = false;
 
@@ -274,7 +284,7 @@ private:
         return text.substr(start, text.find_last_not_of(" \t") + 1 - start);
     }
 
-    bool join(Record (*how)(std::string const&), int L)
+    bool join(Split how, int L)
     {
         split = how;
         blanks = false;
@@ -346,18 +356,80 @@ bool blocks_after_first(Lines const& lines, std::size_t n)
     return lines.text.size() > n && lines.number[n] > lines.number[n - 1] + 1;
 }
 
+// The name as the log shows it: without the blanks that pad it.
+std::string_view shown(std::string_view name)
+{
+    return name.substr(0, name.find_last_not_of(" \t") + 1);
+}
+
+// The cause of a refused file, with its line, as the last line of the log.
+bool refuse_line(int line_number, std::string const& cause)
+{
+    *_ZOS_ << "\n\t\tLine " << line_number << " of the Phylip file " << cause
+           << ": nothing is read" << std::endl;
+    return false;
+}
+
+// False, after the cause in the log, when a name of the first `count` lines
+// is met again: the project takes the name as written, blanks made underscores.
+bool names_unique(Lines const& lines, std::size_t count, Split split)
+{
+    std::unordered_map<std::string, int> seen;  // name -> its line
+    for (std::size_t k = 0; k < count; ++k) {
+        std::string_view name = shown(split(lines.text[k]).name);
+        std::string key(name);
+        std::replace(key.begin(), key.end(), ' ', '_');
+        std::replace(key.begin(), key.end(), '\t', '_');
+        auto found = seen.emplace(key, lines.number[k]);
+        if (!found.second)
+            return refuse_line(lines.number[k], "repeats the name \"" + std::string(name)
+                                                    + "\" of line "
+                                                    + std::to_string(found.first->second));
+    }
+    return true;
+}
+
+// False, after the cause in the log, when a line has no name, a name has no
+// sequence, a name is met twice or the sequences are of unequal lengths. The
+// odd length is named against the first line of the header's length, or the
+// first line when none has it.
+bool records_readable(Lines const& lines, Layout layout, int L)
+{
+    std::vector<long long> length;
+    for (std::size_t k = 0; k < lines.text.size(); ++k) {
+        Record record = layout.split(lines.text[k]);
+        if (is_blank(record.name))
+            return refuse_line(lines.number[k], "has no sequence name");
+        if (is_blank(record.data))
+            return refuse_line(lines.number[k], "holds the name \"" + std::string(shown(record.name))
+                                                    + "\" without a sequence");
+        length.push_back(sequence_length(record.data, layout.one_char_per_locus));
+    }
+    if (!names_unique(lines, lines.text.size(), layout.split))
+        return false;
+    std::size_t base = std::find(length.begin(), length.end(), L) - length.begin();
+    if (base == length.size())
+        base = 0;
+    for (std::size_t k = 0; k < length.size(); ++k)
+        if (length[k] != length[base])
+            return refuse_line(
+                lines.number[k],
+                "has a sequence of " + std::to_string(length[k]) + " characters after the name \""
+                    + std::string(shown(layout.split(lines.text[k]).name)) + "\", line "
+                    + std::to_string(lines.number[base]) + " one of " + std::to_string(length[base])
+                    + " after \"" + std::string(shown(layout.split(lines.text[base]).name))
+                    + "\"; the sequences of a Phylip file are of one length");
+    return true;
+}
+
 // The sequence lines one record each; false, after the cause in the log,
-// when a line has no name.
+// when the records cannot be read (records_readable).
 bool write_sequential(std::ostream& out, Lines const& lines, int n, int L)
 {
     bool names_to_blank = false;
     Layout layout = layout_of(lines.text, L, names_to_blank);
-    for (std::size_t k = 0; k < lines.text.size(); ++k)
-        if (is_blank(layout.split(lines.text[k]).name)) {
-            *_ZOS_ << "\n\t\tLine " << lines.number[k]
-                   << " of the Phylip file has no sequence name: nothing is read" << std::endl;
-            return false;
-        }
+    if (!records_readable(lines, layout, L))
+        return false;
     if (names_to_blank)
         *_ZOS_ << "\n\t\tThe names end at the first blank of each line, not at column 10: so "
                   "every sequence has the header's " << L << " characters\n";
@@ -396,6 +468,8 @@ int imp_exp::read_phylip()
 
     Interleaved interleaved(lines.text, static_cast<std::size_t>(n));
     if (interleaved.read(L)) {
+        if (!names_unique(lines, static_cast<std::size_t>(n), interleaved.names()))
+            return 0;
         *_ZOS_ << "\n\t\tThe file is interleaved: its " << lines.text.size() / n
                << " blocks of " << n << " lines are joined into sequences of " << L
                << " characters\n";

@@ -569,7 +569,7 @@ TEST_F(RunListModes, SettingsFileIsNeverCopiedOntoItself)
     }
 }
 
-TEST_F(RunListModes, TranslateRefusesUnknownFormatNames)
+TEST_F(RunListModes, TranslateTakesFormatNamesWithoutTheirCarriageReturns)
 {
     struct Case {
         const char* name;
@@ -581,14 +581,16 @@ TEST_F(RunListModes, TranslateRefusesUnknownFormatNames)
         {"misspelled target", "Genepop", "Phylipp", 1,
          "Unknown format name 'Phylipp' (known: Genepop, Phylip, Mega, Biosys, WinKesta, Drovalen):"
          " nothing converted\n"},
-        {"same format", "Mega", "Mega", 0,
-         "Source and target formats are the same (Mega, Mega): nothing converted\n"},
+        {"same foreign format", "Mega", "Mega", 0, "    Writing  out.txt... done.\n"},
+        {"same project format", "Drovalen", "Drovalen", 1,
+         "Source and target formats are both Drovalen: a project file is not translated into a "
+         "project file (copy it instead); nothing converted\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(work);
         fs::create_directory(work);
-        write("data/in.txt", "data\n");
+        write("data/in.txt", "#mega\nTITLE: Two taxa\n\n#A ACGT\n#B ACGA\n");
         write("dro_run.txt",
               run_list("translate", {c.source, c.target, "data/in.txt", "out.txt", "1"}, "\r\n"));
 
@@ -596,7 +598,7 @@ TEST_F(RunListModes, TranslateRefusesUnknownFormatNames)
         std::string log = read_text(work / "data" / "Drovalen_log.txt");
         EXPECT_THAT(log, HasSubstr("Log file path: data/Drovalen_log.txt\n"));
         EXPECT_THAT(log, HasSubstr(c.log_text));
-        EXPECT_FALSE(fs::exists(work / "out.txt"));
+        EXPECT_EQ(fs::exists(work / "out.txt"), c.status == 0);
         EXPECT_FALSE(fs::exists(work / "dum_dro.drp"));
     }
 }

@@ -4,12 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/random.h"
 #include "translator/translator_fixture.h"
 
 namespace fs = std::filesystem;
@@ -146,6 +148,26 @@ TEST_F(TranslatorTest, ExportPreparesGenotypesAndPutsTheSettingsBack)
     EXPECT_EQ(s.NumBootstrapReplicatesEM, 3);
     EXPECT_EQ(project.samples->Populations.count, 0);
     EXPECT_EQ(translator_temporaries(dir), "");
+}
+
+// A translation leaves the random stream where it was: the seed that
+// "randseed.txt" records repeats the last run, not a translation.
+TEST_F(TranslatorTest, TranslationsDrawNoRandomNumber)
+{
+    long seed = -977;
+    ran3(&seed);
+    const Ran3State before = ran3_state();
+    const std::string micro3 = read_text(fs::path(DROV_TEST_DATA) / "translator" / "micro3.drp");
+    ::testing::internal::CaptureStdout();
+    for (int format : {FORMAT_GENEPOP, FORMAT_PHYLIP, FORMAT_MEGA, FORMAT_BIOSYS, FORMAT_WINKESTA,
+                       FORMAT_DROVALEN})
+        for (std::string const& text : {std::string(GENOTYPIC), micro3, dna_project(12)})
+            import_text(format, "in.txt", export_text(format, text));
+    ::testing::internal::GetCapturedStdout();
+    const Ran3State after = ran3_state();
+    EXPECT_TRUE(std::equal(before.table, before.table + 56, after.table));
+    EXPECT_EQ(after.next, before.next);
+    EXPECT_EQ(after.nextp, before.nextp);
 }
 
 TEST_F(TranslatorTest, ProjectThatCannotBeReadOrPreparedWritesNothing)

@@ -74,6 +74,22 @@ TEST_F(MegaTest, MegaPreambleBecomesCommentsAndTheEndLineTheSampleName)
     std::string text = read_mega("\n!Format DataType=DNA;\n   \n#A ACGT\n\nend of taxa\n");
     EXPECT_EQ(text, profile("STANDARD", "#!Format DataType=DNA;\n#   \n")
                         + sample("end of taxa", 1, "A 1 ACGT\n"));
+    // The end line as the writer writes it, one comment, gives the comment's
+    // text; any other line is the name itself, its double quotes left out.
+    struct EndCase {
+        const char* line;
+        const char* name;
+    };
+    const EndCase ends[] = {
+        {"\"Northern wolves\"", "Northern wolves"}, {"  \"ACGT\" ", "ACGT"},
+        {"\"#1\"", "#1"},                           {"\"\"", "Population1"},
+        {"\"a\" b \"c\"", "a b c"},                  {"lake \"x\"", "lake x"},
+    };
+    for (EndCase const& c : ends) {
+        SCOPED_TRACE(c.line);
+        EXPECT_THAT(read_mega(std::string("#A ACGT\n\n") + c.line + "\n"),
+                    HasSubstr(sample(c.name, 1, "A 1 ACGT\n")));
+    }
     // The title is the line without "TITLE:", or "!Title" and its semicolon
     // (in any case), and the blanks around it; a line without either is the
     // title whole. Double quotes would end the quoted title early.
@@ -116,6 +132,28 @@ TEST_F(MegaTest, MegaDistanceFileBecomesAMatrixBeforeTheSample)
     // Rows end only at the end of the file: an empty line is a row.
     EXPECT_THAT(read_mega("#A\n#B\n\n\n0.1\n\n"),
                 HasSubstr("0.0\n0.1 0.0\n 0.0\n}\n"));
+}
+
+TEST_F(MegaTest, MegaFileWithoutTaxaIsRefused)
+{
+    struct Case {
+        const char* text;
+        const char* cause;
+    };
+    const char* const no_taxon =
+        "The Mega file holds no taxon (no line after its title begins with \"#\"): nothing is read";
+    const Case cases[] = {
+        {"", "The Mega file is empty: nothing is read"},
+        {"#mega\n", no_taxon},
+        {"#mega\nTITLE: Wolves\n", no_taxon},
+        {"#mega\n!Title Wolves;\n!Format DataType=DNA;\n\n\"no data\"\n", no_taxon},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
+        read_alone(&imp_exp::read_mega, "in.meg", c.text);
+        EXPECT_EQ(status, 0);
+        EXPECT_THAT(take_log(), HasSubstr(std::string("\n\t\t") + c.cause + "\n"));
+    }
 }
 
 TEST_F(MegaTest, MegaReaderDropsCarriageReturnsAndReadsLongLinesWhole)
@@ -166,7 +204,7 @@ TEST_F(MegaTest, MegaWriterListsEveryCopyAndTheDistances)
               "#h12  ACGT\n"
               "#h2  ACGA\n"
               "\n"
-              "s\n"
+              "\"s\"\n"
               "\n"
               "0.100  \n"
               "12.346  2.000  \n");
@@ -227,6 +265,39 @@ TEST_F(MegaTest, MegaFileWrittenAndReadBackKeepsEveryTaxonApart)
     EXPECT_THAT(text, Not(HasSubstr("ACGTTTTT")));
 }
 
+TEST_F(MegaTest, MegaWriterPutsTheSampleNameInACommentWhole)
+{
+    // A name of bases, of a '#', of double quotes, of blanks only: none of it
+    // may come out of the comment as data or as a taxon. Without one sample,
+    // or with a blank name, the taxa end with an empty line.
+    struct Case {
+        const char* name;
+        int samples;
+        const char* end;  // the lines after the taxa
+    };
+    const Case cases[] = {
+        {"ACGT", 1, "\n\"ACGT\"\n"},
+        {"#lake", 1, "\n\"#lake\"\n"},
+        {"say \"hi\" twice", 1, "\n\"say hi twice\"\n"},
+        {"\"", 1, "\n\n"},
+        {"   ", 1, "\n\n"},
+        {"ACGT", 2, "\n\n"},
+    };
+    std::string records = sample_block("s", "h1 1 ACGT\n");
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string samples = records + (c.samples == 2 ? sample_block("t", "h2 1 ACGA\n") : "");
+        ASSERT_TRUE(open_project(project_text(0, "NONE", samples, c.samples)));
+        project.samples->Populations.data[0]->name = c.name;
+        ::testing::internal::CaptureStdout();
+        std::string text = write_alone(&imp_exp::write_mega);
+        ::testing::internal::GetCapturedStdout();
+        std::string taxa = c.samples == 2 ? "#h1  ACGT\n#h2  ACGA\n" : "#h1  ACGT\n";
+        EXPECT_EQ(text, "#mega\nTITLE:Example\n\n" + taxa + c.end);
+        project.clean();
+    }
+}
+
 TEST_F(MegaTest, MegaRoundTripsKeepLabelsTitleAndSampleName)
 {
     std::string mega = "#mega\n!Title Wolf samples;\n!Format DataType=DNA;\n\n"
@@ -239,7 +310,8 @@ TEST_F(MegaTest, MegaRoundTripsKeepLabelsTitleAndSampleName)
                                            "WS_01 1 ACGTACGT\nWS_02 1 ACGTACGA\nWS_2 1 ACCTACGA\n")));
         mega = export_text(FORMAT_MEGA, text);
         EXPECT_EQ(mega, "#mega\nTITLE:Wolf samples\n\n"
-                        "#WS_01  ACGTACGT\n#WS_02  ACGTACGA\n#WS_2  ACCTACGA\n\nNorthern wolves\n");
+                        "#WS_01  ACGTACGT\n#WS_02  ACGTACGA\n#WS_2  ACCTACGA\n\n"
+                        "\"Northern wolves\"\n");
     }
 }
 

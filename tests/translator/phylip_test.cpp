@@ -66,14 +66,13 @@ TEST_F(TranslatorTest, PhylipReaderTakesHeaderAndRecordsAsTheyStand)
         // whatever length the header says.
         {"sequences shorter than the header says", "2 5\nseq1      ACGT\nseq2      ACGA\n",
          "NONE", 2, "seq1       1 ACGT\nseq2       1 ACGA\n"},
-        {"short lines are all name", "2 4\nalpha     ACGT\nbeta\n", "NONE", 2,
-         "alpha      1 ACGT\nbeta 1 \n"},
-        // Each line stays its own record: the long one does not swallow the next.
-        {"a line longer than the header says",
-         "3 4\nalpha     ACGT\nbeta      ACGTAC\ngamma     ACGA\n", "NONE", 3,
-         "alpha      1 ACGT\n"
+        // Each line stays its own record: a long one does not swallow the next.
+        {"lines longer than the header says",
+         "2 4\nalpha     ACGTAC\nbeta      ACGTAA\n", "NONE", 2,
          "# The next sequence has 6 characters, the header says 4\n"
-         "beta       1 ACGTAC\ngamma      1 ACGA\n"},
+         "alpha      1 ACGTAC\n"
+         "# The next sequence has 6 characters, the header says 4\n"
+         "beta       1 ACGTAA\n"},
         // Names padded to fewer than 10 columns, each ending at its first blank.
         {"names up to the first blank", "2 4\nab  ACGT\nabc ACGA\n", "NONE", 2,
          "ab 1 ACGT\nabc 1 ACGA\n"},
@@ -118,6 +117,34 @@ TEST_F(TranslatorTest, PhylipFilesWhoseDataCannotBeReadAreRefusedWithTheirCause)
         {{"length beyond the int range", "1 99999999999\n", nullptr}, header("1 99999999999")},
         {{"a line without a name", "2 4\nseq1      ACGT\n          ACGA\n",
           "Line 3 of the Phylip file has no sequence name: nothing is read"}, ""},
+        {{"a name without a sequence", "2 4\nalpha     ACGT\nbeta   \n",
+          "Line 3 of the Phylip file holds the name \"beta\" without a sequence: nothing is read"},
+         ""},
+        {{"a name met twice", "3 4\nalpha     ACGT\nbeta      ACGA\nalpha     ACCA\n",
+          "Line 4 of the Phylip file repeats the name \"alpha\" of line 2: nothing is read"}, ""},
+        // The project reader would take both as Homo_sap.
+        {{"names the same once blanks are underscores", "2 4\nHomo sap  ACGT\nHomo_sap  ACGA\n",
+          "Line 3 of the Phylip file repeats the name \"Homo_sap\" of line 2: nothing is read"},
+         ""},
+        {{"a name met twice in an interleaved file", "2 8\nA         ACGT\nA         ACGA\n\nACGT\nACGA\n",
+          "Line 3 of the Phylip file repeats the name \"A\" of line 2: nothing is read"}, ""},
+        // Neither strict nor relaxed: part of the long name is taken as data.
+        {{"a name longer than 10 columns holding a blank",
+          "3 25\nHomo sapiens ctatcatgct caaacgggga tgtgc\nPan       ctatcatgct caaacgggga tgtgc\n"
+          "Gorilla   ctatcatgct caaacgggga tgtgc\n",
+          "Line 2 of the Phylip file has a sequence of 27 characters after the name \"Homo sapie\", "
+          "line 3 one of 25 after \"Pan\"; the sequences of a Phylip file are of one length: "
+          "nothing is read"}, ""},
+        // Names that end at the first blank do not mend the short sequence.
+        {{"names in 8 columns, one sequence short",
+          "2 12\nNo305   ACGTACGTACGT\nNo304   ACGTACGTACG\n",
+          "Line 3 of the Phylip file has a sequence of 9 characters after the name \"No304   AC\", "
+          "line 2 one of 10 after \"No305   AC\"; the sequences of a Phylip file are of one "
+          "length: nothing is read"}, ""},
+        {{"one sequence long", "\n3 4\nalpha     ACGA\nbeta      ACGTAC\ngamma     ACGT\n",
+          "Line 4 of the Phylip file has a sequence of 6 characters after the name \"beta\", line 3 "
+          "one of 4 after \"alpha\"; the sequences of a Phylip file are of one length: nothing is "
+          "read"}, ""},
         {{"blocks that do not join into the header's length",
           "2 8\nA         ACGT\nB         ACGA\n\nACGT\nACG\n",
           "The Phylip file looks interleaved (line 5 starts a new block after the first 2 "
@@ -204,19 +231,19 @@ TEST_F(TranslatorTest, PhylipRowsWhoseSequenceIsNotTheHeadersLengthAreNamedInThe
         {"names in 8 columns", "2 12\nNo305   ACGTACGTACGT\nNo304   ACGTACGTACGA\n",
          "\n\t\tThe names end at the first blank of each line, not at column 10: so every "
          "sequence has the header's 12 characters\n"},
-        // Names that end at the first blank do not mend the short sequence.
-        {"names in 8 columns, one sequence short", "2 12\nNo305   ACGTACGTACGT\nNo304   ACGTACGTACG\n",
-         "\n\t\tWARNING: line 2 of the Phylip file, sequence \"No305   AC\": 10 characters, the "
+        // Names in 8 columns and sequences of 9 bases: names to column 10 leave
+        // sequences of one length, not the header's.
+        {"names in 8 columns, every sequence short", "2 12\nNo305   ACGTACGTA\nNo304   ACGTACGTT\n",
+         "\n\t\tWARNING: line 2 of the Phylip file, sequence \"No305   AC\": 7 characters, the "
          "header says 12"
-         "\n\t\tWARNING: line 3 of the Phylip file, sequence \"No304   AC\": 9 characters, the "
+         "\n\t\tWARNING: line 3 of the Phylip file, sequence \"No304   AC\": 7 characters, the "
          "header says 12" + hint},
         {"blank-separated groups of the header's length",
          "2 10\nseq1      ACGTA CGTAC\nseq2      ACGTA CGTAA\n", ""},
-        {"one long and one short row after an empty line",
-         "\n3 4\nalpha     ACGT\nbeta      ACGTAC\ngamma\n",
-         "\n\t\tWARNING: line 4 of the Phylip file, sequence \"beta\": 6 characters, the header "
+        {"every row long, after an empty line", "\n2 4\nalpha     ACGTAC\nbeta      ACGTAA\n",
+         "\n\t\tWARNING: line 3 of the Phylip file, sequence \"alpha\": 6 characters, the header "
          "says 4"
-         "\n\t\tWARNING: line 5 of the Phylip file, sequence \"gamma\": 0 characters, the header "
+         "\n\t\tWARNING: line 4 of the Phylip file, sequence \"beta\": 6 characters, the header "
          "says 4" + hint},
         {"more rows than are named", many, "\n\t\t5 more such lines" + hint},
         {"header counts other rows than the file holds",

@@ -62,6 +62,9 @@ TEST_F(TranslateE2E, GenePopFileBecomesAProjectThatRunsAndTranslatesBack)
     // Files of the user's with the names the temporary files once had.
     write("trans_out.txt", "a file of the user's\n");
     write("core/dum_dro.drp", "a file of the user's\n");
+    // The seed of an earlier run, which a translation draws nothing from.
+    const std::string earlier_seed = "Random number generator initialized with lidum=-77\n";
+    write("randseed.txt", earlier_seed);
     fs::create_directory(work / "core");
     add_translation({"Genepop", "Drovalen", "data/wolves.gen", "data/wolves.drp", "1"}, "core");
 
@@ -77,8 +80,8 @@ TEST_F(TranslateE2E, GenePopFileBecomesAProjectThatRunsAndTranslatesBack)
     std::string log = read_text(work / "data" / "Drovalen_log.txt");
     EXPECT_THAT(log, StartsWith("Log file path: data/Drovalen_log.txt\n"
                                 "Core Program Directory: core/\n"
-                                "Random number generator initialized with lidum=-4242\n"
                                 "\tReading  data/wolves.gen ...\tdone.\n"));
+    EXPECT_EQ(read_text(work / "randseed.txt"), earlier_seed);
     EXPECT_THAT(log, HasSubstr("\n    Writing  data/wolves.drp... done.\n"));
     EXPECT_EQ(read_text(work / "trans_out.txt"), "a file of the user's\n");
     EXPECT_EQ(read_text(work / "core" / "dum_dro.drp"), "a file of the user's\n");
@@ -89,9 +92,13 @@ TEST_F(TranslateE2E, GenePopFileBecomesAProjectThatRunsAndTranslatesBack)
     ASSERT_EQ(run("data/wolves.drp data/run.drs"), 0) << err;
     EXPECT_THAT(read_text(work / "data" / "wolves.res" / "Drovalen_log.txt"),
                 HasSubstr("Successful run of data/wolves.drp\n"));
+    const std::string run_seed = "Random number generator initialized with lidum=-4242\n";
+    EXPECT_EQ(read_text(work / "randseed.txt"), run_seed);
 
     add_translation({"Drovalen", "Genepop", "data/wolves.drp", "data/back.gen"});
     ASSERT_EQ(run(""), 0) << err;
+    EXPECT_EQ(read_text(work / "randseed.txt"), run_seed);
+    EXPECT_THAT(read_text(work / "data" / "Drovalen_log.txt"), Not(HasSubstr("lidum")));
     EXPECT_EQ(read_text(work / "data" / "back.gen"),
               read_text(TRANSLATOR_DATA / "golden_wolves_back.gen"));
     EXPECT_THAT(read_text(work / "data" / "Drovalen_log.txt"),
@@ -325,25 +332,39 @@ TEST_F(TranslateE2E, PhylipNamesPaddedToFewerColumnsEndAtTheFirstBlank)
                 HasSubstr("Successful run of mice.drp\n"));
 }
 
-TEST_F(TranslateE2E, PhylipRowsOfAnotherLengthAreNamedWhateverTheTarget)
+TEST_F(TranslateE2E, PhylipRowsOfUnequalLengthsAreRefusedWhateverTheTarget)
 {
     // Names padded to 8 columns and the last sequence short: neither the
-    // 10-column rule nor names up to the first blank give the header's length,
-    // and every sequence loses its first two bases to its name.
+    // 10-column rule nor names up to the first blank give sequences of one
+    // length. A name longer than 10 columns that holds a blank leaves "ns" in
+    // its sequence.
     write("mice.phy", "3 12\nNo305   ACGTACGTACGT\nNo304   ACGTACGTACGA\nNo306   ACGTACCTAC\n");
-    for (const char* target : {"Drovalen", "Genepop", "Mega"}) {
-        SCOPED_TRACE(target);
-        add_translation({"Phylip", target, "mice.phy", "mice.out"});
-        run("");
-        std::string log = read_text(work / "Drovalen_log.txt");
-        EXPECT_THAT(log, HasSubstr("\tReading  mice.phy ...\n\t\tWARNING: line 2 of the Phylip "
-                                   "file, sequence \"No305   AC\": 10 characters, the header says "
-                                   "12\n"));
-        EXPECT_THAT(log, HasSubstr("\t\tWARNING: line 4 of the Phylip file, sequence \"No306   "
-                                   "AC\": 8 characters, the header says 12\n"));
-        EXPECT_THAT(err, HasSubstr("drovexec: WARNING: 3 sequences of the Phylip file do not have "
-                                   "the header's 12 characters (see the log)\n"));
-    }
+    write("apes.phy", "3 25\nHomo sapiens ctatcatgct caaacgggga tgtgc\n"
+                      "Pan       ctatcatgct caaacgggga tgtgc\nGorilla   ctatcatgct caaacgggga tgtgc\n");
+    const std::string mice = "Line 4 of the Phylip file has a sequence of 8 characters after the name "
+                             "\"No306   AC\", line 2 one of 10 after \"No305   AC\"";
+    const std::string apes = "Line 2 of the Phylip file has a sequence of 27 characters after the "
+                             "name \"Homo sapie\", line 3 one of 25 after \"Pan\"";
+    for (std::string file : {"mice.phy", "apes.phy"})
+        for (const char* target : {"Drovalen", "Genepop", "Mega"}) {
+            SCOPED_TRACE(file + " to " + target);
+            add_translation({"Phylip", target, file, "out.txt"});
+            EXPECT_EQ(run(""), 1) << err;
+            std::string cause = (file == "mice.phy" ? mice : apes)
+                                + "; the sequences of a Phylip file are of one length: nothing is read";
+            EXPECT_THAT(read_text(work / "Drovalen_log.txt"),
+                        HasSubstr("\tReading  " + file + " ...\n\t\t" + cause + "\n"));
+            EXPECT_EQ(err, "drovexec: translation failed: " + cause + " (see Drovalen_log.txt)\n");
+            EXPECT_FALSE(fs::exists(work / "out.txt"));
+        }
+
+    // Sequences of one length that is not the header's are read, with a warning.
+    write("short.phy", "2 12\nNo305     ACGTACGTAC\nNo304     ACGTACGTAA\n");
+    add_translation({"Phylip", "Mega", "short.phy", "short.meg"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_EQ(err, "drovexec: WARNING: 2 sequences of the Phylip file do not have the header's 12 "
+                   "characters (see the log)\n");
+    EXPECT_THAT(read_text(work / "short.meg"), HasSubstr("#No305  ACGTACGTAC\n#No304  ACGTACGTAA\n"));
 }
 
 // The records of a translated project's first sample, one "<id> <data>"
@@ -460,7 +481,7 @@ TEST_F(TranslateE2E, MegaFileBecomesAProjectThatRunsAndTranslatesBack)
                              "#Otter  ACGTACGTTCGGTTAACA\n"
                              "#Mink  ACCTACGTACGGATAACC\n"
                              "\n"
-                             "Population1\n";
+                             "\"Population1\"\n";
     EXPECT_EQ(read_text(work / "back.meg"), back);
     // Once more round: the title, the labels and the sample's name stay as they were.
     add_translation({"Mega", "Drovalen", "back.meg", "again.drp"});
@@ -472,6 +493,60 @@ TEST_F(TranslateE2E, MegaFileBecomesAProjectThatRunsAndTranslatesBack)
     add_translation({"Drovalen", "Mega", "again.drp", "again.meg"});
     ASSERT_EQ(run(""), 0) << err;
     EXPECT_EQ(read_text(work / "again.meg"), back);
+}
+
+TEST_F(TranslateE2E, SourceAndTargetOfOneFormatWriteTheFileAsItsWriterDoes)
+{
+    // Each as the way through a project file writes it; the Phylip writer
+    // names every sequence anew.
+    add_fixture("padded_names.phy", "mice.phy");
+    add_fixture("interleaved.meg", "mustelids.meg");
+    struct Case {
+        std::vector<std::string> source;  // format, file and the extra line
+        const char* output;
+    };
+    const std::vector<Case> cases = {
+        {{"Phylip", "mice.phy"}, "mice.out"},
+        {{"Mega", "mustelids.meg"}, "mustelids.out"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.source[0]);
+        std::vector<std::string> lines = {c.source[0], "Drovalen", c.source[1], "step.drp"};
+        lines.insert(lines.end(), c.source.begin() + 2, c.source.end());
+        add_translation(lines);
+        ASSERT_EQ(run(""), 0) << err;
+        add_translation({"Drovalen", c.source[0], "step.drp", "two_steps.out"});
+        ASSERT_EQ(run(""), 0) << err;
+
+        lines[1] = c.source[0];
+        lines[3] = c.output;
+        add_translation(lines);
+        ASSERT_EQ(run(""), 0) << err;
+        EXPECT_EQ(read_text(work / c.output), read_text(work / "two_steps.out"));
+        EXPECT_THAT(read_text(work / "Drovalen_log.txt"),
+                    HasSubstr("    Writing  " + std::string(c.output) + "... done.\n"));
+
+        // Never over the source, however it is named.
+        std::string before = read_text(work / c.source[1]);
+        lines[3] = "./" + c.source[1];
+        add_translation(lines);
+        EXPECT_EQ(run(""), 1) << err;
+        EXPECT_EQ(read_text(work / c.source[1]), before);
+        EXPECT_EQ(err, "drovexec: translation failed: Translator will not write ./" + c.source[1]
+                           + ": it is the input file " + c.source[1]
+                           + " of this translation (see Drovalen_log.txt)\n");
+    }
+    EXPECT_EQ(read_text(work / "mice.out"), "4     12\nNo3050    ACGTACGTACGT\nNo3040    ACGTACGTACGA\n"
+                                            "No10240   ACGTACCTACGA\nMus0      ACGTTCCTACGA\n");
+
+    // A project is not translated into a project.
+    add_translation({"Drovalen", "Drovalen", "step.drp", "copy.drp"});
+    EXPECT_EQ(run(""), 1) << err;
+    EXPECT_EQ(err, "drovexec: translation failed: Source and target formats are both Drovalen: a "
+                   "project file is not translated into a project file (copy it instead); "
+                   "nothing converted (see Drovalen_log.txt)\n");
+    EXPECT_FALSE(fs::exists(work / "copy.drp"));
+    EXPECT_EQ(translator_temporaries(work), "");
 }
 
 TEST_F(TranslateE2E, WinKestaSetBecomesAStructuredProjectThatRunsAndTranslatesBack)
@@ -673,8 +748,8 @@ TEST_F(TranslateE2E, UsersFilesInTheProjectsResultsFolderAreKeptWhateverTheTarge
 
 TEST_F(TranslateE2E, ProjectFormatTargetKeepsWhatARunWouldRefuse)
 {
-    // A Phylip file with one sequence longer than its header says.
-    write("long.phy", "2 8\nshort     ACGTACGT\nlong      ACGTACGTACGT\n");
+    // A Mega file with one sequence longer than the other.
+    write("long.meg", "#mega\nTITLE: Two lengths\n\n#short ACGTACGT\n#long ACGTACGTACGT\n");
     struct Case {
         std::vector<std::string> source;  // format, file and the extra line
         const char* kept;                 // in the project text
@@ -682,9 +757,8 @@ TEST_F(TranslateE2E, ProjectFormatTargetKeepsWhatARunWouldRefuse)
         const char* cause;                // of its refusal
     };
     const std::vector<Case> cases = {
-        {{"Phylip", "long.phy"},
-         "# The next sequence has 12 characters, the header says 8\nlong       1 ACGTACGTACGT\n",
-         "Genepop", "haplotypes have different number of loci"},
+        {{"Mega", "long.meg"}, "short 1 ACGTACGT\nlong 1 ACGTACGTACGT\n", "Genepop",
+         "haplotypes have different number of loci"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.source[1]);
@@ -877,6 +951,74 @@ TEST_F(TranslateE2E, IndependentPhylipReaderAndWriterAgree)
     ASSERT_EQ(run(""), 0) << err;
     written.replace(written.find("Homo sap"), 8, "Homo_sap");
     EXPECT_EQ(sequence_records(read_text(work / "blocks.drp")), written);
+}
+
+// True when the shell finds this program.
+bool have_program(const char* name)
+{
+    return std::system(("command -v " + std::string(name) + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// The taxa of a Mega file as the translator writes them ("#name  data" lines),
+// or of a FASTA file, one "<name>\t<sequence>" line each.
+std::string mega_taxa(std::string const& mega)
+{
+    std::istringstream lines(mega);
+    std::string line, taxa;
+    while (std::getline(lines, line))
+        if (line.rfind('#', 0) == 0 && line != "#mega")
+            taxa += line.substr(1, line.find(' ') - 1) + "\t" + line.substr(line.find(' ') + 2) + "\n";
+    return taxa;
+}
+
+std::string fasta_taxa(std::string const& fasta)
+{
+    std::istringstream lines(fasta);
+    std::string line, taxa;
+    while (std::getline(lines, line)) {
+        if (line.rfind('>', 0) == 0)
+            taxa += (taxa.empty() ? "" : "\n") + line.substr(1, line.find(' ') - 1) + "\t";
+        else
+            taxa += line;
+    }
+    return taxa.empty() ? taxa : taxa + "\n";
+}
+
+TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
+{
+    if (!have_program("seqret"))
+        GTEST_SKIP() << "no Mega reader of the EMBOSS package (Debian: emboss)";
+    const std::string seqret = "seqret -auto -sequence mega::";
+
+    // One sample named as a sequence could be: its name must not lengthen
+    // the last taxon.
+    write("bases.drp", "[Profile]\n  Title=\"Bases\"  NbSamples=1  GenotypicData=0\n"
+                       "  DataType=DNA  LocusSeparator=NONE\n[Data]\n[[Samples]]\n"
+                       "  SampleName=\"ACGT\"  SampleSize=3\n"
+                       "  SampleData={\nh1 2 ACGTTGCA\nh2 1 ACGTTGCC\n}\n");
+    add_translation({"Drovalen", "Mega", "bases.drp", "bases.meg"});
+    ASSERT_EQ(run(""), 0) << err;
+    const std::string taxa = "h10\tACGTTGCA\nh11\tACGTTGCA\nh2\tACGTTGCC\n";
+    ASSERT_EQ(mega_taxa(read_text(work / "bases.meg")), taxa);
+    EXPECT_EQ(fasta_taxa(run_command(seqret + "bases.meg -outseq fasta::stdout")), taxa);
+    // The translator takes the name back from its comment.
+    add_translation({"Mega", "Drovalen", "bases.meg", "back.drp"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_THAT(read_text(work / "back.drp"), HasSubstr("\t\t SampleName=\"ACGT\"\n"));
+
+    // A Mega file of two blocks written back, and three samples merged.
+    add_fixture("interleaved.meg", "mustelids.meg");
+    fs::copy_file(EXAMPLES / "example.drp", work / "example.drp");
+    for (std::vector<std::string> lines :
+         {std::vector<std::string>{"Mega", "Mega", "mustelids.meg", "back.meg"},
+          std::vector<std::string>{"Drovalen", "Mega", "example.drp", "lakes.meg"}}) {
+        SCOPED_TRACE(lines[2]);
+        add_translation(lines);
+        ASSERT_EQ(run(""), 0) << err;
+        std::string written = mega_taxa(read_text(work / lines[3]));
+        EXPECT_EQ(count_of(written, "\n"), lines[2] == "example.drp" ? 21 : 3);
+        EXPECT_EQ(fasta_taxa(run_command(seqret + lines[3] + " -outseq fasta::stdout")), written);
+    }
 }
 
 } // namespace
