@@ -14,10 +14,12 @@
 #include <cstdint>
 #include <ctime>
 #include <new>
+#include <sstream>
 
 #include "app/glbobj.h"
 #include "app/settings.h"
 #include "core/errors.h"
+#include "core/table_budget.h"
 #include "model/dist_mat.h"
 #include "model/population.h"
 #include "project/project_file_lines.h"
@@ -264,8 +266,8 @@ void Amova::initialize(bool index_vector)
     totalPairSSD = 0;
     totalGeneCopies = 0;
     numUnits = 0;
+    copiesNotHeld.clear();
     wellDefined = structure_is_well_defined(h);
-    const bool load = wellDefined && index_vector;
     try {
         popTable.assign(P, nullptr);
         groupPops.assign(G, {});
@@ -285,9 +287,6 @@ void Amova::initialize(bool index_vector)
                 p->CreatePermutationVectors(h);
             }
         }
-        // One entry per gene copy, for the designs only: the pairwise
-        // comparisons set up their own.
-        haploIndexVector.assign(load ? static_cast<size_t>(totalGeneCopies) : 0, 0);
     } catch (std::bad_alloc const&) {
         E.error(MEMORY, "Amova::initialize()", 0);
         throw AmovaFatalError();
@@ -296,8 +295,43 @@ void Amova::initialize(bool index_vector)
         throw AmovaFatalError();
     }
     numUnits = individualLevel ? totalGeneCopies * 0.5 : totalGeneCopies;
-    if (load)
-        load_HaplotypeIndexVector();
+    // For the designs only: the pairwise comparisons set up their own.
+    if (wellDefined && index_vector)
+        hold_HaplotypeIndexVector();
+}
+
+// The designs with individuals pair the gene copies of the vector for their
+// observed sums: without it they cannot run. The others take their observed
+// sums from the counts, and only their permutations need the vector.
+void Amova::hold_HaplotypeIndexVector()
+{
+    const int design = choose_design();
+    const bool pairs_read = design == ONE_POP_INDIVIDUALS || design == ONE_GROUP_INDIVIDUALS
+                            || design == GROUPS_INDIVIDUALS;
+    if (!pairs_read && numPermutations <= 0) {
+        count_AMOVA_lists();
+        return;
+    }
+    std::ostringstream reason;
+    if (pairs_read || table_budget::fits(totalGeneCopies, sizeof(int))) {
+        try {
+            haploIndexVector.assign(static_cast<size_t>(totalGeneCopies), 0);
+            load_HaplotypeIndexVector();
+            return;
+        } catch (std::bad_alloc const&) {
+            if (pairs_read) {
+                E.error(MEMORY, "Amova::initialize()", 0);
+                throw AmovaFatalError();
+            }
+            reason << "cannot be held in memory to be permuted";
+        }
+    } else {
+        reason << "are more than the "
+               << static_cast<long long>(table_budget::most_entries(sizeof(int)))
+               << " that can be permuted";
+    }
+    copiesNotHeld = reason.str();
+    count_AMOVA_lists();
 }
 
 bool Amova::structure_is_well_defined(int matrix_size) const
@@ -350,6 +384,12 @@ void Amova::load_HaplotypeIndexVector()
         }
     }
     distribute_HaplotypeIndexVector();
+}
+
+void Amova::count_AMOVA_lists()
+{
+    for (Population* p : popTable)
+        p->SetUpVectorsFromRecords(*p->amovaList);
 }
 
 void Amova::distribute_HaplotypeIndexVector()

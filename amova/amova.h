@@ -17,6 +17,7 @@
 #define DROV_AMOVA_AMOVA_H
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "amova/amova_results.h"
@@ -95,6 +96,11 @@ public:
     std::vector<std::vector<Population*>> groupPops;  // each group's populations, not owned
     std::vector<Population*> popTable;  // position i: sample index i until PPAG moves them
     std::vector<int> haploIndexVector;  // one matrix index per gene copy, in popTable order
+    // Why the index vector was not made (its gene copies "are more than the
+    // N that can be permuted", or "cannot be held in memory to be
+    // permuted"): the designs then have the counts of the AMOVA lists and no
+    // permutation test. Empty when the vector was made.
+    std::string copiesNotHeld;
     // One entry per individual (not owned), for the permutations of whole
     // individuals by their genotypes: filled by Load_Phen_Vector.
     std::vector<TPhenotype*> phenIndexVector;
@@ -116,12 +122,16 @@ public:
 
     // Allocates and fills the tables and, when the structure is well defined
     // and `index_vector` asks for it (a design is to run), loads the
-    // haplotype-index vector. Throws AmovaFatalError after a MEMORY report of
-    // its allocations.
+    // haplotype-index vector, or sets the counts from the AMOVA lists where
+    // that vector cannot be held (copiesNotHeld). Throws AmovaFatalError after
+    // a MEMORY report of its allocations.
     void initialize(bool index_vector = true);
     void clean();  // frees every table; harmless when repeated
     // The index vector from the populations' AMOVA lists, then their counts.
     void load_HaplotypeIndexVector();
+    // Every population's counts from its AMOVA list, as the vector loaded
+    // from that list gives them.
+    void count_AMOVA_lists();
     // Every population's counts rebuilt from its slice of the index vector.
     void distribute_HaplotypeIndexVector();
     // groupPops refilled from popTable, each group keeping its size.
@@ -274,6 +284,10 @@ private:
 
     bool amova_asked() const;
     bool structure_is_well_defined(int matrix_size) const;
+    // The index vector made and loaded, or the counts from the lists with the
+    // reason in copiesNotHeld; a design that pairs the gene copies of the
+    // vector without it is a MEMORY report and AmovaFatalError.
+    void hold_HaplotypeIndexVector();
     void print_method_line();
     void run_design();
     void run_pairwise_part();

@@ -20,7 +20,8 @@
 // The observed sums take the haplotype counts from the samples' records; only
 // the permutations hold a haplotype index per gene copy of the pair, and a
 // pair with more gene copies than such a vector may hold (core/table_budget.h)
-// is refused its tests before any pair is compared, its P values -1.
+// is refused its tests before any pair is compared, its P values -1; so is a
+// pair whose vector the memory cannot hold, when its test comes.
 
 #include "amova/amova_pairwise.h"
 
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <new>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "amova/amova.h"
@@ -139,26 +141,11 @@ bool samples_listed(std::vector<Population*> const& pops)
     return true;
 }
 
-// The counts of the sample's haplotypes from its records, as the set-up from
-// a vector of its gene copies in list order gives them (the present
-// haplotypes in the order of their first copy). The records' haplotypes have
-// rows of the matrix (samples_fit_matrix).
+// The counts of the sample's haplotypes from the records the comparisons
+// read. The records' haplotypes have rows of the matrix (samples_fit_matrix).
 void count_listed_copies(Population* p)
 {
-    for (int k = 0; k < p->numPresentHaplos; ++k)
-        p->permCounts[p->presentHaplos[k]] = 0;
-    p->numPresentHaplos = 0;
-    MY_TIArrayAsVector<PHaploDef> const& list =
-        p->profile.GenotypicData ? p->geneCopies : p->haplotypes;
-    for (int r = 0; r < list.count; ++r) {
-        PHaploDef const* record = list.data[r];
-        if (record->count <= 0)
-            continue;
-        const int id = record->haplotype->matrix_index;
-        if (p->permCounts[id] == 0)
-            p->presentHaplos[p->numPresentHaplos++] = id;
-        p->permCounts[id] += record->count;
-    }
+    p->SetUpVectorsFromRecords(p->profile.GenotypicData ? p->geneCopies : p->haplotypes);
 }
 
 // Whether the pair's gene copies, one index each, may be held for the
@@ -168,27 +155,37 @@ bool pair_fits(Population const* x, Population const* y)
     return table_budget::fits(x->SampleSize + y->SampleSize, sizeof(int));
 }
 
+// "Pairwise permutation tests of samples i+1 and j+1 not computed: their N
+// gene copies <reason>" in the log and the results.
+void report_untested_pair(settings const& s, std::vector<Population*> const& pops, int i, int j,
+                          std::string const& reason)
+{
+    std::ostringstream refusal;
+    refusal << "Pairwise permutation tests of samples " << i + 1 << " and " << j + 1
+            << " not computed: their "
+            << static_cast<long long>(pops[i]->SampleSize + pops[j]->SampleSize)
+            << " gene copies " << reason;
+    *_ZOS_ << "\t" << refusal.str() << std::endl;
+    if (s.results_stream)
+        *s.results_stream << refusal.str() << std::endl;
+}
+
 // The pairs whose tests are refused, each with its reason in the log and the
 // results; true when there is one.
 bool report_untestable_pairs(settings const& s, std::vector<Population*> const& pops)
 {
     bool any = false;
     const int n = static_cast<int>(pops.size());
+    const std::string beyond =
+        "are more than the "
+        + std::to_string(static_cast<long long>(table_budget::most_entries(sizeof(int))))
+        + " that can be permuted";
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
             if (pair_fits(pops[i], pops[j]))
                 continue;
             any = true;
-            std::ostringstream refusal;
-            refusal << "Pairwise permutation tests of samples " << i + 1 << " and " << j + 1
-                    << " not computed: their "
-                    << static_cast<long long>(pops[i]->SampleSize + pops[j]->SampleSize)
-                    << " gene copies are more than the "
-                    << static_cast<long long>(table_budget::most_entries(sizeof(int)))
-                    << " that can be permuted";
-            *_ZOS_ << "\t" << refusal.str() << std::endl;
-            if (s.results_stream)
-                *s.results_stream << refusal.str() << std::endl;
+            report_untested_pair(s, pops, i, j, beyond);
         }
     return any;
 }
@@ -428,7 +425,8 @@ private:
     // and theta0 whatever its values (a negative tau' is below any observed
     // tau), so that they are shares of the same null distribution. They are
     // computed only for an observed estimate within the model. A pair too
-    // large to permute (refused up front) gets P values of -1.
+    // large to permute (refused up front, or its vector not held) gets P
+    // values of -1.
     bool permutation_test(int i, int j, bool estimated)
     {
         Population* x = pops_[i];
@@ -437,7 +435,15 @@ private:
             untested(i, j);
             return true;
         }
-        ids_.resize(static_cast<std::size_t>(N_));
+        // What fits the budget may still be more than the memory left.
+        try {
+            ids_.resize(static_cast<std::size_t>(N_));
+        } catch (std::bad_alloc const&) {
+            report_untested_pair(s_, pops_, i, j, "cannot be held in memory to be permuted");
+            untested(i, j);
+            t_.untestedPair = true;
+            return true;
+        }
         fill_bipop_vector(x, y, ids_.data());
         const int P = a_.numPermutations;
         const int N = static_cast<int>(N_);

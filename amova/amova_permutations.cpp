@@ -69,6 +69,22 @@ void Population::SetUpVectorOfExistingHaplotypes(int const* ids)
     }
 }
 
+void Population::SetUpVectorsFromRecords(MY_TIArrayAsVector<PHaploDef> const& records)
+{
+    for (int k = 0; k < numPresentHaplos; ++k)
+        permCounts[presentHaplos[k]] = 0;
+    numPresentHaplos = 0;
+    for (int r = 0; r < records.count; ++r) {
+        PHaploDef const* record = records.data[r];
+        if (record->count <= 0)
+            continue;
+        const int id = record->haplotype->matrix_index;
+        if (permCounts[id] == 0)
+            presentHaplos[numPresentHaplos++] = id;
+        permCounts[id] += record->count;
+    }
+}
+
 void Amova::PPAG()
 {
     int first = structure->NbGroups > 0 ? structure->Groups[0].count : 0;

@@ -169,6 +169,16 @@ MY_TArrayAsVector<double>& AmovaPermutationTests::record_null(int level)
 
 bool AmovaPermutationTests::set_up(int levelMask, double units, const char* guardReporter)
 {
+    if (!amova.copiesNotHeld.empty()) {
+        std::ostringstream refusal;
+        refusal << "AMOVA permutation tests not computed: the "
+                << static_cast<long long>(amova.totalGeneCopies)
+                << " gene copies of the structure " << amova.copiesNotHeld;
+        *_ZOS_ << "\t" << refusal.str() << std::endl;
+        if (amova.runSettings.results_stream)
+            *amova.runSettings.results_stream << refusal.str() << std::endl;
+        return false;
+    }
     if (!counts.compute(amova.numPermutations)) {
         report_refused_permutation_count(amova.runSettings, "AMOVA permutation tests",
                                          amova.numPermutations);

@@ -73,8 +73,9 @@ public:
 
     // Counts, work data, the record's null distributions of the levels in
     // levelMask (bit 0 Va .. bit 3 Vd) emptied and sized, and the guard on
-    // the number of units. False (reported) when no test can run; P' is
-    // then not written back.
+    // the number of units. False (reported) when no test can run, among
+    // them an analysis without its index vector (Amova::copiesNotHeld); P'
+    // is then not written back.
     // guardReporter: the name under which the guard reports, when it
     // differs from the design's.
     bool set_up(int levelMask, double units, const char* guardReporter = nullptr);

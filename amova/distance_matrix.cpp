@@ -2,11 +2,12 @@
 // AMOVA, the pairwise comparisons and the Mantel test use. It is computed by
 // the data type's own distances: a temporary sample of the project's data
 // type holds every haplotype of the list once, with its total count, and
-// runs its pairwise-distance section alone. The first form also reports the
-// loci usable for the distances and their missing data.
+// runs its pairwise-distance section alone, which takes the counts only as
+// weights, so that the list may hold more gene copies than a count of a
+// sample. The first form also reports the loci usable for the distances and
+// their missing data.
 
 #include <algorithm>
-#include <cstdint>
 #include <fstream>
 #include <iomanip>
 #include <new>
@@ -150,23 +151,6 @@ void write_missing_data_report(std::ostream& out, PopGenetics const& sample,
 
 namespace {
 
-// Whether the work sample can hold the gene copies of the list's haplotypes:
-// a sample counts them in an int. If not, ERROR 136 from `where` and the
-// total with the reason, before any sample is made.
-bool list_gene_copies_fit(Haplo_DB const& list, const char* where)
-{
-    double total = 0;
-    for (int i = 0; i < list.list.count; ++i)
-        total += list.list.data[i]->count;
-    if (total <= INT32_MAX)
-        return true;
-    E.error(ERROR, where, 136);
-    *_ZOS_ << "\tThe haplotypes of the samples hold " << static_cast<long long>(total)
-           << " gene copies together, more than " << INT32_MAX
-           << " can be counted: no distances between them" << std::endl;
-    return false;
-}
-
 // The distances between the haplotypes of `list` into `d`; a missing matrix
 // is ERROR 136 from `where`. With `haplotypic` the work sample reads the list
 // as haplotypes whatever the project's individuals.
@@ -174,8 +158,6 @@ int compute_distances(Project& p, Haplo_DB& list, int method, double gamma, bool
                       DistMat& d, const char* where, bool haplotypic)
 {
     settings& s = p.run_settings;
-    if (!list_gene_copies_fit(list, where))
-        return 0;
     WorkSample work(p.dist_work_pop);
     try {
         p.dist_work_pop = new_sample_of_data_type();

@@ -145,6 +145,11 @@ public:
     // them). An id outside 0 .. n-1 is not counted and is reported as MEMORY
     // error 1.
     void SetUpVectorOfExistingHaplotypes(int const* ids);
+    // The same counts and present haplotypes from the records of the
+    // sample's gene copies, without a vector of them: each record adds its
+    // count, records in list order (as the slice of a vector filled from them
+    // gives them). The records' haplotypes must have rows below n.
+    void SetUpVectorsFromRecords(MY_TIArrayAsVector<PHaploDef> const& records);
     // Sums of squared distances over pairs of gene copies (amova/amova_sums.cpp),
     // from the counts above: within the sample (kept in ssdWithinSum, and over
     // SampleSize in ssdWithin), and between this sample and another.

@@ -303,7 +303,10 @@ void PopGenetics::run_driver(settings& run_settings, DriverPlan const& plan)
     DriverCall call(*this, run_settings, plan);
     if (call.task & kBannerBits)
         call.write_banner();
-    if (!sample_size_fits(plan.where)) {
+    // The distances between haplotypes take the counts as weights of
+    // frequencies, in doubles: the list of a project of more gene copies
+    // than a count holds still has them.
+    if (call.task != settings::PAIRWISE_DISTANCES && !sample_size_fits(plan.where)) {
         call.results << "The sample is too large to be analysed: more than " << INT32_MAX
                      << " gene copies\n" << std::endl;
         return;

@@ -278,6 +278,61 @@ TEST_F(AmovaDesignTest, EqualANestedAnalysisOfVarianceOfPoints)
     EXPECT_NEAR(record.fst_index, va1 / (va1 + msW), 1e-9);
 }
 
+// Without a permutation the designs on gene copies take their observed sums
+// from the counts of the samples' records and make no vector of one index
+// per gene copy; with permutations they make it and set their counts from
+// it. Both give the same values to the last bit and the same table, on
+// samples whose records repeat a haplotype (its counts then add up at its
+// first record). Random distances, one group and groups.
+TEST_F(AmovaDesignTest, TablesFromTheCountsEqualThoseFromTheVectorOfGeneCopies)
+{
+    const int h = 9;
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> distance(0.5, 4.0);
+    matrix(h);
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < i; ++j)
+            project.dist_mat(i, j) = distance(gen);
+    std::uniform_int_distribution<int> haplotype(0, h - 1), count(1, 6);
+    std::size_t N = 0;
+    for (int p = 0; p < 6; ++p) {
+        std::vector<std::pair<int, int>> records;
+        for (int r = 0; r < 5; ++r) {
+            records.push_back({haplotype(gen), count(gen)});
+            N += records.back().second;
+        }
+        sample(records);
+    }
+    s.PopSpecificFST = 1;
+    for (auto const& members : std::vector<std::vector<std::vector<int>>>{
+             {{0, 1, 2, 3, 4, 5}}, {{0, 1, 2}, {3, 4, 5}}}) {
+        SCOPED_TRACE(members.size());
+        groups(members);
+        s.NumPermutationsAMOVA = 0;
+        EXPECT_TRUE(prepared()->haploIndexVector.empty());
+        restart_outputs();
+        run_amova();
+        const Observed counts = observed(record);
+        const std::string counts_text = section();
+
+        s.NumPermutationsAMOVA = 10;
+        EXPECT_EQ(prepared()->haploIndexVector.size(), N);
+        restart_outputs();
+        run_amova();
+        const Observed copies = observed(record);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(counts.ssd[k], copies.ssd[k]) << k;
+            EXPECT_EQ(counts.var[k], copies.var[k]) << k;
+        }
+        EXPECT_EQ(counts.fst, copies.fst);
+        EXPECT_EQ(counts.fsc, copies.fsc);
+        EXPECT_EQ(counts.fct, copies.fct);
+        const std::string copies_text = section();
+        EXPECT_EQ(copies_text.substr(0, counts_text.size()), counts_text);
+        EXPECT_GT(copies_text.size(), counts_text.size());  // the test lines follow
+    }
+}
+
 // Structures whose degrees of freedom vanish: nothing printed, the record
 // untouched, the batch line ended after the file name.
 TEST_F(AmovaDesignTest, IllDefinedStructuresAreRefusedBeforeAnyOutput)

@@ -1,6 +1,8 @@
 // End-to-end runs of samples too large for what an analysis would hold:
-// Tajima's test of 100,000,000 gene copies, and AMOVAs of two samples that
-// each fit a count but together do not. The refusals come before anything is
+// Tajima's test of 100,000,000 gene copies, AMOVAs of two samples that each
+// fit a count but together do not, AMOVAs and pairwise comparisons whose
+// tables come from the counts while their permutations would need a vector
+// of one index per gene copy. The refusals come before anything is
 // allocated: outside the address sanitizer the program runs with its address
 // space limited to 512 MB, in which holding what it refuses would fail.
 #include <gmock/gmock.h>
@@ -8,6 +10,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/e2e_fixture.h"
 #include "support/run_settings.h"
@@ -85,10 +89,10 @@ TEST_F(HugeSamplesE2E, TajimaOfAHundredMillionGeneCopies)
 
 // Two STANDARD samples of 1,600,000,000 gene copies each fit a count one by
 // one but hold 3,200,000,000 together: the AMOVA, global or locus by locus,
-// is refused with that total, and so are the distances between the
-// haplotypes, which no longer go to a sample named after the project's
-// title. With the project's own distance matrix the same refusal comes
-// before the vector of a haplotype per gene copy is made.
+// is refused with that total. The distances between the haplotypes, which
+// weigh them by their counts, are computed all the same. With the project's
+// own distance matrix the same refusal comes before the vector of a
+// haplotype per gene copy is made.
 TEST_F(HugeSamplesE2E, AmovaOfSamplesThatTogetherPassACount)
 {
     const std::string matrix =
@@ -104,20 +108,16 @@ TEST_F(HugeSamplesE2E, AmovaOfSamplesThatTogetherPassACount)
         "\t\tGroup={\n\t\t\t\"North\"\n\t\t\t\"South\"\n\t\t}\n";
     const std::string total = " not computed: the samples of the structure hold 3200000000 gene "
                               "copies together, more than 2147483647 can be counted\n";
-    const std::string no_distances = "\tThe haplotypes of the samples hold 3200000000 gene "
-                                     "copies together, more than 2147483647 can be counted: "
-                                     "no distances between them\n";
     const struct {
         const char* name;
         bool own_matrix;
         const char* global;
         const char* locus_by_locus;
-        bool distances;  // the distances are computed from the data, and refused
     } cases[] = {
-        {"global AMOVA", false, "1", "0", true},
-        {"global and locus by locus", false, "1", "1", true},
-        {"locus by locus only", false, "0", "1", false},
-        {"the project's matrix", true, "1", "0", false},
+        {"global AMOVA", false, "1", "0"},
+        {"global and locus by locus", false, "1", "1"},
+        {"locus by locus only", false, "0", "1"},
+        {"the project's matrix", true, "1", "0"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,12 +140,151 @@ TEST_F(HugeSamplesE2E, AmovaOfSamplesThatTogetherPassACount)
         EXPECT_EQ(count_of(text, "\nAMOVA" + total), global ? 1 : 0);
         EXPECT_EQ(count_of(log, "\tLocus by locus AMOVA" + total), per_locus ? 1 : 0);
         EXPECT_EQ(count_of(text, "\nLocus by locus AMOVA" + total), per_locus ? 1 : 0);
-        EXPECT_EQ(count_of(log, no_distances), c.distances ? 1 : 0);
         for (const char* absent : {"Two huge samples\" has", "ill-defined", "too many elements",
-                                   "haplotype list incompatible"})
+                                   "haplotype list incompatible", "ERROR"})
             EXPECT_THAT(log, Not(HasSubstr(absent)));
         EXPECT_THAT(text, Not(HasSubstr("Fixation Index")));
     }
+}
+
+// The project of `samples` (STANDARD haplotypes, "name" then its records)
+// with one group of all of them.
+std::string standard_project(std::string const& title,
+                             std::vector<std::pair<std::string, std::string>> const& samples)
+{
+    std::string text = "[Profile]\n\tTitle=\"" + title + "\"\n\tNbSamples="
+                       + std::to_string(samples.size())
+                       + "\n\tDataType=STANDARD\n\tLocusSeparator=WHITESPACE\n"
+                         "\tGenotypicData=0\n\tMissingData='?'\n[Data]\n\t[[Samples]]\n";
+    std::string group;
+    for (auto const& [name, records] : samples) {
+        text += "\t\tSampleName=\"" + name + "\"\n\t\tSampleData={\n" + records + "\t\t}\n";
+        group += "\t\t\t\"" + name + "\"\n";
+    }
+    return text + "\t[[Structure]]\n\t\tStructureName=\"All\"\n\t\tNbGroups=1\n\t\tGroup={\n"
+           + group + "\t\t}\n";
+}
+
+// Two samples of 950,000,000 gene copies (North 6e8 a1 and 3.5e8 a2, South
+// the reverse; a1 and a2 one locus apart) fit a count together, but a vector
+// of an index per gene copy would take 7.6 GB. The table comes from the
+// counts; in exact fractions SSD among 32894736.842, within 442105263.158,
+// total 475000000, Va 0.034626, Vb 0.232687, FST 0.129534. Permutations are
+// refused with the reason, after the table.
+TEST_F(HugeSamplesE2E, AmovaTableOfSamplesBeyondTheVectorOfGeneCopies)
+{
+    write("p.drp", standard_project("Two large samples",
+                                    {{"North", "\t\t\ta1\t600000000\t1 1\n"
+                                               "\t\t\ta2\t350000000\t2 1\n"},
+                                     {"South", "\t\t\ta1\t350000000\n"
+                                               "\t\t\ta2\t600000000\n"}}));
+    const std::string table =
+        "\n Among\n populations      1   32894736.842        0.03463 Va            12.95\n\n"
+        " Within\n populations1899999998  442105263.158        0.23269 Vb            87.05\n"
+        + std::string(70, '-') + "\n Total   1899999999  475000000.000        0.26731\n"
+        + std::string(70, '-') + "\n Fixation Index      FST :      0.12953\n";
+    const std::string refusal = "AMOVA permutation tests not computed: the 1900000000 gene "
+                                "copies of the structure are more than the 536870912 that can "
+                                "be permuted\n";
+    for (const char* permutations : {"0", "100"}) {
+        SCOPED_TRACE(permutations);
+        fs::remove_all(work / "p.res");
+        write("p.drs", run_settings_text({{"TaskNumber", "512"},
+                                          {"HaplAMOVA", "1"},
+                                          {"NumPermutationsAMOVA", permutations},
+                                          {"ComputeDistanceMatrixAMOVA", "1"}}));
+        const std::string log = log_of_run();
+        const std::string text = read_text(work / "p.res" / "p.htm");
+        EXPECT_THAT(text, HasSubstr(table));
+        const bool refused = permutations[0] != '0';
+        EXPECT_EQ(count_of(text, table + std::string(70, '-') + "\n" + refusal), refused ? 1 : 0);
+        EXPECT_EQ(count_of(log, "\t" + refusal), refused ? 1 : 0);
+        EXPECT_THAT(log, Not(HasSubstr("ERROR")));
+        EXPECT_THAT(text, Not(HasSubstr("P-value")));
+    }
+}
+
+// Three samples of 800,000,000 gene copies hold 2,400,000,000 together, more
+// than a count; each pair holds 1,600,000,000, which fits. Haplotypes h1 =
+// 0 1 0, h2 = 1 1 0, h3 = 0 0 1 (1, 2 and 3 loci apart); A = 5e8 h1 + 3e8 h2,
+// B = 3e8 h1 + 5e8 h3, C = 4e8 h2 + 4e8 h3. The two-sample AMOVA in exact
+// fractions gives FST 0.567308 (A-B), 0.343750 (A-C), 0.187500 (B-C). The
+// pairs are too large to permute: their tests are refused, the matrix stays.
+TEST_F(HugeSamplesE2E, PairwiseFstOfSamplesThatTogetherPassACount)
+{
+    write("p.drp", standard_project("Three large samples",
+                                    {{"A", "\t\t\th1\t500000000\t0 1 0\n"
+                                           "\t\t\th2\t300000000\t1 1 0\n"},
+                                     {"B", "\t\t\th1\t300000000\n"
+                                           "\t\t\th3\t500000000\t0 0 1\n"},
+                                     {"C", "\t\t\th2\t400000000\n\t\t\th3\t400000000\n"}}));
+    for (const char* permutations : {"0", "100"}) {
+        SCOPED_TRACE(permutations);
+        fs::remove_all(work / "p.res");
+        write("p.drs", run_settings_text({{"TaskNumber", "1024"},
+                                          {"ComputePairwiseFST", "1"},
+                                          {"PrintFstVals", "1"},
+                                          {"NumPermutationsFST", permutations},
+                                          {"ComputeDistanceMatrixAMOVA", "1"}}));
+        const std::string log = log_of_run();
+        const std::string text = read_text(work / "p.res" / "p.htm");
+        EXPECT_THAT(text, HasSubstr("\n           2   0.56731   0.00000\n"
+                                    "           3   0.34375   0.18750   0.00000\n"));
+        EXPECT_THAT(log, Not(HasSubstr("ERROR")));
+        EXPECT_THAT(text, Not(HasSubstr("ERROR")));
+        const bool tested = permutations[0] != '0';
+        for (const char* pair : {"1 and 2", "1 and 3", "2 and 3"}) {
+            const std::string refusal = std::string("Pairwise permutation tests of samples ")
+                                        + pair + " not computed: their 1600000000 gene copies "
+                                        "are more than the 536870912 that can be permuted\n";
+            EXPECT_EQ(count_of(text, "\n" + refusal), tested ? 1 : 0) << pair;
+            EXPECT_EQ(count_of(log, "\t" + refusal), tested ? 1 : 0) << pair;
+        }
+    }
+}
+
+// Two samples of 250,000,000 gene copies fit the table budget together (a
+// vector of 2 GB) but not an address space of 1.5 GB: the AMOVA's and the
+// pair's permutation tests are refused when their vector cannot be
+// allocated, and the run goes on. A = 1.5e8 h1 + 1e8 h2, B = 1e8 h1 +
+// 1.5e8 h3 (h1 to h3 as above): in exact fractions SSD among 110000000,
+// within 180000000, Va 0.44, Vb 0.36, FST 0.55, for the AMOVA and the pair
+// alike. Under the address sanitizer, whose address space is not limited,
+// the vectors would be held and permuted: the test does not run there.
+TEST_F(HugeSamplesE2E, PermutationTestsThatTheMemoryCannotHold)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address space is not limited under the address sanitizer";
+#endif
+    limit_address_space(1572864);
+    write("p.drp", standard_project("Two samples to permute",
+                                    {{"A", "\t\t\th1\t150000000\t0 1 0\n"
+                                           "\t\t\th2\t100000000\t1 1 0\n"},
+                                     {"B", "\t\t\th1\t100000000\n"
+                                           "\t\t\th3\t150000000\t0 0 1\n"}}));
+    write("p.drs", run_settings_text({{"TaskNumber", "1536"},
+                                      {"HaplAMOVA", "1"},
+                                      {"NumPermutationsAMOVA", "100"},
+                                      {"ComputePairwiseFST", "1"},
+                                      {"PrintFstVals", "1"},
+                                      {"NumPermutationsFST", "100"},
+                                      {"ComputeDistanceMatrixAMOVA", "1"}}));
+    const std::string log = log_of_run();
+    const std::string text = read_text(work / "p.res" / "p.htm");
+    const std::string held = " gene copies cannot be held in memory to be permuted\n";
+    for (std::string const& refusal :
+         {std::string("AMOVA permutation tests not computed: the 500000000 gene copies of "
+                      "the structure cannot be held in memory to be permuted\n"),
+          "Pairwise permutation tests of samples 1 and 2 not computed: their 500000000" + held}) {
+        EXPECT_EQ(count_of(text, "\n" + refusal), 1) << refusal;
+        EXPECT_EQ(count_of(log, "\t" + refusal), 1) << refusal;
+    }
+    EXPECT_THAT(text, HasSubstr("\n Among\n populations      1  110000000.000        0.44000 Va"
+                                "            55.00\n"));
+    EXPECT_THAT(text, HasSubstr(" Fixation Index      FST :      0.55000\n"));
+    EXPECT_THAT(text, HasSubstr("\n           2   0.55000   0.00000\n"));
+    EXPECT_THAT(text, HasSubstr("\n           2  -1.00000+-0.0000           *\n"));
+    EXPECT_THAT(log, Not(HasSubstr("ERROR")));
 }
 
 }  // namespace
