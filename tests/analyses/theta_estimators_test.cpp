@@ -292,14 +292,17 @@ TEST_F(EwensTest, FsOfTinyTailsAndLargeSamples)
 // Ewens' probabilities and Fs for every theta: above 10000 they were taken as 0, which printed
 // P(k or more alleles) 1 and refused Fs, though a sample in which almost every gene copy is its
 // own allele has a theta of many thousands (theta(H) 11172 for 150 gene copies in 149 alleles,
-// 16647 for 1000 in 990). References: exact |s(n, k)| (integer arithmetic) over the rising
-// factorial, to 60 digits.
+// 16647 for 1000 in 990), and the same digits on both sides of 10000, where the rising factorial
+// is taken from Stirling's series. References: exact |s(n, k)| (integer arithmetic) over the
+// rising factorial, to 60 digits.
 TEST_F(EwensTest, ProbabilitiesForAnyTheta)
 {
     const struct {
         int n, k;
         double theta, exactly, less, Fs;
     } cases[] = {
+        {150, 149, 9999.5, 0.367554504247215, 0.303554107366206, 0.830430232953974},
+        {150, 149, 10000.5, 0.367558418196354, 0.303513800043232, 0.830620900478501},
         {8, 7, 12000.0, 0.00232789636706738, 2.23203262712492e-6, 13.0125956636294},
         {10, 3, 20000.0, 9.1411313117863e-25, 4.00112214300966e-29, 65.3883928392978},
         {150, 149, 11172.0007158516, 0.369513539089632, 0.261072096415851, 1.04040375610676},
