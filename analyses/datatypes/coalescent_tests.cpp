@@ -271,7 +271,7 @@ int original_haplotypes(PopGenetics const& p)
 }
 
 // Why Fs of k alleles under theta was not computed: no diversity, a
-// probability taken as 0 (Fs infinite), or, with Fs left alone, the size of
+// probability that is 0 (Fs infinite), or, with Fs left alone, the size of
 // the table of Ewens' probabilities. FuFs 0 and P -1 mark the test as not
 // computed.
 void fu_fs_refusal(std::ostream& out, PopGenetics& p, double theta, int k, double Fs)
@@ -339,7 +339,7 @@ bool fu_fs_test(Sample& p, DriverCall& call, double theta, int k, bool pooled, c
     std::ostream& out = call.results;
     const int n = static_cast<int>(p.SampleSize);
     // Fu_Fs leaves the result alone when it refuses the sample's size, and
-    // gives +-FLT_MAX when theta(pi) is 0 or a probability is taken as 0.
+    // gives +-FLT_MAX when theta(pi) is 0 or a probability is 0.
     double Fs = std::numeric_limits<double>::quiet_NaN();
     if (!p.Fu_Fs(theta, k, Fs, true)) {
         fu_fs_refusal(out, p, theta, k, Fs);

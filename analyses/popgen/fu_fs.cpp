@@ -35,7 +35,7 @@ int PopGenetics::Fu_Fs(double const& theta, int const& k, double& Fs, bool repor
             E.error(WARNING, kWhere, 178);
         return 0;
     }
-    if (std::isinf(odds)) {  // a probability taken as 0
+    if (std::isinf(odds)) {  // a probability that is 0
         Fs = odds > 0.0L ? FLT_MAX : -FLT_MAX;
         return 0;
     }

@@ -519,22 +519,23 @@ public:
     // `limits_computed` says whether it was computed, else ThetaKLow and
     // ThetaKHigh are -1.0.
     double& theta_k(int const& n, int const& k, double const& alpha, bool& limits_computed);
-    // Ewens' P(K < k) and P(K = k) among n gene copies; BMat must cover row
-    // n and the columns up to k.
+    // Ewens' P(K < k) and P(K = k) among n gene copies, for every theta from
+    // 0 (K = 1) to infinity (K = n); BMat must cover row n and the columns
+    // up to k.
     static long double proba_less_than_k(int const& k, int const& n, double const& theta);
     static double proba_exactly_k(int const& k, int const& n, double const& theta);
     // ln(P(K >= k) / P(K < k)) among n gene copies, 2 <= k <= n, each
     // probability summed from its own side so that a tiny one keeps its
-    // digits; BMat must cover row n and column k. +inf when P(K < k) is
-    // taken as 0 (theta above 10000).
+    // digits; BMat must cover row n and column k. +-inf when one of them is
+    // 0 (theta 0 or infinite).
     static long double log_odds_at_least_k(int const& k, int const& n, double const& theta);
 
     // ---- Fu's Fs (fu_fs.cpp) ----
     // Fs of k alleles among SampleSize gene copies under theta: 1 when Fs is
-    // finite; 0 with Fs +-FLT_MAX (no diversity, or a probability taken as
-    // 0) or unchanged (5000 gene copies or 1000 alleles or more, a table
-    // that cannot be built). `report` puts the warnings of the refusals on
-    // the log.
+    // finite; 0 with Fs +-FLT_MAX (no diversity, a single allele, or another
+    // probability that is 0) or unchanged (5000 gene copies or 1000 alleles
+    // or more, a table that cannot be built). `report` puts the warnings of
+    // the refusals on the log.
     int Fu_Fs(double const& theta, int const& k, double& Fs, bool report);
 
     // ---- Mismatch distribution (mismatch_distribution.cpp) ----

@@ -5,6 +5,8 @@
 // term over the first 1000 gene copies and taken beyond in closed form, a1 = psi(n) + gamma,
 // a2 = pi^2/6 - psi1(n), E(K) = theta (psi(theta + n) - psi(theta)): samples of up to 1000
 // gene copies get the digits of the plain sums, and the cost stops growing with the sample.
+// Ewens' probabilities are taken in logarithms for every theta, however large: samples in which
+// almost every gene copy is its own allele have a theta of many thousands.
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +19,8 @@
 
 namespace {
 
-// Above this theta both Ewens probabilities are taken as 0.
-constexpr double kLargestTheta = 10000.0;
+// From this theta on, ln Gamma(theta + n) - ln Gamma(theta) is taken from Stirling's series.
+constexpr long double kStirlingSeriesFrom = 1e4L;
 // P(K >= k) below this is summed from its own terms: as 1 - P(K < k) it would lose its digits
 // to the difference.
 constexpr long double kSmallTail = 1e-3L;
@@ -68,15 +70,31 @@ double log_b(int n, int i)
     return PopGenetics::BMat.rows[n - 1][i - 1];
 }
 
-// Ewens' P(K = i) among n gene copies is B(n, i) theta^i / i! times n! Gamma(theta) /
-// Gamma(n + theta), the same for every i: its terms are taken in logarithms, in extended
-// precision, since theta^i / i! and B overflow a double for large theta, i and n.
+// ln(theta (theta + 1) ... (theta + n - 1)) = ln Gamma(theta + n) - ln Gamma(theta). Each
+// log-gamma value is near theta ln theta, and its rounding error grows with it: from
+// kStirlingSeriesFrom on, the difference is taken from Stirling's series, ln Gamma(x) =
+// (x - 1/2) ln x - x + ln(2 pi)/2 + 1/(12 x) - 1/(360 x^3) + ... (whose next term, 1/(1260 x^5),
+// is below 1e-23 there), as n ln theta + (theta + n - 1/2) ln(1 + n/theta) - n plus the
+// difference of the series' terms, which keeps its digits however large theta is.
+long double log_rising_factorial(long double theta, int n)
+{
+    if (theta < kStirlingSeriesFrom)
+        return gammlnl(n + theta) - gammlnl(theta);
+    auto series = [](long double x) { return 1.0L / (12.0L * x) - 1.0L / (360.0L * x * x * x); };
+    return n * std::log(theta) + (theta + n - 0.5L) * std::log1p(n / theta) - n
+        + series(theta + n) - series(theta);
+}
+
+// Ewens' P(K = i) among n gene copies is B(n, i) theta^i / i! times n! / (theta (theta + 1)
+// ... (theta + n - 1)), the same for every i: its terms are taken in logarithms, in extended
+// precision, since theta^i / i! and B overflow a double for large theta, i and n. theta is
+// finite and positive.
 struct EwensTerms {
     long double log_theta, common;
 
     EwensTerms(int n, double theta)
         : log_theta(std::log(static_cast<long double>(theta))),
-          common(gammlnl(theta) + factlnl(n) - gammlnl(n + static_cast<long double>(theta)))
+          common(factlnl(n) - log_rising_factorial(theta, n))
     {
     }
     // ln P(K = i) from ln B(n, i).
@@ -179,6 +197,8 @@ double decreasing_root(F const& f, double target, double start)
     double mid = start;
     for (int step = 0; step < 10000 && std::fabs(high - low) > 1e-7; ++step) {
         mid = (high + low) * 0.5;
+        if (mid == low || mid == high)  // a large root: no double left between the ends
+            break;
         if (f(mid) > target)
             low = mid;
         else
@@ -265,22 +285,25 @@ double PopGenetics::k_est(double const& theta, int const& n)
     return ExpNumAlleles;
 }
 
+// An infinite theta makes every gene copy an allele of its own: K = n.
 double PopGenetics::proba_exactly_k(int const& k, int const& n, double const& theta)
 {
     if (theta <= 0.0)
         return k == 1 ? 1.0 : 0.0;
-    if (theta > kLargestTheta || k >= n)
+    if (std::isinf(theta))
+        return k == n ? 1.0 : 0.0;
+    if (k > n)
         return 0.0;
-    return std::exp(log_b(n, k) + k * std::log(theta) + factln(n) + gammln(theta) - factln(k)
-                    - gammln(n + theta));
+    const EwensTerms terms(n, theta);
+    return static_cast<double>(std::exp(terms.log_p(k, log_b(n, k))));
 }
 
 long double PopGenetics::proba_less_than_k(int const& k, int const& n, double const& theta)
 {
-    if (theta > kLargestTheta)
-        return 0.0L;
     if (theta <= 0.0)  // every gene copy carries the same allele
         return k > 1 ? 1.0L : 0.0L;
+    if (std::isinf(theta))
+        return k > n ? 1.0L : 0.0L;
     const EwensTerms terms(n, theta);
     LogSum sum;
     const int last = k - 1 < n ? k - 1 : n;  // no sample has more alleles than gene copies
@@ -297,10 +320,10 @@ long double PopGenetics::proba_less_than_k(int const& k, int const& n, double co
 long double PopGenetics::log_odds_at_least_k(int const& k, int const& n, double const& theta)
 {
     constexpr long double infinite = std::numeric_limits<long double>::infinity();
-    if (theta > kLargestTheta)  // P(K < k) taken as 0, as proba_less_than_k does
-        return infinite;
     if (theta <= 0.0)
         return k > 1 ? -infinite : infinite;
+    if (std::isinf(theta))
+        return k > n ? -infinite : infinite;
     const EwensTerms terms(n, theta);
     LogSum less;
     for (int i = 1; i < k && i <= n; ++i)
@@ -348,10 +371,8 @@ double& PopGenetics::theta_k(int const& n, int const& k, double const& alpha,
     ThetaKHigh = decreasing_root(
         [&](double t) { return static_cast<double>(proba_less_than_k(k, n, t)); }, half, ThetaK);
     ThetaKLow = decreasing_root(
-        [&](double t) {
-            return static_cast<double>(proba_less_than_k(k, n, t)) + proba_exactly_k(k, n, t);
-        },
-        1.0 - half, ThetaK);
+        [&](double t) { return static_cast<double>(proba_less_than_k(k + 1, n, t)); }, 1.0 - half,
+        ThetaK);
     limits_computed = true;
     return ThetaK;
 }

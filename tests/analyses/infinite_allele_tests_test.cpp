@@ -362,6 +362,46 @@ TEST_F(InfiniteAlleleTest, ChakrabortyOnTwoEqualHaplotypes)
     EXPECT_NEAR(sample.EWObservedF, 0.5, 1e-15);
 }
 
+// 1000 gene copies in 990 alleles: theta(H) 16647.0 and 49947.0, above 10000, where Ewens'
+// probabilities were taken as 0, so that a significant P(k or more alleles) of 0.00004 was
+// printed 1.00000. References with exact Stirling numbers, to 60 digits: P(K >= 990)
+// 3.775429e-5 and 0.5995162, P(K = 990) 2.559380e-5 and 0.1258400, E(K) 971.144019 and
+// 990.130845.
+TEST_F(InfiniteAlleleTest, ChakrabortyOfThetasAboveTenThousand)
+{
+    std::vector<int> two_sixes(988, 1), ten_pairs(980, 1);
+    two_sixes.insert(two_sixes.begin(), {6, 6});
+    ten_pairs.insert(ten_pairs.begin(), 10, 2);
+    const struct {
+        std::vector<int> counts;
+        const char* lines;
+        double P;
+    } cases[] = {
+        {two_sixes,
+         "Observed Homozygosity        :     0.00006\n"
+         "Exp. No. of alleles          :   971.14402\n"
+         "P(exactly k alleles)         :     0.00003\n"
+         "P(k or more alleles)         :     0.00004\n",
+         3.77542936951e-5},
+        {ten_pairs,
+         "Observed Homozygosity        :     0.00002\n"
+         "Exp. No. of alleles          :   990.13084\n"
+         "P(exactly k alleles)         :     0.12584\n"
+         "P(k or more alleles)         :     0.59952\n",
+         0.599516167948},
+    };
+    for (auto const& c : cases) {
+        use_counts(c.counts);
+        SCOPED_TRACE(c.P);
+        out.str("");
+        sample.Chakraborty_neutr_test(out);
+        EXPECT_THAT(out.str(), HasSubstr(c.lines));
+        EXPECT_NEAR(sample.ChakrabortyP, c.P, 1e-8 * c.P);
+        sample.Chakraborty_neutr_test(out, classes);
+        EXPECT_NEAR(sample.ChakrabortyPClasses, c.P, 1e-8 * c.P);
+    }
+}
+
 TEST_F(InfiniteAlleleTest, ChakrabortyRefusals)
 {
     use_counts({6, 0});

@@ -118,10 +118,10 @@ TEST_F(EwensTest, ProbabilitiesOfTheNumberOfAlleles)
 
     EXPECT_EQ(PopGenetics::proba_exactly_k(1, 10, 0.0), 1.0);
     EXPECT_EQ(PopGenetics::proba_exactly_k(2, 10, 0.0), 0.0);
-    EXPECT_EQ(PopGenetics::proba_exactly_k(10, 10, 2.0), 0.0);
-    EXPECT_EQ(PopGenetics::proba_exactly_k(3, 10, 20000.0), 0.0);
+    // Every gene copy different: 2^10 / (2 3 ... 11).
+    EXPECT_NEAR(PopGenetics::proba_exactly_k(10, 10, 2.0), 1024.0 / 39916800.0, 1e-15);
+    EXPECT_EQ(PopGenetics::proba_exactly_k(11, 10, 2.0), 0.0);
     EXPECT_EQ(PopGenetics::proba_less_than_k(1, 10, 2.0), 0.0L);
-    EXPECT_EQ(PopGenetics::proba_less_than_k(5, 10, 20000.0), 0.0L);
     // More alleles than gene copies: every outcome has fewer.
     EXPECT_NEAR(static_cast<double>(PopGenetics::proba_less_than_k(11, 10, 2.0)), 1.0, 1e-12);
     EXPECT_EQ(sample.k_est(0.0, 10), 1.0);
@@ -221,7 +221,7 @@ TEST_F(EwensTest, FuFs)
 
     EXPECT_EQ(sample.Fu_Fs(3.0, 1, Fs, true), 0);  // a single haplotype: S' = 1
     EXPECT_EQ(Fs, FLT_MAX);
-    EXPECT_EQ(sample.Fu_Fs(20000.0, 5, Fs, true), 0);
+    EXPECT_EQ(sample.Fu_Fs(INFINITY, 5, Fs, true), 0);  // every gene copy different: S' = 1
     EXPECT_EQ(Fs, FLT_MAX);
     EXPECT_EQ(log_text(), "");
 
@@ -287,6 +287,71 @@ TEST_F(EwensTest, FsOfTinyTailsAndLargeSamples)
     ASSERT_EQ(PopGenetics::grow_B_num_mat(2000, 999), 1);
     ASSERT_EQ(sample.Fu_Fs(91.18, 598, wide, false), 1);
     EXPECT_NEAR(narrow, wide, 1e-12);
+}
+
+// Ewens' probabilities and Fs for every theta: above 10000 they were taken as 0, which printed
+// P(k or more alleles) 1 and refused Fs, though a sample in which almost every gene copy is its
+// own allele has a theta of many thousands (theta(H) 11172 for 150 gene copies in 149 alleles,
+// 16647 for 1000 in 990), and the same digits on both sides of 10000, where the rising factorial
+// is taken from Stirling's series. References: exact |s(n, k)| (integer arithmetic) over the
+// rising factorial, to 60 digits.
+TEST_F(EwensTest, ProbabilitiesForAnyTheta)
+{
+    const struct {
+        int n, k;
+        double theta, exactly, less, Fs;
+    } cases[] = {
+        {150, 149, 9999.5, 0.367554504247215, 0.303554107366206, 0.830430232953974},
+        {150, 149, 10000.5, 0.367558418196354, 0.303513800043232, 0.830620900478501},
+        {8, 7, 12000.0, 0.00232789636706738, 2.23203262712492e-6, 13.0125956636294},
+        {10, 3, 20000.0, 9.1411313117863e-25, 4.00112214300966e-29, 65.3883928392978},
+        {150, 149, 11172.0007158516, 0.369513539089632, 0.261072096415851, 1.04040375610676},
+        {1000, 990, 16647.000480466, 2.55938013994697e-5, 0.999962245706305, -10.1843735934643},
+        {1000, 999, 1e8, 0.00497011226677682, 1.24169070327461e-5, 11.2964391266681},
+        {50, 50, 1e12, 0.999999998775, 1.22499999922948e-9, 20.5203249923537},
+        {100, 99, 1e30, 4.95e-27, 1.2087075e-53, 121.847458321807},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "n " << c.n << ", k " << c.k << ", theta " << c.theta);
+        ASSERT_EQ(PopGenetics::grow_B_num_mat(c.n, c.k), 1);
+        EXPECT_NEAR(PopGenetics::proba_exactly_k(c.k, c.n, c.theta), c.exactly, 1e-11 * c.exactly);
+        EXPECT_NEAR(static_cast<double>(PopGenetics::proba_less_than_k(c.k, c.n, c.theta)), c.less,
+                    1e-11 * c.less);
+        sample.SampleSize = c.n;
+        double Fs = 7.0;
+        EXPECT_EQ(sample.Fu_Fs(c.theta, c.k, Fs, true), 1);
+        EXPECT_NEAR(Fs, c.Fs, 1e-11 * std::fabs(c.Fs));
+    }
+    EXPECT_EQ(log_text(), "");
+
+    // An infinite theta makes every gene copy an allele of its own.
+    EXPECT_EQ(PopGenetics::proba_exactly_k(50, 50, INFINITY), 1.0);
+    EXPECT_EQ(PopGenetics::proba_exactly_k(49, 50, INFINITY), 0.0);
+    EXPECT_EQ(PopGenetics::proba_less_than_k(50, 50, INFINITY), 0.0L);
+    EXPECT_EQ(PopGenetics::proba_less_than_k(51, 50, INFINITY), 1.0L);
+}
+
+// The interval of theta(k) reaches past 10000, where it stopped: [2979.949076, 10000] around
+// 11075.444633 and [10000, 10000] around 124417.111170, an interval without its own estimate.
+// References: the roots of E(K) = k, P(K < k) = 0.025 and P(K <= k) = 0.975 to 60 digits.
+TEST_F(EwensTest, ThetaKIntervalOfLargeThetas)
+{
+    const struct {
+        int n, k;
+        double theta, low, high;
+    } cases[] = {
+        {150, 149, 11075.44463312066, 2979.949076036191, 45881.77467600725},
+        {500, 499, 124417.1111695782, 33651.76664701869, 514196.1042187379},
+        {1000, 999, 498833.7778072096, 135074.21563129, 2060557.034058636},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.n);
+        bool limits = false;
+        EXPECT_NEAR(sample.theta_k(c.n, c.k, 0.05, limits), c.theta, 5e-7);
+        ASSERT_TRUE(limits);
+        EXPECT_NEAR(sample.ThetaKLow, c.low, 5e-7);
+        EXPECT_NEAR(sample.ThetaKHigh, c.high, 5e-7);
+    }
 }
 
 // At 4990 gene copies and 985 alleles, and at 1300 (within a double before), the probabilities,

@@ -154,6 +154,39 @@ TEST_F(NeutralityTestsE2E, HandWorkedTajimaSamplesThroughTheDriver)
                 Not(HasSubstr("haplotype list is empty")));
 }
 
+// Seven haplotypes among 8 gene copies (one pair), each with its own block of 5600 T among A:
+// pi = 27 pairs x 11200 / 28 = 10800. Fs of k = 7 under that theta(pi) was refused as "P(k or
+// more alleles) rounds to 1" (every theta above 10000 gave probabilities of 0); from Ewens'
+// formula with exact Stirling numbers, P(K < 7) = 2.75504e-6, Fs = 12.80208, E(K) = 7.99741.
+TEST_F(NeutralityTestsE2E, FsOfAThetaPiAboveTenThousand)
+{
+    const int block = 5600;
+    std::string data;
+    for (int h = 0; h < 7; ++h) {
+        std::string sequence(7 * block, 'A');
+        sequence.replace(h * block, block, block, 'T');
+        data += "\t\t\th" + std::to_string(h) + "\t" + (h == 0 ? "2" : "1") + "\t" + sequence
+            + "\n";
+    }
+    write("glbstreams.txt", "flags\n_FU_FS_\n");
+    write("p.drp", "[Profile]\n\tTitle=\"Distinct\"\n\tNbSamples=1\n\tDataType=DNA\n"
+                   "\tGenotypicData=0\n\tLocusSeparator=NONE\n\tMissingData='?'\n"
+                   "[Data]\n\t[[Samples]]\n"
+                   "\t\tSampleName=\"Distinct\"\n\t\tSampleSize=8\n\t\tSampleData={\n"
+                       + data + "\t\t}\n");
+    write("p.drs", run_settings_text({{"TaskNumber", "16384"}, {"NumSimulFuTest", "20"}}));
+    ASSERT_EQ(run("p.drp p.drs"), 0) << err;
+    const std::string text = read_text(work / "p.res" / "p.htm");
+    EXPECT_THAT(text, HasSubstr("Original No. of alleles(k)   :           7\n"
+                                "Theta(Pi)                    : 10800.00000\n"
+                                "Exp. No. of alleles          :     7.99741\n"
+                                "Fs                           :    12.80208\n"));
+    EXPECT_THAT(text, HasSubstr("\nNo. of simulations           :          20\n"));
+    EXPECT_THAT(text, Not(HasSubstr("cannot be computed")));
+    EXPECT_THAT(text, Not(HasSubstr("Replicates left out")));
+    EXPECT_THAT(read_text(work / "fu_fs.sum"), HasSubstr("\t8\t7\t10800.000000\t12.802077\t"));
+}
+
 // Two sequences one site apart: theta(pi) = 1 and Fs = ln(theta) = 0. A
 // replicate has Fs <= 0 exactly when its two sequences differ at one site,
 // which under the infinite-site coalescent has probability theta / (1 +

@@ -166,6 +166,42 @@ TEST_F(PopgenStatisticsE2E, AllGeneCopiesDifferentOrOneHaplotype)
     EXPECT_THAT(same, Not(HasSubstr("Observed F value")));
 }
 
+// 150 gene copies in 149 haplotypes (one pair): theta(H) 11172.0007 and theta(k) 11075.4446 are
+// above 10000, where Ewens' probabilities were taken as 0 (P(k or more alleles) 1.00000, the
+// interval [2979.949076, 10000.000000]). References to 60 digits, with exact Stirling numbers:
+// E(K) under theta(H) 149.00857, P(K = 149) 0.36951, P(K >= 149) 0.73893; the interval solves
+// P(K <= 149) = 0.975 and P(K < 149) = 0.025.
+TEST_F(PopgenStatisticsE2E, EwensProbabilitiesOfThetasAboveTenThousand)
+{
+    std::string data = "\t\t\th0\t2\tAAAAAAAA\n";
+    for (int h = 1; h < 149; ++h) {
+        std::string sequence(8, 'A');
+        for (int site = 0; site < 8; ++site)
+            if (h >> site & 1)
+                sequence[site] = 'T';
+        data += "\t\t\th" + std::to_string(h) + "\t1\t" + sequence + "\n";
+    }
+    write("p.drp", "[Profile]\n\tTitle=\"Distinct\"\n\tNbSamples=1\n\tDataType=DNA\n"
+                   "\tGenotypicData=0\n\tLocusSeparator=NONE\n\tMissingData='?'\n"
+                   "[Data]\n\t[[Samples]]\n"
+                   "\t\tSampleName=\"Distinct\"\n\t\tSampleSize=150\n\t\tSampleData={\n"
+                       + data + "\t\t}\n");
+    write("glbstreams.txt", "batch files\n_CHAKRABORTY_\n");
+    write("p.drs", run_settings_text({{"TaskNumber", "258"}, {"ComputeTheta", "4"}}));
+    ASSERT_EQ(run("p.drp p.drs"), 0) << err;
+    const std::string results = read_text(work / "p.res" / "p.htm");
+    EXPECT_THAT(results, HasSubstr("\n         Theta(k) : 11075.444633"
+                                   "\n95 % confidence interval limits for theta(k) : "
+                                   "[  2979.949076, 45881.774676 ]\n"));
+    EXPECT_THAT(results, HasSubstr("No. of alleles in sample (k) :         149\n"
+                                   "Observed Homozygosity        :     0.00009\n"
+                                   "Exp. No. of alleles          :   149.00857\n"
+                                   "P(exactly k alleles)         :     0.36951\n"
+                                   "P(k or more alleles)         :     0.73893\n"));
+    EXPECT_THAT(batch("chakra.sum"),
+                HasSubstr("\"Distinct\"\t150\t149\t0.00009\t149.00857\t0.36951\t0.73893\n"));
+}
+
 // 6,000 gene copies exceed Ewens' table for the interval: theta(k) alone (E(K) =
 // sum theta/(theta + i) = 2 gives 0.109778), the interval's absence and its
 // reason in the results and the log, no batch value.
