@@ -87,7 +87,9 @@ bool open_output(std::ofstream& out, std::string const& name, std::ios::openmode
 }  // namespace summary_exports
 
 // With ComputeMissDataFreq the pooled table is counted afresh from the
-// level's samples, a missing gene copy counting as an allele of its own.
+// level's samples, a missing gene copy counting as an allele of its own. A
+// sample refused for its size stays out, as it stayed out of the first count:
+// its counts do not fit the table's.
 void write_summary_exports(SummaryReport& r)
 {
     settings& s = r.s;
@@ -95,6 +97,8 @@ void write_summary_exports(SummaryReport& r)
     if (s.ComputeMissDataFreq) {
         PopGenetics::globalAllelicDB.destroy();
         for (int i = 0; i < r.n; ++i) {
+            if (!r.analysed(i))
+                continue;
             PopGenetics& p = r.sample(i);
             if (s.genotypic_data)
                 p.computeAlleFreqDipl(p.individuals, s);

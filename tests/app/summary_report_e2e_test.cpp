@@ -118,6 +118,18 @@ TEST_F(SummaryReportE2E, SampleRefusedForItsSizeComesFirst)
     EXPECT_THAT(text, HasSubstr("Mean H        N.A.     0.40000     0.50000     0.45000     0.07071\n"));
 }
 
+// The allele frequencies counted afresh with missing data as alleles leave
+// the refused sample out as the first count did: its 1,500,000,000 copies of
+// each haplotype would overflow the counts. A: A 6/7, C 1/7; B: A 2/3, C 1/3.
+TEST_F(SummaryReportE2E, RecountWithMissingDataLeavesTheRefusedSampleOut)
+{
+    run_project("standard_refused_first.drp",
+                {{"ComputeMissDataFreq", "1"}, {"ComputeAllAlleleFreqs", "1"}});
+    std::string table = read_text(work / "p.res" / "AllFreqLocus_1.txt");
+    EXPECT_THAT(table, HasSubstr("           A     0.00000     0.85714     0.66667\n"
+                                 "           C     0.00000     0.14286     0.33333\n"));
+}
+
 TEST_F(SummaryReportE2E, StandardDataHaveNoRangeTables)
 {
     std::string text = report(run_project("standard1.drp"), "populations");
