@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <ctime>
 #include <new>
-#include <sstream>
 
+#include "amova/amova_tests.h"
 #include "app/glbobj.h"
 #include "app/settings.h"
 #include "core/errors.h"
@@ -312,7 +312,6 @@ void Amova::hold_HaplotypeIndexVector()
         count_AMOVA_lists();
         return;
     }
-    std::ostringstream reason;
     if (pairs_read || table_budget::fits(totalGeneCopies, sizeof(int))) {
         try {
             haploIndexVector.assign(static_cast<size_t>(totalGeneCopies), 0);
@@ -323,14 +322,11 @@ void Amova::hold_HaplotypeIndexVector()
                 E.error(MEMORY, "Amova::initialize()", 0);
                 throw AmovaFatalError();
             }
-            reason << "cannot be held in memory to be permuted";
+            copiesNotHeld = "cannot be held in memory to be permuted";
         }
     } else {
-        reason << "are more than the "
-               << static_cast<long long>(table_budget::most_entries(sizeof(int)))
-               << " that can be permuted";
+        copiesNotHeld = beyond_permutable_copies();
     }
-    copiesNotHeld = reason.str();
     count_AMOVA_lists();
 }
 

@@ -160,14 +160,12 @@ bool pair_fits(Population const* x, Population const* y)
 void report_untested_pair(settings const& s, std::vector<Population*> const& pops, int i, int j,
                           std::string const& reason)
 {
-    std::ostringstream refusal;
-    refusal << "Pairwise permutation tests of samples " << i + 1 << " and " << j + 1
-            << " not computed: their "
-            << static_cast<long long>(pops[i]->SampleSize + pops[j]->SampleSize)
-            << " gene copies " << reason;
-    *_ZOS_ << "\t" << refusal.str() << std::endl;
-    if (s.results_stream)
-        *s.results_stream << refusal.str() << std::endl;
+    report_test_not_computed(
+        s,
+        "Pairwise permutation tests of samples " + std::to_string(i + 1) + " and "
+            + std::to_string(j + 1),
+        "their " + std::to_string(static_cast<long long>(pops[i]->SampleSize + pops[j]->SampleSize))
+            + " gene copies " + reason);
 }
 
 // The pairs whose tests are refused, each with its reason in the log and the
@@ -176,10 +174,7 @@ bool report_untestable_pairs(settings const& s, std::vector<Population*> const& 
 {
     bool any = false;
     const int n = static_cast<int>(pops.size());
-    const std::string beyond =
-        "are more than the "
-        + std::to_string(static_cast<long long>(table_budget::most_entries(sizeof(int))))
-        + " that can be permuted";
+    const std::string beyond = beyond_permutable_copies();
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
             if (pair_fits(pops[i], pops[j]))

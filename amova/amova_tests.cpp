@@ -25,6 +25,7 @@
 #include "app/glbobj.h"
 #include "app/settings.h"
 #include "core/errors.h"
+#include "core/table_budget.h"
 #include "core/value_array.h"
 #include "model/dist_mat.h"
 #include "model/population.h"
@@ -86,14 +87,26 @@ FloatsAndPops::FloatsAndPops(double const& value_, int count_, Population* const
         indices[i] = pops[i]->sample_index;
 }
 
+void report_test_not_computed(settings const& s, std::string const& what,
+                              std::string const& reason)
+{
+    const std::string refusal = what + " not computed: " + reason;
+    *_ZOS_ << "\t" << refusal << std::endl;
+    if (s.results_stream)
+        *s.results_stream << refusal << std::endl;
+}
+
+std::string beyond_permutable_copies()
+{
+    return "are more than the "
+           + std::to_string(static_cast<long long>(table_budget::most_entries(sizeof(int))))
+           + " that can be permuted";
+}
+
 void report_refused_permutation_count(settings const& s, const char* what, long long requested)
 {
-    std::ostringstream refusal;
-    refusal << what << " not computed: " << requested
-            << " permutations are more than can be counted";
-    *_ZOS_ << "\t" << refusal.str() << std::endl;
-    if (s.results_stream)
-        *s.results_stream << refusal.str() << std::endl;
+    report_test_not_computed(s, what,
+                             std::to_string(requested) + " permutations are more than can be counted");
 }
 
 bool PermutationCounts::compute(int P)
@@ -170,13 +183,9 @@ MY_TArrayAsVector<double>& AmovaPermutationTests::record_null(int level)
 bool AmovaPermutationTests::set_up(int levelMask, double units, const char* guardReporter)
 {
     if (!amova.copiesNotHeld.empty()) {
-        std::ostringstream refusal;
-        refusal << "AMOVA permutation tests not computed: the "
-                << static_cast<long long>(amova.totalGeneCopies)
-                << " gene copies of the structure " << amova.copiesNotHeld;
-        *_ZOS_ << "\t" << refusal.str() << std::endl;
-        if (amova.runSettings.results_stream)
-            *amova.runSettings.results_stream << refusal.str() << std::endl;
+        report_test_not_computed(amova.runSettings, "AMOVA permutation tests",
+                                 "the " + std::to_string(static_cast<long long>(amova.totalGeneCopies))
+                                     + " gene copies of the structure " + amova.copiesNotHeld);
         return false;
     }
     if (!counts.compute(amova.numPermutations)) {

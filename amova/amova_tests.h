@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 class Amova;
@@ -37,10 +38,17 @@ public:
     FloatsAndPops(double const& value, int count, Population* const* pops);
 };
 
+// "<what> not computed: <reason>", as a detail line of the log and a line of
+// the results: every permutation test that is refused says so.
+void report_test_not_computed(settings const& s, std::string const& what,
+                              std::string const& reason);
+// The reason of a test whose vector of one index per gene copy would pass the
+// table budget: "are more than the N that can be permuted".
+std::string beyond_permutable_copies();
+
 // A permutation count that its batches would round up beyond the int range
-// is refused, not run as a negative count: "<what> not computed: <requested>
-// permutations are more than can be counted", as a detail line of the log
-// and a line of the results.
+// is refused, not run as a negative count: "<requested> permutations are more
+// than can be counted".
 void report_refused_permutation_count(settings const& s, const char* what, long long requested);
 
 // The permutation counts derived from the requested number P.
