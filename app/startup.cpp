@@ -2,7 +2,6 @@
 // given on the command line, the checks made before a run, "drovalen.ini".
 #include "app/startup.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -119,21 +118,6 @@ bool copy_settings_file(const char* source)
 }
 
 } // namespace
-
-std::string unreadable_file_reason(const char* path)
-{
-    struct stat info;
-    if (stat(path, &info) != 0)
-        return errno == ENOENT ? "does not exist"
-                               : std::string("cannot be read: ") + std::strerror(errno);
-    if (S_ISDIR(info.st_mode))
-        return "is a folder, not a file";
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr)
-        return std::string("cannot be read: ") + std::strerror(errno);
-    std::fclose(file);
-    return "";
-}
 
 int read_run_list_line(std::istream& in, my_string& line)
 {

@@ -9,7 +9,6 @@
 #define DROV_APP_STARTUP_H
 
 #include <istream>
-#include <string>
 
 #include "core/my_string.h"
 
@@ -48,12 +47,6 @@ void make_drovalen_ini(my_string program_path);
 my_string getDroRunString();
 // The working directory, empty when it cannot be had.
 my_string current_directory();
-
-// Why the file at `path` cannot be read as a file: empty when it can; else
-// "does not exist", "is a folder, not a file", or "cannot be read: " and the
-// system's reason. Opening a folder as a file succeeds and reads nothing,
-// which would run a project with empty settings.
-std::string unreadable_file_reason(const char* path);
 
 // Reads one line of a run list into `line`, without its trailing carriage
 // returns and line feed. Returns 1 when a line was read, 0 at the end of the

@@ -1,5 +1,8 @@
 #include "core/file_helpers.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -18,10 +21,24 @@ int MY_DeleteFile(const char* path)
     return unlink(path) == 0 ? 1 : 0;
 }
 
+std::string unreadable_file_reason(const char* path)
+{
+    struct stat info;
+    if (stat(path, &info) != 0)
+        return errno == ENOENT ? "does not exist"
+                               : std::string("cannot be read: ") + std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return "is a folder, not a file";
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr)
+        return std::string("cannot be read: ") + std::strerror(errno);
+    std::fclose(file);
+    return "";
+}
+
 bool can_read(const char* path)
 {
-    std::ifstream file(path);
-    return file.is_open();
+    return unreadable_file_reason(path).empty();
 }
 
 bool same_file(const char* a, const char* b)

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 #include <istream>
+#include <string>
 
 #include "core/my_string.h"
 
@@ -44,7 +45,13 @@ int MY_DeleteFile(const char* path);
 // or a write fails.
 int MY_CopyFile(const char* dest, const char* src);
 
-// True when the file can be opened for reading.
+// Why the file at `path` cannot be read as a file: empty when it can; else
+// "does not exist", "is a folder, not a file", or "cannot be read: " and the
+// system's reason. Opening a folder as a file succeeds and reads nothing,
+// which would run a project with empty settings.
+std::string unreadable_file_reason(const char* path);
+
+// True when the file can be opened for reading (a folder cannot).
 bool can_read(const char* path);
 
 // True when both paths name one existing file or folder.
