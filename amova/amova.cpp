@@ -322,7 +322,7 @@ void Amova::hold_HaplotypeIndexVector()
                 E.error(MEMORY, "Amova::initialize()", 0);
                 throw AmovaFatalError();
             }
-            copiesNotHeld = "cannot be held in memory to be permuted";
+            copiesNotHeld = kCopiesNotHeldInMemory;
         }
     } else {
         copiesNotHeld = beyond_permutable_copies();

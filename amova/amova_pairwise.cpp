@@ -30,7 +30,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -434,7 +433,7 @@ private:
         try {
             ids_.resize(static_cast<std::size_t>(N_));
         } catch (std::bad_alloc const&) {
-            report_untested_pair(s_, pops_, i, j, "cannot be held in memory to be permuted");
+            report_untested_pair(s_, pops_, i, j, kCopiesNotHeldInMemory);
             untested(i, j);
             t_.untestedPair = true;
             return true;

@@ -18,7 +18,6 @@
 #include <iomanip>
 #include <new>
 #include <numeric>
-#include <sstream>
 #include <string>
 
 #include "amova/amova.h"

@@ -45,6 +45,9 @@ void report_test_not_computed(settings const& s, std::string const& what,
 // The reason of a test whose vector of one index per gene copy would pass the
 // table budget: "are more than the N that can be permuted".
 std::string beyond_permutable_copies();
+// The reason of a test whose vector of one index per gene copy fits the
+// budget but not the memory left.
+inline const char* const kCopiesNotHeldInMemory = "cannot be held in memory to be permuted";
 
 // A permutation count that its batches would round up beyond the int range
 // is refused, not run as a negative count: "<requested> permutations are more

@@ -256,7 +256,7 @@ Outcome stop_run(const char* reason, my_string const& name)
 // as an empty settings file.
 Outcome stop_for_settings(bool associated, std::string const& why)
 {
-    if (why == "does not exist") {
+    if (why == kDoesNotExist) {
         *_ZOS_ << (associated ? "The Core Routine did not find the associated settings:\n"
                               : "Core Routine did not find its settings in:\n")
                << "    " << set_file << std::endl;

@@ -8,7 +8,6 @@
 #include <iostream>
 #include <string>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/glbobj.h"
@@ -40,12 +39,6 @@ int refuse(std::string const& message)
         std::cin >> key;
     }
     return 1;
-}
-
-bool is_folder(const char* path)
-{
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // An argument that is no option and names neither a project nor a settings

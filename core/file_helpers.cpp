@@ -9,11 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+bool is_folder(const char* path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 int MY_CreateDirectory(const char* path)
 {
     mkdir(path, 0755);
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode) ? 1 : 0;
+    return is_folder(path) ? 1 : 0;
 }
 
 int MY_DeleteFile(const char* path)
@@ -25,7 +30,7 @@ std::string unreadable_file_reason(const char* path)
 {
     struct stat info;
     if (stat(path, &info) != 0)
-        return errno == ENOENT ? "does not exist"
+        return errno == ENOENT ? kDoesNotExist
                                : std::string("cannot be read: ") + std::strerror(errno);
     if (S_ISDIR(info.st_mode))
         return "is a folder, not a file";

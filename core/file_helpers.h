@@ -45,8 +45,14 @@ int MY_DeleteFile(const char* path);
 // or a write fails.
 int MY_CopyFile(const char* dest, const char* src);
 
+// True when `path` names an existing folder.
+bool is_folder(const char* path);
+
+// The reason unreadable_file_reason gives for a path that names nothing.
+inline const char* const kDoesNotExist = "does not exist";
+
 // Why the file at `path` cannot be read as a file: empty when it can; else
-// "does not exist", "is a folder, not a file", or "cannot be read: " and the
+// kDoesNotExist, "is a folder, not a file", or "cannot be read: " and the
 // system's reason. Opening a folder as a file succeeds and reads nothing,
 // which would run a project with empty settings.
 std::string unreadable_file_reason(const char* path);

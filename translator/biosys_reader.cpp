@@ -25,15 +25,6 @@ std::string pair_value(std::string const& line, std::size_t equals, std::size_t 
     return line.substr(equals + 1, std::min<std::size_t>(end - equals - 1, 10));
 }
 
-// The line without the blanks and tabs around it.
-std::string trimmed(std::string const& line)
-{
-    std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos)
-        return std::string();
-    return line.substr(start, line.find_last_not_of(" \t") + 1 - start);
-}
-
 bool contains_step_data(std::string text)
 {
     for (char& c : text)
@@ -92,12 +83,12 @@ int BiosysReader::check_header() const
 
 bool BiosysReader::is_next(std::string const& line)
 {
-    return trimmed(line) == "NEXT";
+    return imp_exp::trimmed(line) == "NEXT";
 }
 
 bool BiosysReader::is_end(std::string const& line)
 {
-    return trimmed(line) == "END;";
+    return imp_exp::trimmed(line) == "END;";
 }
 
 int BiosysReader::check_rest()
@@ -106,8 +97,9 @@ int BiosysReader::check_rest()
         return 1;
     while (next_line() && !is_end(line))
         if (!imp_exp::is_line_blank(line) && !is_next(line))
-            return refuse_line(line_number, "\"" + trimmed(line) + "\" comes after the "
-                                   + std::to_string(notu) + " populations that NOTU gives");
+            return refuse_line(line_number, "\"" + std::string(imp_exp::trimmed(line))
+                                                + "\" comes after the " + std::to_string(notu)
+                                                + " populations that NOTU gives");
     return 1;
 }
 
@@ -239,7 +231,7 @@ int BiosysReader::read_individuals()
         if (!next_line() || is_end(line))
             return ended_before(population);
         int name_line = line_number;
-        std::string population_name = trimmed(line);
+        std::string population_name(imp_exp::trimmed(line));
         out << "\t\t SampleName=\"" << imp_exp::unquoted(line) << "\"\n"
             << "\t\t SampleSize= 100  #Wrong on purpose,  but it does not matter here \n"
             << "\t\t SampleData={\n";
@@ -278,8 +270,8 @@ bool BiosysReader::read_record(std::string const& name, std::string& copy1, std:
         if (i > 0) {
             if (!next_line())
                 return refuse("The Biosys file ends within the record of individual "
-                              + trimmed(name) + ", of " + std::to_string(f.line_count)
-                              + " lines");
+                              + std::string(imp_exp::trimmed(name)) + ", of "
+                              + std::to_string(f.line_count) + " lines");
             column = 0;
         }
         for (int l = 0; l < f.loci[i]; ++l) {
@@ -298,7 +290,7 @@ bool BiosysReader::read_record(std::string const& name, std::string& copy1, std:
             (copy2 += second) += ' ';
         }
         if (line.find_first_not_of(" \t", column) != std::string::npos)
-            return refuse_line(line_number, "individual " + trimmed(name)
+            return refuse_line(line_number, "individual " + std::string(imp_exp::trimmed(name))
                                                 + " has characters after column "
                                                 + std::to_string(column)
                                                 + ", past the fields of the format statement");

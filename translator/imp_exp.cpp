@@ -453,6 +453,14 @@ std::string imp_exp::unquoted(std::string text)
     return text;
 }
 
+std::string_view imp_exp::trimmed(std::string_view text)
+{
+    std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos)
+        return std::string_view();
+    return text.substr(start, text.find_last_not_of(" \t") + 1 - start);
+}
+
 bool imp_exp::is_line_blank_rm(std::string& line)
 {
     std::size_t last = line.find_last_not_of(" \t");

@@ -33,6 +33,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/my_string.h"
@@ -165,6 +166,8 @@ public:
     static bool is_line_blank(std::string const& line);
     // The same; a line that is not blank also loses its trailing blanks and tabs.
     static bool is_line_blank_rm(std::string& line);
+    // The text without the blanks and tabs around it (a view into `text`).
+    static std::string_view trimmed(std::string_view text);
     // Removes every double quote, which would end a quoted project value early.
     static void remove_double_quotes(std::string& text);
     // A text for a quoted value of the project file: its double quotes, which

@@ -30,6 +30,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -124,10 +125,10 @@ private:
     // quoted project value early, are left out.
     static std::string sample_name_of(std::string const& text)
     {
-        std::size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
-        bool one_comment = first != std::string::npos && last > first && text[first] == '"'
-                           && text.find('"', first + 1) == last;
-        std::string name = one_comment ? text.substr(first + 1, last - first - 1) : text;
+        std::string_view kept = imp_exp::trimmed(text);
+        bool one_comment = kept.size() >= 2 && kept.front() == '"'
+                           && kept.find('"', 1) == kept.size() - 1;
+        std::string name(one_comment ? kept.substr(1, kept.size() - 2) : std::string_view(text));
         imp_exp::remove_double_quotes(name);
         return name;
     }

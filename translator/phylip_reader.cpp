@@ -276,14 +276,6 @@ private:
     std::vector<std::string> sequences;
     bool blanks = false;
 
-    static std::string_view trimmed(std::string_view text)
-    {
-        std::size_t start = text.find_first_not_of(" \t");
-        if (start == std::string_view::npos)
-            return std::string_view();
-        return text.substr(start, text.find_last_not_of(" \t") + 1 - start);
-    }
-
     bool join(Split how, int L)
     {
         split = how;
@@ -293,7 +285,7 @@ private:
             Record record = split(lines[k]);
             if (k < n && is_blank(record.name))
                 return false;
-            parts.push_back(trimmed(k < n ? record.data : std::string_view(lines[k])));
+            parts.push_back(imp_exp::trimmed(k < n ? record.data : std::string_view(lines[k])));
             blanks = blanks || has_blank(parts.back());
         }
         sequences.assign(n, std::string());
