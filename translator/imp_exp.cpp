@@ -4,6 +4,7 @@
 #include "translator/imp_exp.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "core/file_helpers.h"
 #include "project/cleaner.h"
 #include "project/project.h"
+#include "translator/written_project.h"
 
 namespace {
 
@@ -117,7 +119,8 @@ private:
 } // namespace
 
 imp_exp::imp_exp()
-    : os(nullptr), stream_flag(0), spare_count(0), code(0), project(nullptr), diploid(0)
+    : os(nullptr), stream_flag(0), spare_count(0), code(0), source_code(0), project(nullptr),
+      diploid(0)
 {
 }
 
@@ -156,6 +159,7 @@ int imp_exp::import_data(int format, char* input, char* output, std::ostream* st
     output_name = output;
     os = stream;
     code = format;
+    source_code = format;
     input_files.assign(1, input_name.str);
     source_dir = "";
     source_copies.reset();
@@ -185,6 +189,14 @@ int imp_exp::export_data(int format, char* input, char* output, std::ostream* st
     FormatEntry const* entry = find_format(code);
     if (entry == nullptr) {
         *_ZOS_ << "\t\tTranslator has no writer for this format" << std::endl;
+        return 0;
+    }
+    // What a reader of another format wrote is read back first: a project
+    // that a run would refuse or read as other data is never handed on.
+    bool from_reader = source_code != 0 && source_code != FORMAT_DROVALEN;
+    if (from_reader
+        && !guarded("imp_exp::export_data()", [this] { return check_written_project(); })) {
+        source_copies.reset();
         return 0;
     }
     int written = code == FORMAT_DROVALEN
@@ -217,7 +229,9 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
 
     int written = guarded("imp_exp::export_data()", [this, writer] {
         ReportedErrors errors;
-        if (!project->open()) {
+        // A source project is read as a run reads it, by the run's reader.
+        int opened = source_code == FORMAT_DROVALEN ? project->newOpen() : project->open();
+        if (!opened) {
             *_ZOS_ << "\t\tTranslator is unable to open the Drovalen File" << errors.causes()
                    << std::endl;
             return 0;
@@ -236,6 +250,39 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
     project->clean();
     MY_DeleteFile(s.results_file.str);
     return written;
+}
+
+int imp_exp::check_written_project()
+{
+    std::ifstream text(input_name.str);
+    ProjectCounts written = count_written(text);
+    text.close();
+    // The copy a run would read: comments cut, carriage returns and tabs blanks.
+    cleaner copies;
+    copies.copy_into_new_folder(core_dir, "dum_dro");
+    if (!copies.execute(0, input_name.str) || copies.get_clean_proj() == nullptr) {
+        *_ZOS_ << "\t\tTranslator is unable to make the copy of the project it wrote that a run "
+                  "would read" << std::endl;
+        return 0;
+    }
+    Project check;
+    my_string kept = settings::input_file;
+    settings::input_file = copies.get_clean_proj();
+    ReportedErrors errors;
+    int opened = check.newOpen();
+    settings::input_file = kept;
+    if (!opened) {
+        *_ZOS_ << "\t\tThe project written from " << input_files.front()
+               << " is refused by the project reader" << errors.causes() << std::endl;
+        return 0;
+    }
+    std::string differ = counts_differ(count_read(check, written), written);
+    if (!differ.empty()) {
+        *_ZOS_ << "\t\tThe project written from " << input_files.front()
+               << " would be read as other data: " << differ << std::endl;
+        return 0;
+    }
+    return 1;
 }
 
 bool imp_exp::may_write(my_string const& name) const
@@ -367,6 +414,27 @@ void unindent_gene_copies(Samples& samples)
     }
 }
 
+// False, after the report a run makes of a sample too large, when the
+// samples hold more gene copies than an int counts: a writer of one line per
+// copy would write without end. Genotypic data are bounded by the task checks.
+bool copies_fit(Samples const& samples)
+{
+    std::int64_t total = 0;
+    for (int i = 0; i < samples.Populations.count; ++i) {
+        Population const& sample = *samples.Populations.data[i];
+        std::int64_t copies = 0;
+        for (int k = 0; k < sample.haplotypes.count; ++k)
+            copies += sample.haplotypes.data[k]->count;
+        total += std::max(copies, static_cast<std::int64_t>(sample.SampleSize));
+    }
+    if (total <= INT32_MAX)
+        return true;
+    E.error(ERROR, "imp_exp::prepare_project()", 179);
+    *_ZOS_ << "\tThe samples hold " << total << " gene copies, more than " << INT32_MAX
+           << std::endl;
+    return false;
+}
+
 } // namespace
 
 // What every writer relies on: the allele database with the recessive-allele
@@ -380,7 +448,7 @@ int imp_exp::prepare_project()
     Project& p = *project;
     settings& s = p.run_settings;
     if (p.profile.GenotypicData == 0) {
-        if (!p.make_run_possible())
+        if (!copies_fit(*p.samples) || !p.make_run_possible())
             return 0;
         p.build_all_vectors(p.allele_db);
         return 1;
@@ -438,6 +506,15 @@ bool imp_exp::read_line(std::istream& in, std::string& line)
 bool imp_exp::is_line_blank(std::string const& line)
 {
     return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+std::string imp_exp::record_name(std::string_view name)
+{
+    std::string kept(trimmed(name));
+    for (char& c : kept)
+        if (c == ' ' || c == '#' || c == '}' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '_';
+    return kept;
 }
 
 void imp_exp::remove_double_quotes(std::string& text)

@@ -66,6 +66,7 @@ public:
     int stream_flag;             // 1 once open_of_str has opened a stream
     int spare_count;
     int code;                    // format code of the current step
+    int source_code;             // format code of the import step's source; 0 before one
     Project* project;            // the run's one project; not owned
     my_string pop_file_prefix;   // WinKesta source: path prefix of the population files
     my_string dist_file_name;    // WinKesta source: the distance-matrix file
@@ -168,6 +169,13 @@ public:
     static bool is_line_blank_rm(std::string& line);
     // The text without the blanks and tabs around it (a view into `text`).
     static std::string_view trimmed(std::string_view text);
+    // A name (of a haplotype, an individual, a taxon) as a record of the
+    // project file that the project reader takes back whole: without the
+    // blanks around it, and with an underscore for each blank or tab inside
+    // it, for '#' (which begins a comment) and '}' (which closes the data),
+    // and for each control character (a carriage return or a NUL would end
+    // or split the line).
+    static std::string record_name(std::string_view name);
     // Removes every double quote, which would end a quoted project value early.
     static void remove_double_quotes(std::string& text);
     // A text for a quoted value of the project file: its double quotes, which
@@ -197,6 +205,10 @@ private:
     // The data preparation of the export step: 1, or 0 when the task checks
     // refuse the data.
     int prepare_project();
+    // The temporary project that a reader wrote, read as a run reads it
+    // (cleaned, then by the project reader) and counted against its text: 1,
+    // or 0 after the cause in the log.
+    int check_written_project();
 };
 
 #endif

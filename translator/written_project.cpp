@@ -1,0 +1,161 @@
+// Counting a translation's temporary project from its text and as read.
+#include "translator/written_project.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+#include "project/project.h"
+#include "translator/imp_exp.h"
+
+namespace {
+
+std::vector<std::string_view> words_of(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while ((at = text.find_first_not_of(" \t", at)) != std::string_view::npos) {
+        std::size_t end = text.find_first_of(" \t", at);
+        words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// Loci of a record's data: its characters, blanks within included, or its words.
+int loci_of(std::string_view data, bool one_char_per_locus)
+{
+    data = imp_exp::trimmed(data);
+    return static_cast<int>(one_char_per_locus ? data.size() : words_of(data).size());
+}
+
+// The value after "key=" on a line of the profile, or an empty view.
+std::string_view value_of(std::string_view line, std::string_view key)
+{
+    std::size_t at = line.find(key);
+    if (at == std::string_view::npos || line.compare(at + key.size(), 1, "=") != 0)
+        return std::string_view();
+    return imp_exp::trimmed(line.substr(at + key.size() + 1));
+}
+
+// The record lines of data blocks and what they count, line by line.
+class TextCounter {
+public:
+    ProjectCounts counts;
+
+    void take(std::string_view line)
+    {
+        std::string_view text = imp_exp::trimmed(line);
+        if (block == NO_BLOCK) {
+            take_profile_or_head(line, text);
+            return;
+        }
+        if (!text.empty() && text[0] == '}') {
+            block = NO_BLOCK;
+            return;
+        }
+        if (block == SAMPLE_BLOCK && !text.empty() && text[0] != '#')
+            take_record(text);
+    }
+
+private:
+    enum Block { NO_BLOCK, SAMPLE_BLOCK, OTHER_BLOCK };
+    Block block = NO_BLOCK;
+    bool genotypic = false;
+    long long lines_in_sample = 0;
+
+    void take_profile_or_head(std::string_view line, std::string_view text)
+    {
+        if (!value_of(line, "GenotypicData").empty())
+            genotypic = value_of(line, "GenotypicData")[0] == '1';
+        std::string_view separator = value_of(line, "LocusSeparator");
+        if (!separator.empty()) {
+            counts.one_char_per_locus = separator == "NONE";
+            counts.loci = 0;
+        }
+        if (text.find('{') == std::string_view::npos)
+            return;
+        block = text.find("SampleData") != std::string_view::npos ? SAMPLE_BLOCK : OTHER_BLOCK;
+        if (block == SAMPLE_BLOCK) {
+            ++counts.samples;
+            lines_in_sample = 0;
+        }
+    }
+
+    // A haplotype, or an individual's first or second line. The first lines
+    // hold a name, a count and the data.
+    void take_record(std::string_view text)
+    {
+        bool second_copy = genotypic && lines_in_sample % 2 == 1;
+        ++lines_in_sample;
+        ++counts.records;
+        if (second_copy)
+            return;
+        std::vector<std::string_view> words = words_of(text);
+        if (words.size() >= 2)
+            counts.copies += (genotypic ? 2 : 1) * std::strtod(std::string(words[1]).c_str(), nullptr);
+        if (counts.records == 1 && counts.loci == 0 && words.size() >= 2)
+            counts.loci = loci_of(text.substr(words[1].data() + words[1].size() - text.data()),
+                                  counts.one_char_per_locus);
+    }
+};
+
+} // namespace
+
+ProjectCounts count_written(std::istream& text)
+{
+    TextCounter counter;
+    std::string line;
+    while (imp_exp::read_line(text, line))
+        counter.take(line);
+    return counter.counts;
+}
+
+ProjectCounts count_read(Project const& project, ProjectCounts const& written)
+{
+    ProjectCounts counts;
+    Samples const& samples = *project.samples;
+    counts.samples = samples.Populations.count;
+    for (int i = 0; i < samples.Populations.count; ++i) {
+        counts.records += samples.Populations.data[i]->num_haplotypes;
+        counts.copies += samples.Populations.data[i]->SampleSize;
+    }
+    counts.one_char_per_locus = written.one_char_per_locus;
+    if (written.loci < 0 || counts.samples == 0)
+        return counts;
+    Population const& first = *samples.Populations.data[0];
+    if (project.profile.GenotypicData != 0 && first.individuals.phenotypes.count > 0)
+        counts.loci = loci_of(first.individuals.phenotypes.data[0]->gene_copy[0].str,
+                              counts.one_char_per_locus);
+    else if (project.profile.GenotypicData == 0 && first.haplotypes.count > 0)
+        counts.loci = loci_of(first.haplotypes.data[0]->haplotype->content.str,
+                              counts.one_char_per_locus);
+    return counts;
+}
+
+namespace {
+
+std::string described(ProjectCounts const& c)
+{
+    std::ostringstream text;
+    text << c.samples << (c.samples == 1 ? " sample" : " samples") << " of " << c.records
+         << (c.records == 1 ? " record" : " records") << ", " << c.copies << " gene copies";
+    if (c.loci >= 0)
+        text << " and " << c.loci << (c.loci == 1 ? " locus" : " loci");
+    return text.str();
+}
+
+} // namespace
+
+std::string counts_differ(ProjectCounts const& read, ProjectCounts const& written)
+{
+    bool same = read.samples == written.samples && read.records == written.records
+                && std::fabs(read.copies - written.copies) <= 1e-6 * std::fmax(1, written.copies)
+                && (written.loci < 0 || read.loci == written.loci);
+    if (same)
+        return std::string();
+    return "the project reader reads " + described(read) + ", the source gave "
+           + described(written);
+}
