@@ -116,6 +116,17 @@ private:
     std::ostringstream echo;
 };
 
+// The writers name a distance file after the matrix's name, which the reader
+// of translated projects sets to where the matrix is: its EXTERN file, else
+// "Defined In project file". A source project's matrix is named so as well.
+void name_matrix_by_its_file(DistMat& matrix, cleaner* copies)
+{
+    matrix.name = "Defined In project file";
+    for (int i = 1; copies != nullptr && i < copies->source_names.count; ++i)
+        if (copies->kinds[i] == cleaner::DISTANCE_MATRIX)
+            matrix.name = copies->source_names[i];
+}
+
 } // namespace
 
 imp_exp::imp_exp()
@@ -236,6 +247,8 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
                    << std::endl;
             return 0;
         }
+        if (source_code == FORMAT_DROVALEN)
+            name_matrix_by_its_file(project->dist_mat, source_copies.get());
         if (!prepare_project()) {
             *_ZOS_ << "\t\tTranslator is unable to prepare the data of the Drovalen File"
                    << errors.causes() << std::endl;
@@ -400,17 +413,32 @@ namespace {
 // blanks that indent it under the first gene copy. Without a locus separator
 // every character is a locus, so that indentation would become loci of its
 // own; it carries no data in any form.
+void unindent(my_string& data)
+{
+    int blanks = 0;
+    while (data.str[blanks] == ' ' || data.str[blanks] == '\t')
+        ++blanks;
+    data.remove(0, blanks);
+}
+
 void unindent_gene_copies(Samples& samples)
 {
     for (int i = 0; i < samples.Populations.count; ++i) {
         MY_TIArrayAsVector<TPhenotype>& individuals = samples.Populations.data[i]->individuals.phenotypes;
         for (int k = 0; k < individuals.count; ++k)
-            for (my_string& copy : individuals.data[k]->gene_copy) {
-                int blanks = 0;
-                while (copy.str[blanks] == ' ' || copy.str[blanks] == '\t')
-                    ++blanks;
-                copy.remove(0, blanks);
-            }
+            for (my_string& copy : individuals.data[k]->gene_copy)
+                unindent(copy);
+    }
+}
+
+// The run's reader keeps the blank between a haplotype's count and its first
+// allele in the haplotype's data; the writers write the data from its first allele.
+void unindent_haplotypes(Samples& samples)
+{
+    for (int i = 0; i < samples.Populations.count; ++i) {
+        Population& sample = *samples.Populations.data[i];
+        for (int k = 0; k < sample.haplotypes.count; ++k)
+            unindent(sample.haplotypes.data[k]->haplotype->content);
     }
 }
 
@@ -448,6 +476,7 @@ int imp_exp::prepare_project()
     Project& p = *project;
     settings& s = p.run_settings;
     if (p.profile.GenotypicData == 0) {
+        unindent_haplotypes(*p.samples);
         if (!copies_fit(*p.samples) || !p.make_run_possible())
             return 0;
         p.build_all_vectors(p.allele_db);

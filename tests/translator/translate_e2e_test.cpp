@@ -167,8 +167,10 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
          "\tReading  data/none.gen ...\n\t\tTranslator is unable to open the input file data/none.gen\n",
          "Translator is unable to open the input file data/none.gen"},
         {"unreadable project", {"Drovalen", "Genepop", "data/bad.drp", "data/out.gen"},
-         "\t\tTranslator is unable to open the Drovalen File: unable to read Profile Settings\n",
-         "Translator is unable to open the Drovalen File: unable to read Profile Settings"},
+         "\t\tTranslator is unable to open the Drovalen File: missing required keywords "
+         "definition in project file\n",
+         "Translator is unable to open the Drovalen File: missing required keywords definition in "
+         "project file"},
         {"empty Phylip file", {"Phylip", "Drovalen", "data/empty.phy", "data/out.drp"},
          "\tReading  data/empty.phy ...\n\t\tThe Phylip file is empty: it holds no header line, "
          "nothing is read\n",
@@ -717,9 +719,9 @@ TEST_F(TranslateE2E, UsersFilesInTheProjectsResultsFolderAreKeptWhateverTheTarge
     // A project whose sample data are EXTERN, its loci separated by ';';
     // the results folder beside it holds the user's own files of the names
     // of the project file and of the EXTERN file.
-    write("data/lake.drp", "[Profile]\n  Title=\"Lake\"  NbSamples=1  GenotypicData=0\n"
-                           "  DataType=STANDARD\n  LocusSeparator=';'\n[Data]\n[[Samples]]\n"
-                           "  SampleName=\"lake\"  SampleSize=2\n"
+    write("data/lake.drp", "[Profile]\n  Title=\"Lake\"\n  NbSamples=1\n  GenotypicData=0\n"
+                           "  DataType=STANDARD\n  LocusSeparator=';'\n  MissingData='?'\n"
+                           "[Data]\n[[Samples]]\n  SampleName=\"lake\"\n  SampleSize=2\n"
                            "  SampleData= EXTERN \"pop.txt\"\n");
     write("data/pop.txt", "h1 1 A;C;G\nh2 1 A;T;G\n");
     write("data/lake.res/lake.drp", "the user's project\n");
@@ -746,54 +748,37 @@ TEST_F(TranslateE2E, UsersFilesInTheProjectsResultsFolderAreKeptWhateverTheTarge
     EXPECT_EQ(read_text(work / "out.phy"), "2     3\nh10       A C G\nh20       A T G\n");
 }
 
-TEST_F(TranslateE2E, ProjectFormatTargetKeepsWhatARunWouldRefuse)
+TEST_F(TranslateE2E, WrittenProjectThatARunWouldRefuseIsRefusedWhateverTheTarget)
 {
     // A Mega file with one sequence longer than the other.
     write("long.meg", "#mega\nTITLE: Two lengths\n\n#short ACGTACGT\n#long ACGTACGTACGT\n");
-    struct Case {
-        std::vector<std::string> source;  // format, file and the extra line
-        const char* kept;                 // in the project text
-        const char* other;                // another target
-        const char* cause;                // of its refusal
-    };
-    const std::vector<Case> cases = {
-        {{"Mega", "long.meg"}, "short 1 ACGTACGT\nlong 1 ACGTACGTACGT\n", "Genepop",
-         "haplotypes have different number of loci"},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.source[1]);
-        std::vector<std::string> lines = {c.source[0], "Drovalen", c.source[1], "out.drp"};
-        lines.insert(lines.end(), c.source.begin() + 2, c.source.end());
-        add_translation(lines);
-        ASSERT_EQ(run(""), 0) << err;
-        EXPECT_THAT(read_text(work / "out.drp"), HasSubstr(c.kept));
-
-        // Any other target keeps the checks.
-        lines[1] = c.other;
-        add_translation(lines);
+    for (const char* target : {"Drovalen", "Genepop"}) {
+        SCOPED_TRACE(target);
+        add_translation({"Mega", target, "long.meg", "out.txt"});
         EXPECT_EQ(run(""), 1) << err;
-        EXPECT_FALSE(fs::exists(work / "out.drp"));
+        EXPECT_FALSE(fs::exists(work / "out.txt"));
         std::string log = read_text(work / "Drovalen_log.txt");
-        EXPECT_THAT(log, HasSubstr("\t\tTranslator is unable to prepare the data of the Drovalen "
-                                   "File: " + std::string(c.cause) + "\n"));
-        EXPECT_THAT(err, HasSubstr(c.cause));
+        EXPECT_THAT(log, HasSubstr("\t\tThe project written from long.meg is refused by the "
+                                   "project reader: phenotypes have different number of loci"));
+        EXPECT_THAT(err, HasSubstr("different number of loci"));
         EXPECT_THAT(log, Not(HasSubstr("Writing")));
+        EXPECT_EQ(translator_temporaries(work), "");
     }
 }
 
 // Two samples of haplotype frequencies without content, and two samples of
 // sequences in two groups without a distance matrix.
 const char* const FREQUENCIES =
-    "[Profile]\n  Title=\"Frequencies\"  NbSamples=2  GenotypicData=0  DataType=FREQUENCY\n"
-    "[Data]\n[[Samples]]\n"
-    "  SampleName=\"a\"  SampleSize=5\n  SampleData={\nh1 3\nh2 2\n}\n"
-    "  SampleName=\"b\"  SampleSize=4\n  SampleData={\nh1 4\n}\n";
+    "[Profile]\n  Title=\"Frequencies\"\n  NbSamples=2\n  GenotypicData=0\n  DataType=FREQUENCY\n"
+    "  MissingData='?'\n[Data]\n[[Samples]]\n"
+    "  SampleName=\"a\"\n  SampleSize=5\n  SampleData={\nh1 3\nh2 2\n}\n"
+    "  SampleName=\"b\"\n  SampleSize=4\n  SampleData={\nh1 4\n}\n";
 const char* const SEQUENCES_IN_GROUPS =
-    "[Profile]\n  Title=\"Sequences\"  NbSamples=2  GenotypicData=0  DataType=DNA\n"
-    "  LocusSeparator=NONE\n[Data]\n[[Samples]]\n"
-    "  SampleName=\"a\"  SampleSize=3\n  SampleData={\nh1 2 ACGT\nh2 1 ACGA\n}\n"
-    "  SampleName=\"b\"  SampleSize=2\n  SampleData={\nh1 2\n}\n"
-    "[[Structure]]\n  StructureName=\"s\"  NbGroups=2\n  Group={\n\"a\"\n}\n  Group={\n\"b\"\n}\n";
+    "[Profile]\n  Title=\"Sequences\"\n  NbSamples=2\n  GenotypicData=0\n  DataType=DNA\n"
+    "  LocusSeparator=NONE\n  MissingData='?'\n[Data]\n[[Samples]]\n"
+    "  SampleName=\"a\"\n  SampleSize=3\n  SampleData={\nh1 2 ACGT\nh2 1 ACGA\n}\n"
+    "  SampleName=\"b\"\n  SampleSize=2\n  SampleData={\nh1 2\n}\n"
+    "[[Structure]]\n  StructureName=\"s\"\n  NbGroups=2\n  Group={\n\"a\"\n}\n  Group={\n\"b\"\n}\n";
 
 TEST_F(TranslateE2E, WriterRefusalStaysInTheOutputAndFailsTheTranslation)
 {
@@ -992,9 +977,9 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
 
     // One sample named as a sequence could be: its name must not lengthen
     // the last taxon.
-    write("bases.drp", "[Profile]\n  Title=\"Bases\"  NbSamples=1  GenotypicData=0\n"
-                       "  DataType=DNA  LocusSeparator=NONE\n[Data]\n[[Samples]]\n"
-                       "  SampleName=\"ACGT\"  SampleSize=3\n"
+    write("bases.drp", "[Profile]\n  Title=\"Bases\"\n  NbSamples=1\n  GenotypicData=0\n"
+                       "  DataType=DNA\n  LocusSeparator=NONE\n  MissingData='?'\n"
+                       "[Data]\n[[Samples]]\n  SampleName=\"ACGT\"\n  SampleSize=3\n"
                        "  SampleData={\nh1 2 ACGTTGCA\nh2 1 ACGTTGCC\n}\n");
     add_translation({"Drovalen", "Mega", "bases.drp", "bases.meg"});
     ASSERT_EQ(run(""), 0) << err;
