@@ -242,7 +242,7 @@ int BiosysReader::read_individuals()
             name = field(line, 0, format.name_width);
             if (!read_record(name, copy1, copy2))
                 return 0;
-            out << name << " 1 " << copy1 << '\n';
+            out << imp_exp::record_name(name) << " 1 " << copy1 << '\n';
             if (format.second_width[0] != 0)
                 out << "\t\t " << copy2 << '\n';
             ++individuals;

@@ -335,7 +335,7 @@ private:
 
     void write_individual(std::string const& name)
     {
-        std::string id = name + "_" + std::to_string(individual) + "   1  ";
+        std::string id = imp_exp::record_name(name) + "_" + std::to_string(individual) + "   1  ";
         record.assign(id.size() < ID_WIDTH ? ID_WIDTH - id.size() : 0, ' ');
         record += id;
         append_alleles(copy1);

@@ -539,10 +539,16 @@ bool imp_exp::is_line_blank(std::string const& line)
 
 std::string imp_exp::record_name(std::string_view name)
 {
-    std::string kept(trimmed(name));
-    for (char& c : kept)
-        if (c == ' ' || c == '#' || c == '}' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+    std::string kept(name);
+    std::size_t first = kept.find_first_not_of(" \t"), last = kept.find_last_not_of(" \t");
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        char& c = kept[i];
+        bool blank = c == ' ' || c == '\t';
+        bool inner = first != std::string::npos && i > first && i < last;
+        if ((blank && inner) || (!blank && (c == '#' || c == '}' || c == 0x7f
+                                            || static_cast<unsigned char>(c) < 0x20)))
             c = '_';
+    }
     return kept;
 }
 

@@ -170,11 +170,10 @@ public:
     // The text without the blanks and tabs around it (a view into `text`).
     static std::string_view trimmed(std::string_view text);
     // A name (of a haplotype, an individual, a taxon) as a record of the
-    // project file that the project reader takes back whole: without the
-    // blanks around it, and with an underscore for each blank or tab inside
-    // it, for '#' (which begins a comment) and '}' (which closes the data),
-    // and for each control character (a carriage return or a NUL would end
-    // or split the line).
+    // project file that the project reader takes back whole: the blanks
+    // around it kept, an underscore for each blank or tab inside it, for '#'
+    // (which begins a comment) and '}' (which closes the data), and for each
+    // control character (a carriage return or a NUL would end or split the line).
     static std::string record_name(std::string_view name);
     // Removes every double quote, which would end a quoted project value early.
     static void remove_double_quotes(std::string& text);

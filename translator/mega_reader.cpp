@@ -4,7 +4,7 @@
 // gives the project's title (without "TITLE:", or "!Title" and the closing
 // semicolon, and the blanks around it, so that a round trip keeps the title
 // as it was); the lines up to the first taxon line are
-// kept as comments. A taxon line is "#", the name (up to the first blank) and
+// kept as comments. A taxon line is "#", the name (up to the first blank or tab) and
 // optionally data; the lines after it that do not begin with "#" carry more
 // data for it. A name met again continues its sequence,
 // which reads both the sequential and the interleaved layout, where the blocks
@@ -161,13 +161,13 @@ private:
     {
         std::size_t at = 0;
         if (is_taxon_line(line)) {
-            std::size_t end = line.find(' ', 1);
+            std::size_t end = line.find_first_of(" \t", 1);
             if (end == std::string::npos)
                 end = line.size();
             select(line.substr(1, end - 1));
             at = end;
         }
-        while (at < line.size() && line[at] == ' ')
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
             ++at;
         append_data(sequences[current], at);
     }
@@ -232,7 +232,7 @@ private:
             << "\t\t SampleSize=" << names.size() << "\n"
             << "\t\t SampleData={\n";
         for (std::size_t i = 0; i < names.size(); ++i)
-            out << names[i] << " 1 " << sequences[i] << '\n';
+            out << imp_exp::record_name(names[i]) << " 1 " << sequences[i] << '\n';
         out << "       }\n\n";
     }
 
@@ -244,7 +244,7 @@ private:
             << "\t\t     LabelPosition=LINE \n"
             << "\t\t     MatrixData={ \n";
         for (std::string const& name : names)
-            out << name << ' ';
+            out << imp_exp::record_name(name) << ' ';
         out << "\n0.0\n";
         for (std::string const& row : distance_rows)
             out << row << " 0.0\n";

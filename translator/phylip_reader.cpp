@@ -230,16 +230,11 @@ void warn(std::string const& text)
     std::cerr << "drovexec: WARNING: " << text << std::endl;
 }
 
-// A record of the project: the name with its inner blanks made underscores
+// A record of the project: the name as the project reader takes it back
 // (the blanks that pad it kept), " 1 ", the data.
 void write_record(std::ostream& out, std::string_view name, std::string_view data)
 {
-    std::string kept(name);
-    std::size_t end = kept.find_last_not_of(" \t");
-    for (std::size_t i = 0; i < end; ++i)
-        if (kept[i] == ' ' || kept[i] == '\t')
-            kept[i] = '_';
-    out << kept << " 1 " << data << '\n';
+    out << imp_exp::record_name(name) << " 1 " << data << '\n';
 }
 
 // The sequences of an interleaved file: the names and first parts of its
@@ -363,15 +358,13 @@ bool refuse_line(int line_number, std::string const& cause)
 }
 
 // False, after the cause in the log, when a name of the first `count` lines
-// is met again: the project takes the name as written, blanks made underscores.
+// is met again as the project reader takes it back (imp_exp::record_name).
 bool names_unique(Lines const& lines, std::size_t count, Split split)
 {
     std::unordered_map<std::string, int> seen;  // name -> its line
     for (std::size_t k = 0; k < count; ++k) {
         std::string_view name = shown(split(lines.text[k]).name);
-        std::string key(name);
-        std::replace(key.begin(), key.end(), ' ', '_');
-        std::replace(key.begin(), key.end(), '\t', '_');
+        std::string key = imp_exp::record_name(name);
         auto found = seen.emplace(key, lines.number[k]);
         if (!found.second)
             return refuse_line(lines.number[k], "repeats the name \"" + std::string(name)

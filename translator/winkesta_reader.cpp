@@ -207,7 +207,8 @@ private:
                                   + path + ", \"" + line
                                   + "\", is not a haplotype's id and frequency");
             haplotypes += !words.empty();
-            out << line << '\n';
+            out << (words.empty() ? line : imp_exp::record_name(words[0]) + ' ' + words[1])
+                << '\n';
         }
         if (haplotypes == 0)
             return refuse_set("The population file " + path + " holds no haplotype");

@@ -52,11 +52,11 @@ public:
             take_profile_or_head(line, text);
             return;
         }
-        if (!text.empty() && text[0] == '}') {
+        if (text == "}") {
             block = NO_BLOCK;
             return;
         }
-        if (block == SAMPLE_BLOCK && !text.empty() && text[0] != '#')
+        if (block == SAMPLE_BLOCK && !text.empty())
             take_record(text);
     }
 

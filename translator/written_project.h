@@ -19,8 +19,8 @@ struct ProjectCounts {
 };
 
 // The counts of a project text: the lines of every SampleData block up to the
-// line that begins with its closing brace, lines that begin with '#' (the
-// readers' notes) and blank lines left out.
+// line that holds only its closing brace, blank lines left out. A record line
+// that the project reader would cut (a '#' or a '}' in it) still counts whole.
 ProjectCounts count_written(std::istream& text);
 
 // The same counts of the project as read; its loci are counted as the

@@ -55,8 +55,7 @@ TEST_F(MegaTest, MegaSequencesBecomeOneSampleWhateverTheLayout)
         {"comment left open", "#A AC\"xy\n", "A 1 AC\n"},
         {"two comments in a row", "#A A\"1\"\"2\"C\n", "A 1 AC\n"},
         {"blank inside the data", "#A ACGT ACGT\n", "A 1 ACGT ACGT\n"},
-        // No data at all, as in a distance file.
-        {"tab inside a name", "#A\tACGT\n", "A\tACGT 1 \n", "FREQUENCY"},
+        {"tab after a name", "#A\tACGT\n", "A 1 ACGT\n"},
         {"names are case-sensitive", "#a AC\n#A GT\n", "a 1 AC\nA 1 GT\n"},
         {"three empty lines and the end", "#A ACGT\n\n\n\n", "A 1 ACGT\n"},
     };
