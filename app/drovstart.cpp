@@ -454,6 +454,9 @@ void start_summary_statistics(my_string const& directory)
     SumStat.enabled = true;
     SumStat.appendToFile = false;
     SumStat.outputFileName = directory + "sumstat_out.txt";
+    std::string no_level = SumStat.noLevelText();
+    if (!no_level.empty())
+        std::cerr << "drovexec: " << no_level << std::endl;
 }
 
 } // namespace
