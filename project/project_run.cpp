@@ -296,7 +296,7 @@ int AnalysisRun::analyse()
     std::string no_level = SumStat.noLevelText();
     if (!no_level.empty()) {
         *_ZOS_ << "\nWARNING: " << no_level << "\n" << std::endl;
-        results_ << "\nWARNING: " << no_level << "\n";
+        results_ << "\nWARNING: " << result_text(no_level.c_str()) << "\n";
     }
     if (SumStat.runsGroupLevel(s_.ComputeSumStatsWithinGroups != 0))
         run_group_level(p_);
