@@ -23,6 +23,7 @@ const char* const CORRECT_SETTINGS = "correct_unusable_settings()";
 
 // The headlines of the warnings, in the error reporter's message table.
 enum Headline {
+    STRUCTURE_OFF = 202,
     UNKNOWN_KEY = 211,
     MISSING_KEY = 212,
     NOT_A_NUMBER = 213,
@@ -31,7 +32,6 @@ enum Headline {
     NOT_WITH_THESE_DATA = 216,
     REPEATED_KEY = 217,
     NO_VALUE = 218,
-    STRUCTURE_OFF = 202,
     NO_ANALYSIS = 221,
 };
 
