@@ -24,7 +24,8 @@
 // without haplotypes, or with a line other than a haplotype's id and
 // frequency; a distance file without labels, or whose rows are not the lower
 // triangle of as many haplotypes as it has labels (row i holds i distances),
-// as a file without its label line is not.
+// such as a file without its label line, whose first row would be taken as
+// the labels.
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
