@@ -16,8 +16,9 @@
 // The sequences are laid out in one of three ways, tried in this order:
 // - interleaved: n named lines, then blocks of n lines without names that
 //   continue the sequences in the same order; read so when the file is whole
-//   blocks of n lines and every sequence so continued has L characters;
-// - one line each, every sequence of L characters;
+//   blocks of n lines and every sequence so continued has L characters (or
+//   words);
+// - one line each, every sequence of L characters (or words);
 // - over several lines each: a sequence goes on over the lines after its named
 //   line, taken whole, until it holds L characters; read so when every
 //   sequence then holds exactly L, and the file holds n of them or indents a
