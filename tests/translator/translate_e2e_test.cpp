@@ -17,6 +17,7 @@
 #include "app/e2e_fixture.h"
 #include "support/run_settings.h"
 #include "support/temp_log.h"
+#include "translator/external_tools.h"
 #include "translator/imp_exp.h"
 #include "translator/translator_fixture.h"
 
@@ -367,24 +368,6 @@ TEST_F(TranslateE2E, PhylipRowsOfUnequalLengthsAreRefusedWhateverTheTarget)
     EXPECT_THAT(read_text(work / "short.meg"), HasSubstr("#No305  ACGTACGTAC\n#No304  ACGTACGTAA\n"));
 }
 
-// The records of a translated project's first sample, one "<id> <data>"
-// line each, the blanks inside the data dropped.
-std::string sequence_records(std::string const& project)
-{
-    std::size_t at = project.find("SampleData={\n");
-    std::istringstream lines(project.substr(at + 13));
-    std::string line, records;
-    while (std::getline(lines, line) && line.find('}') == std::string::npos) {
-        std::istringstream words(line);
-        std::string id, count, data, part;
-        words >> id >> count;
-        while (words >> part)
-            data += part;
-        records += id + "\t" + data + "\n";
-    }
-    return records;
-}
-
 TEST_F(TranslateE2E, InterleavedPhylipBecomesAProjectThatRunsWithItsNamesWhole)
 {
     // As ape writes it: names in 10 columns (one holding a blank), groups of
@@ -395,7 +378,8 @@ TEST_F(TranslateE2E, InterleavedPhylipBecomesAProjectThatRunsWithItsNamesWhole)
     EXPECT_EQ(err, "");
     std::string project = read_text(work / "apes.drp");
     EXPECT_THAT(project, HasSubstr("\t\t SampleSize= 4\n"));
-    EXPECT_EQ(sequence_records(project),
+    EXPECT_THAT(project, HasSubstr("\t LocusSeparator=NONE\n"));
+    EXPECT_EQ(project_records(project),
               "Homo_sap\tACTGTGTTGAACGACTCAATGCTATCCGATCTAGCTATGCACACCTATAATCAATGATAGTTCACTTCCATGATG"
               "AAGACTACGGCATAGGACCCTATGAAGAGAGCACTAAATTGGAAATTGTGCCACC\n"
               "Pan\tAATTTTTTGCACGACTCAATGCTATACGATCTAGCTATGCACACCTATAGTCCATGATAGTTCACTTCGCTGGTGAAG"
@@ -861,24 +845,6 @@ TEST_F(TranslateE2E, WriterRefusalStaysInTheOutputAndFailsTheTranslation)
     }
 }
 
-// The Python interpreter that has this module of the Biopython package, or "".
-std::string python_with(std::string const& module)
-{
-    for (const char* python : {"/usr/bin/python3", "python3"}) {
-        std::string probe = std::string(python) + " -c 'import " + module + "' > /dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0)
-            return python;
-    }
-    return "";
-}
-
-// The command that runs one of the check scripts of tests/translator.
-std::string check_script(std::string const& python, const char* script)
-{
-    return python + " '" + (TRANSLATOR_DATA.parent_path().parent_path() / "translator" / script).string()
-           + "' ";
-}
-
 TEST_F(TranslateE2E, IndependentGenePopReaderAgreesBothWays)
 {
     std::string python = python_with("Bio.PopGen.GenePop");
@@ -944,19 +910,15 @@ TEST_F(TranslateE2E, IndependentPhylipReaderAndWriterAgree)
     EXPECT_EQ(project_records(read_text(work / "primates.drp")), written);
 
     // The same in the package's interleaved layout: a blank in a name becomes
-    // an underscore.
+    // an underscore, the blanks between groups of ten bases are dropped.
     written = run_command(check + "write-interleaved blocks.phy");
     ASSERT_EQ(count_of(written, "\n"), 5) << written;
     add_translation({"Phylip", "Drovalen", "blocks.phy", "blocks.drp"});
     ASSERT_EQ(run(""), 0) << err;
     written.replace(written.find("Homo sap"), 8, "Homo_sap");
-    EXPECT_EQ(sequence_records(read_text(work / "blocks.drp")), written);
-}
-
-// True when the shell finds this program.
-bool have_program(const char* name)
-{
-    return std::system(("command -v " + std::string(name) + " > /dev/null 2>&1").c_str()) == 0;
+    std::string blocks = read_text(work / "blocks.drp");
+    EXPECT_THAT(blocks, HasSubstr("\t LocusSeparator=NONE\n"));
+    EXPECT_EQ(project_records(blocks), written);
 }
 
 // The taxa of a Mega file as the translator writes them ("#name  data" lines),
