@@ -9,15 +9,79 @@
 // the project keeps its id as its label. After a blank line, the name of a
 // project's one sample ends the taxa as a Mega comment (between double
 // quotes, which every Mega reader skips), where the Mega reader takes it
-// back; an empty line stands there otherwise. The project's distance matrix
-// follows as a strict lower triangle without labels, three decimals per
-// distance.
+// back; an empty line stands there otherwise.
+//
+// A Mega file holds either sequences or distances: a Mega reader would take
+// distances after the taxa for more sequence. The project's distance matrix
+// therefore goes into a Mega distance file of its own beside the output (see
+// mega_distance_file_name), over the matrix's labels, as its strict lower
+// triangle row by row, as the console and the log say. Its taxa are the
+// sequences' taxa only when every haplotype of the matrix has one copy in a
+// one-sample project; otherwise the note says that they are not, as the Mega
+// reader then leaves the matrix out. A file of that name already there is
+// kept under a back-up name; none is written over an input or the output.
 #include <algorithm>
+#include <fstream>
 #include <iomanip>
 #include <string>
 
+#include "core/errors.h"
 #include "translator/imp_exp.h"
 #include "translator/sequence_export.h"
+
+namespace {
+
+// True when the matrix's labels are the labels of the taxa, one for one.
+bool labels_are_taxa(DistMat const& matrix, int rows, SequenceLabels const& labels)
+{
+    if (static_cast<std::size_t>(rows) != labels.made())
+        return false;
+    for (int i = 0; i < rows; ++i)
+        if (!labels.was_made(matrix.labels[i].str))
+            return false;
+    return true;
+}
+
+void write_distance_file(std::ostream& file, std::string const& title, DistMat const& matrix,
+                         int rows)
+{
+    file << "#mega\n"
+         << "!Title " << title << ";\n"
+         << "!Format DataType=Distance DataFormat=LowerLeft NTaxa=" << rows << ";\n\n";
+    for (int i = 0; i < rows; ++i)
+        file << '#' << matrix.labels[i] << '\n';
+    file << '\n' << std::setprecision(10);
+    for (int i = 1; i < rows; ++i) {
+        for (int j = 0; j < i; ++j)
+            file << (j > 0 ? " " : "") << matrix(i, j);
+        file << '\n';
+    }
+}
+
+// The project's distance matrix into the Mega distance file `name`, with
+// the note of where it went.
+int write_distances(std::string const& name, Project& project, SequenceLabels const& labels)
+{
+    if (!imp_exp::keep_existing(name))
+        return 0;
+    std::ofstream file(name);
+    if (!file.is_open()) {
+        *_ZOS_ << "\t\tTranslator is unable to create the file " << name << std::endl;
+        return 0;
+    }
+    DistMat const& matrix = project.dist_mat;
+    int rows = std::min(matrix.size, matrix.n);
+    write_distance_file(file, project.profile.Title.str, matrix, rows);
+    std::string note = "  The distance matrix is written into the Mega distance file " + name
+                       + ":\n  a Mega file holds either sequences or distances.\n";
+    if (!labels_are_taxa(matrix, rows, labels))
+        note += "  Its taxa are the matrix's haplotypes, not the taxa of the sequences (one\n"
+                "  per copy of a haplotype or gene copy): the Mega reader leaves it out.\n";
+    imp_exp::tell(note);
+    return 1;
+}
+
+} // namespace
 
 int imp_exp::write_mega()
 {
@@ -25,6 +89,10 @@ int imp_exp::write_mega()
         return refuse_frequencies("MEGA");
     if (ProfileSettings::LocusSeparator != 0)
         return refuse_long_alleles("MEGA");
+    bool distances = std::min(project->dist_mat.size, project->dist_mat.n) > 0;
+    std::string distance_file = mega_distance_file_name(output_name.str);
+    if (distances && !may_make(distance_file.c_str()))
+        return 0;
     tell_merge_notes(*project, "MEGA");
     std::ostream& out = *os;
     out << "#mega\n"
@@ -41,13 +109,5 @@ int imp_exp::write_mega()
     remove_double_quotes(name);
     out << '\n' << (is_line_blank(name) ? "" : '"' + name + '"') << '\n';
 
-    DistMat const& matrix = project->dist_mat;
-    out << std::fixed << std::setprecision(3) << std::right;
-    int rows = std::min(matrix.size, matrix.n);
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < i; ++j)
-            out << std::setw(5) << matrix(i, j) << "  ";
-        out << '\n';
-    }
-    return 1;
+    return distances ? write_distances(distance_file, *project, labels) : 1;
 }
