@@ -790,8 +790,8 @@ TEST_F(TranslateE2E, UsersFilesInTheProjectsResultsFolderAreKeptWhateverTheTarge
 
 TEST_F(TranslateE2E, ProjectFormatTargetKeepsWhatARunWouldRefuse)
 {
-    // A Mega file with one sequence longer than the other.
-    write("long.meg", "#mega\nTITLE: Two lengths\n\n#short ACGTACGT\n#long ACGTACGTACGT\n");
+    // A Mega file whose sequences hold only missing data.
+    write("missing.meg", "#mega\nTITLE: Nothing known\n\n#first ????????\n#second ????????\n");
     struct Case {
         std::vector<std::string> source;  // format, file and the extra line
         const char* kept;                 // in the project text
@@ -799,8 +799,8 @@ TEST_F(TranslateE2E, ProjectFormatTargetKeepsWhatARunWouldRefuse)
         const char* cause;                // of its refusal
     };
     const std::vector<Case> cases = {
-        {{"Mega", "long.meg"}, "short 1 ACGTACGT\nlong 1 ACGTACGTACGT\n", "Genepop",
-         "haplotypes have different number of loci"},
+        {{"Mega", "missing.meg"}, "first 1 ????????\nsecond 1 ????????\n", "Genepop",
+         "a population has no defined data"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.source[1]);
