@@ -300,6 +300,8 @@ const char* const MATRIX = "[[DistanceMatrix]]\n  MatrixName=\"d\"  MatrixSize=3
 
 TEST_F(MegaTest, MegaWriterListsEveryCopyAndPutsTheDistancesInAFileOfTheirOwn)
 {
+    // A file of the user's of the distance file's name is kept.
+    write_file("out_dist.meg", "a file of the user's\n");
     ::testing::internal::CaptureStdout();
     std::string text = export_text(
         FORMAT_MEGA, project_text(0, "NONE", sample_block("s", "h1 3 ACGT\nh2 1 ACGA\nh3 0 AGGA\n"),
@@ -326,6 +328,7 @@ TEST_F(MegaTest, MegaWriterListsEveryCopyAndPutsTheDistancesInAFileOfTheirOwn)
               "\n"
               "0.1\n"
               "12.3456 2\n");
+    EXPECT_EQ(read_text(dir / "out_dist.meg_1.bac"), "a file of the user's\n");
     // The matrix is over the haplotypes, the taxa over their copies.
     std::string note = "  The distance matrix is written into the Mega distance file " + distances
                        + ":\n  a Mega file holds either sequences or distances.\n"
