@@ -11,6 +11,11 @@
 // quotes, which every Mega reader skips), where the Mega reader takes it
 // back; an empty line stands there otherwise.
 //
+// Mega readers take a "." in a sequence for the first taxon's character at
+// that site. When the project's sequences hold "." as data, a "!Format"
+// statement names another identity symbol, one that no sequence holds, so
+// that the "." stays data for a reader that follows the statement.
+//
 // A Mega file holds either sequences or distances: a Mega reader would take
 // distances after the taxa for more sequence. The project's distance matrix
 // therefore goes into a Mega distance file of its own beside the output (see
@@ -30,6 +35,43 @@
 #include "translator/sequence_export.h"
 
 namespace {
+
+// Candidates for the identity symbol of sequences that hold ".".
+const char IDENTITY_SYMBOLS[] = "*~^|@";
+
+// True when a sequence of the project holds `symbol`.
+bool sequences_hold(Project& project, char symbol)
+{
+    MY_TIArrayAsVector<Population>& samples = project.samples->Populations;
+    for (int s = 0; s < samples.count; ++s) {
+        Population& sample = *samples.data[s];
+        MY_TIArrayAsVector<TPhenotype>& individuals = sample.individuals.phenotypes;
+        for (int i = 0; i < individuals.count; ++i)
+            for (my_string const& copy : individuals.data[i]->gene_copy)
+                if (copy.contains(symbol))
+                    return true;
+        MY_TIArrayAsVector<PHaploDef>& haplotypes = sample.haplotypes;
+        for (int i = 0; i < haplotypes.count; ++i) {
+            HaploDef const* haplotype = haplotypes.data[i]->haplotype;
+            if (haplotype != nullptr && haplotype->content.contains(symbol))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The identity symbol that the file names: none (0) when no sequence holds
+// ".", Mega's own; else the first candidate that no sequence holds, or '.'
+// when every candidate is taken.
+char identity_symbol(Project& project)
+{
+    if (!sequences_hold(project, '.'))
+        return 0;
+    for (const char* symbol = IDENTITY_SYMBOLS; *symbol != '\0'; ++symbol)
+        if (!sequences_hold(project, *symbol))
+            return *symbol;
+    return '.';
+}
 
 // True when the matrix's labels are the labels of the taxa, one for one.
 bool labels_are_taxa(DistMat const& matrix, int rows, SequenceLabels const& labels)
@@ -89,6 +131,10 @@ int imp_exp::write_mega()
         return refuse_frequencies("MEGA");
     if (ProfileSettings::LocusSeparator != 0)
         return refuse_long_alleles("MEGA");
+    char identity = identity_symbol(*project);
+    if (identity == '.')
+        return refuse("  The sequences hold \".\", which Mega readers take for the first taxon's\n"
+                      "  character, and every other identity symbol that this writer can name.\n");
     bool distances = std::min(project->dist_mat.size, project->dist_mat.n) > 0;
     std::string distance_file = mega_distance_file_name(output_name.str);
     if (distances && !may_make(distance_file.c_str()))
@@ -96,7 +142,10 @@ int imp_exp::write_mega()
     tell_merge_notes(*project, "MEGA");
     std::ostream& out = *os;
     out << "#mega\n"
-        << "TITLE:" << project->profile.Title << "\n\n";
+        << "TITLE:" << project->profile.Title << "\n";
+    if (identity != 0)
+        out << "!Format Identical=" << identity << ";\n";
+    out << '\n';
     SequenceLabels labels(0, 0);
     labels.keep_single_ids(*project);
     for_each_sequence(*project, labels, [&out](std::string const& label, my_string const& data) {
@@ -108,6 +157,5 @@ int imp_exp::write_mega()
     std::string name = samples.count == 1 ? samples.data[0]->name.str : "";
     remove_double_quotes(name);
     out << '\n' << (is_line_blank(name) ? "" : '"' + name + '"') << '\n';
-
     return distances ? write_distances(distance_file, *project, labels) : 1;
 }

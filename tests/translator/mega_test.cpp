@@ -436,6 +436,39 @@ TEST_F(MegaTest, MegaDistanceFileBesideTheSequencesIsReadBackWhenItFitsTheTaxa)
     EXPECT_THAT(text, Not(HasSubstr("DistanceMatrix")));
 }
 
+TEST_F(MegaTest, MegaWriterNamesAnotherIdentitySymbolForSequencesThatHoldADot)
+{
+    // Standard data: any character is an allele.
+    auto standard = [](std::string const& records) {
+        std::string text = project_text(0, "NONE", sample_block("s", records), 1);
+        return text.replace(text.find("DataType=DNA"), 12, "DataType=STANDARD");
+    };
+    // "." as data would be read as the first taxon's character: the file
+    // names a symbol that no sequence holds, and the "." reads back as data.
+    struct Case {
+        const char* records;
+        const char* format;  // the line after the title
+        const char* taxa;
+    };
+    const Case cases[] = {
+        {"h1 1 ACGT\nh2 1 AC*T\n", "", "#h1  ACGT\n#h2  AC*T\n"},
+        {"h1 1 ACGT\nh2 1 AC.T\n", "!Format Identical=*;\n", "#h1  ACGT\n#h2  AC.T\n"},
+        {"h1 1 .CGT\nh2 1 AC*T\n", "!Format Identical=~;\n", "#h1  .CGT\n#h2  AC*T\n"},
+        {"h1 1 .*~^|\nh2 1 AC*TA\n", "!Format Identical=@;\n", "#h1  .*~^|\n#h2  AC*TA\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.records);
+        std::string written = export_text(FORMAT_MEGA, standard(c.records));
+        EXPECT_EQ(written, std::string("#mega\nTITLE:Example\n") + c.format + "\n" + c.taxa
+                               + "\n\"s\"\n");
+        EXPECT_THAT(read_alone(&imp_exp::read_mega, "back.meg", written),
+                    HasSubstr(std::string("SampleData={\n") + c.records));
+    }
+    EXPECT_THAT(export_text(FORMAT_MEGA, standard("h1 1 .*~^|@\n")),
+                HasSubstr("every other identity symbol that this writer can name"));
+    EXPECT_EQ(status, WRITER_REFUSED);
+}
+
 TEST_F(MegaTest, MegaWriterPutsTheSampleNameInACommentWhole)
 {
     // A name of bases, of a '#', of double quotes, of blanks only: none of it
