@@ -479,6 +479,48 @@ TEST_F(TranslateE2E, MegaFileBecomesAProjectThatRunsAndTranslatesBack)
     EXPECT_EQ(read_text(work / "again.meg"), back);
 }
 
+TEST_F(TranslateE2E, MegaExportWithADistanceMatrixReadsBackIntoAProjectThatRuns)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    // One sample of haplotypes of one copy each: the matrix fits the taxa.
+    write("pair.drp", "[Profile]\n  Title=\"Pair\"  NbSamples=1  GenotypicData=0\n"
+                      "  DataType=DNA  LocusSeparator=NONE\n[Data]\n[[DistanceMatrix]]\n"
+                      "  MatrixName=\"d\"  MatrixSize=2\n  MatrixData={\nh1 h2\n0\n0.25 0\n}\n"
+                      "[[Samples]]\n  SampleName=\"s\"  SampleSize=2\n"
+                      "  SampleData={\nh1 1 ACGT\nh2 1 ACGA\n}\n");
+    add_translation({"Drovalen", "Mega", "pair.drp", "pair.meg"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_EQ(read_text(work / "pair.meg"), "#mega\nTITLE:Pair\n\n#h1  ACGT\n#h2  ACGA\n\n\"s\"\n");
+    EXPECT_EQ(out, "  The distance matrix is written into the Mega distance file pair_dist.meg:\n"
+                   "  a Mega file holds either sequences or distances.\n"
+                   "Drovexec terminated gracefully\n");
+    add_translation({"Mega", "Drovalen", "pair.meg", "pair_back.drp"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_THAT(out, HasSubstr("The distance matrix is read from the Mega distance file pair_dist.meg"));
+    std::string back = read_text(work / "pair_back.drp");
+    EXPECT_THAT(back, HasSubstr("MatrixData={ \nh1 h2 \n0.0\n0.25 0.0\n}\n"));
+    EXPECT_EQ(project_records(back), "h1\tACGT\nh2\tACGA\n");
+    EXPECT_EQ(run("pair_back.drp run.drs"), 0) << err;
+
+    // Five taxa, one per gene copy of three samples, and a matrix of two
+    // haplotypes: the matrix goes beside the taxa and is left out on the way back.
+    fs::copy_file(fs::path(DROV_TEST_DATA) / "project_old" / "all_five.drp", work / "all_five.drp");
+    add_translation({"Drovalen", "Mega", "all_five.drp", "all_five.meg"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_THAT(out, HasSubstr("  Its taxa are the matrix's haplotypes, not the taxa of the"));
+    EXPECT_EQ(read_text(work / "all_five_dist.meg"),
+              "#mega\n!Title All five;\n!Format DataType=Distance DataFormat=LowerLeft NTaxa=2;\n"
+              "\n#h1\n#h2\n\n0.25\n");
+    add_translation({"Mega", "Drovalen", "all_five.meg", "all_five_back.drp"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_THAT(out, HasSubstr("  The Mega distance file all_five_dist.meg beside the Mega file is "
+                               "left out:\n  its taxa are not the sequences' taxa"));
+    back = read_text(work / "all_five_back.drp");
+    EXPECT_THAT(back, Not(HasSubstr("DistanceMatrix")));
+    EXPECT_EQ(project_records(back), "h10\tACGT\nh11\tACGT\nh2\tACGA\nh12\tACGT\nh3\tACCA\n");
+    EXPECT_EQ(run("all_five_back.drp run.drs"), 0) << err;
+}
+
 TEST_F(TranslateE2E, SourceAndTargetOfOneFormatWriteTheFileAsItsWriterDoes)
 {
     // Each as the way through a project file writes it; the Phylip writer
@@ -732,8 +774,8 @@ TEST_F(TranslateE2E, UsersFilesInTheProjectsResultsFolderAreKeptWhateverTheTarge
 
 TEST_F(TranslateE2E, ProjectFormatTargetKeepsWhatARunWouldRefuse)
 {
-    // A Mega file with one sequence longer than the other.
-    write("long.meg", "#mega\nTITLE: Two lengths\n\n#short ACGTACGT\n#long ACGTACGTACGT\n");
+    // A Mega file whose sequences hold only missing data.
+    write("missing.meg", "#mega\nTITLE: Nothing known\n\n#first ????????\n#second ????????\n");
     struct Case {
         std::vector<std::string> source;  // format, file and the extra line
         const char* kept;                 // in the project text
@@ -741,8 +783,8 @@ TEST_F(TranslateE2E, ProjectFormatTargetKeepsWhatARunWouldRefuse)
         const char* cause;                // of its refusal
     };
     const std::vector<Case> cases = {
-        {{"Mega", "long.meg"}, "short 1 ACGTACGT\nlong 1 ACGTACGTACGT\n", "Genepop",
-         "haplotypes have different number of loci"},
+        {{"Mega", "missing.meg"}, "first 1 ????????\nsecond 1 ????????\n", "Genepop",
+         "a population has no defined data"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.source[1]);
@@ -980,6 +1022,33 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
         std::string written = mega_taxa(read_text(work / lines[3]));
         EXPECT_EQ(count_of(written, "\n"), lines[2] == "example.drp" ? 21 : 3);
         EXPECT_EQ(fasta_taxa(run_command(seqret + lines[3] + " -outseq fasta::stdout")), written);
+    }
+
+    // A project with a distance matrix: the Mega file holds only the taxa,
+    // the matrix is in a file of its own.
+    fs::copy_file(fs::path(DROV_TEST_DATA) / "project_old" / "all_five.drp", work / "all_five.drp");
+    add_translation({"Drovalen", "Mega", "all_five.drp", "d.meg"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_TRUE(fs::exists(work / "d_dist.meg"));
+    EXPECT_EQ(fasta_taxa(run_command(seqret + "d.meg -outseq fasta::stdout")),
+              "h10\tACGT\nh11\tACGT\nh2\tACGA\nh12\tACGT\nh3\tACCA\n");
+
+    // Mega files that the package writes, with "." for a base equal to the
+    // first taxon's, interleaved and not: the translator reads the FASTA
+    // source's sequences back.
+    const std::string fasta = ">Seal\nACGTACGTACGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCA\n"
+                              ">Otter\nACGTACGTTCGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCT\n"
+                              ">Mink\nACCTACGTAC----AACCTTGACAGTCCATGACGTACGATCGTTCGGATCCAGTACCATGCA\n";
+    write("source.fa", fasta);
+    for (std::string format : {"mega", "meganon"}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(run_command("seqret -auto -sequence fasta::source.fa -outseq " + format
+                              + "::emboss.meg"),
+                  "");
+        ASSERT_THAT(read_text(work / "emboss.meg"), HasSubstr("Identical=."));
+        add_translation({"Mega", "Drovalen", "emboss.meg", "emboss.drp"});
+        ASSERT_EQ(run(""), 0) << err;
+        EXPECT_EQ(project_records(read_text(work / "emboss.drp")), fasta_taxa(fasta));
     }
 }
 
