@@ -363,9 +363,10 @@ TEST_F(DrovexecRun, KeepNullDistribOfTheSettingsReachesTheRun)
         ASSERT_EQ(run_list.size(), 6u);
         EXPECT_EQ(run_list[4], c.kept ? "1" : "0");
         EXPECT_EQ(fs::exists(work / "ponds.res" / "ponds.va"), c.kept);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_THAT(read_text(work / "ponds.res" / "ponds.va"),
                         HasSubstr("Number of permutations : 12\n"));
+        }
     }
 }
 
@@ -688,7 +689,8 @@ TEST_F(RunListModes, TranslateRefusesAGenePopDiploidFlagOtherThanOneOrZero)
     for (std::string flag : {"1", " 1\t", "x", "abc", "2", "", "1 1"}) {
         SCOPED_TRACE("flag '" + flag + "'");
         fs::remove(work / "out.drp");
-        write("dro_run.txt", run_list("translate", {"Genepop", "Drovalen", "in.gen", "out.drp", flag}));
+        write("dro_run.txt",
+              run_list("translate", {"Genepop", "Drovalen", "in.gen", "out.drp", flag}));
         bool accepted = flag == "1" || flag == " 1\t";
         EXPECT_EQ(run(""), accepted ? 0 : 1) << err;
         EXPECT_EQ(fs::exists(work / "out.drp"), accepted);
