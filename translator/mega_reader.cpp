@@ -4,9 +4,10 @@
 // gives the project's title (without "TITLE:", or "!Title", a colon after it
 // and the closing semicolon, and the blanks around it, so that a round trip
 // keeps the title as it was); the lines up to the first taxon line are
-// kept as comments. A taxon line is "#", the name (up to the first blank) and
-// optionally data; the lines after it that do not begin with "#" carry more
-// data for it. A name met again continues its sequence,
+// kept as comments. A taxon line is "#", the name (up to the first blank or
+// tab) and optionally data; the lines after it that do not begin with "#"
+// carry more data for it. Blanks and tabs within the data carry nothing (Mega
+// writers group the bases in blocks of ten) and are dropped. A name met again continues its sequence,
 // which reads both the sequential and the interleaved layout, where the blocks
 // of all taxa follow one another, separated by blank lines. Text between
 // double quotes is a comment (one left open runs to the end of the line).
@@ -242,14 +243,12 @@ private:
     {
         std::size_t at = 0;
         if (is_taxon_line(line)) {
-            std::size_t end = line.find(' ', 1);
+            std::size_t end = line.find_first_of(" \t", 1);
             if (end == std::string::npos)
                 end = line.size();
             select(line.substr(1, end - 1));
             at = end;
         }
-        while (at < line.size() && line[at] == ' ')
-            ++at;
         append_data(sequences[current], at);
     }
 
@@ -269,7 +268,7 @@ private:
         for (; at < line.size(); ++at) {
             if (line[at] == '"')
                 in_comment = !in_comment;
-            else if (!in_comment)
+            else if (!in_comment && line[at] != ' ' && line[at] != '\t')
                 sequence += line[at];
         }
     }

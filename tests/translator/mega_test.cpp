@@ -55,9 +55,8 @@ TEST_F(MegaTest, MegaSequencesBecomeOneSampleWhateverTheLayout)
         {"closed comment", "#A AC\"x y\"GT\n", "A 1 ACGT\n"},
         {"comment left open", "#A AC\"xy\n", "A 1 AC\n"},
         {"two comments in a row", "#A A\"1\"\"2\"C\n", "A 1 AC\n"},
-        {"blank inside the data", "#A ACGT ACGT\n", "A 1 ACGT ACGT\n"},
-        // No data at all, as in a distance file.
-        {"tab inside a name", "#A\tACGT\n", "A\tACGT 1 \n", "FREQUENCY"},
+        {"blanks inside the data", "#A ACGT ACGT\n", "A 1 ACGTACGT\n"},
+        {"tab after the name", "#A\tACGT\tACGT\n", "A 1 ACGTACGT\n"},
         {"names are case-sensitive", "#a AC\n#A GT\n", "a 1 AC\nA 1 GT\n"},
         {"three empty lines and the end", "#A ACGT\n\n\n\n", "A 1 ACGT\n"},
     };
