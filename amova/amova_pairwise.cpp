@@ -513,7 +513,7 @@ PairwiseTables::PairwiseTables(int n_, bool delta_mu, bool divergence)
       k(divergence ? n_ : 0), theta0(divergence ? n_ : 0), divFailed(divergence ? n_ : 0),
       tauP(divergence ? n_ : 0), kP(divergence ? n_ : 0), theta0P(divergence ? n_ : 0),
       divReplicates(divergence ? n_ : 0), impossiblePair(false), untestedPair(false),
-      testOn(false), permutations(0)
+      testOn(false), fstComputed(false), permutations(0)
 {
 }
 
@@ -618,6 +618,7 @@ int Amova::CalcPairDist()
                     return 0;
         if (fst_needed)
             run.remaining_sums();
+        t.fstComputed = fst_needed;
         swap.release_permutation_vectors();
         if (report)
             print_pairwise_report(s, t, popTable.data(), start);

@@ -41,6 +41,9 @@ struct PairwiseTables {
     bool impossiblePair;           // a pair without gene copies was skipped
     bool untestedPair;             // a pair too large to permute was not tested
     bool testOn;                   // TestSignificancePairewiseFST after the preparation
+    // FST of the pairs were computed: asked by ComputePairwiseFST, or needed by
+    // the mean differences (PrintMissIntermatchs) or by a Mantel test on FST.
+    bool fstComputed;
     int permutations;              // P', the permutations run per pair
 
     PairwiseTables(int n, bool delta_mu, bool divergence);

@@ -120,7 +120,8 @@ public:
     PairwiseReport(settings& s, PairwiseTables const& t, Population* const* pops)
         : s_(s), t_(t), pops_(pops), n_(t.n), out_(*s.results_stream),
           w_(!s.PrintMissIntermatchs ? 10 : t.testOn ? 13 : 11),
-          infinity_(std::string(w_ - 3, ' ') + "inf")
+          infinity_(std::string(w_ - 3, ' ') + "inf"),
+          printFst_(s.PrintFstVals && t.fstComputed)
     {
     }
 
@@ -129,9 +130,11 @@ public:
         out_.setf(std::ios::fixed | std::ios::showpoint);
         out_.setf(std::ios::right, std::ios::adjustfield);
         banner_and_labels();
+        if (s_.PrintFstVals && !t_.fstComputed)
+            warn_fst_not_computed();
         // With FST printed every batch stream gets the project's name here;
         // otherwise each stream that receives values gets it before them.
-        if (s_.PrintFstVals) {
+        if (printFst_) {
             fst_table();
             if (t_.testOn) {
                 fst_p_values();
@@ -141,7 +144,7 @@ public:
         for (std::ofstream* stream : {ofs_pairw_dist, ofs_FST_dist, ofs_varComp_dist})
             end_line(stream);
         if (s_.PrintMissIntermatchs) {
-            if (!s_.PrintFstVals)
+            if (!printFst_)
                 opening_field(ofs_pairw_diffs);
             pair_differences();
             if (t_.testOn)
@@ -153,10 +156,10 @@ public:
         if (s_.UnequalPopSizeDiv && s_.PrintMissIntermatchs)
             divergence();
         end_line(ofs_tau_uneq);
-        if (s_.PrintConcestryCoeff && s_.PrintFstVals)
+        if (s_.PrintConcestryCoeff && printFst_)
             coancestry();
         end_line(ofs_concest);
-        if (s_.PrintSlatkinsDist && s_.PrintFstVals) {
+        if (s_.PrintSlatkinsDist && printFst_) {
             slatkin();
             m_values();
         }
@@ -170,6 +173,8 @@ private:
     std::ostream& out_;
     const int w_;                 // cell width of the tables from delta mu square on
     const std::string infinity_;  // "inf" right-aligned in w_ columns
+    // The FST tables and those built on them print only FSTs that were computed.
+    const bool printFst_;
 
     void banner_and_labels()
     {
@@ -182,6 +187,22 @@ private:
         for (int k = 0; k < n_; ++k)
             out_ << "  " << k + 1 << ":\t" << result_text(pops_[k]->name) << "\n";
         close_xml(out_, "pairDistPopLabels");
+    }
+
+    // FSTs that were not computed would print as 0: their tables are left
+    // out, and the log and the results say which setting leaves them out.
+    void warn_fst_not_computed()
+    {
+        E.error(WARNING, "Amova::CalcPairDist()", 202);
+        std::string detail = "ComputePairwiseFST=0: the pairwise FSTs are not computed, so their"
+                             " table (PrintFstVals=1)";
+        if (s_.PrintConcestryCoeff || s_.PrintSlatkinsDist)
+            detail += " and the tables built on them are";
+        else
+            detail += " is";
+        detail += " left out; set ComputePairwiseFST=1 to compute them";
+        *_ZOS_ << "\t" << detail << std::endl;
+        out_ << "\t" << detail << "\n";
     }
 
     // The distance method line of sections 3 and 6; `lead`: "\n" before
@@ -375,7 +396,7 @@ private:
 
     void divergence()
     {
-        if (!s_.PrintFstVals)
+        if (!printFst_)
             opening_field(ofs_tau_uneq);
         title(out_, "Divergence times allowing for unequal population sizes (tau)", 60);
         References(out_, "Gaggiotti_O_Excoffier_L");

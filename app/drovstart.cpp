@@ -153,6 +153,21 @@ int next_translation_line(RunListReader& list, my_string& line, const char* what
     return got;
 }
 
+// The diploid flag of a GenePop source: 1 or 0, blanks around it aside.
+// Any other text is refused, as it would read as 0 (haploid) unsaid.
+bool read_diploid_flag(my_string const& line, int& diploid)
+{
+    std::string flag = line.str;
+    std::string::size_type first = flag.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    flag = flag.substr(first, flag.find_last_not_of(" \t") - first + 1);
+    if (flag != "0" && flag != "1")
+        return false;
+    diploid = flag == "1" ? 1 : 0;
+    return true;
+}
+
 // Mode "translate": lines 3 to 6 name the source and target formats, the
 // input and the output file; a GenePop source adds its diploid flag, a
 // WinKesta source its distance file and population-file prefix. A list that
@@ -184,10 +199,11 @@ Outcome translate(RunListReader& list)
     }
 
     my_string line;
+    bool flag_refused = false;
     if (same_text(source, "Genepop")) {
         if (next_translation_line(list, line, "line 7, the diploid flag", missing) < 0)
             return STOPPED;
-        translator.diploid = my_atoi(line.str);
+        flag_refused = missing.empty() && !read_diploid_flag(line, translator.diploid);
     } else if (same_text(source, "WinKesta")) {
         if (next_translation_line(list, translator.dist_file_name, "line 7, the distance file",
                                   missing) < 0
@@ -202,6 +218,11 @@ Outcome translate(RunListReader& list)
     Outcome outcome = DONE;
     if (!missing.empty()) {
         *_ZOS_ << "The run list ends before " << missing << ": nothing converted" << std::endl;
+        outcome = FAILED;
+    } else if (flag_refused) {
+        *_ZOS_ << "Line 7 of " << run_file << ", the diploid flag \"" << line
+               << "\" of the GenePop source, is neither 1 (diploid genotypes) nor 0 (haploid "
+                  "data): nothing converted" << std::endl;
         outcome = FAILED;
     } else if (from == 0 || to == 0) {
         *_ZOS_ << "Unknown format name '" << (from == 0 ? source : target)
@@ -271,15 +292,25 @@ Outcome stop_for_settings(bool associated, std::string const& why)
     return STOPPED;
 }
 
+// The settings file in force as the user named it: a settings argument in
+// place of its copy "dro_run.drs" in the working directory.
+my_string settings_as_named()
+{
+    if (!settings_given.is_null() && same_file(set_file.str, "dro_run.drs"))
+        return settings_given;
+    return set_file;
+}
+
 // The end of a run whose settings file gave TaskNumber no number and
 // selected nothing else: the log and the console say so, and the project
 // counts as failed, so that a batch does not take it for one analysed.
 Outcome no_analysis_asked()
 {
-    *_ZOS_ << "No analysis was run for " << proj_file << ": the settings file '" << set_file
+    my_string named = settings_as_named();
+    *_ZOS_ << "No analysis was run for " << proj_file << ": the settings file '" << named
            << "' gives no number for TaskNumber" << std::endl;
     std::cerr << "drovexec: no analysis was selected for " << proj_file << ": the settings file '"
-              << set_file << "' gives no number for TaskNumber (see the log)" << std::endl;
+              << named << "' gives no number for TaskNumber (see the log)" << std::endl;
     return FAILED;
 }
 
@@ -454,6 +485,9 @@ void start_summary_statistics(my_string const& directory)
     SumStat.enabled = true;
     SumStat.appendToFile = false;
     SumStat.outputFileName = directory + "sumstat_out.txt";
+    std::string no_level = SumStat.noLevelText();
+    if (!no_level.empty())
+        std::cerr << "drovexec: " << no_level << std::endl;
 }
 
 } // namespace

@@ -23,6 +23,7 @@ const char* const CORRECT_SETTINGS = "correct_unusable_settings()";
 
 // The headlines of the warnings, in the error reporter's message table.
 enum Headline {
+    STRUCTURE_OFF = 202,
     UNKNOWN_KEY = 211,
     MISSING_KEY = 212,
     NOT_A_NUMBER = 213,
@@ -102,6 +103,20 @@ const NeededKey kNeededKeys[] = {
     {"SignificanceLevelLD",
      [](settings const& s) { return selects(s, settings::LINKAGE_DISEQUILIBRIUM); },
      "no linkage disequilibrium is reported as significant"},
+    // Both AMOVA keys missing or 0 switch the AMOVA off, with a warning of its own.
+    {"HaplAMOVA",
+     [](settings const& s) { return selects(s, settings::AMOVA) && s.LocByLocAMOVA; },
+     "only the locus-by-locus AMOVA is run"},
+    {"LocByLocAMOVA",
+     [](settings const& s) { return selects(s, settings::AMOVA) && s.HaplAMOVA; },
+     "no AMOVA is run locus by locus"},
+    {"NumPermutationsAMOVA",
+     [](settings const& s) {
+         return selects(s, settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA);
+     },
+     "the AMOVA is tested with no permutation"},
+    {"ComputePairwiseFST", [](settings const& s) { return selects(s, settings::PAIRWISE_FST); },
+     "the pairwise FSTs are not computed for their own table"},
     {"NumPermutationsFST",
      [](settings const& s) {
          return selects(s, settings::PAIRWISE_FST) && s.TestSignificancePairewiseFST;
@@ -174,6 +189,28 @@ void warn_out_of_range(SettingsFileReport const& report, settings const& s,
              "MismatchSpatialExpNumParams=" + std::to_string(params)
                  + " is outside its range 2 to 4: the spatial expansion is not fitted",
              details);
+}
+
+// A switch that is off: given as 0, or missing.
+std::string switch_off_text(SettingsFileReport const& report, const char* key)
+{
+    if (report.missing_keys.count(key))
+        return std::string(key) + " (missing, read as 0)";
+    return std::string(key) + "=0";
+}
+
+// The AMOVA bit alone runs nothing: one of its two switches chooses the
+// AMOVA of the whole data or the one of each locus.
+void warn_if_amova_switched_off(SettingsFileReport const& report, settings const& s,
+                                std::vector<std::string>& details)
+{
+    if (!selects(s, settings::AMOVA) || s.HaplAMOVA || s.LocByLocAMOVA)
+        return;
+    warn(STRUCTURE_OFF,
+         "TaskNumber selects the AMOVA (512), but " + switch_off_text(report, "HaplAMOVA")
+             + " and " + switch_off_text(report, "LocByLocAMOVA")
+             + " switch it off: no AMOVA is run; set HaplAMOVA=1 (or LocByLocAMOVA=1) to run it",
+         details);
 }
 
 // A run that analyses nothing says so: the results hold the project's
@@ -269,6 +306,7 @@ std::vector<std::string> warn_about_settings_file(SettingsFileReport const& repo
                  std::string(k.key) + " is missing from the settings file and reads 0: "
                      + k.consequence,
                  details);
+    warn_if_amova_switched_off(report, s, details);
     warn_if_no_analysis(s, details);
     return details;
 }

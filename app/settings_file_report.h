@@ -75,7 +75,8 @@ std::vector<std::string> unknown_key_lines(const char* file_name,
 // more than once, keys without a value, values that are no number, numbers
 // given to an integer key that are no integer or lie beyond the int range,
 // codes out of their range, the missing keys whose 0 leaves a selected
-// analysis without meaning, and settings that select no analysis at all.
+// analysis without meaning, an AMOVA selected while both its switches are
+// off, and settings that select no analysis at all.
 // Returns the detail lines.
 std::vector<std::string> warn_about_settings_file(SettingsFileReport const& report,
                                                   settings const& s);

@@ -151,9 +151,26 @@ void print_equilibrium_test_settings(std::ostream& os, settings& s, bool phase_u
             if (s.TypeOfTestHW == 0) os << "        Test association at the Locus level\n";
             if (s.TypeOfTestHW == 1) os << "        Test association at the Haplotype level\n";
             if (s.TypeOfTestHW == 2) os << "        Test association at the Locus and Haplotype levels\n";
+        } else {
+            os << "\n      Test is only possible for genotypic data, skipping task...\n";
         }
         os << "\n";
     }
+}
+
+// The Ewens-Watterson and Chakraborty tests are not made on microsatellites,
+// and every sample of genotypes of unknown phase refuses them. True when the
+// line that says so was printed.
+bool print_allele_test_skip(std::ostream& os, bool phase_unknown)
+{
+    if (ProfileSettings::DataType == MICROSAT)
+        os << "\n      Test is not made on MICROSAT data, skipping task...\n";
+    else if (phase_unknown)
+        os << "\n      Test is only possible for haplotypic data or genotypic data with known"
+              " gametic phase, skipping task...\n";
+    else
+        return false;
+    return true;
 }
 
 void print_neutrality_test_settings(std::ostream& os, settings& s, bool phase_unknown)
@@ -164,13 +181,16 @@ void print_neutrality_test_settings(std::ostream& os, settings& s, bool phase_un
     if (s.TaskNumber & settings::EWENS_WATTERSON_TEST) {
         os << "    Ewens-Watterson neutrality test\n"
            << "    --------------------------------\n";
-        if (!phase_unknown)
+        if (!print_allele_test_skip(os, phase_unknown))
             os << "        No. of Simultated Samples = " << s.NumIterationsNeutralityTests << "\n";
         os << "\n";
     }
-    if (s.TaskNumber & settings::CHAKRABORTY_TEST)
+    if (s.TaskNumber & settings::CHAKRABORTY_TEST) {
         os << "    Chakraborty's amalgammation test\n"
-           << "    --------------------------------\n\n";
+           << "    --------------------------------\n";
+        print_allele_test_skip(os, phase_unknown);
+        os << "\n";
+    }
     if (s.TaskNumber & settings::FU_FS_TEST) {
         os << "    Fu's Neutraliy test:\n"
            << "    --------------------\n";

@@ -19,6 +19,7 @@ bool SIMPLE_DRORUN_NAME = true;
 my_string proj_file;
 my_string set_file;
 my_string run_file;
+my_string settings_given;
 my_string DrovalenExeDirectory;
 Project* PPP = nullptr;
 
@@ -110,6 +111,101 @@ bool copy_settings_file(const char* source)
     return !out.fail();
 }
 
+// The arguments of the command line by kind, and the first one refused.
+struct Arguments {
+    my_string project;
+    my_string settings;
+    bool help = false;
+    std::string refusal;  // empty when every argument is accepted
+};
+
+// Of two project or settings files only the last would be used, and the
+// first never named.
+std::string second_file_refusal(const char* what, my_string const& first, const char* second,
+                                const char* hint)
+{
+    return std::string("Two ") + what + " are given, '" + first.str + "' and '" + second
+           + "': " + hint + ", aborting drovexec\n\n";
+}
+
+Arguments sorted_arguments(int argc, char** argv)
+{
+    Arguments arguments;
+    for (int i = 1; i < argc; ++i) {
+        my_string word(argv[i]);
+        word.to_lower();
+        std::string refusal;
+        if (word.contains("run_silent")) {
+            silentDrovalen = true;
+            std::cout << "Running drovexec in silent mode ..." << '\n';
+        } else if (word.contains("-help")) {
+            arguments.help = true;
+        } else if (word.contains(".drp")) {
+            if (arguments.project.is_null())
+                arguments.project = argv[i];
+            else
+                refusal = second_file_refusal("project files", arguments.project, argv[i],
+                                              "drovexec runs one project given on the command "
+                                              "line (list several in dro_run.txt)");
+        } else if (word.contains(".drs")) {
+            if (arguments.settings.is_null())
+                arguments.settings = argv[i];
+            else
+                refusal = second_file_refusal("settings files", arguments.settings, argv[i],
+                                              "drovexec takes one");
+        } else {
+            refusal = unknown_argument_refusal(my_string(argv[i]));
+        }
+        if (arguments.refusal.empty())
+            arguments.refusal = refusal;
+    }
+    return arguments;
+}
+
+// Why the project to run cannot be read: the project argument, or else the
+// first project of the run list, which must exist. Empty when it can.
+std::string project_refusal(my_string const& project_arg, my_string const& run_list)
+{
+    if (!project_arg.is_null()) {
+        std::string why = unreadable_file_reason(project_arg.str);
+        if (why.empty())
+            return "";
+        return "Project file '" + std::string(project_arg.str) + "' " + why
+               + ", aborting drovexec\n\n";
+    }
+    if (!can_read(run_list.str))
+        return "The necessary file " + std::string(run_list.str)
+               + " does not exist, aborting drovexec\n\n";
+    my_string project = first_listed_project(run_list.str);
+    std::string why = project.is_null() ? "" : unreadable_file_reason(project.str);
+    if (why.empty())
+        return "";
+    return "Project file '" + std::string(project.str) + "' listed in " + run_list.str + " " + why
+           + ", aborting drovexec\n\n";
+}
+
+std::string settings_refusal(my_string const& settings_arg)
+{
+    std::string why = unreadable_file_reason(settings_arg.str);
+    if (why.empty())
+        return "";
+    return "The setting file '" + std::string(settings_arg.str) + "' " + why
+           + ", aborting drovexec\n\n";
+}
+
+// KeepNullDistrib of a settings file, read as a run reads it; the run list
+// written for a project carries it, since the run list's value replaces the
+// settings file's. 0 for a file that cannot be read.
+int keep_null_distrib_of(const char* settings_file)
+{
+    if (!can_read(settings_file))
+        return 0;
+    settings read;
+    my_string name(settings_file);
+    read.read_settings(name, false);
+    return read.KeepNullDistrib;
+}
+
 } // namespace
 
 int read_run_list_line(std::istream& in, my_string& line)
@@ -143,7 +239,7 @@ my_string getDroRunString()
     return my_string(name);
 }
 
-void make_dro_run_txt(my_string project)
+void make_dro_run_txt(my_string project, int keep_null_distrib)
 {
     my_string directory = current_directory();
     directory.convert_to_slash();
@@ -152,7 +248,7 @@ void make_dro_run_txt(my_string project)
         << "use_interf_settings\n"
         << project << '\n'
         << "0\n"
-        << "0\n"
+        << keep_null_distrib << '\n'
         << "end\n";
 }
 
@@ -222,69 +318,42 @@ int drovexec_main(int argc, char** argv)
     proj_file = "";
     set_file = "";
     run_file = "";
-    my_string project_arg, settings_arg, unknown_arg;
-    bool help = false, unknown = false;
-
-    for (int i = 1; i < argc; ++i) {
-        my_string word(argv[i]);
-        word.to_lower();
-        if (word.contains("run_silent")) {
-            silentDrovalen = true;
-            std::cout << "Running drovexec in silent mode ..." << '\n';
-        } else if (word.contains("-help")) {
-            help = true;
-        } else if (word.contains(".drp")) {
-            project_arg = argv[i];
-        } else if (word.contains(".drs")) {
-            settings_arg = argv[i];
-        } else if (!unknown) {
-            unknown = true;
-            unknown_arg = argv[i];
-        }
-    }
-    if (help) {
+    settings_given = "";
+    Arguments arguments = sorted_arguments(argc, argv);
+    if (arguments.help) {
         showHelp();
         return 0;
     }
-    if (unknown)
-        return refuse(unknown_argument_refusal(unknown_arg));
+    if (!arguments.refusal.empty())
+        return refuse(arguments.refusal);
 
+    // Every argument is checked before a file is written: a refused command
+    // line leaves the run list and "dro_run.drs" as they were, so that a
+    // later run without arguments does not run what was refused.
     my_string run_list = getDroRunString();
-    bool project_given = !project_arg.is_null();
-    if (project_given) {
-        make_dro_run_txt(project_arg);
+    std::string refusal = project_refusal(arguments.project, run_list);
+    if (refusal.empty() && !arguments.settings.is_null())
+        refusal = settings_refusal(arguments.settings);
+    if (!refusal.empty())
+        return refuse(refusal);
+
+    if (!arguments.settings.is_null()) {
+        if (!copy_settings_file(arguments.settings.str)) {
+            std::cerr << "Cannot write " << default_settings_name << ", aborting drovexec"
+                      << std::endl;
+            return 1;
+        }
+        settings_given = arguments.settings;
+    }
+    if (!arguments.project.is_null()) {
+        make_dro_run_txt(arguments.project, keep_null_distrib_of(default_settings_name));
         if (!can_read(run_list.str)) {
             std::cerr << "Cannot write the run list " << run_list << ", aborting drovexec"
                       << std::endl;
             return 1;
         }
-    } else if (!can_read(run_list.str)) {
-        return refuse("The necessary file " + std::string(run_list.str)
-                      + " does not exist, aborting drovexec\n\n");
-    }
-
-    my_string project = first_listed_project(run_list.str);
-    std::string why = project.is_null() ? "" : unreadable_file_reason(project.str);
-    if (!why.empty()) {
-        std::string name(project.str);
-        if (project_given)
-            return refuse("Project file '" + name + "' " + why + ", aborting drovexec\n\n");
-        return refuse("Project file '" + name + "' listed in " + run_list.str + " " + why
-                      + ", aborting drovexec\n\n");
-    }
-
-    if (!settings_arg.is_null()) {
-        why = unreadable_file_reason(settings_arg.str);
-        if (!why.empty())
-            return refuse("The setting file '" + std::string(settings_arg.str) + "' " + why
-                          + ", aborting drovexec\n\n");
-        if (!copy_settings_file(settings_arg.str)) {
-            std::cerr << "Cannot write " << default_settings_name << ", aborting drovexec"
-                      << std::endl;
-            return 1;
-        }
-        if (!project_given)
-            warn_if_settings_not_in_force(settings_arg, run_list);
+    } else if (!arguments.settings.is_null()) {
+        warn_if_settings_not_in_force(arguments.settings, run_list);
     }
 
     make_drovalen_ini(my_string(argc > 0 ? argv[0] : ""));

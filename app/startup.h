@@ -19,6 +19,7 @@ extern bool SIMPLE_DRORUN_NAME;         // the fixed run-list name "dro_run.txt"
 extern my_string proj_file;             // project line of the run list being processed
 extern my_string set_file;              // the settings file in force
 extern my_string run_file;              // path of the run list
+extern my_string settings_given;        // the settings argument, copied to "dro_run.drs"; or empty
 extern my_string DrovalenExeDirectory;  // the core directory, ending with '/' unless empty
 extern Project* PPP;                    // the one project serving the whole run list
 
@@ -39,8 +40,9 @@ int drovstart(const char* directory);
 int create_log_dir(const char* core_directory, const char* project, my_string& folder);
 
 void showHelp();  // the usage text, on standard output
-// Writes the run list for one project in the working directory.
-void make_dro_run_txt(my_string project);
+// Writes the run list for one project in the working directory, with the
+// project's append flag 0 and this KeepNullDistrib.
+void make_dro_run_txt(my_string project, int keep_null_distrib);
 // Writes "drovalen.ini" in the working directory.
 void make_drovalen_ini(my_string program_path);
 // "dro_run.txt", or "dro_run_<pid>.txt" when SIMPLE_DRORUN_NAME is off.

@@ -293,6 +293,11 @@ int AnalysisRun::analyse()
     apply_individual_level_rule(p_);
     // With the summary-statistics collector enabled its level keywords
     // decide the levels; a skipped population level skips the selection scan.
+    std::string no_level = SumStat.noLevelText();
+    if (!no_level.empty()) {
+        *_ZOS_ << "\nWARNING: " << no_level << "\n" << std::endl;
+        results_ << "\nWARNING: " << result_text(no_level.c_str()) << "\n";
+    }
     if (SumStat.runsGroupLevel(s_.ComputeSumStatsWithinGroups != 0))
         run_group_level(p_);
     if (SumStat.runsPopulationLevel()) {

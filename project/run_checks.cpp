@@ -220,13 +220,36 @@ void late_task_switches(Project& p)
     skip_hardy_weinberg_with_recessive_alleles(s);
 }
 
-void final_task_switches(Project& p)
+// The Ewens-Watterson and Chakraborty tests are not made on microsatellites;
+// every sample of genotypes of unknown phase refuses them in its results.
+// The settings section of the results says so as well.
+void skip_allele_tests_the_data_cannot_take(Project& p)
 {
     settings& s = p.run_settings;
-    if (ProfileSettings::DataType == MICROSAT) {
-        clear_task(s, settings::EWENS_WATTERSON_TEST);
-        clear_task(s, settings::CHAKRABORTY_TEST);
+    const struct {
+        int bit;
+        const char* name;
+    } tests[] = {
+        {settings::EWENS_WATTERSON_TEST, "Ewens-Watterson"},
+        {settings::CHAKRABORTY_TEST, "Chakraborty's"},
+    };
+    for (auto const& test : tests) {
+        if (!(s.TaskNumber & test.bit))
+            continue;
+        if (ProfileSettings::DataType == MICROSAT) {
+            *_ZOS_ << "   !!!" << test.name << " test is not made on MICROSAT data,\n"
+                   << "      skipping task...\n";
+            clear_task(s, test.bit);
+        } else if (unknown_phase(p)) {
+            *_ZOS_ << "   !!!" << test.name << " test is only possible for haplotypic data or\n"
+                   << "      genotypic data with known gametic phase, skipping task...\n";
+        }
     }
+}
+
+void final_task_switches(Project& p)
+{
+    skip_allele_tests_the_data_cannot_take(p);
     pairwise_fst_for_mantel(p);
     no_haplotype_printouts_for_unknown_phase(p);
 }

@@ -186,6 +186,16 @@ bool TSumStat::runsPopulationLevel() const
     return !enabled || POP_LEVEL;
 }
 
+std::string TSumStat::noLevelText() const
+{
+    if (!enabled || POP_LEVEL || GROUP_LEVEL)
+        return "";
+    return std::string("the summary-statistics keyword file \"") + defFileName.str
+           + "\" names neither POP_LEVEL nor GROUP_LEVEL: no analysis level runs, and \""
+           + outputFileName.str + "\" gets no line; add POP_LEVEL to the file to run the"
+                                  " analyses of the samples";
+}
+
 void TSumStat::startProject()
 {
     const double not_a_number = std::numeric_limits<double>::quiet_NaN();

@@ -110,6 +110,10 @@ public:
     bool runsGroupLevel(bool compute_within_groups) const;
     bool runsPopulationLevel() const;
 
+    // An enabled collector whose keyword file names no level runs no
+    // analysis; the text that says so, naming the file, or "" when a level runs.
+    std::string noLevelText() const;
+
     // Called at the start of each project, before any level: every stored
     // value becomes not-a-number, lists keeping their length.
     void startProject();

@@ -24,10 +24,13 @@
 // with an allele has digits in its count or frequency: otherwise the line is
 // not laid out as the format says, and the file is refused with that line,
 // as it is when it ends within a population or a population has no
-// individual.
+// individual. N is one number. The file is refused as well, with the line,
+// where its individuals pass what a run accepts or the frequencies of a
+// locus add up to more than 1, since one individual is made up per copy.
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,26 @@ bool is_number_field(std::string const& field)
 bool has_digit(std::string const& field)
 {
     return field.find_first_of("0123456789") != std::string::npos;
+}
+
+// A run counts the gene copies of all its samples in an int, two per
+// individual, and refuses more individuals than this ("too many alleles, or
+// too large sample").
+const long long MAX_INDIVIDUALS = INT_MAX / 2;
+
+std::string past_max(long long individuals)
+{
+    return std::to_string(individuals) + " individuals, past " + std::to_string(MAX_INDIVIDUALS)
+           + ", the most whose gene copies a run can count";
+}
+
+// Frequencies of few decimals may add up to a little more than 1: by half a
+// unit of the last decimal of each (`rounding`), or by as little as still
+// gives N when their sum times N is rounded as the copies are. Beyond both,
+// they make up more individuals than the sample holds.
+bool passes_one(double sum, double rounding, int sample_size)
+{
+    return sum > 1 + rounding + 1e-9 && std::llround(sum * sample_size) > sample_size;
 }
 
 } // namespace
@@ -94,6 +117,7 @@ int BiosysReader::read_genotype_lists()
             out << "ind" << k + 1 << "   1   " << made_up1[k] << '\n'
                 << "             " << made_up2[k] << '\n';
         out << "}\n\n";
+        individuals_before += static_cast<long long>(made_up1.size());
     }
     return 1;
 }
@@ -133,7 +157,14 @@ bool BiosysReader::read_sample_size(int& sample_size)
     std::string size = line.size() > 8 ? line.substr(8) : std::string();
     if (!is_number_field(size))
         return refuse_line(line_number, "the sample size \"" + size + "\" is not a number");
+    // Digits apart would be joined into one number.
+    std::string_view number = imp_exp::trimmed(size);
+    if (number.empty() || number.find(' ') != std::string_view::npos)
+        return refuse_line(line_number, "the sample size \"" + size + "\" is not one number");
     sample_size = biosys_number(size);
+    if (sample_size > MAX_INDIVIDUALS)
+        return refuse_line(line_number, "the sample size " + std::string(number) + " makes up "
+                                            + past_max(sample_size));
     return true;
 }
 
@@ -143,6 +174,9 @@ bool BiosysReader::read_genotype_list(int sample_size, std::vector<Genotype>& ge
 {
     BiosysFormat const& f = format;
     genotypes.clear();
+    long long individuals = individuals_before;
+    double frequencies = 0, rounding = 0;  // their sum, and what rounding may add to it
+    int first_line = line_number + 1;
     for (int i = 0; i < f.line_count; ++i) {
         if (!next_line())
             return refuse("The Biosys file ends on line " + std::to_string(line_number)
@@ -164,15 +198,42 @@ bool BiosysReader::read_genotype_list(int sample_size, std::vector<Genotype>& ge
                 return refuse_line(line_number, what + value + "\" of genotype " + g.first + "/"
                                                     + g.second + " is not a number");
             }
-            if (data_type == 2) {
-                g.copies = biosys_number(value);
-            } else {
-                long copies = std::lround(frequency(value) * sample_size);
-                g.copies = static_cast<int>(std::min<long>(copies, INT_MAX));
+            if (!add_copies(value, sample_size, individuals, g))
+                return false;
+            if (data_type == 3 && has_digit(value)) {
+                frequencies += frequency(value);
+                rounding += 0.5 * std::pow(10.0, 1 - width);
             }
             column += width;
             genotypes.push_back(g);
         }
     }
+    if (data_type == 3 && passes_one(frequencies, rounding, sample_size)) {
+        std::ostringstream sum;
+        sum << frequencies;
+        std::string lines = first_line == line_number
+                                ? std::string()
+                                : " of lines " + std::to_string(first_line) + " to "
+                                      + std::to_string(line_number);
+        return refuse_line(first_line, "the genotype frequencies of the locus" + lines
+                                           + " add up to " + sum.str()
+                                           + ", more than 1, in a sample of "
+                                           + std::to_string(sample_size));
+    }
+    return true;
+}
+
+bool BiosysReader::add_copies(std::string const& value, int sample_size, long long& individuals,
+                              Genotype& g)
+{
+    long long copies = data_type == 2 ? biosys_number(value)
+                                      : std::llround(frequency(value) * sample_size);
+    individuals += copies;
+    if (individuals > MAX_INDIVIDUALS) {
+        const char* what = data_type == 2 ? "the count \"" : "the frequency \"";
+        return refuse_line(line_number, what + value + "\" of genotype " + g.first + "/" + g.second
+                                            + " makes the file's " + past_max(individuals));
+    }
+    g.copies = static_cast<int>(copies);
     return true;
 }

@@ -5,9 +5,9 @@
 // first name-width characters, the skip, then per locus the gap and the two
 // allele fields at fixed columns; each further line of the record starts at
 // column 0. A population is its name line followed by its records up to a
-// line "NEXT" or "END;" or the end of the file. A record line that holds
-// more than its fields is refused, as the fields would drop what is beyond
-// them.
+// line "NEXT" or "END;"; a file that ends before that line is refused, as its
+// last record may be cut. A record line that holds more than its fields is
+// refused, as the fields would drop what is beyond them.
 #include "translator/biosys_reader.h"
 
 #include <algorithm>
@@ -221,8 +221,8 @@ void BiosysReader::write_format_comments()
         out << (compatible ? "#Nb of Loci are compatible\n" : "#!!!!Nb of Loci are not compatible!!!\n");
 }
 
-// Per population: its name line, then its records up to "NEXT" or the end
-// of the file; an empty line is no record. Every individual has the count
+// Per population: its name line, then its records up to "NEXT" or "END;";
+// an empty line is no record. Every individual has the count
 // 1; the sample size 100 is corrected by the project reader.
 int BiosysReader::read_individuals()
 {
@@ -240,7 +240,7 @@ int BiosysReader::read_individuals()
             if (imp_exp::is_line_blank(line))
                 continue;
             name = field(line, 0, format.name_width);
-            if (!read_record(name, copy1, copy2))
+            if (!read_record(population_name, name, copy1, copy2))
                 return 0;
             out << imp_exp::record_name(name) << " 1 " << copy1 << '\n';
             if (format.second_width[0] != 0)
@@ -250,6 +250,12 @@ int BiosysReader::read_individuals()
         if (individuals == 0)
             return refuse_line(name_line, "population \"" + population_name
                                               + "\" holds no individual");
+        // Short lines are read as missing data, so only the closing line
+        // shows that the last record was not cut.
+        if (!is_next(line) && !is_end(line))
+            return refuse("The Biosys file ends within population \"" + population_name
+                          + "\" of line " + std::to_string(name_line)
+                          + ", before a NEXT or END; line closes it: its last record may be cut");
         out << "}\n";
         if (is_end(line))
             return population == notu ? 1 : ended_before(population + 1);
@@ -260,7 +266,8 @@ int BiosysReader::read_individuals()
 // The record that begins on the current line: its loci, each allele with a
 // blank after it. False, after the cause in the log, as soon as a gene copy
 // would exceed its length, or a line holds more than its fields.
-bool BiosysReader::read_record(std::string const& name, std::string& copy1, std::string& copy2)
+bool BiosysReader::read_record(std::string const& population, std::string const& name,
+                               std::string& copy1, std::string& copy2)
 {
     BiosysFormat const& f = format;
     copy1.clear();
@@ -271,7 +278,8 @@ bool BiosysReader::read_record(std::string const& name, std::string& copy1, std:
             if (!next_line())
                 return refuse("The Biosys file ends within the record of individual "
                               + std::string(imp_exp::trimmed(name)) + ", of "
-                              + std::to_string(f.line_count) + " lines");
+                              + std::to_string(f.line_count) + " lines, in population \""
+                              + population + "\"");
             column = 0;
         }
         for (int l = 0; l < f.loci[i]; ++l) {

@@ -34,7 +34,10 @@ public:
     // the file gives no data type 1 to 3, a format statement that cannot be
     // read, no population (NOTU), no locus (NLOC, for genotype lists), a gene
     // copy too long, fewer or more populations than NOTU, a population
-    // without individuals, or a line that its fields cannot take.
+    // without individuals or that the file ends within, a line that its
+    // fields cannot take, a sample size that is not one number, more
+    // individuals than a run accepts, or genotype frequencies that add up
+    // to more than 1.
     int run();
 
 private:
@@ -61,7 +64,8 @@ private:
     int read_individuals();
     // False, after the cause in the log, when a line of the record holds
     // more than its fields or the file ends within it.
-    bool read_record(std::string const& name, std::string& copy1, std::string& copy2);
+    bool read_record(std::string const& population, std::string const& name,
+                     std::string& copy1, std::string& copy2);
     // Data types 2 and 3: the genotype lists of every locus.
     struct Genotype {
         std::string first, second;  // the alleles of gene copy 1 and 2
@@ -69,10 +73,18 @@ private:
     };
     // Gene copy 1 and 2 of made-up individual k + 1, locus after locus.
     std::vector<std::string> made_up1, made_up2;
+    // The individuals made up for the populations before the current one.
+    long long individuals_before = 0;
     int read_genotype_lists();
     // The genotypes of one locus; false, after the cause in the log, when
-    // the file ends within them or a count or frequency is not a number.
+    // the file ends within them, a count or frequency is not a number, they
+    // make more individuals than a run accepts, or their frequencies add up
+    // to more than 1.
     bool read_genotype_list(int sample_size, std::vector<Genotype>& genotypes);
+    // The copies of genotype `g` from its count or frequency field `value`;
+    // false, after the cause in the log, when they take the individuals of
+    // the file, `individuals` before them, past what a run accepts.
+    bool add_copies(std::string const& value, int sample_size, long long& individuals, Genotype& g);
     bool read_sample_size(int& sample_size);
     void add_locus(int locus, std::vector<Genotype> const& genotypes);
 

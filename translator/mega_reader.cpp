@@ -1,87 +1,209 @@
 // Mega file to project text.
 //
 // A Mega file opens with "#mega" and a "TITLE:" or "!Title ...;" line, which
-// gives the project's title (without "TITLE:", or "!Title" and the closing
-// semicolon, and the blanks around it, so that a round trip keeps the title
-// as it was); the lines up to the first taxon line are
-// kept as comments. A taxon line is "#", the name (up to the first blank or tab) and
-// optionally data; the lines after it that do not begin with "#" carry more
-// data for it. A name met again continues its sequence,
+// gives the project's title (without "TITLE:", or "!Title", a colon after it
+// and the closing semicolon, and the blanks around it, so that a round trip
+// keeps the title as it was); the lines up to the first taxon line are
+// kept as comments. A taxon line is "#", the name (up to the first blank or
+// tab) and optionally data; the lines after it that do not begin with "#"
+// carry more data for it. Blanks and tabs within the data carry nothing (Mega
+// writers group the bases in blocks of ten) and are dropped. A name met again continues its sequence,
 // which reads both the sequential and the interleaved layout, where the blocks
 // of all taxa follow one another, separated by blank lines. Text between
 // double quotes is a comment (one left open runs to the end of the line).
+//
+// The taxa's sequences must make an alignment: every taxon has a sequence,
+// all of one length once the blocks are joined; a file where they do not is
+// refused, naming the taxon. The identity symbol that the "!Format"
+// statement names ("Identical=" or "MatchChar=", in any case; "." when it
+// names none) stands for the first taxon's character at that site, as Mega
+// writers use it, and is replaced by it.
 //
 // The sequence section ends at the first line after a blank line that is not
 // a taxon line; that line gives the name of the one sample, in which every
 // taxon is a haplotype of count 1: the text of a line that is one comment, as
 // the Mega writer puts the name there, else the line itself, as files of
 // earlier versions have it. Without such a line the sample is named
-// "Population1", as a sample translated from Phylip. Lines after the end line
-// (one blank line skipped) are rows 2 to n of the lower triangle of a distance matrix between the
-// taxa, as a Mega distance file has them; they become a "[[DistanceMatrix]]"
-// with the taxa as labels, "0.0" as its first row and " 0.0" as the diagonal
-// of every other row, written before the samples as a project requires. The taxa of a distance file have no sequences: they are
-// then declared as haplotype frequencies, so that the project can be read.
+// "Population1", as a sample translated from Phylip.
+//
+// Distances: the taxa of a Mega distance file have no sequences; its numbers
+// after the taxa (one blank line skipped, or right after the taxa when that
+// line holds only numbers) are the strict lower triangle of the matrix, row
+// by row; they become a "[[DistanceMatrix]]" with the taxa as labels, written
+// before the samples as a project requires, and the taxa are declared as
+// haplotype frequencies, so that the project can be read. A distance file
+// whose numbers do not make that triangle is refused. The numbers after the
+// taxa of a sequence file, as exports of earlier versions have them, are read
+// so when they make the triangle over the taxa. Otherwise, the matrix is
+// taken from the Mega distance file that the Mega writer puts beside a
+// sequence file (see sequence_export.h) when that file is there and its taxa
+// are the sequences' taxa. Distances that do not fit the taxa are left out,
+// as the console and the log say: the project reader would refuse them.
 //
 // A file without any taxon (empty, or a title and comments only) is refused:
 // the cause goes to the log and the translation fails.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/errors.h"
 #include "translator/imp_exp.h"
+#include "translator/sequence_export.h"
 
 namespace {
 
+// True when the text begins with `key` (upper case), in any case.
+bool begins_with(std::string_view text, std::string_view key)
+{
+    return text.size() >= key.size()
+           && std::equal(key.begin(), key.end(), text.begin(), [](char k, char c) {
+                  return std::toupper(static_cast<unsigned char>(c)) == k;
+              });
+}
+
+// The words of a text, separated by blanks and tabs.
+std::vector<std::string> words_of(std::string const& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// True when the two words are the same in any case; `key` is upper case.
+bool same_word(std::string_view word, std::string_view key)
+{
+    return word.size() == key.size() && begins_with(word, key);
+}
+
+// The identity symbol of a "!Format" statement (the text after "!Format" up
+// to its semicolon): the value of "Identical" or "MatchChar", "." when it
+// names none. Blanks around "=" are allowed.
+char identity_symbol(std::string const& statement)
+{
+    std::string packed;  // the statement without the blanks around "="
+    for (std::size_t i = 0; i < statement.size(); ++i) {
+        bool blank = statement[i] == ' ' || statement[i] == '\t';
+        std::size_t next = statement.find_first_not_of(" \t", i);
+        bool by_equals = (!packed.empty() && packed.back() == '=')
+                         || (next != std::string::npos && statement[next] == '=');
+        if (!(blank && by_equals))
+            packed += statement[i];
+    }
+    for (std::string const& word : words_of(packed)) {
+        std::size_t equals = word.find('=');
+        if (equals == std::string::npos || equals + 1 == word.size())
+            continue;
+        std::string_view key(word.data(), equals);
+        if (same_word(key, "IDENTICAL") || same_word(key, "MATCHCHAR"))
+            return word[equals + 1];
+    }
+    return '.';
+}
+
+// The words of `lines` as numbers into `values`: false, with the word in
+// `cause`, at the first one that is not a finite number.
+bool numbers_of(std::vector<std::string> const& lines, std::vector<std::string>& values,
+                std::string& cause)
+{
+    for (std::string const& line : lines)
+        for (std::string& word : words_of(line)) {
+            char* end = nullptr;
+            double value = std::strtod(word.c_str(), &end);
+            if (*end != '\0' || end == word.c_str() || !std::isfinite(value)) {
+                cause = "\"" + word + "\" is not a distance";
+                return false;
+            }
+            values.push_back(word);
+        }
+    return true;
+}
+
+// The distances of `lines` as the strict lower triangle over `taxa` taxa:
+// false, with the reason in `cause`, when they are not.
+bool triangle_of(std::vector<std::string> const& lines, std::size_t taxa,
+                 std::vector<std::string>& values, std::string& cause)
+{
+    if (!numbers_of(lines, values, cause))
+        return false;
+    std::size_t needed = taxa * (taxa - 1) / 2;
+    if (values.size() == needed)
+        return true;
+    cause = std::to_string(values.size()) + " distances where " + std::to_string(taxa)
+            + " taxa have " + std::to_string(needed);
+    return false;
+}
+
+// What a Mega file holds, read without a check.
 class MegaReader {
 public:
-    MegaReader(std::istream& in, std::ostream& out) : in(in), out(out) {}
+    explicit MegaReader(std::istream& in) : in(in) {}
 
-    // False, after the cause in the log, when the file holds no taxon.
-    bool run()
+    std::string first_line, title_line;
+    std::vector<std::string> preamble;          // between the title and the first taxon
+    std::vector<std::string> names, sequences;  // in order of first occurrence
+    std::string end_line;                       // the line that ends the taxa
+    std::vector<std::string> distance_rows;     // as they stand in the file
+
+    // "" once the whole file is read and holds a taxon, else the reason.
+    std::string read_file()
     {
-        if (!read(line)) {
-            *_ZOS_ << "\n\t\tThe Mega file is empty: nothing is read" << std::endl;
-            return false;
-        }
-        out << "# A data file tranlated from " << line << "\n[Profile]\n";
-        read(line);
-        std::string title = title_of(line);
-        imp_exp::remove_double_quotes(title);
-        out << "\t Title= \"" << title << "\"\n";
-
+        if (!read(first_line))
+            return "The Mega file is empty: nothing is read";
+        read(title_line);
         bool have = read(line);
         while (have && !is_taxon_line(line)) {
-            if (!line.empty())
-                out << "#" << line << '\n';
+            preamble.push_back(line);
             have = read(line);
         }
-        if (!have) {
-            *_ZOS_ << "\n\t\tThe Mega file holds no taxon (no line after its title begins "
-                      "with \"#\"): nothing is read" << std::endl;
-            return false;
-        }
-        std::string sample_name;
-        read_sequences(sample_name);
+        if (!have)
+            return "The Mega file holds no taxon (no line after its title begins with \"#\"): "
+                   "nothing is read";
+        read_sequences();
         read_distances();
-        write_project(sample_name);
+        return "";
+    }
+
+    // The text of the "!Format" statement, "" without one.
+    std::string format_statement() const
+    {
+        std::string joined;
+        for (std::string const& text : preamble)
+            joined += text + ' ';
+        std::size_t at = 0;
+        while (at < joined.size() && !begins_with(std::string_view(joined).substr(at), "!FORMAT"))
+            ++at;
+        if (at == joined.size())
+            return "";
+        at += 7;
+        return joined.substr(at, joined.find(';', at) - at);
+    }
+
+    // Taxa without any data are those of a distance file.
+    bool distances_only() const
+    {
+        for (std::string const& sequence : sequences)
+            if (!sequence.empty())
+                return false;
         return true;
     }
 
 private:
     std::istream& in;
-    std::ostream& out;
     std::string line;
-    std::vector<std::string> names, sequences;  // in order of first occurrence
     std::unordered_map<std::string, std::size_t> index;  // name -> position
-    std::size_t current = 0;                    // position of the current name
-    std::vector<std::string> distance_rows;     // as they stand in the file
+    std::size_t current = 0;                             // position of the current name
 
     bool read(std::string& text)
     {
@@ -93,49 +215,9 @@ private:
 
     static bool is_taxon_line(std::string const& text) { return !text.empty() && text[0] == '#'; }
 
-    // True when the text begins with `key` (upper case), in any case.
-    static bool begins_with(std::string const& text, std::string const& key)
-    {
-        return text.size() >= key.size()
-               && std::equal(key.begin(), key.end(), text.begin(), [](char k, char c) {
-                      return std::toupper(static_cast<unsigned char>(c)) == k;
-                  });
-    }
-
-    // The title line without "TITLE:", or "!Title" and the semicolon that
-    // ends the command (in any case), and the blanks around the title.
-    static std::string title_of(std::string const& text)
-    {
-        std::size_t start = 0, end = text.find_last_not_of(" \t");
-        if (begins_with(text, "TITLE:")) {
-            start = 6;
-        } else if (begins_with(text, "!TITLE")) {
-            start = 6;
-            if (end != std::string::npos && text[end] == ';')
-                end = text.find_last_not_of(" \t", end - 1);
-        }
-        start = text.find_first_not_of(" \t", start);
-        if (start == std::string::npos || end == std::string::npos || end < start)
-            return "";
-        return text.substr(start, end + 1 - start);
-    }
-
-    // The sample's name on the line that ends the taxa: the text of a line
-    // that is one comment, else the line. Double quotes, which would end the
-    // quoted project value early, are left out.
-    static std::string sample_name_of(std::string const& text)
-    {
-        std::string_view kept = imp_exp::trimmed(text);
-        bool one_comment = kept.size() >= 2 && kept.front() == '"'
-                           && kept.find('"', 1) == kept.size() - 1;
-        std::string name(one_comment ? kept.substr(1, kept.size() - 2) : std::string_view(text));
-        imp_exp::remove_double_quotes(name);
-        return name;
-    }
-
     // From the first taxon line (in `line`) to the line that ends the
-    // section, which becomes the sample's name ("" at the end of the file).
-    void read_sequences(std::string& end_line)
+    // section ("" at the end of the file).
+    void read_sequences()
     {
         take_line();
         for (;;) {
@@ -148,7 +230,7 @@ private:
             if (!have)
                 return;
             if (!is_taxon_line(line) && after_blank) {
-                end_line = sample_name_of(line);
+                end_line = line;
                 return;
             }
             take_line();
@@ -167,8 +249,6 @@ private:
             select(line.substr(1, end - 1));
             at = end;
         }
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
-            ++at;
         append_data(sequences[current], at);
     }
 
@@ -188,19 +268,9 @@ private:
         for (; at < line.size(); ++at) {
             if (line[at] == '"')
                 in_comment = !in_comment;
-            else if (!in_comment)
+            else if (!in_comment && line[at] != ' ' && line[at] != '\t')
                 sequence += line[at];
         }
-    }
-
-    // Taxa without any data are those of a distance file: their haplotypes
-    // are declared as frequency data, which need no data text.
-    bool distances_only() const
-    {
-        for (std::string const& sequence : sequences)
-            if (!sequence.empty())
-                return false;
-        return !names.empty();
     }
 
     // The lines after the end line, one blank line skipped.
@@ -214,43 +284,184 @@ private:
             distance_rows.push_back(line);
         while (read(line));
     }
+};
 
-    void write_project(std::string const& end_line)
+// The title line without "TITLE:", or "!Title", a colon after it and the
+// semicolon that ends the command (in any case), and the blanks around the title.
+std::string title_of(std::string const& text)
+{
+    std::size_t start = 0, end = text.find_last_not_of(" \t");
+    if (begins_with(text, "TITLE:")) {
+        start = 6;
+    } else if (begins_with(text, "!TITLE")) {
+        start = text.find_first_not_of(" \t", 6);
+        if (start != std::string::npos && text[start] == ':')
+            ++start;
+        if (end != std::string::npos && text[end] == ';')
+            end = text.find_last_not_of(" \t", end - 1);
+    }
+    start = text.find_first_not_of(" \t", start);
+    if (start == std::string::npos || end == std::string::npos || end < start)
+        return "";
+    return text.substr(start, end + 1 - start);
+}
+
+// The sample's name on the line that ends the taxa: the text of a line
+// that is one comment, else the line. Double quotes, which would end the
+// quoted project value early, are left out.
+std::string sample_name_of(std::string const& text)
+{
+    std::string_view kept = imp_exp::trimmed(text);
+    bool one_comment = kept.size() >= 2 && kept.front() == '"'
+                       && kept.find('"', 1) == kept.size() - 1;
+    std::string name(one_comment ? kept.substr(1, kept.size() - 2) : std::string_view(text));
+    imp_exp::remove_double_quotes(name);
+    return imp_exp::is_line_blank(name) ? "Population1" : name;
+}
+
+// "" when the taxa make an alignment, else the reason, naming the first
+// taxon without a sequence or of another length than the first taxon's.
+std::string alignment_fault(MegaReader const& file)
+{
+    std::size_t length = file.sequences[0].size();
+    for (std::size_t i = 0; i < file.names.size(); ++i) {
+        std::string taxon = "The taxon \"" + file.names[i] + "\" of the Mega file ";
+        if (file.sequences[i].empty())
+            return taxon + "has no sequence (its name runs up to the first blank): "
+                           "its taxa do not make an alignment, nothing is read";
+        if (file.sequences[i].size() != length)
+            return taxon + "has " + std::to_string(file.sequences[i].size())
+                   + " characters where the first taxon \"" + file.names[0] + "\" has "
+                   + std::to_string(length)
+                   + " (all its lines and blocks joined): its taxa do not make an alignment, "
+                     "nothing is read";
+    }
+    return "";
+}
+
+// Every character that is the identity symbol becomes the first taxon's
+// character at that site.
+void resolve_identity(std::vector<std::string>& sequences, char symbol)
+{
+    std::string const& first = sequences[0];
+    for (std::size_t i = 1; i < sequences.size(); ++i)
+        for (std::size_t site = 0; site < first.size(); ++site)
+            if (sequences[i][site] == symbol)
+                sequences[i][site] = first[site];
+}
+
+// A line of only numbers after the taxa of a distance file is its first row.
+bool is_distance_row(std::string const& text)
+{
+    std::vector<std::string> values;
+    std::string cause;
+    return !imp_exp::is_line_blank(text) && numbers_of({text}, values, cause);
+}
+
+// A distance matrix for the project: its labels and its strict lower
+// triangle, row by row.
+struct Distances {
+    std::vector<std::string> labels, values;
+};
+
+// The matrix of the Mega distance file beside the sequence file `source`,
+// when that file is there and its taxa are the sequences' taxa; the file
+// becomes an input of the translation. Otherwise nothing, with a note when
+// the file is there.
+bool distances_beside(std::string const& source, std::vector<std::string> const& taxa,
+                      imp_exp& translator, Distances& matrix)
+{
+    std::string name = mega_distance_file_name(source);
+    if (!std::filesystem::is_regular_file(name))
+        return false;
+    translator.input_files.push_back(name);
+    std::ifstream in(name);
+    MegaReader file(in);
+    std::string cause = in.is_open() ? file.read_file() : "it cannot be opened";
+    if (cause.empty() && !file.distances_only())
+        cause = "its taxa have sequences";
+    std::unordered_set<std::string> sequences(taxa.begin(), taxa.end());
+    if (cause.empty()
+        && (file.names.size() != taxa.size()
+            || !std::all_of(file.names.begin(), file.names.end(),
+                            [&sequences](std::string const& n) { return sequences.count(n); })))
+        cause = "its taxa are not the sequences' taxa, so that its distances cannot be\n"
+                "  paired with them";
+    std::vector<std::string> rows = file.distance_rows;
+    if (is_distance_row(file.end_line))
+        rows.insert(rows.begin(), file.end_line);
+    if (cause.empty() && !triangle_of(rows, taxa.size(), matrix.values, cause))
+        cause = "it holds " + cause;
+    if (!cause.empty()) {
+        imp_exp::tell("  The Mega distance file " + name + " beside the Mega file is left out:\n  "
+                      + cause + ".\n");
+        return false;
+    }
+    matrix.labels = file.names;
+    imp_exp::tell("  The distance matrix is read from the Mega distance file " + name + ".\n");
+    return true;
+}
+
+class ProjectWriter {
+public:
+    ProjectWriter(std::ostream& out, MegaReader const& file) : out(out), file(file) {}
+
+    void write(std::string const& sample_name, Distances const* matrix)
     {
-        std::string sample_name = imp_exp::is_line_blank(end_line) ? "Population1" : end_line;
+        out << "# A data file tranlated from " << file.first_line << "\n[Profile]\n";
+        std::string title = title_of(file.title_line);
+        imp_exp::remove_double_quotes(title);
+        out << "\t Title= \"" << title << "\"\n";
+        for (std::string const& text : file.preamble)
+            if (!text.empty())
+                out << "#" << text << '\n';
         out << "\t NbSamples=1\n"
             << "\t GenotypicData=0\n"
-            << "\t DataType=" << (distances_only() ? "FREQUENCY" : "STANDARD") << "\n"
+            << "\t DataType=" << (file.distances_only() ? "FREQUENCY" : "STANDARD") << "\n"
             << "\t MissingData=\"?\"\n"
             << "\t LocusSeparator=NONE\n"
             << "\n"
             << "[Data]\n";
-        if (!distance_rows.empty())
-            write_distances();
+        if (matrix != nullptr)
+            write_distances(*matrix);
         out << "\t [[Samples]]\n"
             << "\t\t SampleName=\"" << sample_name << "\"\n"
-            << "\t\t SampleSize=" << names.size() << "\n"
+            << "\t\t SampleSize=" << file.names.size() << "\n"
             << "\t\t SampleData={\n";
-        for (std::size_t i = 0; i < names.size(); ++i)
-            out << imp_exp::record_name(names[i]) << " 1 " << sequences[i] << '\n';
+        for (std::size_t i = 0; i < file.names.size(); ++i)
+            out << imp_exp::record_name(file.names[i]) << " 1 " << file.sequences[i] << '\n';
         out << "       }\n\n";
     }
 
-    void write_distances()
+private:
+    std::ostream& out;
+    MegaReader const& file;
+
+    // The labels, then the lower triangle with the diagonal's 0.0.
+    void write_distances(Distances const& matrix)
     {
         out << "\t\t[[DistanceMatrix]] \n"
             << "\t\t     MatrixName=\"Generic Distmat\"\n"
-            << "\t\t     MatrixSize=" << names.size() << "\n"
+            << "\t\t     MatrixSize=" << matrix.labels.size() << "\n"
             << "\t\t     LabelPosition=LINE \n"
             << "\t\t     MatrixData={ \n";
-        for (std::string const& name : names)
-            out << imp_exp::record_name(name) << ' ';
-        out << "\n0.0\n";
-        for (std::string const& row : distance_rows)
-            out << row << " 0.0\n";
+        for (std::string const& label : matrix.labels)
+            out << imp_exp::record_name(label) << ' ';
+        out << '\n';
+        std::size_t at = 0;
+        for (std::size_t row = 0; row < matrix.labels.size(); ++row) {
+            for (std::size_t k = 0; k < row; ++k)
+                out << matrix.values[at++] << ' ';
+            out << "0.0\n";
+        }
         out << "}\n\n";
     }
 };
+
+void log_cause(std::string const& cause)
+{
+    *_ZOS_ << "\n\t\t" << cause << std::endl;
+}
 
 } // namespace
 
@@ -259,5 +470,38 @@ int imp_exp::read_mega()
     std::ifstream in(input_name.str);
     if (!in.is_open())
         return unable_to_open_input();
-    return MegaReader(in, *os).run() ? 1 : 0;
+    MegaReader file(in);
+    std::string cause = file.read_file();
+    if (cause.empty() && !file.distances_only())
+        cause = alignment_fault(file);
+    if (!cause.empty()) {
+        log_cause(cause);
+        return 0;
+    }
+    std::string sample_name = sample_name_of(file.end_line);
+    if (file.distances_only() && is_distance_row(file.end_line)) {
+        file.distance_rows.insert(file.distance_rows.begin(), file.end_line);
+        sample_name = "Population1";
+    } else {
+        resolve_identity(file.sequences, identity_symbol(file.format_statement()));
+    }
+
+    Distances matrix;
+    bool have_matrix = false;
+    if (!file.distance_rows.empty()) {
+        have_matrix = triangle_of(file.distance_rows, file.names.size(), matrix.values, cause);
+        if (!have_matrix && file.distances_only()) {
+            log_cause("The distances of the Mega distance file make no lower triangle over its "
+                      "taxa: " + cause + ", nothing is read");
+            return 0;
+        }
+        if (!have_matrix)
+            tell("  The lines after the taxa of the Mega file are left out: they hold " + cause
+                 + ",\n  no distance matrix over the taxa.\n");
+        matrix.labels = file.names;
+    } else if (!file.distances_only()) {
+        have_matrix = distances_beside(input_name.str, file.names, *this, matrix);
+    }
+    ProjectWriter(*os, file).write(sample_name, have_matrix ? &matrix : nullptr);
+    return 1;
 }

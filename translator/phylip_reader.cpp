@@ -1,42 +1,47 @@
 // Phylip file to project text.
 //
 // A Phylip file opens with the number of sequences n and the number of
-// characters L, two positive integers; every later line that is not blank is
-// one sequence: its name in columns 1 to 10, its data from column 11 on. The
-// sequences become the haplotypes, of count 1 each, of the one sample
-// "Population1", as STANDARD data whatever the characters are. Blanks inside
-// a name become underscores, so that the project reader takes the name whole.
+// characters L, two positive integers; the lines after it that are not blank
+// hold the sequences, each beginning on a line with its name in columns 1 to
+// 10, its data from column 11 on. The sequences become the haplotypes, of
+// count 1 each, of the one sample "Population1", as STANDARD data whatever the
+// characters are. Blanks inside a name become underscores, so that the project
+// reader takes the name whole.
 //
-// When the first sequence line is exactly L + 10 characters long, or no
-// sequence holds a blank, the data are one character per locus
-// (LocusSeparator=NONE); otherwise they are taken as loci separated by blanks
-// (WHITESPACE). Each line is one record: in the NONE form a line whose data
-// are longer than L is not glued to the lines after it, it stands alone with
-// a comment giving its length.
+// Blanks inside a sequence carry nothing (writers group bases by ten): the
+// data are one character per locus, the blanks dropped (LocusSeparator=NONE),
+// unless every sequence holds L blank-separated words but not L characters:
+// states of several characters, each word then a locus (WHITESPACE).
 //
-// Other programs write names padded to fewer columns, a blank between name
-// and sequence. When the 10-column rule leaves sequences that do not have L
-// characters, and names ending at the first blank of each line give every
-// sequence L characters, the names are read so (the form then taken from
-// those sequences), and the log says so.
+// The sequences are laid out in one of three ways, tried in this order:
+// - interleaved: n named lines, then blocks of n lines without names that
+//   continue the sequences in the same order; read so when the file is whole
+//   blocks of n lines and every sequence so continued has L characters (or
+//   words);
+// - one line each, every sequence of L characters (or words);
+// - over several lines each: a sequence goes on over the lines after its named
+//   line, taken whole, until it holds L characters; read so when every
+//   sequence then holds exactly L, and the file holds n of them or indents a
+//   line (as writers indent the lines that go on).
+// A file that fits none is read one line per sequence. Other programs write
+// names padded to fewer columns, a blank between name and sequence: when the
+// 10-column rule does not fit a layout and names ending at the first blank
+// do, the names are read so.
 //
-// An interleaved file holds n named lines, then blocks of n lines without
-// names that continue the sequences in the same order. A file of a multiple
-// of n lines whose sequences so continued have L characters each is read so.
-// One whose line n + 1 follows a blank line, as a later block does, and that
-// cannot be read so is refused rather than read as other sequences.
-//
-// Sequences whose length (blanks between groups of bases not counted in the
-// WHITESPACE form) is the same for every record but not L are named in the
-// log, and so is a header that counts other sequences than the file holds;
+// Sequences whose length is the same for every record but not L are named in
+// the log, and so is a header that counts other sequences than the file holds;
 // the sample holds the sequences read.
 //
 // A file without a header, with a header that is not two positive integers,
 // or without sequences is refused, and so is one with a sequence line without
 // a name, a name without a sequence, a name met twice or sequences of unequal
 // lengths (a name longer than 10 columns that holds a blank leaves part of it
-// in its sequence): the project would hold other data than the file, or none
-// that runs. The cause, with its line, goes to the log and nothing is read.
+// in its sequence), one whose line n + 1 follows a blank line, as a later
+// block does, and that cannot be read interleaved, and one that indents lines
+// but whose sequences cannot be read over several lines (a sequence that
+// never holds L characters): the project would hold other data than the file,
+// or none that runs. The cause, with its line, goes to the log and nothing is
+// read.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -45,6 +50,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -91,22 +97,38 @@ void write_profile(std::ostream& out, bool one_char_per_locus, std::size_t n)
         << "\t\t SampleData={\n";
 }
 
-bool has_blank(std::string_view text)
+bool is_blank_char(char c)
 {
-    return text.find_first_of(" \t") != std::string_view::npos;
+    return c == ' ' || c == '\t';
 }
 
-// The characters of a record's sequence: every character in the NONE form,
-// the characters other than blanks and tabs in the WHITESPACE form.
-long long sequence_length(std::string_view data, bool one_char_per_locus)
+bool is_blank(std::string_view text)
 {
-    if (one_char_per_locus)
-        return static_cast<long long>(data.size());
-    long long length = 0;
-    for (char c : data)
-        if (c != ' ' && c != '\t')
-            ++length;
-    return length;
+    return std::all_of(text.begin(), text.end(), is_blank_char);
+}
+
+// The characters of a sequence other than blanks and tabs.
+long long characters(std::string_view data)
+{
+    return std::count_if(data.begin(), data.end(), [](char c) { return !is_blank_char(c); });
+}
+
+// The words of a sequence, between blanks and tabs.
+long long words(std::string_view data)
+{
+    long long count = 0;
+    for (std::size_t k = 0; k < data.size(); ++k)
+        if (!is_blank_char(data[k]) && (k == 0 || is_blank_char(data[k - 1])))
+            ++count;
+    return count;
+}
+
+std::string without_blanks(std::string_view data)
+{
+    std::string kept;
+    std::copy_if(data.begin(), data.end(), std::back_inserter(kept),
+                 [](char c) { return !is_blank_char(c); });
+    return kept;
 }
 
 // A sequence line split into the sequence's name and its data.
@@ -116,11 +138,6 @@ struct Record {
 
 // How a sequence line splits (by_columns, by_first_blank).
 using Split = Record (*)(std::string const&);
-
-bool is_blank(std::string_view name)
-{
-    return name.find_first_not_of(" \t") == std::string_view::npos;
-}
 
 // The name in columns 1 to 10, the data from column 11 on.
 Record by_columns(std::string const& line)
@@ -142,12 +159,7 @@ Record by_first_blank(std::string const& line)
     return {text.substr(0, end), start == std::string::npos ? std::string_view() : text.substr(start)};
 }
 
-// The layout of the sequence lines: how they split and whether the data are
-// one character per locus.
-struct Layout {
-    Split split;
-    bool one_char_per_locus;
-};
+const Split SPLITS[] = {by_columns, by_first_blank};
 
 // The sequence lines of the file (blank lines left out) with their line numbers.
 struct Lines {
@@ -155,37 +167,134 @@ struct Lines {
     std::vector<int> number;
 };
 
-bool every_sequence_has(std::vector<std::string> const& lines, Layout layout, int L)
+// A sequence of the file: its name as written (with the blanks that pad it),
+// its data (the parts on its lines, joined by a blank) and its first line.
+struct Sequence {
+    std::string name, data;
+    int line;
+};
+using Sequences = std::vector<Sequence>;
+
+Sequence begin_sequence(Lines const& lines, std::size_t k, Split split)
 {
-    for (std::string const& line : lines) {
-        Record record = layout.split(line);
-        if (is_blank(record.name) || sequence_length(record.data, layout.one_char_per_locus) != L)
+    Record record = split(lines.text[k]);
+    return {std::string(record.name), std::string(imp_exp::trimmed(record.data)), lines.number[k]};
+}
+
+// The text of a line that goes on with a sequence, after a blank.
+void go_on(Sequence& sequence, std::string_view part)
+{
+    part = imp_exp::trimmed(part);
+    if (!sequence.data.empty() && !part.empty())
+        sequence.data += ' ';
+    sequence.data += part;
+}
+
+bool each_has(Sequences const& sequences, long long (*count)(std::string_view), int L)
+{
+    return std::all_of(sequences.begin(), sequences.end(),
+                       [&](Sequence const& sequence) { return count(sequence.data) == L; });
+}
+
+// Each blank-separated word is a locus (states of several characters) when
+// every sequence has L words but not every one L characters.
+bool words_are_loci(Sequences const& sequences, int L)
+{
+    return !each_has(sequences, characters, L) && each_has(sequences, words, L);
+}
+
+// True when every sequence has a name, and every one L characters or every
+// one L words.
+bool every_sequence_has(Sequences const& sequences, int L)
+{
+    for (Sequence const& sequence : sequences)
+        if (is_blank(sequence.name))
             return false;
+    return !sequences.empty()
+           && (each_has(sequences, characters, L) || each_has(sequences, words, L));
+}
+
+Sequences one_per_line(Lines const& lines, Split split)
+{
+    Sequences sequences;
+    for (std::size_t k = 0; k < lines.text.size(); ++k)
+        sequences.push_back(begin_sequence(lines, k, split));
+    return sequences;
+}
+
+// The sequences of an interleaved file: the names and first parts of its
+// first n lines, each later line k going on with sequence k modulo n; false
+// when the lines are not whole blocks of n or a sequence so joined has no name
+// or not L characters (or words).
+bool read_interleaved(Lines const& lines, std::size_t n, int L, Split split, Sequences& sequences)
+{
+    if (lines.text.size() <= n || lines.text.size() % n != 0)
+        return false;
+    sequences.clear();
+    for (std::size_t k = 0; k < n; ++k)
+        sequences.push_back(begin_sequence(lines, k, split));
+    for (std::size_t k = n; k < lines.text.size(); ++k)
+        go_on(sequences[k % n], lines.text[k]);
+    return every_sequence_has(sequences, L);
+}
+
+// The name as the log shows it: without the blanks that pad it.
+std::string shown(std::string_view name)
+{
+    return std::string(name.substr(0, name.find_last_not_of(" \t") + 1));
+}
+
+// Where a reading of sequences over several lines stopped: the line index it
+// reached and the characters of the sequence it stopped in (to tell which
+// name rule came further), and the cause with the line it names.
+struct Stop {
+    std::size_t reached = 0;
+    long long held = 0;
+    int line = 0;
+    std::string cause;
+
+    bool further_than(Stop const& other) const
+    {
+        return std::tie(reached, held) > std::tie(other.reached, other.held);
     }
-    return !lines.empty();
-}
+};
 
-// Without blanks inside any sequence, each character is a locus.
-bool one_char_per_locus(std::vector<std::string> const& lines, Split split)
+// The sequences, each going on over the lines after its named line (taken
+// whole) until it holds L characters; false, with where and why in `stop`,
+// when a line that begins a sequence has no name or a sequence never holds
+// exactly L characters.
+bool read_over_lines(Lines const& lines, int L, Split split, Sequences& sequences, Stop& stop)
 {
-    for (std::string const& line : lines)
-        if (has_blank(split(line).data))
+    sequences.clear();
+    const std::size_t count = lines.text.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        Sequence sequence = begin_sequence(lines, k, split);
+        if (is_blank(sequence.name)) {
+            stop = {k, 0, lines.number[k], "has no sequence name"};
             return false;
+        }
+        long long held = characters(sequence.data);
+        while (held < L && k + 1 < count && held + characters(lines.text[k + 1]) <= L) {
+            ++k;
+            go_on(sequence, lines.text[k]);
+            held += characters(lines.text[k]);
+        }
+        if (held != L) {
+            std::string cause = "begins the sequence \"" + shown(sequence.name) + "\", which holds "
+                                + std::to_string(held) + " characters up to line "
+                                + std::to_string(lines.number[k]);
+            if (held < L && k + 1 < count)
+                cause += " and " + std::to_string(held + characters(lines.text[k + 1]))
+                         + " with line " + std::to_string(lines.number[k + 1]);
+            else if (held < L)
+                cause += ", the end of the file";
+            stop = {k + 1, held, sequence.line,
+                    cause + ", never the header's " + std::to_string(L) + " characters"};
+            return false;
+        }
+        sequences.push_back(sequence);
+    }
     return true;
-}
-
-// The 10-column rule, unless it leaves sequences of another length than L
-// and names ending at the first blank give every sequence L characters.
-Layout layout_of(std::vector<std::string> const& lines, int L, bool& names_to_blank)
-{
-    bool exact = !lines.empty() && static_cast<long long>(lines[0].size()) == L + 10LL;
-    Layout columns{by_columns, exact || one_char_per_locus(lines, by_columns)};
-    names_to_blank = false;
-    if (every_sequence_has(lines, columns, L))
-        return columns;
-    Layout to_blank{by_first_blank, one_char_per_locus(lines, by_first_blank)};
-    names_to_blank = every_sequence_has(lines, to_blank, L);
-    return names_to_blank ? to_blank : columns;
 }
 
 // The log lines on records whose sequence length is not the header's.
@@ -197,9 +306,8 @@ public:
     {
         if (length == L || ++notes > MAX_NOTES)
             return;
-        std::string_view shown = name.substr(0, name.find_last_not_of(' ') + 1);
-        log << "\n\t\tWARNING: line " << line_number << " of the Phylip file, sequence \"" << shown
-            << "\": " << length << " characters, the header says " << L;
+        log << "\n\t\tWARNING: line " << line_number << " of the Phylip file, sequence \""
+            << shown(name) << "\": " << length << " characters, the header says " << L;
     }
 
     void close()
@@ -237,65 +345,25 @@ void write_record(std::ostream& out, std::string_view name, std::string_view dat
     out << imp_exp::record_name(name) << " 1 " << data << '\n';
 }
 
-// The sequences of an interleaved file: the names and first parts of its
-// first n lines, each later line continuing sequence (k modulo n). Parts are
-// joined by a blank when the data hold blanks (loci separated by blanks),
-// directly otherwise.
-class Interleaved {
-public:
-    Interleaved(std::vector<std::string> const& lines, std::size_t n) : lines(lines), n(n) {}
-
-    // True when the lines are whole blocks of n and every sequence has L
-    // characters under the 10-column rule or with names to the first blank.
-    bool read(int L)
-    {
-        if (lines.size() <= n || lines.size() % n != 0)
-            return false;
-        return join(by_columns, L) || join(by_first_blank, L);
+// The sample of the sequences, the blanks inside them dropped unless their
+// words are the loci; a sequence longer than L gets a comment line before it.
+void write_sequences(std::ostream& out, Sequences const& sequences, int L)
+{
+    const bool by_words = words_are_loci(sequences, L);
+    write_profile(out, !by_words, sequences.size());
+    LengthNotes notes(*_ZOS_, L);
+    for (Sequence const& sequence : sequences) {
+        std::string data = by_words ? sequence.data : without_blanks(sequence.data);
+        if (!by_words && static_cast<long long>(data.size()) > L)
+            out << "# The next sequence has " << data.size() << " characters, the header says "
+                << L << "\n";
+        write_record(out, sequence.name, data);
+        notes.check(sequence.line, sequence.name,
+                    by_words ? words(sequence.data) : characters(sequence.data));
     }
-
-    void write(std::ostream& out) const
-    {
-        for (std::size_t k = 0; k < n; ++k)
-            write_record(out, split(lines[k]).name, sequences[k]);
-    }
-
-    bool one_char_per_locus() const { return !blanks; }
-    // How the first n lines split into names and data.
-    Split names() const { return split; }
-
-private:
-    std::vector<std::string> const& lines;
-    std::size_t n;
-    Split split = by_columns;
-    std::vector<std::string> sequences;
-    bool blanks = false;
-
-    bool join(Split how, int L)
-    {
-        split = how;
-        blanks = false;
-        std::vector<std::string_view> parts;
-        for (std::size_t k = 0; k < lines.size(); ++k) {
-            Record record = split(lines[k]);
-            if (k < n && is_blank(record.name))
-                return false;
-            parts.push_back(imp_exp::trimmed(k < n ? record.data : std::string_view(lines[k])));
-            blanks = blanks || has_blank(parts.back());
-        }
-        sequences.assign(n, std::string());
-        for (std::size_t k = 0; k < parts.size(); ++k) {
-            std::string& sequence = sequences[k % n];
-            if (blanks && !sequence.empty())
-                sequence += ' ';
-            sequence += parts[k];
-        }
-        for (std::string const& sequence : sequences)
-            if (sequence_length(sequence, !blanks) != L)
-                return false;
-        return true;
-    }
-};
+    notes.close();
+    out << "}\n";
+}
 
 // Reads the header line and the sequence lines; false, after the cause in
 // the log, when the file holds no header of two positive integers or no
@@ -343,10 +411,12 @@ bool blocks_after_first(Lines const& lines, std::size_t n)
     return lines.text.size() > n && lines.number[n] > lines.number[n - 1] + 1;
 }
 
-// The name as the log shows it: without the blanks that pad it.
-std::string_view shown(std::string_view name)
+// True when a sequence line begins with a blank, as a line that goes on with
+// a sequence does.
+bool indents_a_line(Lines const& lines)
 {
-    return name.substr(0, name.find_last_not_of(" \t") + 1);
+    return std::any_of(lines.text.begin(), lines.text.end(),
+                       [](std::string const& line) { return is_blank_char(line[0]); });
 }
 
 // The cause of a refused file, with its line, as the last line of the log.
@@ -357,19 +427,18 @@ bool refuse_line(int line_number, std::string const& cause)
     return false;
 }
 
-// False, after the cause in the log, when a name of the first `count` lines
-// is met again as the project reader takes it back (imp_exp::record_name).
-bool names_unique(Lines const& lines, std::size_t count, Split split)
+// False, after the cause in the log, when a name is met again as the project
+// reader takes it back (imp_exp::record_name).
+bool names_unique(Sequences const& sequences)
 {
     std::unordered_map<std::string, int> seen;  // name -> its line
-    for (std::size_t k = 0; k < count; ++k) {
-        std::string_view name = shown(split(lines.text[k]).name);
-        std::string key = imp_exp::record_name(name);
-        auto found = seen.emplace(key, lines.number[k]);
+    for (Sequence const& sequence : sequences) {
+        std::string name = shown(sequence.name);
+        std::string key = imp_exp::record_name(imp_exp::trimmed(sequence.name));
+        auto found = seen.emplace(key, sequence.line);
         if (!found.second)
-            return refuse_line(lines.number[k], "repeats the name \"" + std::string(name)
-                                                    + "\" of line "
-                                                    + std::to_string(found.first->second));
+            return refuse_line(sequence.line, "repeats the name \"" + name + "\" of line "
+                                                  + std::to_string(found.first->second));
     }
     return true;
 }
@@ -378,19 +447,18 @@ bool names_unique(Lines const& lines, std::size_t count, Split split)
 // sequence, a name is met twice or the sequences are of unequal lengths. The
 // odd length is named against the first line of the header's length, or the
 // first line when none has it.
-bool records_readable(Lines const& lines, Layout layout, int L)
+bool records_readable(Sequences const& sequences, int L)
 {
     std::vector<long long> length;
-    for (std::size_t k = 0; k < lines.text.size(); ++k) {
-        Record record = layout.split(lines.text[k]);
-        if (is_blank(record.name))
-            return refuse_line(lines.number[k], "has no sequence name");
-        if (is_blank(record.data))
-            return refuse_line(lines.number[k], "holds the name \"" + std::string(shown(record.name))
-                                                    + "\" without a sequence");
-        length.push_back(sequence_length(record.data, layout.one_char_per_locus));
+    for (Sequence const& sequence : sequences) {
+        if (is_blank(sequence.name))
+            return refuse_line(sequence.line, "has no sequence name");
+        if (is_blank(sequence.data))
+            return refuse_line(sequence.line, "holds the name \"" + shown(sequence.name)
+                                                  + "\" without a sequence");
+        length.push_back(characters(sequence.data));
     }
-    if (!names_unique(lines, lines.text.size(), layout.split))
+    if (!names_unique(sequences))
         return false;
     std::size_t base = std::find(length.begin(), length.end(), L) - length.begin();
     if (base == length.size())
@@ -398,44 +466,78 @@ bool records_readable(Lines const& lines, Layout layout, int L)
     for (std::size_t k = 0; k < length.size(); ++k)
         if (length[k] != length[base])
             return refuse_line(
-                lines.number[k],
+                sequences[k].line,
                 "has a sequence of " + std::to_string(length[k]) + " characters after the name \""
-                    + std::string(shown(layout.split(lines.text[k]).name)) + "\", line "
-                    + std::to_string(lines.number[base]) + " one of " + std::to_string(length[base])
-                    + " after \"" + std::string(shown(layout.split(lines.text[base]).name))
+                    + shown(sequences[k].name) + "\", line " + std::to_string(sequences[base].line)
+                    + " one of " + std::to_string(length[base]) + " after \""
+                    + shown(sequences[base].name)
                     + "\"; the sequences of a Phylip file are of one length");
     return true;
 }
 
-// The sequence lines one record each; false, after the cause in the log,
-// when the records cannot be read (records_readable).
-bool write_sequential(std::ostream& out, Lines const& lines, int n, int L)
+// The sequences read over several lines, with either name rule: true when
+// every one holds L characters and the file holds n of them or indents a
+// line; false otherwise, with the stop of the rule that came further in
+// `furthest`.
+bool read_over_lines(Lines const& lines, std::size_t n, int L, Sequences& sequences, Stop& furthest)
 {
-    bool names_to_blank = false;
-    Layout layout = layout_of(lines.text, L, names_to_blank);
-    if (!records_readable(lines, layout, L))
-        return false;
-    if (names_to_blank)
-        *_ZOS_ << "\n\t\tThe names end at the first blank of each line, not at column 10: so "
-                  "every sequence has the header's " << L << " characters\n";
-    if (lines.text.size() != static_cast<std::size_t>(n))
-        warn("the header of the Phylip file counts " + std::to_string(n) + " sequence"
-             + (n == 1 ? "" : "s") + ", the file holds " + std::to_string(lines.text.size())
-             + ": all are read");
-
-    write_profile(out, layout.one_char_per_locus, lines.text.size());
-    LengthNotes notes(*_ZOS_, L);
-    for (std::size_t k = 0; k < lines.text.size(); ++k) {
-        Record record = layout.split(lines.text[k]);
-        if (layout.one_char_per_locus && static_cast<long long>(record.data.size()) > L)
-            out << "# The next sequence has " << record.data.size()
-                << " characters, the header says " << L << "\n";
-        write_record(out, record.name, record.data);
-        notes.check(lines.number[k], record.name,
-                    sequence_length(record.data, layout.one_char_per_locus));
+    for (Split split : SPLITS) {
+        Stop stop;
+        if (!read_over_lines(lines, L, split, sequences, stop)) {
+            if (furthest.cause.empty() || stop.further_than(furthest))
+                furthest = stop;
+        } else if (sequences.size() == n || indents_a_line(lines)) {
+            return true;
+        }
     }
-    notes.close();
-    return true;
+    return false;
+}
+
+// The sequences of the file in the first layout that fits it, the layout
+// said in the log; false, after the cause in the log, when the file is
+// refused.
+bool read_sequences(Lines const& lines, std::size_t n, int L, Sequences& sequences)
+{
+    for (Split split : SPLITS)
+        if (read_interleaved(lines, n, L, split, sequences)) {
+            if (!names_unique(sequences))
+                return false;
+            *_ZOS_ << "\n\t\tThe file is interleaved: its " << lines.text.size() / n
+                   << " blocks of " << n << " lines are joined into sequences of " << L
+                   << (words_are_loci(sequences, L) ? " words" : " characters") << "\n";
+            return true;
+        }
+    for (Split split : SPLITS) {
+        sequences = one_per_line(lines, split);
+        if (every_sequence_has(sequences, L)) {
+            if (!names_unique(sequences))
+                return false;
+            if (split == by_first_blank)
+                *_ZOS_ << "\n\t\tThe names end at the first blank of each line, not at column "
+                          "10: so every sequence has the header's " << L << " characters\n";
+            return true;
+        }
+    }
+    Stop stop;
+    if (read_over_lines(lines, n, L, sequences, stop)) {
+        if (!names_unique(sequences))
+            return false;
+        *_ZOS_ << "\n\t\tThe sequences go on over several lines: the file's "
+               << lines.text.size() << " lines hold " << sequences.size() << " sequences of " << L
+               << " characters\n";
+        return true;
+    }
+    if (blocks_after_first(lines, n)) {
+        *_ZOS_ << "\n\t\tThe Phylip file looks interleaved (line " << lines.number[n]
+               << " starts a new block after the first " << n
+               << " sequences), but its blocks do not join into " << n << " sequences of " << L
+               << " characters: nothing is read" << std::endl;
+        return false;
+    }
+    if (indents_a_line(lines))
+        return refuse_line(stop.line, stop.cause);
+    sequences = one_per_line(lines, by_columns);
+    return records_readable(sequences, L);
 }
 
 } // namespace
@@ -445,30 +547,17 @@ int imp_exp::read_phylip()
     std::ifstream in(input_name.str);
     if (!in.is_open())
         return unable_to_open_input();
-    std::ostream& out = *os;
     int n = 0, L = 0;
     Lines lines;
     if (!read_lines(in, n, L, lines))
         return 0;
-
-    Interleaved interleaved(lines.text, static_cast<std::size_t>(n));
-    if (interleaved.read(L)) {
-        if (!names_unique(lines, static_cast<std::size_t>(n), interleaved.names()))
-            return 0;
-        *_ZOS_ << "\n\t\tThe file is interleaved: its " << lines.text.size() / n
-               << " blocks of " << n << " lines are joined into sequences of " << L
-               << " characters\n";
-        write_profile(out, interleaved.one_char_per_locus(), static_cast<std::size_t>(n));
-        interleaved.write(out);
-    } else if (blocks_after_first(lines, static_cast<std::size_t>(n))) {
-        *_ZOS_ << "\n\t\tThe Phylip file looks interleaved (line " << lines.number[n]
-               << " starts a new block after the first " << n
-               << " sequences), but its blocks do not join into " << n << " sequences of " << L
-               << " characters: nothing is read" << std::endl;
+    Sequences sequences;
+    if (!read_sequences(lines, static_cast<std::size_t>(n), L, sequences))
         return 0;
-    } else if (!write_sequential(out, lines, n, L)) {
-        return 0;
-    }
-    out << "}\n";
+    if (sequences.size() != static_cast<std::size_t>(n))
+        warn("the header of the Phylip file counts " + std::to_string(n) + " sequence"
+             + (n == 1 ? "" : "s") + ", the file holds " + std::to_string(sequences.size())
+             + ": all are read");
+    write_sequences(*os, sequences, L);
     return 1;
 }

@@ -51,6 +51,14 @@ std::string const& SequenceLabels::make(my_string const& name, int k, const char
     return label;
 }
 
+std::string mega_distance_file_name(std::string const& mega_file)
+{
+    std::size_t name = mega_file.find_last_of("/\\") + 1;  // 0 without a folder
+    std::size_t dot = mega_file.rfind('.');
+    bool has_extension = dot != std::string::npos && dot > name;
+    return mega_file.substr(0, has_extension ? dot : mega_file.size()) + "_dist.meg";
+}
+
 int individual_copies(TPhenotype const& individual)
 {
     return static_cast<int>(individual.count + 0.1);

@@ -40,6 +40,9 @@ public:
     // the gene copies of an individual, "" for a haplotype. Valid until the
     // next call.
     std::string const& make(my_string const& name, int k, const char* gene);
+    // The labels made so far, and whether `label` is one of them.
+    std::size_t made() const { return used.size(); }
+    bool was_made(std::string const& label) const { return used.count(label) != 0; }
 
 private:
     std::size_t stem_length, label_length;
@@ -48,6 +51,11 @@ private:
     std::unordered_set<std::string> used;
     std::string label;
 };
+
+// The Mega distance file that the Mega writer puts beside the Mega file
+// `mega_file`, and where the Mega reader looks for it: the file's path
+// without its extension, and "_dist.meg" ("out.meg" gives "out_dist.meg").
+std::string mega_distance_file_name(std::string const& mega_file);
 
 // The number of copies an individual stands for: its count, which may be
 // fractional, taken to the integer below count + 0.1.

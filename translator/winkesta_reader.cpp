@@ -22,7 +22,12 @@
 // or a number other than the groups its lines give; no population; a group
 // without population; a population file without its sample size first or
 // without haplotypes, or with a line other than a haplotype's id and
-// frequency; a distance file without labels.
+// frequency; a distance file without labels, or whose rows are not the lower
+// triangle of as many haplotypes as it has labels (row i holds i distances),
+// such as a file without its label line, whose first row would be taken as
+// the labels.
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -70,6 +75,65 @@ std::vector<std::string> words_of(std::string const& line)
         if (at == std::string::npos)
             return words;
     }
+}
+
+// A distance as the project reader takes it: a whole word that strtod reads,
+// finite.
+bool is_distance(std::string const& word)
+{
+    char* used = nullptr;
+    double value = std::strtod(word.c_str(), &used);
+    return used == word.c_str() + word.size() && std::isfinite(value);
+}
+
+bool are_distances(std::vector<std::string> const& words)
+{
+    for (std::string const& word : words)
+        if (!is_distance(word))
+            return false;
+    return true;
+}
+
+// The rows of the distance file `path` after its label line: row i of the
+// lower triangle holds i distances, one row for each of the `labels`, blank
+// lines after the last. False, after the cause and its line in the log,
+// for a row cut or too long, a word that is not a distance, or a row too
+// many; a first line of numbers is named as the label line that may be
+// missing.
+bool check_distance_rows(std::istream& dist, std::string const& path,
+                         std::vector<std::string> const& labels, std::string const& label_line)
+{
+    const std::size_t size = labels.size();
+    std::string hint = are_distances(labels)
+                           ? " (its first line, \"" + label_line
+                                 + "\", is taken as the haplotype labels: is the line of labels "
+                                   "missing?)"
+                           : "";
+    std::string line;
+    std::size_t row = 0;
+    for (int number = 2; imp_exp::read_line(dist, line); ++number) {
+        std::vector<std::string> words = words_of(line);
+        std::string at = "Line " + std::to_string(number) + " of the distance file " + path;
+        if (row == size) {
+            if (words.empty())
+                continue;
+            return refuse_set(at + ", \"" + line + "\", comes after the " + std::to_string(size)
+                              + " rows of its " + std::to_string(size) + " haplotype labels"
+                              + hint);
+        }
+        ++row;
+        for (std::string const& word : words)
+            if (!is_distance(word))
+                return refuse_set(at + ": \"" + word + "\" is not a distance");
+        if (words.size() != row)
+            return refuse_set(at + ", \"" + line + "\", holds " + std::to_string(words.size())
+                              + " distances where row " + std::to_string(row)
+                              + " of the lower triangle holds " + std::to_string(row) + hint);
+    }
+    if (row < size)
+        return refuse_set("The distance file " + path + " ends after " + std::to_string(row)
+                          + " of the " + std::to_string(size) + " rows of its haplotype labels");
+    return true;
 }
 
 // Opens `name`, or else the same name in the core directory; `name` becomes
@@ -248,12 +312,14 @@ int imp_exp::read_win_kesta()
     input_files.push_back(dist_name.str);
     std::string labels;
     read_line(dist, labels);
-    dist.close();
     if (words_of(labels).empty()) {
         refuse_set("The distance file " + std::string(dist_name.str)
                + " holds no haplotype label on its first line");
         return 0;
     }
+    if (!check_distance_rows(dist, dist_name.str, words_of(labels), labels))
+        return 0;
+    dist.close();
     return WinKestaReader(*os, pop_file_prefix, core_dir, input_files).run(list, dist_name, labels)
                ? 1
                : 0;

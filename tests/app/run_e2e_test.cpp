@@ -536,6 +536,18 @@ TEST_F(RunE2E, SummaryStatisticsKeywordsDecideTheLevels)
         EXPECT_THAT(text, HasSubstr("\nEND OF RUN NUMBER 2 ("));
         EXPECT_EQ(fs::exists(work / "sumstat_out.txt"), c.keywords != nullptr);
         EXPECT_EQ(read_text(work / "sumstat_out.txt"), c.table);
+        // A keyword file that names no level says why nothing runs: on the
+        // console once, in the log and the results of each project.
+        const std::string no_level =
+            "the summary-statistics keyword file \"sumstat_keys.txt\" names neither POP_LEVEL "
+            "nor GROUP_LEVEL: no analysis level runs, and \"sumstat_out.txt\" gets no line; "
+            "add POP_LEVEL to the file to run the analyses of the samples\n";
+        bool runs_nothing = !c.group_level && !c.population_level;
+        EXPECT_EQ(err, runs_nothing ? "drovexec: " + no_level : "");
+        EXPECT_EQ(count_of(text, "\nWARNING: " + no_level),
+                  runs_nothing ? count_of(text, "\nEND OF RUN NUMBER") : 0);
+        EXPECT_EQ(count_of(file("p", "Drovalen_log.txt"), "\nWARNING: " + no_level),
+                  runs_nothing ? 1 : 0);
     }
 }
 

@@ -133,6 +133,19 @@ TEST_F(SilentChangesE2E, SettingsWarningsLeaveTheRunUnchanged)
          run_settings_text({{"TaskNumber", "1"}, {"NumPermMantel", "0"}}),
          "NumPermMantel is given no value in the settings file: NumPermMantel is read as 0",
          "keyword without a value in settings file"},
+        {"missing AMOVA permutations", "dna_structure.drp",
+         without_line(amova({}), "NumPermutationsAMOVA"), amova({}),
+         "NumPermutationsAMOVA is missing from the settings file and reads 0: the AMOVA is "
+         "tested with no permutation",
+         "keyword missing from settings file"},
+        // The mean differences compute FSTs all the same; no FST table is asked.
+        {"missing pairwise FST switch", "microsat3.drp",
+         without_line(run_settings_text({{"TaskNumber", "1024"}, {"PrintMissIntermatchs", "1"}}),
+                      "ComputePairwiseFST"),
+         run_settings_text({{"TaskNumber", "1024"}, {"PrintMissIntermatchs", "1"}}),
+         "ComputePairwiseFST is missing from the settings file and reads 0: the pairwise FSTs "
+         "are not computed for their own table",
+         "keyword missing from settings file"},
         // Values that no analysis can run with are corrected before the
         // settings section prints them.
         {"negative permutation count", "dna_structure.drp",

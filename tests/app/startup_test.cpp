@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/e2e_fixture.h"
+#include "support/run_settings.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
@@ -170,6 +171,9 @@ TEST_F(DrovexecRun, SeedFromTheEnvironment)
     }
 }
 
+// Every argument is checked before a file is written: a refused command line
+// leaves the run list and the settings copy of an earlier run byte for byte,
+// so that a later run without arguments does not run what was refused.
 TEST_F(DrovexecRun, RefusalsPrintTheirMessageAndRunNothing)
 {
     struct Case {
@@ -178,66 +182,97 @@ TEST_F(DrovexecRun, RefusalsPrintTheirMessageAndRunNothing)
         std::string arguments;
         std::string message;
         std::set<std::string> left;  // files in the working folder afterwards
+        bool earlier_run;            // the files of an earlier run are there too
+        std::string dangling;        // a symbolic link to nothing, when not empty
     };
+    const std::vector<std::pair<std::string, std::string>> earlier = {
+        {"dro_run.txt", "/x\nuse_spe_settings\nold.drs\nold.drp\n0\n0\nend\n"},
+        {"dro_run.drs", "TaskNumber=1\n"}};
     const std::string project = "[Profile]\n";
     const std::vector<Case> cases = {
-        {"A", {}, "", "The necessary file dro_run.txt does not exist, aborting drovexec\n\n", {}},
-        {"B", {}, "missing.drp",
-         "Project file 'missing.drp' does not exist, aborting drovexec\n\n", {"dro_run.txt"}},
+        {"A", {}, "", "The necessary file dro_run.txt does not exist, aborting drovexec\n\n", {},
+         false, ""},
+        {"B", {}, "missing.drp", "Project file 'missing.drp' does not exist, aborting drovexec\n\n",
+         {}, true, ""},
         {"C", {{"dro_run.txt", "/x\nuse_interf_settings\ngone.drp\r\n0\n0\nend\n"}}, "",
          "Project file 'gone.drp' listed in dro_run.txt does not exist, aborting drovexec\n\n",
-         {"dro_run.txt"}},
+         {"dro_run.txt"}, false, ""},
         {"D", {{"p.drp", project}}, "p.drp missing.drs",
-         "The setting file 'missing.drs' does not exist, aborting drovexec\n\n",
-         {"dro_run.txt", "p.drp"}},
+         "The setting file 'missing.drs' does not exist, aborting drovexec\n\n", {"p.drp"}, true,
+         ""},
+        {"missing project, good settings", {{"good.drs", "TaskNumber=1\n"}}, "nothere.drp good.drs",
+         "Project file 'nothere.drp' does not exist, aborting drovexec\n\n", {"good.drs"}, true,
+         ""},
         // A folder opens as a file and reads as empty settings: the copy
         // would empty dro_run.drs and the run would analyse nothing.
-        {"settings folder", {{"p.drp", project}, {"set.drs/a.txt", "a"}, {"dro_run.drs", "kept"}},
-         "p.drp set.drs",
+        {"settings folder", {{"p.drp", project}, {"set.drs/a.txt", "a"}}, "p.drp set.drs",
          "The setting file 'set.drs' is a folder, not a file, aborting drovexec\n\n",
-         {"dro_run.txt", "p.drp", "set.drs", "set.drs/a.txt", "dro_run.drs"}},
+         {"p.drp", "set.drs", "set.drs/a.txt"}, true, ""},
+        {"settings link to nothing", {{"p.drp", project}}, "p.drp gone.drs",
+         "The setting file 'gone.drs' does not exist, aborting drovexec\n\n",
+         {"p.drp", "gone.drs"}, true, "gone.drs"},
         {"settings under a file", {{"p.drp", project}, {"notes.txt", "n"}}, "p.drp notes.txt/s.drs",
          "The setting file 'notes.txt/s.drs' cannot be read: Not a directory, aborting "
          "drovexec\n\n",
-         {"dro_run.txt", "p.drp", "notes.txt"}},
+         {"p.drp", "notes.txt"}, true, ""},
         // Neither is passed over for the settings of dro_run.drs.
-        {"folder argument", {{"p.drp", project}, {"settings/a.drs", "a"}, {"dro_run.drs", "kept"}},
-         "p.drp settings",
+        {"folder argument", {{"p.drp", project}, {"settings/a.drs", "a"}}, "p.drp settings",
          "The argument 'settings' is a folder, not a project file (*.drp) or a settings file "
          "(*.drs), aborting drovexec\n\n",
-         {"p.drp", "settings", "settings/a.drs", "dro_run.drs"}},
+         {"p.drp", "settings", "settings/a.drs"}, true, ""},
         {"unknown argument", {{"p.drp", project}, {"set.txt", "TaskNumber=1\n"}},
          "p.drp set.txt",
          "The argument 'set.txt' is neither a project file (*.drp), a settings file (*.drs), "
          "run_silent nor -help, aborting drovexec\n\n",
-         {"p.drp", "set.txt"}},
-        {"project folder", {{"pdir.drp/a.txt", "a"}, {"dro_run.drs", "kept"}}, "pdir.drp",
+         {"p.drp", "set.txt"}, true, ""},
+        {"project folder", {{"pdir.drp/a.txt", "a"}}, "pdir.drp",
          "Project file 'pdir.drp' is a folder, not a file, aborting drovexec\n\n",
-         {"dro_run.txt", "pdir.drp", "pdir.drp/a.txt", "dro_run.drs"}},
+         {"pdir.drp", "pdir.drp/a.txt"}, true, ""},
+        // Only the last of two would be used, the first never named.
+        {"two settings files",
+         {{"p.drp", project}, {"a.drs", "TaskNumber=1\n"}, {"b.drs", "TaskNumber=2\n"}},
+         "a.drs p.drp b.drs",
+         "Two settings files are given, 'a.drs' and 'b.drs': drovexec takes one, aborting "
+         "drovexec\n\n",
+         {"p.drp", "a.drs", "b.drs"}, true, ""},
+        {"two projects", {{"p.drp", project}, {"q.drp", project}}, "p.drp q.drp",
+         "Two project files are given, 'p.drp' and 'q.drp': drovexec runs one project given on "
+         "the command line (list several in dro_run.txt), aborting drovexec\n\n",
+         {"p.drp", "q.drp"}, true, ""},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(work);
         fs::create_directory(work);
-        for (auto const& file : c.files)
+        std::vector<std::pair<std::string, std::string>> files = c.files;
+        std::set<std::string> left = c.left;
+        if (c.earlier_run)
+            for (auto const& file : earlier) {
+                files.push_back(file);
+                left.insert(file.first);
+            }
+        for (auto const& file : files)
             write(file.first, file.second);
+        if (!c.dangling.empty())
+            fs::create_symlink("nowhere.drs", work / c.dangling);
 
         EXPECT_EQ(run(c.arguments), 1);
         EXPECT_EQ(out.rfind(c.message, 0), 0u) << out;
         EXPECT_THAT(out, HasSubstr("  Usage:"));
         EXPECT_THAT(out, HasSubstr("Press a key to terminate program \n"));
         EXPECT_THAT(out, Not(HasSubstr("terminated gracefully")));
-        EXPECT_EQ(tree(work), c.left);
-        for (auto const& file : c.files)
+        EXPECT_EQ(tree(work), left);
+        for (auto const& file : files)
             EXPECT_EQ(read_text(work / file.first), file.second) << file.first;
     }
 }
 
 // A settings file that gives TaskNumber no number (empty, the key missing or
 // without a value) selects nothing: the log and the results say that the key
-// is missing and that no analysis was selected, the console names the file,
-// and the project counts as failed. TaskNumber=0 says so too, but it is what
-// the file asks for: the run succeeds.
+// is missing and that no analysis was selected, the console and the log name
+// the file given on the command line, and the project counts as failed.
+// TaskNumber=0 says so too, but it is what the file asks for: the run
+// succeeds.
 TEST_F(DrovexecRun, SettingsThatSelectNoAnalysisSaySo)
 {
     add_fixture("minimal.drp", "test.drp");
@@ -253,8 +288,8 @@ TEST_F(DrovexecRun, SettingsThatSelectNoAnalysisSaySo)
     const std::string nothing = "No analysis was selected: TaskNumber=0 selects none, and "
                                 "DetectSelectedLoci=0 asks for no selection scan; the project is "
                                 "only read\n";
-    const std::string cause = "the settings file '" + fs::canonical(work).string()
-                              + "/dro_run.drs' gives no number for TaskNumber";
+    // The file as the user named it, not its copy dro_run.drs.
+    const std::string cause = "the settings file 'test.drs' gives no number for TaskNumber";
     const struct {
         const char* name;
         std::string text;
@@ -290,6 +325,48 @@ TEST_F(DrovexecRun, SettingsThatSelectNoAnalysisSaySo)
             EXPECT_EQ(err, "");
         }
         fs::remove_all(work / "test.res");
+    }
+}
+
+// The run list written for a project given on the command line carries the
+// KeepNullDistrib of the settings in force, as the run list's value replaces
+// the settings file's: with 1 the AMOVA's null distributions are kept in
+// files of their own. NumPermutationsAMOVA=10 runs 3 batches (the integer
+// part of the root of 10) of 10 / 3 + 1 = 4 permutations, 12 in all.
+TEST_F(DrovexecRun, KeepNullDistribOfTheSettingsReachesTheRun)
+{
+    write("ponds.drp", read_text(fs::path(DROV_TEST_DATA) / "run" / "three_samples.drp"));
+    auto settings = [](const char* keep) {
+        return run_settings_text({{"TaskNumber", "512"},
+                                  {"HaplAMOVA", "1"},
+                                  {"NumPermutationsAMOVA", "10"},
+                                  {"KeepNullDistrib", keep}});
+    };
+    write("keep.drs", settings("1"));
+    write("drop.drs", settings("0"));
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string dro_run_drs;  // written before the run when not empty
+        bool kept;
+    };
+    for (Case const& c : {Case{"settings argument of 1", "ponds.drp keep.drs", "", true},
+                          Case{"settings argument of 0", "ponds.drp drop.drs", "", false},
+                          Case{"dro_run.drs of 1", "ponds.drp", settings("1"), true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(work / "ponds.res");
+        fs::remove(work / "dro_run.drs");
+        if (!c.dro_run_drs.empty())
+            write("dro_run.drs", c.dro_run_drs);
+        ASSERT_EQ(run(c.arguments), 0) << err;
+        std::vector<std::string> run_list = read_lines(work / "dro_run.txt");
+        ASSERT_EQ(run_list.size(), 6u);
+        EXPECT_EQ(run_list[4], c.kept ? "1" : "0");
+        EXPECT_EQ(fs::exists(work / "ponds.res" / "ponds.va"), c.kept);
+        if (c.kept) {
+            EXPECT_THAT(read_text(work / "ponds.res" / "ponds.va"),
+                        HasSubstr("Number of permutations : 12\n"));
+        }
     }
 }
 
@@ -600,6 +677,30 @@ TEST_F(RunListModes, TranslateTakesFormatNamesWithoutTheirCarriageReturns)
         EXPECT_THAT(log, HasSubstr(c.log_text));
         EXPECT_EQ(fs::exists(work / "out.txt"), c.status == 0);
         EXPECT_FALSE(fs::exists(work / "dum_dro.drp"));
+    }
+}
+
+// The diploid flag of a GenePop source is 1 or 0 (blanks around it aside):
+// any other line 7 would read as 0, haploid data, without a word. It is
+// refused, naming the line, and nothing is converted.
+TEST_F(RunListModes, TranslateRefusesAGenePopDiploidFlagOtherThanOneOrZero)
+{
+    write("in.gen", read_text(fs::path(DROV_TEST_DATA) / "translator" / "wolves.gen"));
+    for (std::string flag : {"1", " 1\t", "x", "abc", "2", "", "1 1"}) {
+        SCOPED_TRACE("flag '" + flag + "'");
+        fs::remove(work / "out.drp");
+        write("dro_run.txt",
+              run_list("translate", {"Genepop", "Drovalen", "in.gen", "out.drp", flag}));
+        bool accepted = flag == "1" || flag == " 1\t";
+        EXPECT_EQ(run(""), accepted ? 0 : 1) << err;
+        EXPECT_EQ(fs::exists(work / "out.drp"), accepted);
+        if (accepted)
+            continue;
+        std::string cause = "Line 7 of dro_run.txt, the diploid flag \"" + flag
+                            + "\" of the GenePop source, is neither 1 (diploid genotypes) nor 0 "
+                              "(haploid data): nothing converted";
+        EXPECT_THAT(read_text(work / "Drovalen_log.txt"), HasSubstr("\n" + cause + "\n"));
+        EXPECT_EQ(err, "drovexec: translation failed: " + cause + " (see Drovalen_log.txt)\n");
     }
 }
 

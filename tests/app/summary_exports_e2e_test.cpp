@@ -120,7 +120,8 @@ TEST_F(SummaryExportsE2E, MultidimensionalCellsOfUnequalSamples)
 }
 
 // The run list's append flag makes the all-loci table beside the project
-// grow with each run.
+// and the per-locus tables grow with each run, with HTML output (run.drs);
+// a flag of 0 writes them afresh.
 TEST_F(SummaryExportsE2E, AppendFlagGrowsTheAllLociTable)
 {
     write("p.drp", fixture("sfs_sites.drp"));
@@ -128,9 +129,16 @@ TEST_F(SummaryExportsE2E, AppendFlagGrowsTheAllLociTable)
     std::string core = fs::canonical(work).string() + "/";
     write("dro_run.txt", core + "\nuse_spe_settings\nrun.drs\np.drp\n1\n0\np.drp\n1\n0\nend\n");
     run("");
+    ASSERT_TRUE(fs::exists(res / "p.htm"));
     std::string all = read_text(work / "AllAlleleFreqs.txt");
     EXPECT_EQ(count_of(all, "Locus_1\t0\t1\t1\t\n"), 2) << all;
     EXPECT_EQ(count_of(obs("AllFreqLocus_1.txt"), "Allele"), 2);
+
+    write("dro_run.txt", core + "\nuse_spe_settings\nrun.drs\np.drp\n0\n0\nend\n");
+    run("");
+    all = read_text(work / "AllAlleleFreqs.txt");
+    EXPECT_EQ(count_of(all, "Locus_1\t0\t1\t1\t\n"), 1) << all;
+    EXPECT_EQ(count_of(obs("AllFreqLocus_1.txt"), "Allele"), 1);
 }
 
 // A generated data set of 3 samples (6, 4 and 5 gene copies) x 1,000 0/1

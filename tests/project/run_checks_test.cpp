@@ -112,7 +112,18 @@ TEST_F(RunChecksTest, TasksTheDataCannotSupportAreSwitchedOff)
          "      population is only possible for Genotypic data \n"
          "      skipping the task...\n"},
         {"infinite-allele tests on microsatellites", MICROSAT, 0, 0x80 | 0x100 | 0x2, 0x2,
-         nullptr, ""},
+         nullptr,
+         "   !!!Ewens-Watterson test is not made on MICROSAT data,\n"
+         "      skipping task...\n"
+         "   !!!Chakraborty's test is not made on MICROSAT data,\n"
+         "      skipping task...\n"},
+        // Each sample refuses them in its results: the bits stay.
+        {"infinite-allele tests on genotypes of unknown phase", STANDARD, 1, 0x80 | 0x100,
+         0x80 | 0x100, nullptr,
+         "   !!!Ewens-Watterson test is only possible for haplotypic data or\n"
+         "      genotypic data with known gametic phase, skipping task...\n"
+         "   !!!Chakraborty's test is only possible for haplotypic data or\n"
+         "      genotypic data with known gametic phase, skipping task...\n"},
         {"Mantel test alone", STANDARD, 0, 0x10000, 0x10400, nullptr, ""},
         {"Mantel test with the user's Y matrix", STANDARD, 0, 0x10000, 0x10000,
          [this](settings&) { project.mantel.YMatrix = "custom"; }, ""},

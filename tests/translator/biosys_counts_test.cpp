@@ -142,3 +142,82 @@ TEST_F(BiosysTest, GenotypeListsThatEndEarlyStopWithTheirCause)
 }
 
 } // namespace
+
+TEST_F(BiosysTest, SizesAndCountsThatMakeUpMoreIndividualsThanTheFileHoldsAreRefused)
+{
+    struct Case {
+        const char* why;
+        const char* datyp;
+        const char* statement;
+        const char* data;  // after the header, NOTU=2, NLOC=1
+        std::string cause;
+    };
+    const char* const FREQUENCIES = "(2X,2(1X,A2,A2,1X,F4.3))";
+    const char* const WIDE_COUNTS = "(2X,2(1X,A2,A2,1X,I10))";
+    // 1073741823 individuals, 2147483646 gene copies, are the most a run
+    // counts in an int.
+    const std::string past = "individuals, past 1073741823, the most whose gene copies a run can "
+                             "count";
+    const std::vector<Case> cases = {
+        // The name line missing: the size line is taken as the name, the
+        // genotype line as the size, its numbers joined today.
+        {"a size of several numbers", "DATYP=3", FREQUENCIES,
+         "SIZE    20\n   0101 0250 0102 0750\nNEXT\nq\nSIZE    10\n   0101 1000\n",
+         "Line 8 of the Biosys file: the sample size \"0250 0102 0750\" is not one number"},
+        {"no size", "DATYP=3", FREQUENCIES, "p\nSIZE\n   0101 1000\n",
+         "Line 8 of the Biosys file: the sample size \"\" is not one number"},
+        {"a size past the individuals of a run", "DATYP=3", FREQUENCIES,
+         "p\nSIZE    2000000000\n   0101 1000\n",
+         "Line 8 of the Biosys file: the sample size 2000000000 makes up 2000000000 " + past},
+        {"a count past the individuals of a run", "DATYP=2", WIDE_COUNTS,
+         "p\n   0101          1 0102 2000000000\n",
+         "Line 8 of the Biosys file: the count \"2000000000\" of genotype 01/02 makes the file's "
+         "2000000001 " + past},
+        // Neither count alone passes the bound, the two populations do.
+        {"counts of two populations", "DATYP=2", WIDE_COUNTS,
+         "p\n   0101          1\nNEXT\nq\n   0101 1073741823\n",
+         "Line 11 of the Biosys file: the count \"1073741823\" of genotype 01/01 makes the file's "
+         "1073741824 " + past},
+        // 0.9 + 0.9 of 10 would make up 18 individuals.
+        {"frequencies that add up to more than 1", "DATYP=3", FREQUENCIES,
+         "p\nSIZE    10\n   0101 0900 0102 0900\n",
+         "Line 9 of the Biosys file: the genotype frequencies of the locus add up to 1.8, more "
+         "than 1, in a sample of 10"},
+        {"frequencies of a locus on two lines", "DATYP=3",
+         "(2X,1(1X,A2,A2,1X,F4.3)/1(1X,A2,A2,1X,F4.3))",
+         "p\nSIZE    10\n   0101 0500\n 0102 0600\n",
+         "Line 9 of the Biosys file: the genotype frequencies of the locus of lines 9 to 10 add "
+         "up to 1.1, more than 1, in a sample of 10"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        read_biosys(biosys_file("NOTU=2, NLOC=1", c.datyp, c.statement, c.data));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(take_log(), "\n\t\t" + c.cause + "\n");
+    }
+}
+
+TEST_F(BiosysTest, FrequenciesPastOneByTheirRoundingAreRead)
+{
+    struct Case {
+        const char* why;
+        const char* data;
+        int individuals;  // the copies, by hand
+    };
+    const std::vector<Case> cases = {
+        // Six sixths written with three decimals add up to 1.002, within
+        // half a unit of the last decimal of each; 0.167 x 3000 is 501.
+        {"three decimals each rounded up",
+         "SIZE    3000\n   0101 0167 0102 0167 0103 0167 0104 0167 0105 0167 0106 0167\n", 6 * 501},
+        // 1.01 times 10 still rounds to 10: 0.34 x 10 and 0.33 x 10 round to 3.
+        {"a sum that rounds to the sample", "SIZE    10\n   0101 0340 0102 0330 0103 0340\n", 9},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::string text = read_biosys(biosys_file("NOTU=1, NLOC=1", "DATYP=3",
+                                                   "(2X,6(1X,A2,A2,1X,F4.3))",
+                                                   std::string("p\n") + c.data));
+        EXPECT_EQ(status, 1) << take_log();
+        EXPECT_EQ(count_of(text, "   1   01\n"), c.individuals);
+    }
+}

@@ -98,7 +98,7 @@ TEST_F(BiosysTest, HeaderPairsGiveTheSamplesAndLoci)
 TEST_F(BiosysTest, LocusListingEndsAtStepDataInAnyCase)
 {
     std::string text = read_biosys("T\nNOTU=1, NLOC=1\nSTEPDATA\nLoc A\nStep Data:\nDATYP=1\n"
-                                   "(A2,1X,1(1X,A1,A1))\np\nab  12\n");
+                                   "(A2,1X,1(1X,A1,A1))\np\nab  12\nEND;\n");
     EXPECT_THAT(text, HasSubstr("\n#STEPDATA\n#Loc A\n#Step Data:\n#\n#\n#Number of lines=1\n"));
     EXPECT_THAT(text, EndsWith(sample_head("p") + "ab 1 1 \n\t\t 2 \n}\n"));
     EXPECT_EQ(status, 1);
@@ -194,7 +194,7 @@ TEST_F(BiosysTest, FileThatCannotBeReadAsLaidOutIsRefusedWithItsCause)
          "Individual ind1    of the Biosys file has a gene copy of 20,000 characters or more"},
         {"fewer populations than NOTU",
          biosys_file("NOTU=3, NLOC=1", "DATYP=1", "(A7,3X,1(1X,A2,A2))",
-                     "p\nind1       0102\nNEXT\nq\nind2       0102\n"),
+                     "p\nind1       0102\nNEXT\nq\nind2       0102\nNEXT\n"),
          "ind2    1 01 \n\t\t 02 \n}\n#The file ended after 2 of its 3 populations\n",
          "The Biosys file ended after 2 of its 3 populations (NOTU=3)"},
         {"END; before the last population",
@@ -227,7 +227,17 @@ TEST_F(BiosysTest, FileThatCannotBeReadAsLaidOutIsRefusedWithItsCause)
         {"a record of two lines that the file ends within",
          biosys_file("NOTU=1, NLOC=2", "DATYP=1", "(A4,1X,1(1X,A2,A2)/1(1X,A2,A2))",
                      "p\nab    0102\n"),
-         "SampleData={\n", "The Biosys file ends within the record of individual ab, of 2 lines"},
+         "SampleData={\n",
+         "The Biosys file ends within the record of individual ab, of 2 lines, in population "
+         "\"p\""},
+        // A short line is missing data: only the missing NEXT or END; shows
+        // that the last record was cut.
+        {"a population that the file ends within",
+         biosys_file("NOTU=2, NLOC=2", "DATYP=1", "(A7,3X,2(1X,A2,A2))",
+                     "p\nind1       0102 0304\nNEXT\nq\nind2       0102 0304\nind3       01\n"),
+         "ind3    1 01 ? \n\t\t ? ? \n",
+         "The Biosys file ends within population \"q\" of line 10, before a NEXT or END; line "
+         "closes it: its last record may be cut"},
         {"more populations than NOTU",
          biosys_file("NOTU=1, NLOC=1", "DATYP=1", "(A7,3X,1(1X,A2,A2))",
                      "p\nind1       0102\nNEXT\nq\nind2       0102\nNEXT\nEND;\n"),
@@ -277,7 +287,7 @@ TEST_F(BiosysTest, DoubleQuotesInTitleAndSampleNamesBecomeBlanks)
 {
     // They would end the quoted values of the project file early.
     std::string text = read_biosys(biosys_file("NOTU=1, NLOC=1", "DATYP=1", "(A2,1X,1(1X,A1,A1))",
-                                               "\"p\" 1\nab  12\n"));
+                                               "\"p\" 1\nab  12\nEND;\n"));
     text += read_biosys("A \"quoted\" title\nNOTU=0, NLOC=0\nSTEP DATA\nDATYP=1\n(A1,1X,1(1X,A1,A1))\n");
     EXPECT_THAT(text, HasSubstr("\t\t SampleName=\" p  1\"\n"));
     EXPECT_THAT(text, HasSubstr("\t Title= \" A  quoted  title \"\n"));

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,12 +51,12 @@ TEST_F(MegaTest, MegaSequencesBecomeOneSampleWhateverTheLayout)
     };
     const std::vector<Case> cases = {
         {"interleaved", "#A ACGT\n#B ACCT\n\n#A TTGG\n#B TTGA\n", "A 1 ACGTTTGG\nB 1 ACCTTTGA\n"},
-        {"sequential", "#A\nACGT\n  ACGT\n#B\nAAAA\n", "A 1 ACGTACGT\nB 1 AAAA\n"},
+        {"sequential", "#A\nACGT\n  ACGT\n#B\nAAAA\nCCCC\n", "A 1 ACGTACGT\nB 1 AAAACCCC\n"},
         {"closed comment", "#A AC\"x y\"GT\n", "A 1 ACGT\n"},
         {"comment left open", "#A AC\"xy\n", "A 1 AC\n"},
         {"two comments in a row", "#A A\"1\"\"2\"C\n", "A 1 AC\n"},
-        {"blank inside the data", "#A ACGT ACGT\n", "A 1 ACGT ACGT\n"},
-        {"tab after a name", "#A\tACGT\n", "A 1 ACGT\n"},
+        {"blanks inside the data", "#A ACGT ACGT\n", "A 1 ACGTACGT\n"},
+        {"tab after the name", "#A\tACGT\tACGT\n", "A 1 ACGTACGT\n"},
         {"names are case-sensitive", "#a AC\n#A GT\n", "a 1 AC\nA 1 GT\n"},
         {"three empty lines and the end", "#A ACGT\n\n\n\n", "A 1 ACGT\n"},
     };
@@ -65,6 +66,67 @@ TEST_F(MegaTest, MegaSequencesBecomeOneSampleWhateverTheLayout)
         EXPECT_EQ(read_mega(c.body),
                   profile(c.data_type, "") + sample("Population1", taxa, c.records));
         EXPECT_EQ(status, 1);
+    }
+}
+
+TEST_F(MegaTest, MegaIdentitySymbolStandsForTheFirstTaxonsCharacter)
+{
+    // As EMBOSS writes a FASTA alignment (three taxa of 62 bases, a gap in
+    // one) into Mega: its interleaved blocks, "Identical=." in a "!Format"
+    // statement over several lines. The records are the FASTA sequences.
+    std::string emboss = read_text(std::filesystem::path(DROV_TEST_DATA) / "translator"
+                                   / "emboss_identical.meg");
+    std::string text = read_alone(&imp_exp::read_mega, "emboss.meg", emboss);
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(text, HasSubstr("\t Title= \"Written by EMBOSS 12/12/26\"\n"));
+    EXPECT_THAT(
+        text,
+        HasSubstr("SampleSize=3\n\t\t SampleData={\n"
+                  "Seal 1 ACGTACGTACGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCA\n"
+                  "Otter 1 ACGTACGTTCGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCT\n"
+                  "Mink 1 ACCTACGTAC----AACCTTGACAGTCCATGACGTACGATCGTTCGGATCCAGTACCATGCA\n"));
+
+    // The symbol that the statement names, in any spelling; "." without one.
+    struct Case {
+        const char* preamble;
+        const char* records;
+    };
+    const Case cases[] = {
+        {"", "a 1 ACGT\nb 1 A*GA\nc 1 TCGT\n"},
+        {"!Format DataType=DNA;\n", "a 1 ACGT\nb 1 A*GA\nc 1 TCGT\n"},
+        {"!FORMAT identical = * ;\n", "a 1 ACGT\nb 1 .C.A\nc 1 T...\n"},
+        {"!Format\n  MatchChar=*\n  Indel=-;\n", "a 1 ACGT\nb 1 .C.A\nc 1 T...\n"},
+        {"!Format matchchar=T;\n", "a 1 ACGT\nb 1 .*.A\nc 1 A...\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.preamble);
+        EXPECT_THAT(read_mega(std::string(c.preamble) + "#a ACGT\n#b .*.A\n#c T...\n"),
+                    HasSubstr(sample("Population1", 3, c.records)));
+    }
+}
+
+TEST_F(MegaTest, MegaTaxaThatMakeNoAlignmentAreRefusedByName)
+{
+    struct Case {
+        const char* body;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"#a ACGTACGT\n#b ACGTAC\n",
+         "The taxon \"b\" of the Mega file has 6 characters where the first taxon \"a\" has 8"},
+        {"#a ACGTACGT\n#b ACGTACGA\n\n#a TTTTACGT\n",
+         "The taxon \"b\" of the Mega file has 8 characters where the first taxon \"a\" has 16"},
+        {"#a ACGTACGT\n#b\n", "The taxon \"b\" of the Mega file has no sequence"},
+        {"#aACGTACGT\n#b ACGTACGT\n", "The taxon \"aACGTACGT\" of the Mega file has no sequence"},
+        {"#a\nACGT\n#b ACGT\n#c\n", "The taxon \"c\" of the Mega file has no sequence"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(read_mega(c.body), "");
+        EXPECT_EQ(status, 0);
+        std::string log = take_log();
+        EXPECT_THAT(log, HasSubstr(std::string("\n\t\t") + c.cause));
+        EXPECT_THAT(log, HasSubstr(": its taxa do not make an alignment, nothing is read\n"));
     }
 }
 
@@ -102,6 +164,8 @@ TEST_F(MegaTest, MegaPreambleBecomesCommentsAndTheEndLineTheSampleName)
         {"Primates", "Primates"},            {"", ""},
         {"!Title Wolf samples;", "Wolf samples"}, {"!TITLE  x ; ", "x"},
         {"!Title;", ""},                     {"!Title no semicolon", "no semicolon"},
+        {"!Title: Written by EMBOSS 12/12/26;", "Written by EMBOSS 12/12/26"},
+        {"!title:x:y ;", "x:y"},            {"!Title  :  ;", ""},
     };
     for (TitleCase const& c : titles) {
         SCOPED_TRACE(c.line);
@@ -121,16 +185,61 @@ TEST_F(MegaTest, MegaDistanceFileBecomesAMatrixBeforeTheSample)
                               "A B C \n"
                               "0.0\n";
     // Taxa without sequences are haplotype frequencies, which need no data.
-    EXPECT_EQ(read_mega("#A\n#B\n#C\n\n\n0.1\n0.2 0.3\n"),
-              profile("FREQUENCY", "") + matrix_head + "0.1 0.0\n0.2 0.3 0.0\n}\n\n"
-                  + sample("Population1", 3, "A 1 \nB 1 \nC 1 \n"));
-    // With one empty line only, the first row ends the taxa as the sample's name.
-    EXPECT_EQ(read_mega("#A\n#B\n#C\n\n0.1\n0.2 0.3\n"),
-              profile("FREQUENCY", "") + matrix_head + "0.2 0.3 0.0\n}\n\n"
-                  + sample("0.1", 3, "A 1 \nB 1 \nC 1 \n"));
-    // Rows end only at the end of the file: an empty line is a row.
-    EXPECT_THAT(read_mega("#A\n#B\n\n\n0.1\n\n"),
-                HasSubstr("0.0\n0.1 0.0\n 0.0\n}\n"));
+    // The rows follow an empty line, as the rows 2 and 3 of the triangle or
+    // after an empty row 1, or are the numbers of any layout.
+    const char* const bodies[] = {
+        "#A\n#B\n#C\n\n0.1\n0.2 0.3\n",
+        "#A\n#B\n#C\n\n\n0.1\n0.2 0.3\n",
+        "#A\n#B\n#C\n\n0.1 0.2\n\n   0.3\n",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(read_mega(body), profile("FREQUENCY", "") + matrix_head
+                                       + "0.1 0.0\n0.2 0.3 0.0\n}\n\n"
+                                       + sample("Population1", 3, "A 1 \nB 1 \nC 1 \n"));
+        EXPECT_EQ(status, 1);
+    }
+    // A named sample is no row.
+    EXPECT_THAT(read_mega("#A\n#B\n\n\"lake\"\n\n1.5\n"),
+                HasSubstr("A B \n0.0\n1.5 0.0\n}\n\n\t [[Samples]]\n\t\t SampleName=\"lake\""));
+
+    // Distances that make no triangle over the taxa are refused.
+    struct Case {
+        const char* body;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"#A\n#B\n#C\n\n0.1\n0.2\n", "2 distances where 3 taxa have 3"},
+        {"#A\n#B\n\n\n0.1\n0.2\n", "2 distances where 2 taxa have 1"},
+        {"#A\n#B\n\n\n0.1 x\n", "\"x\" is not a distance"},
+        {"#A\n#B\n\n\nnan\n", "\"nan\" is not a distance"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(read_mega(c.body), "");
+        EXPECT_EQ(status, 0);
+        EXPECT_THAT(take_log(), HasSubstr(std::string("\n\t\tThe distances of the Mega distance file "
+                                                      "make no lower triangle over its taxa: ")
+                                          + c.cause + ", nothing is read\n"));
+    }
+}
+
+TEST_F(MegaTest, MegaSequencesKeepTheDistancesAfterThemOnlyWhenTheyFitTheTaxa)
+{
+    // As earlier versions wrote a matrix after the taxa.
+    EXPECT_THAT(read_mega("#A AC\n#B AG\n\n\"s\"\n\n0.5\n"),
+                HasSubstr("MatrixSize=2\n\t\t     LabelPosition=LINE \n\t\t     MatrixData={ \n"
+                          "A B \n0.0\n0.5 0.0\n}\n"));
+    // A matrix of two haplotypes after five taxa: the project reader would
+    // refuse it.
+    ::testing::internal::CaptureStdout();
+    std::string text = read_mega("#h10 AC\n#h11 AC\n#h2 AG\n#h12 AC\n#h3 CC\n\n\n\n0.250\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "  The lines after the taxa of the Mega file are left out: they hold 1 distances "
+              "where 5 taxa have 10,\n  no distance matrix over the taxa.\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(text, Not(HasSubstr("DistanceMatrix")));
+    EXPECT_THAT(text, HasSubstr("SampleSize=5\n"));
 }
 
 TEST_F(MegaTest, MegaFileWithoutTaxaIsRefused)
@@ -188,11 +297,15 @@ std::string sample_block(const char* name, std::string const& records)
 const char* const MATRIX = "[[DistanceMatrix]]\n  MatrixName=\"d\"  MatrixSize=3\n"
                            "  MatrixData={\nh1 h2 h3\n0\n0.1 0\n12.3456 2 0\n}\n";
 
-TEST_F(MegaTest, MegaWriterListsEveryCopyAndTheDistances)
+TEST_F(MegaTest, MegaWriterListsEveryCopyAndPutsTheDistancesInAFileOfTheirOwn)
 {
+    // A file of the user's of the distance file's name is kept.
+    write_file("out_dist.meg", "a file of the user's\n");
+    ::testing::internal::CaptureStdout();
     std::string text = export_text(
         FORMAT_MEGA, project_text(0, "NONE", sample_block("s", "h1 3 ACGT\nh2 1 ACGA\nh3 0 AGGA\n"),
                                   1, MATRIX));
+    std::string console = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(text,
               "#mega\n"
@@ -203,10 +316,26 @@ TEST_F(MegaTest, MegaWriterListsEveryCopyAndTheDistances)
               "#h12  ACGT\n"
               "#h2  ACGA\n"
               "\n"
-              "\"s\"\n"
+              "\"s\"\n");
+    std::string distances = (dir / "out_dist.meg").string();
+    EXPECT_EQ(read_text(distances),
+              "#mega\n"
+              "!Title Example;\n"
+              "!Format DataType=Distance DataFormat=LowerLeft NTaxa=3;\n"
               "\n"
-              "0.100  \n"
-              "12.346  2.000  \n");
+              "#h1\n#h2\n#h3\n"
+              "\n"
+              "0.1\n"
+              "12.3456 2\n");
+    EXPECT_EQ(read_text(dir / "out_dist.meg_1.bac"), "a file of the user's\n");
+    // The matrix is over the haplotypes, the taxa over their copies.
+    std::string note = "  The distance matrix is written into the Mega distance file " + distances
+                       + ":\n  a Mega file holds either sequences or distances.\n"
+                         "  Its taxa are the matrix's haplotypes, not the taxa of the sequences (one\n"
+                         "  per copy of a haplotype or gene copy): the Mega reader leaves it out.\n";
+    EXPECT_EQ(console, note);
+    EXPECT_THAT(take_log(), HasSubstr("The distance matrix is written into the Mega distance file "
+                                      + distances + ": a Mega file holds"));
 }
 
 TEST_F(MegaTest, MegaWriterGivesTwoTaxaPerCopyOfAnIndividual)
@@ -249,19 +378,94 @@ TEST_F(MegaTest, MegaFileWrittenAndReadBackKeepsEveryTaxonApart)
 {
     // h1 copy 1 and the one copy of h11 would both be labelled h11.
     std::string records = "h1 11 ACGT\nh11 1 TTTT\nh2 1 ACGA\n";
+    ::testing::internal::CaptureStdout();
     std::string written = export_text(
         FORMAT_MEGA, project_text(0, "NONE", sample_block("s", records), 1,
                                   "[[DistanceMatrix]]\n  MatrixName=\"d\"  MatrixSize=2\n"
                                   "  MatrixData={\nh1 h2\n0\n0.25 0\n}\n"));
-    EXPECT_THAT(written, HasSubstr("#h110  ACGT\n#h11_1  TTTT\n#h2  ACGA\n"));
+    EXPECT_THAT(written, HasSubstr("#h110  ACGT\n#h11_1  TTTT\n#h2  ACGA\n\n\"s\"\n"));
 
-    std::string text = read_alone(&imp_exp::read_mega, "back.meg", written);
+    // Read back beside its distance file, whose taxa h1 and h2 are not the
+    // sequences' taxa: the matrix is left out, as the console says.
+    std::string text = read_alone(&imp_exp::read_mega, "out.txt", written);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout().substr(0, 10), "  The dist");
+    EXPECT_EQ(status, 1);
     EXPECT_THAT(text, HasSubstr("\t Title= \"Example\"\n"));
-    EXPECT_THAT(text, HasSubstr("MatrixSize=13\n"));
-    EXPECT_THAT(text, HasSubstr("0.0\n0.250   0.0\n}\n"));
+    EXPECT_THAT(text, Not(HasSubstr("DistanceMatrix")));
     EXPECT_THAT(text, HasSubstr("SampleName=\"s\"\n\t\t SampleSize=13\n"));
-    EXPECT_THAT(text, HasSubstr("h19 1 ACGT\nh110 1 ACGT\nh11_1 1 TTTT\nh2 1 ACGA\n"));
-    EXPECT_THAT(text, Not(HasSubstr("ACGTTTTT")));
+    EXPECT_THAT(text, HasSubstr("h19 1 ACGT\nh110 1 ACGT\nh11_1 1 TTTT\nh2 1 ACGA\n       }\n"));
+    EXPECT_THAT(take_log(), HasSubstr("\t\tThe Mega distance file " + (dir / "out_dist.meg").string()
+                                      + " beside the Mega file is left out: its taxa are not the "
+                                        "sequences' taxa, so that its distances cannot be paired "
+                                        "with them.\n"));
+}
+
+TEST_F(MegaTest, MegaDistanceFileBesideTheSequencesIsReadBackWhenItFitsTheTaxa)
+{
+    // Haplotypes of one copy each are taxa of their own names; the matrix
+    // lists them in another order than the sample.
+    std::string matrix = "[[DistanceMatrix]]\n  MatrixName=\"d\"  MatrixSize=3\n"
+                         "  MatrixData={\nh3 h1 h2\n0\n0.125 0\n12.3456 2 0\n}\n";
+    ::testing::internal::CaptureStdout();
+    std::string written = export_text(
+        FORMAT_MEGA, project_text(0, "NONE", sample_block("s", "h1 1 ACGT\nh2 1 ACGA\nh3 1 AGGA\n"),
+                                  1, matrix));
+    std::string text = read_alone(&imp_exp::read_mega, "out.txt", written);
+    std::string distances = (dir / "out_dist.meg").string();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "  The distance matrix is written into the Mega distance file " + distances
+                  + ":\n  a Mega file holds either sequences or distances.\n"
+                    "  The distance matrix is read from the Mega distance file "
+                  + distances + ".\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(text, HasSubstr("\t\t     MatrixSize=3\n\t\t     LabelPosition=LINE \n"
+                                "\t\t     MatrixData={ \nh3 h1 h2 \n0.0\n0.125 0.0\n"
+                                "12.3456 2 0.0\n}\n\n\t [[Samples]]\n"));
+    EXPECT_THAT(text, HasSubstr("h1 1 ACGT\nh2 1 ACGA\nh3 1 AGGA\n"));
+    // The distance file is an input: the translation writes no output over it.
+    EXPECT_THAT(translator.input_files, ::testing::Contains(distances));
+
+    // A distance file of other numbers than the triangle is left out.
+    write_file("out_dist.meg", "#mega\n!Title x;\n\n#h1\n#h2\n#h3\n\n0.1\n");
+    ::testing::internal::CaptureStdout();
+    text = read_alone(&imp_exp::read_mega, "out.txt", written);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "  The Mega distance file " + distances + " beside the Mega file is left out:\n"
+              "  it holds 1 distances where 3 taxa have 3.\n");
+    EXPECT_THAT(text, Not(HasSubstr("DistanceMatrix")));
+}
+
+TEST_F(MegaTest, MegaWriterNamesAnotherIdentitySymbolForSequencesThatHoldADot)
+{
+    // Standard data: any character is an allele.
+    auto standard = [](std::string const& records) {
+        std::string text = project_text(0, "NONE", sample_block("s", records), 1);
+        return text.replace(text.find("DataType=DNA"), 12, "DataType=STANDARD");
+    };
+    // "." as data would be read as the first taxon's character: the file
+    // names a symbol that no sequence holds, and the "." reads back as data.
+    struct Case {
+        const char* records;
+        const char* format;  // the line after the title
+        const char* taxa;
+    };
+    const Case cases[] = {
+        {"h1 1 ACGT\nh2 1 AC*T\n", "", "#h1  ACGT\n#h2  AC*T\n"},
+        {"h1 1 ACGT\nh2 1 AC.T\n", "!Format Identical=*;\n", "#h1  ACGT\n#h2  AC.T\n"},
+        {"h1 1 .CGT\nh2 1 AC*T\n", "!Format Identical=~;\n", "#h1  .CGT\n#h2  AC*T\n"},
+        {"h1 1 .*~^|\nh2 1 AC*TA\n", "!Format Identical=@;\n", "#h1  .*~^|\n#h2  AC*TA\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.records);
+        std::string written = export_text(FORMAT_MEGA, standard(c.records));
+        EXPECT_EQ(written, std::string("#mega\nTITLE:Example\n") + c.format + "\n" + c.taxa
+                               + "\n\"s\"\n");
+        EXPECT_THAT(read_alone(&imp_exp::read_mega, "back.meg", written),
+                    HasSubstr(std::string("SampleData={\n") + c.records));
+    }
+    EXPECT_THAT(export_text(FORMAT_MEGA, standard("h1 1 .*~^|@\n")),
+                HasSubstr("every other identity symbol that this writer can name"));
+    EXPECT_EQ(status, WRITER_REFUSED);
 }
 
 TEST_F(MegaTest, MegaWriterPutsTheSampleNameInACommentWhole)

@@ -10,6 +10,9 @@
   phylip_check.py write-interleaved FILE.phy
       The same in the package's interleaved layout (blocks of 50 bases in
       groups of ten), one name holding a blank.
+  phylip_check.py write-relaxed FILE.phy
+      The same in the package's relaxed layout: interleaved, names longer
+      than 10 characters ending at the first blank.
 """
 import random
 import sys
@@ -49,6 +52,12 @@ def write_interleaved(path):
     write(path, "phylip", ("Gorilla", "Pan", "Homo sap", "Pongo", "Hylobates"))
 
 
+def write_relaxed(path):
+    write(path, "phylip-relaxed",
+          ("Gorilla_gorilla", "Pan_troglodytes", "Homo_sapiens", "Pongo_abelii", "Hylobates_lar"))
+
+
 if __name__ == "__main__":
     mode, path = sys.argv[1:3]
-    {"read": read, "write": write, "write-interleaved": write_interleaved}[mode](path)
+    {"read": read, "write": write, "write-interleaved": write_interleaved,
+     "write-relaxed": write_relaxed}[mode](path)

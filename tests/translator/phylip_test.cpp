@@ -52,8 +52,18 @@ TEST_F(TranslatorTest, PhylipReaderTakesHeaderAndRecordsAsTheyStand)
         const char* records;
     };
     const std::vector<Case> cases = {
+        // Blanks between groups of bases carry nothing: one base a locus.
         {"blank-separated groups", "2 10\nseq1      ACGTA CGTAC\nseq2      ACGTA CGTAA\n",
-         "WHITESPACE", 2, "seq1       1 ACGTA CGTAC\nseq2       1 ACGTA CGTAA\n"},
+         "NONE", 2, "seq1       1 ACGTACGTAC\nseq2       1 ACGTACGTAA\n"},
+        {"groups of one character", "2 4\nseq1      A C G T\nseq2      A\tCG A\n", "NONE", 2,
+         "seq1       1 ACGT\nseq2       1 ACGA\n"},
+        // Words that come to the header's number are the states of the loci.
+        {"states of several characters", "2 3\nseq1      10 12 13\nseq2      11  12 140\n",
+         "WHITESPACE", 2, "seq1       1 10 12 13\nseq2       1 11  12 140\n"},
+        // Neither count is the header's: the blanks still carry nothing.
+        {"groups of another length than the header's",
+         "2 12\nseq1      ACGTA CGTAC\nseq2      ACGTA CGTAA\n", "NONE", 2,
+         "seq1       1 ACGTACGTAC\nseq2       1 ACGTACGTAA\n"},
         {"blank lines before and after the header", "\n \n 2\t4 extra\n\t\nab        ACGT\n",
          "NONE", 1, "ab         1 ACGT\n"},
         {"header counts more sequences than there are",
@@ -77,8 +87,7 @@ TEST_F(TranslatorTest, PhylipReaderTakesHeaderAndRecordsAsTheyStand)
         {"names up to the first blank", "2 4\nab  ACGT\nabc ACGA\n", "NONE", 2,
          "ab 1 ACGT\nabc 1 ACGA\n"},
         {"names up to the first blank, blank-separated groups",
-         "2 8\nab  ACGT ACGT\nabc\tACGA ACGA\n", "WHITESPACE", 2,
-         "ab 1 ACGT ACGT\nabc 1 ACGA ACGA\n"},
+         "2 8\nab  ACGT ACGT\nabc\tACGA ACGA\n", "NONE", 2, "ab 1 ACGTACGT\nabc 1 ACGAACGA\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +154,24 @@ TEST_F(TranslatorTest, PhylipFilesWhoseDataCannotBeReadAreRefusedWithTheirCause)
           "Line 4 of the Phylip file has a sequence of 6 characters after the name \"beta\", line 3 "
           "one of 4 after \"alpha\"; the sequences of a Phylip file are of one length: nothing is "
           "read"}, ""},
+        // Indented lines go on with a sequence, which must come to the header's length.
+        {{"a sequence short at the end of the file",
+          "2 8\nA         ACGT\n          ACGT\nB         ACGA\n          ACG\n",
+          "Line 4 of the Phylip file begins the sequence \"B\", which holds 7 characters up to "
+          "line 5, the end of the file, never the header's 8 characters: nothing is read"}, ""},
+        {{"a sequence short before the next name",
+          "2 8\nNo305   ACGT\n          ACG\nNo304   ACGA\n          ACGA\n",
+          "Line 2 of the Phylip file begins the sequence \"No305\", which holds 7 characters up to "
+          "line 3 and 16 with line 4, never the header's 8 characters: nothing is read"}, ""},
+        {{"a sequence line longer than the header says", "2 4\nA         ACGTA\n          C\n",
+          "Line 2 of the Phylip file begins the sequence \"A\", which holds 5 characters up to "
+          "line 2, never the header's 4 characters: nothing is read"}, ""},
+        {{"an indented line after a whole sequence", "2 4\nseq1      ACGT\n          ACGA\n"
+          "seq2      ACGA\n",
+          "Line 3 of the Phylip file has no sequence name: nothing is read"}, ""},
+        {{"a name met twice over several lines",
+          "2 8\nA         ACGT\n          ACGT\nA         ACGA\n          ACGA\n",
+          "Line 4 of the Phylip file repeats the name \"A\" of line 2: nothing is read"}, ""},
         {{"blocks that do not join into the header's length",
           "2 8\nA         ACGT\nB         ACGA\n\nACGT\nACG\n",
           "The Phylip file looks interleaved (line 5 starts a new block after the first 2 "
@@ -174,18 +201,24 @@ TEST_F(TranslatorTest, InterleavedPhylipBlocksJoinIntoTheSequences)
         const char* source;
         const char* separator;
         const char* records;
+        const char* joined;  // the log line's end
     };
     const std::vector<Case> cases = {
         // Groups of bases between blanks, later blocks indented by ten blanks.
         {"names in 10 columns, indented blocks", " 2 26\n"
          "Homo sap  ACGTACGTAC GTACGTAC\nPan       ACGTACGTAC GTACGTAA\n\n"
          "          GGCC TTAA\n          GGCC TTAT\n",
-         "WHITESPACE",
-         "Homo_sap   1 ACGTACGTAC GTACGTAC GGCC TTAA\nPan        1 ACGTACGTAC GTACGTAA GGCC TTAT\n"},
+         "NONE", "Homo_sap   1 ACGTACGTACGTACGTACGGCCTTAA\nPan        1 ACGTACGTACGTACGTAAGGCCTTAT\n",
+         "2 blocks of 2 lines are joined into sequences of 26 characters"},
         {"blocks without blank lines between them", "2 6\nalpha     ACG\nbeta      ACC\nTTA\nTTG\n",
-         "NONE", "alpha      1 ACGTTA\nbeta       1 ACCTTG\n"},
+         "NONE", "alpha      1 ACGTTA\nbeta       1 ACCTTG\n",
+         "2 blocks of 2 lines are joined into sequences of 6 characters"},
         {"names to the first blank, three blocks", "2 6\nNo305 AC\nNo304 AG\n\nGT\nGA\n\nTT\nTA\n",
-         "NONE", "No305 1 ACGTTT\nNo304 1 AGGATA\n"},
+         "NONE", "No305 1 ACGTTT\nNo304 1 AGGATA\n",
+         "3 blocks of 2 lines are joined into sequences of 6 characters"},
+        {"states of several characters", "2 4\nA         10 12\nB         11 12\n\n13 14\n13 150\n",
+         "WHITESPACE", "A          1 10 12 13 14\nB          1 11 12 13 150\n",
+         "2 blocks of 2 lines are joined into sequences of 4 words"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +227,43 @@ TEST_F(TranslatorTest, InterleavedPhylipBlocksJoinIntoTheSequences)
         EXPECT_EQ(status, 1);
         EXPECT_THAT(text, HasSubstr(profile(c.separator, 2) + c.records + "}\n"));
         std::string log = take_log();
-        EXPECT_THAT(log, HasSubstr("\n\t\tThe file is interleaved: its "));
+        EXPECT_THAT(log, HasSubstr(std::string("\n\t\tThe file is interleaved: its ") + c.joined
+                                   + "\n\tdone.\n"));
+        EXPECT_THAT(log, Not(HasSubstr("WARNING")));
+    }
+}
+
+// Sequences that go on over several lines, as ape and EMBOSS write them.
+TEST_F(TranslatorTest, PhylipSequencesGoOnOverLinesUntilTheyHoldTheHeadersLength)
+{
+    struct Case {
+        const char* name;
+        const char* source;
+        int n;
+        const char* records;
+        const char* held;  // the log line's end
+    };
+    const std::vector<Case> cases = {
+        {"names to the first blank, lines indented by ten blanks",
+         "2 14\nNo305   ACGTA CGTAC\n          GTAC\nNo0906S ACGTA CGTAA\n          GTAA\n", 2,
+         "No305 1 ACGTACGTACGTAC\nNo0906S 1 ACGTACGTAAGTAA\n", "4 lines hold 2 sequences of 14"},
+        {"names in 10 columns, three lines each",
+         "2 7\nHomo sap  ACG\n          TA\n          CG\nPan       ACG\n          TA\n          CC\n", 2,
+         "Homo_sap   1 ACGTACG\nPan        1 ACGTACC\n", "6 lines hold 2 sequences of 7"},
+        // Lines that go on without indentation, and one holding a whole sequence.
+        {"lines not indented", "3 8\nalpha     ACGT\nACGT\nbeta      AC\nGTA CGA\ngamma     ACGTACCA\n", 3,
+         "alpha      1 ACGTACGT\nbeta       1 ACGTACGA\ngamma      1 ACGTACCA\n",
+         "5 lines hold 3 sequences of 8"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        take_log();
+        std::string text = import_text(FORMAT_PHYLIP, "in.phy", c.source);
+        EXPECT_EQ(status, 1);
+        EXPECT_THAT(text, HasSubstr(profile("NONE", c.n) + c.records + "}\n"));
+        std::string log = take_log();
+        EXPECT_THAT(log, HasSubstr(std::string("\n\t\tThe sequences go on over several lines: the "
+                                               "file's ") + c.held + " characters\n\tdone.\n"));
         EXPECT_THAT(log, Not(HasSubstr("WARNING")));
     }
 }

@@ -17,6 +17,7 @@
 #include "app/e2e_fixture.h"
 #include "support/run_settings.h"
 #include "support/temp_log.h"
+#include "translator/external_tools.h"
 #include "translator/imp_exp.h"
 #include "translator/translator_fixture.h"
 
@@ -167,10 +168,8 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
          "\tReading  data/none.gen ...\n\t\tTranslator is unable to open the input file data/none.gen\n",
          "Translator is unable to open the input file data/none.gen"},
         {"unreadable project", {"Drovalen", "Genepop", "data/bad.drp", "data/out.gen"},
-         "\t\tTranslator is unable to open the Drovalen File: missing required keywords "
-         "definition in project file\n",
-         "Translator is unable to open the Drovalen File: missing required keywords definition in "
-         "project file"},
+         "\t\tTranslator is unable to open the Drovalen File: unable to read Profile Settings\n",
+         "Translator is unable to open the Drovalen File: unable to read Profile Settings"},
         {"empty Phylip file", {"Phylip", "Drovalen", "data/empty.phy", "data/out.drp"},
          "\tReading  data/empty.phy ...\n\t\tThe Phylip file is empty: it holds no header line, "
          "nothing is read\n",
@@ -369,24 +368,6 @@ TEST_F(TranslateE2E, PhylipRowsOfUnequalLengthsAreRefusedWhateverTheTarget)
     EXPECT_THAT(read_text(work / "short.meg"), HasSubstr("#No305  ACGTACGTAC\n#No304  ACGTACGTAA\n"));
 }
 
-// The records of a translated project's first sample, one "<id> <data>"
-// line each, the blanks inside the data dropped.
-std::string sequence_records(std::string const& project)
-{
-    std::size_t at = project.find("SampleData={\n");
-    std::istringstream lines(project.substr(at + 13));
-    std::string line, records;
-    while (std::getline(lines, line) && line.find('}') == std::string::npos) {
-        std::istringstream words(line);
-        std::string id, count, data, part;
-        words >> id >> count;
-        while (words >> part)
-            data += part;
-        records += id + "\t" + data + "\n";
-    }
-    return records;
-}
-
 TEST_F(TranslateE2E, InterleavedPhylipBecomesAProjectThatRunsWithItsNamesWhole)
 {
     // As ape writes it: names in 10 columns (one holding a blank), groups of
@@ -397,7 +378,8 @@ TEST_F(TranslateE2E, InterleavedPhylipBecomesAProjectThatRunsWithItsNamesWhole)
     EXPECT_EQ(err, "");
     std::string project = read_text(work / "apes.drp");
     EXPECT_THAT(project, HasSubstr("\t\t SampleSize= 4\n"));
-    EXPECT_EQ(sequence_records(project),
+    EXPECT_THAT(project, HasSubstr("\t LocusSeparator=NONE\n"));
+    EXPECT_EQ(project_records(project),
               "Homo_sap\tACTGTGTTGAACGACTCAATGCTATCCGATCTAGCTATGCACACCTATAATCAATGATAGTTCACTTCCATGATG"
               "AAGACTACGGCATAGGACCCTATGAAGAGAGCACTAAATTGGAAATTGTGCCACC\n"
               "Pan\tAATTTTTTGCACGACTCAATGCTATACGATCTAGCTATGCACACCTATAGTCCATGATAGTTCACTTCGCTGGTGAAG"
@@ -495,6 +477,48 @@ TEST_F(TranslateE2E, MegaFileBecomesAProjectThatRunsAndTranslatesBack)
     add_translation({"Drovalen", "Mega", "again.drp", "again.meg"});
     ASSERT_EQ(run(""), 0) << err;
     EXPECT_EQ(read_text(work / "again.meg"), back);
+}
+
+TEST_F(TranslateE2E, MegaExportWithADistanceMatrixReadsBackIntoAProjectThatRuns)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    // One sample of haplotypes of one copy each: the matrix fits the taxa.
+    write("pair.drp", "[Profile]\n  Title=\"Pair\"  NbSamples=1  GenotypicData=0\n"
+                      "  DataType=DNA  LocusSeparator=NONE\n[Data]\n[[DistanceMatrix]]\n"
+                      "  MatrixName=\"d\"  MatrixSize=2\n  MatrixData={\nh1 h2\n0\n0.25 0\n}\n"
+                      "[[Samples]]\n  SampleName=\"s\"  SampleSize=2\n"
+                      "  SampleData={\nh1 1 ACGT\nh2 1 ACGA\n}\n");
+    add_translation({"Drovalen", "Mega", "pair.drp", "pair.meg"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_EQ(read_text(work / "pair.meg"), "#mega\nTITLE:Pair\n\n#h1  ACGT\n#h2  ACGA\n\n\"s\"\n");
+    EXPECT_EQ(out, "  The distance matrix is written into the Mega distance file pair_dist.meg:\n"
+                   "  a Mega file holds either sequences or distances.\n"
+                   "Drovexec terminated gracefully\n");
+    add_translation({"Mega", "Drovalen", "pair.meg", "pair_back.drp"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_THAT(out, HasSubstr("The distance matrix is read from the Mega distance file pair_dist.meg"));
+    std::string back = read_text(work / "pair_back.drp");
+    EXPECT_THAT(back, HasSubstr("MatrixData={ \nh1 h2 \n0.0\n0.25 0.0\n}\n"));
+    EXPECT_EQ(project_records(back), "h1\tACGT\nh2\tACGA\n");
+    EXPECT_EQ(run("pair_back.drp run.drs"), 0) << err;
+
+    // Five taxa, one per gene copy of three samples, and a matrix of two
+    // haplotypes: the matrix goes beside the taxa and is left out on the way back.
+    fs::copy_file(fs::path(DROV_TEST_DATA) / "project_old" / "all_five.drp", work / "all_five.drp");
+    add_translation({"Drovalen", "Mega", "all_five.drp", "all_five.meg"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_THAT(out, HasSubstr("  Its taxa are the matrix's haplotypes, not the taxa of the"));
+    EXPECT_EQ(read_text(work / "all_five_dist.meg"),
+              "#mega\n!Title All five;\n!Format DataType=Distance DataFormat=LowerLeft NTaxa=2;\n"
+              "\n#h1\n#h2\n\n0.25\n");
+    add_translation({"Mega", "Drovalen", "all_five.meg", "all_five_back.drp"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_THAT(out, HasSubstr("  The Mega distance file all_five_dist.meg beside the Mega file is "
+                               "left out:\n  its taxa are not the sequences' taxa"));
+    back = read_text(work / "all_five_back.drp");
+    EXPECT_THAT(back, Not(HasSubstr("DistanceMatrix")));
+    EXPECT_EQ(project_records(back), "h10\tACGT\nh11\tACGT\nh2\tACGA\nh12\tACGT\nh3\tACCA\n");
+    EXPECT_EQ(run("all_five_back.drp run.drs"), 0) << err;
 }
 
 TEST_F(TranslateE2E, SourceAndTargetOfOneFormatWriteTheFileAsItsWriterDoes)
@@ -719,9 +743,9 @@ TEST_F(TranslateE2E, UsersFilesInTheProjectsResultsFolderAreKeptWhateverTheTarge
     // A project whose sample data are EXTERN, its loci separated by ';';
     // the results folder beside it holds the user's own files of the names
     // of the project file and of the EXTERN file.
-    write("data/lake.drp", "[Profile]\n  Title=\"Lake\"\n  NbSamples=1\n  GenotypicData=0\n"
-                           "  DataType=STANDARD\n  LocusSeparator=';'\n  MissingData='?'\n"
-                           "[Data]\n[[Samples]]\n  SampleName=\"lake\"\n  SampleSize=2\n"
+    write("data/lake.drp", "[Profile]\n  Title=\"Lake\"  NbSamples=1  GenotypicData=0\n"
+                           "  DataType=STANDARD\n  LocusSeparator=';'\n[Data]\n[[Samples]]\n"
+                           "  SampleName=\"lake\"  SampleSize=2\n"
                            "  SampleData= EXTERN \"pop.txt\"\n");
     write("data/pop.txt", "h1 1 A;C;G\nh2 1 A;T;G\n");
     write("data/lake.res/lake.drp", "the user's project\n");
@@ -748,37 +772,54 @@ TEST_F(TranslateE2E, UsersFilesInTheProjectsResultsFolderAreKeptWhateverTheTarge
     EXPECT_EQ(read_text(work / "out.phy"), "2     3\nh10       A C G\nh20       A T G\n");
 }
 
-TEST_F(TranslateE2E, WrittenProjectThatARunWouldRefuseIsRefusedWhateverTheTarget)
+TEST_F(TranslateE2E, ProjectFormatTargetKeepsWhatARunWouldRefuse)
 {
-    // A Mega file with one sequence longer than the other.
-    write("long.meg", "#mega\nTITLE: Two lengths\n\n#short ACGTACGT\n#long ACGTACGTACGT\n");
-    for (const char* target : {"Drovalen", "Genepop"}) {
-        SCOPED_TRACE(target);
-        add_translation({"Mega", target, "long.meg", "out.txt"});
+    // A Mega file whose sequences hold only missing data.
+    write("missing.meg", "#mega\nTITLE: Nothing known\n\n#first ????????\n#second ????????\n");
+    struct Case {
+        std::vector<std::string> source;  // format, file and the extra line
+        const char* kept;                 // in the project text
+        const char* other;                // another target
+        const char* cause;                // of its refusal
+    };
+    const std::vector<Case> cases = {
+        {{"Mega", "missing.meg"}, "first 1 ????????\nsecond 1 ????????\n", "Genepop",
+         "a population has no defined data"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.source[1]);
+        std::vector<std::string> lines = {c.source[0], "Drovalen", c.source[1], "out.drp"};
+        lines.insert(lines.end(), c.source.begin() + 2, c.source.end());
+        add_translation(lines);
+        ASSERT_EQ(run(""), 0) << err;
+        EXPECT_THAT(read_text(work / "out.drp"), HasSubstr(c.kept));
+
+        // Any other target keeps the checks.
+        lines[1] = c.other;
+        add_translation(lines);
         EXPECT_EQ(run(""), 1) << err;
-        EXPECT_FALSE(fs::exists(work / "out.txt"));
+        EXPECT_FALSE(fs::exists(work / "out.drp"));
         std::string log = read_text(work / "Drovalen_log.txt");
-        EXPECT_THAT(log, HasSubstr("\t\tThe project written from long.meg is refused by the "
-                                   "project reader: phenotypes have different number of loci"));
-        EXPECT_THAT(err, HasSubstr("different number of loci"));
+        EXPECT_THAT(log, HasSubstr("\t\tTranslator is unable to prepare the data of the Drovalen "
+                                   "File: " + std::string(c.cause) + "\n"));
+        EXPECT_THAT(err, HasSubstr(c.cause));
         EXPECT_THAT(log, Not(HasSubstr("Writing")));
-        EXPECT_EQ(translator_temporaries(work), "");
     }
 }
 
 // Two samples of haplotype frequencies without content, and two samples of
 // sequences in two groups without a distance matrix.
 const char* const FREQUENCIES =
-    "[Profile]\n  Title=\"Frequencies\"\n  NbSamples=2\n  GenotypicData=0\n  DataType=FREQUENCY\n"
-    "  MissingData='?'\n[Data]\n[[Samples]]\n"
-    "  SampleName=\"a\"\n  SampleSize=5\n  SampleData={\nh1 3\nh2 2\n}\n"
-    "  SampleName=\"b\"\n  SampleSize=4\n  SampleData={\nh1 4\n}\n";
+    "[Profile]\n  Title=\"Frequencies\"  NbSamples=2  GenotypicData=0  DataType=FREQUENCY\n"
+    "[Data]\n[[Samples]]\n"
+    "  SampleName=\"a\"  SampleSize=5\n  SampleData={\nh1 3\nh2 2\n}\n"
+    "  SampleName=\"b\"  SampleSize=4\n  SampleData={\nh1 4\n}\n";
 const char* const SEQUENCES_IN_GROUPS =
-    "[Profile]\n  Title=\"Sequences\"\n  NbSamples=2\n  GenotypicData=0\n  DataType=DNA\n"
-    "  LocusSeparator=NONE\n  MissingData='?'\n[Data]\n[[Samples]]\n"
-    "  SampleName=\"a\"\n  SampleSize=3\n  SampleData={\nh1 2 ACGT\nh2 1 ACGA\n}\n"
-    "  SampleName=\"b\"\n  SampleSize=2\n  SampleData={\nh1 2\n}\n"
-    "[[Structure]]\n  StructureName=\"s\"\n  NbGroups=2\n  Group={\n\"a\"\n}\n  Group={\n\"b\"\n}\n";
+    "[Profile]\n  Title=\"Sequences\"  NbSamples=2  GenotypicData=0  DataType=DNA\n"
+    "  LocusSeparator=NONE\n[Data]\n[[Samples]]\n"
+    "  SampleName=\"a\"  SampleSize=3\n  SampleData={\nh1 2 ACGT\nh2 1 ACGA\n}\n"
+    "  SampleName=\"b\"  SampleSize=2\n  SampleData={\nh1 2\n}\n"
+    "[[Structure]]\n  StructureName=\"s\"  NbGroups=2\n  Group={\n\"a\"\n}\n  Group={\n\"b\"\n}\n";
 
 TEST_F(TranslateE2E, WriterRefusalStaysInTheOutputAndFailsTheTranslation)
 {
@@ -846,24 +887,6 @@ TEST_F(TranslateE2E, WriterRefusalStaysInTheOutputAndFailsTheTranslation)
     }
 }
 
-// The Python interpreter that has this module of the Biopython package, or "".
-std::string python_with(std::string const& module)
-{
-    for (const char* python : {"/usr/bin/python3", "python3"}) {
-        std::string probe = std::string(python) + " -c 'import " + module + "' > /dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0)
-            return python;
-    }
-    return "";
-}
-
-// The command that runs one of the check scripts of tests/translator.
-std::string check_script(std::string const& python, const char* script)
-{
-    return python + " '" + (TRANSLATOR_DATA.parent_path().parent_path() / "translator" / script).string()
-           + "' ";
-}
-
 TEST_F(TranslateE2E, IndependentGenePopReaderAgreesBothWays)
 {
     std::string python = python_with("Bio.PopGen.GenePop");
@@ -929,19 +952,15 @@ TEST_F(TranslateE2E, IndependentPhylipReaderAndWriterAgree)
     EXPECT_EQ(project_records(read_text(work / "primates.drp")), written);
 
     // The same in the package's interleaved layout: a blank in a name becomes
-    // an underscore.
+    // an underscore, the blanks between groups of ten bases are dropped.
     written = run_command(check + "write-interleaved blocks.phy");
     ASSERT_EQ(count_of(written, "\n"), 5) << written;
     add_translation({"Phylip", "Drovalen", "blocks.phy", "blocks.drp"});
     ASSERT_EQ(run(""), 0) << err;
     written.replace(written.find("Homo sap"), 8, "Homo_sap");
-    EXPECT_EQ(sequence_records(read_text(work / "blocks.drp")), written);
-}
-
-// True when the shell finds this program.
-bool have_program(const char* name)
-{
-    return std::system(("command -v " + std::string(name) + " > /dev/null 2>&1").c_str()) == 0;
+    std::string blocks = read_text(work / "blocks.drp");
+    EXPECT_THAT(blocks, HasSubstr("\t LocusSeparator=NONE\n"));
+    EXPECT_EQ(project_records(blocks), written);
 }
 
 // The taxa of a Mega file as the translator writes them ("#name  data" lines),
@@ -977,9 +996,9 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
 
     // One sample named as a sequence could be: its name must not lengthen
     // the last taxon.
-    write("bases.drp", "[Profile]\n  Title=\"Bases\"\n  NbSamples=1\n  GenotypicData=0\n"
-                       "  DataType=DNA\n  LocusSeparator=NONE\n  MissingData='?'\n"
-                       "[Data]\n[[Samples]]\n  SampleName=\"ACGT\"\n  SampleSize=3\n"
+    write("bases.drp", "[Profile]\n  Title=\"Bases\"  NbSamples=1  GenotypicData=0\n"
+                       "  DataType=DNA  LocusSeparator=NONE\n[Data]\n[[Samples]]\n"
+                       "  SampleName=\"ACGT\"  SampleSize=3\n"
                        "  SampleData={\nh1 2 ACGTTGCA\nh2 1 ACGTTGCC\n}\n");
     add_translation({"Drovalen", "Mega", "bases.drp", "bases.meg"});
     ASSERT_EQ(run(""), 0) << err;
@@ -1003,6 +1022,33 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
         std::string written = mega_taxa(read_text(work / lines[3]));
         EXPECT_EQ(count_of(written, "\n"), lines[2] == "example.drp" ? 21 : 3);
         EXPECT_EQ(fasta_taxa(run_command(seqret + lines[3] + " -outseq fasta::stdout")), written);
+    }
+
+    // A project with a distance matrix: the Mega file holds only the taxa,
+    // the matrix is in a file of its own.
+    fs::copy_file(fs::path(DROV_TEST_DATA) / "project_old" / "all_five.drp", work / "all_five.drp");
+    add_translation({"Drovalen", "Mega", "all_five.drp", "d.meg"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_TRUE(fs::exists(work / "d_dist.meg"));
+    EXPECT_EQ(fasta_taxa(run_command(seqret + "d.meg -outseq fasta::stdout")),
+              "h10\tACGT\nh11\tACGT\nh2\tACGA\nh12\tACGT\nh3\tACCA\n");
+
+    // Mega files that the package writes, with "." for a base equal to the
+    // first taxon's, interleaved and not: the translator reads the FASTA
+    // source's sequences back.
+    const std::string fasta = ">Seal\nACGTACGTACGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCA\n"
+                              ">Otter\nACGTACGTTCGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCT\n"
+                              ">Mink\nACCTACGTAC----AACCTTGACAGTCCATGACGTACGATCGTTCGGATCCAGTACCATGCA\n";
+    write("source.fa", fasta);
+    for (std::string format : {"mega", "meganon"}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(run_command("seqret -auto -sequence fasta::source.fa -outseq " + format
+                              + "::emboss.meg"),
+                  "");
+        ASSERT_THAT(read_text(work / "emboss.meg"), HasSubstr("Identical=."));
+        add_translation({"Mega", "Drovalen", "emboss.meg", "emboss.drp"});
+        ASSERT_EQ(run(""), 0) << err;
+        EXPECT_EQ(project_records(read_text(work / "emboss.drp")), fasta_taxa(fasta));
     }
 }
 

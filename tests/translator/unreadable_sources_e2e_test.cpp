@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -18,6 +19,22 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
+
+// A file of tests/data/translator, its lines from `first` to `last` (from 1)
+// left out; `cut` characters off its end.
+std::string fixture_without(const char* name, int first, int last, std::size_t cut = 0)
+{
+    std::string text = read_text(fs::path(DROV_TEST_DATA) / "translator" / name);
+    std::string kept;
+    std::size_t at = 0;
+    for (int number = 1; at < text.size(); ++number) {
+        std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        if (number < first || number > last)
+            kept += text.substr(at, end - at);
+        at = end;
+    }
+    return kept.substr(0, kept.size() - cut);
+}
 
 struct BadSource {
     const char* name;
@@ -115,12 +132,38 @@ TEST_F(UnreadableSourceE2E, BiosysFileIsRefusedWithItsLine)
         expect_refused(c);
 }
 
+TEST_F(UnreadableSourceE2E, BiosysFilesOfDamagedFixturesAreRefusedWithTheirLine)
+{
+    std::string freqs = read_text(fs::path(DROV_TEST_DATA) / "translator" / "freqs.bio");
+    std::string freq_900 = freqs;
+    freq_900.replace(freqs.find("0303 0600 0304 0400"), 19, "0303 0900 0304 0900");
+    const std::string south = "The Biosys file ends within population \"South dunes\" of line 16, "
+                              "before a NEXT or END; line closes it: its last record may be cut";
+    const std::vector<BadSource> cases = {
+        biosys_case("records without NEXT and END;", fixture_without("lizards.bio", 21, 22),
+                    south),
+        // "S04        AB BB AB CC" cut after "AB B".
+        biosys_case("a record cut", fixture_without("lizards.bio", 21, 22, 8), south),
+        // The first population's name missing: its size line becomes the name.
+        {"no name", {"Biosys", "Drovalen", "in.bio", "out.drp"},
+         {{"in.bio", fixture_without("freqs.bio", 9, 9)}},
+         "Line 10 of the Biosys file: the sample size \"0250 0102 0500 0202 0250\" is not one "
+         "number"},
+        {"frequencies of 0.9 and 0.9", {"Biosys", "Drovalen", "in.bio", "out.drp"},
+         {{"in.bio", freq_900}},
+         "Line 12 of the Biosys file: the genotype frequencies of the locus add up to 1.8, more "
+         "than 1, in a sample of 20"},
+    };
+    for (BadSource const& c : cases)
+        expect_refused(c);
+}
+
 BadSource winkesta(const char* name, std::string const& list, std::string const& population,
-                   std::string const& cause)
+                   std::string const& cause, std::string const& distances = "h1 h2\n0\n1 0\n")
 {
     return {name,
             {"WinKesta", "Drovalen", "set.lst", "out.drp", "set.dis", "set_"},
-            {{"set.lst", list}, {"set_north.pop", population}, {"set.dis", "h1 h2\n0\n1 0\n"}},
+            {{"set.lst", list}, {"set_north.pop", population}, {"set.dis", distances}},
             cause};
 }
 
@@ -135,6 +178,19 @@ TEST_F(UnreadableSourceE2E, WinKestaSetIsRefusedWithItsLine)
         winkesta("a haplotype line without frequency", "1 Colonies\nnorth\n", "2\nh1 h2 2\n",
                  "Line 2 of the population file set_north.pop, \"h1 h2 2\", is not a haplotype's "
                  "id and frequency"),
+        winkesta("a distance file without its label line", "1 Colonies\nnorth\n", "2\nA 2\n",
+                 "Line 2 of the distance file set.dis, \"   1.00000   0.00000\", holds 2 "
+                 "distances where row 1 of the lower triangle holds 1 (its first line, "
+                 "\"   0.00000\", is taken as the haplotype labels: is the line of labels "
+                 "missing?)",
+                 fixture_without("kesta.dis", 1, 1)),
+        winkesta("a distance row cut", "1 Colonies\nnorth\n", "2\nA 2\n",
+                 "Line 4 of the distance file set.dis, \"   2.00000   3.00000\", holds 2 "
+                 "distances where row 3 of the lower triangle holds 3",
+                 fixture_without("kesta.dis", 0, 0, 10)),
+        winkesta("a distance row ending with a comma", "1 Colonies\nnorth\n", "2\nA 2\n",
+                 "Line 3 of the distance file set.dis: \"0.00000,\" is not a distance",
+                 "A B C\n0.00000\n1.00000 0.00000,\n2.00000 3.00000 0.00000\n"),
     };
     for (BadSource const& c : cases)
         expect_refused(c);

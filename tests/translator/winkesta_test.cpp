@@ -207,6 +207,55 @@ TEST_F(WinKestaTest, SetThatIsNotLaidOutAsWinKestaIsRefusedWithItsCause)
     }
 }
 
+TEST_F(WinKestaTest, DistanceRowsThatAreNotTheLowerTriangleOfTheLabelsAreRefused)
+{
+    write_file("k_a.pop", "3\nA 2\nB 1\n");
+    struct Case {
+        const char* why;
+        const char* distances;
+        std::string cause;  // after "Line <n> of the distance file set.dis"
+    };
+    const std::string missing_labels = " (its first line, \"   0.00000\", is taken as the "
+                                       "haplotype labels: is the line of labels missing?)";
+    const std::vector<Case> cases = {
+        // The first row is taken as the labels: one haplotype for three.
+        {"no label line", "   0.00000\n   1.00000   0.00000\n   2.00000   3.00000   0.00000",
+         "Line 2 of the distance file set.dis, \"   1.00000   0.00000\", holds 2 distances where "
+         "row 1 of the lower triangle holds 1" + missing_labels},
+        {"a row cut", "A B C\n0\n1 0\n2 3\n",
+         "Line 4 of the distance file set.dis, \"2 3\", holds 2 distances where row 3 of the "
+         "lower triangle holds 3"},
+        {"a row ending with a comma", "A B C\n0\n1, 0\n2 3 0\n",
+         "Line 3 of the distance file set.dis: \"1,\" is not a distance"},
+        {"distances separated by commas", "A B C\n0\n1,0\n2,3,0\n",
+         "Line 3 of the distance file set.dis: \"1,0\" is not a distance"},
+        {"an empty row", "A B C\n0\n\n1 0\n2 3 0\n",
+         "Line 3 of the distance file set.dis, \"\", holds 0 distances where row 2 of the lower "
+         "triangle holds 2"},
+        {"a full matrix", "A B C\n0 1 2\n1 0 3\n2 3 0\n",
+         "Line 2 of the distance file set.dis, \"0 1 2\", holds 3 distances where row 1 of the "
+         "lower triangle holds 1"},
+        {"rows missing", "A B C\n0\n1 0\n",
+         "The distance file set.dis ends after 2 of the 3 rows of its haplotype labels"},
+        {"a row too many", "A B\n0\n1 0\n2 3 0\n",
+         "Line 4 of the distance file set.dis, \"2 3 0\", comes after the 2 rows of its 2 "
+         "haplotype labels"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        write_file("set.dis", c.distances);
+        read_set("1 Colonies\na\n", "set.dis", "k_");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(take_log(), "\n\t\t" + c.cause + "\n");
+    }
+    // Blank lines after the last row, and numbers in every form the project
+    // reader takes.
+    write_file("set.dis", "A B C\r\n0\n1e-3\t0\n-2.5 +3 0.\n\n  \n");
+    EXPECT_THAT(read_set("1 Colonies\na\n", "set.dis", "k_"),
+                HasSubstr("\t\t     MatrixSize=3\n"));
+    EXPECT_EQ(status, 1);
+}
+
 const char* const FREQUENCY_PROJECT =
     "[Profile]\n  Title=\"Kesta\"  NbSamples=3  GenotypicData=0\n"
     "  DataType=FREQUENCY  LocusSeparator=NONE\n"
