@@ -168,8 +168,10 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
          "\tReading  data/none.gen ...\n\t\tTranslator is unable to open the input file data/none.gen\n",
          "Translator is unable to open the input file data/none.gen"},
         {"unreadable project", {"Drovalen", "Genepop", "data/bad.drp", "data/out.gen"},
-         "\t\tTranslator is unable to open the Drovalen File: unable to read Profile Settings\n",
-         "Translator is unable to open the Drovalen File: unable to read Profile Settings"},
+         "\t\tTranslator is unable to open the Drovalen File: missing required keywords "
+         "definition in project file\n",
+         "Translator is unable to open the Drovalen File: missing required keywords definition in "
+         "project file"},
         {"empty Phylip file", {"Phylip", "Drovalen", "data/empty.phy", "data/out.drp"},
          "\tReading  data/empty.phy ...\n\t\tThe Phylip file is empty: it holds no header line, "
          "nothing is read\n",
@@ -483,10 +485,11 @@ TEST_F(TranslateE2E, MegaExportWithADistanceMatrixReadsBackIntoAProjectThatRuns)
 {
     write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
     // One sample of haplotypes of one copy each: the matrix fits the taxa.
-    write("pair.drp", "[Profile]\n  Title=\"Pair\"  NbSamples=1  GenotypicData=0\n"
-                      "  DataType=DNA  LocusSeparator=NONE\n[Data]\n[[DistanceMatrix]]\n"
-                      "  MatrixName=\"d\"  MatrixSize=2\n  MatrixData={\nh1 h2\n0\n0.25 0\n}\n"
-                      "[[Samples]]\n  SampleName=\"s\"  SampleSize=2\n"
+    write("pair.drp", "[Profile]\n  Title=\"Pair\"\n  NbSamples=1\n  GenotypicData=0\n"
+                      "  DataType=DNA\n  LocusSeparator=NONE\n  MissingData='?'\n[Data]\n"
+                      "[[DistanceMatrix]]\n  MatrixName=\"d\"\n  MatrixSize=2\n"
+                      "  LabelPosition=LINE\n  MatrixData={\nh1 h2\n0\n0.25 0\n}\n"
+                      "[[Samples]]\n  SampleName=\"s\"\n  SampleSize=2\n"
                       "  SampleData={\nh1 1 ACGT\nh2 1 ACGA\n}\n");
     add_translation({"Drovalen", "Mega", "pair.drp", "pair.meg"});
     ASSERT_EQ(run(""), 0) << err;
@@ -504,7 +507,7 @@ TEST_F(TranslateE2E, MegaExportWithADistanceMatrixReadsBackIntoAProjectThatRuns)
 
     // Five taxa, one per gene copy of three samples, and a matrix of two
     // haplotypes: the matrix goes beside the taxa and is left out on the way back.
-    fs::copy_file(fs::path(DROV_TEST_DATA) / "project_old" / "all_five.drp", work / "all_five.drp");
+    fs::copy_file(fs::path(DROV_TEST_DATA) / "translator" / "all_five.drp", work / "all_five.drp");
     add_translation({"Drovalen", "Mega", "all_five.drp", "all_five.meg"});
     ASSERT_EQ(run(""), 0) << err;
     EXPECT_THAT(out, HasSubstr("  Its taxa are the matrix's haplotypes, not the taxa of the"));
@@ -743,9 +746,9 @@ TEST_F(TranslateE2E, UsersFilesInTheProjectsResultsFolderAreKeptWhateverTheTarge
     // A project whose sample data are EXTERN, its loci separated by ';';
     // the results folder beside it holds the user's own files of the names
     // of the project file and of the EXTERN file.
-    write("data/lake.drp", "[Profile]\n  Title=\"Lake\"  NbSamples=1  GenotypicData=0\n"
-                           "  DataType=STANDARD\n  LocusSeparator=';'\n[Data]\n[[Samples]]\n"
-                           "  SampleName=\"lake\"  SampleSize=2\n"
+    write("data/lake.drp", "[Profile]\n  Title=\"Lake\"\n  NbSamples=1\n  GenotypicData=0\n"
+                           "  DataType=STANDARD\n  LocusSeparator=';'\n  MissingData='?'\n"
+                           "[Data]\n[[Samples]]\n  SampleName=\"lake\"\n  SampleSize=2\n"
                            "  SampleData= EXTERN \"pop.txt\"\n");
     write("data/pop.txt", "h1 1 A;C;G\nh2 1 A;T;G\n");
     write("data/lake.res/lake.drp", "the user's project\n");
@@ -810,16 +813,16 @@ TEST_F(TranslateE2E, ProjectFormatTargetKeepsWhatARunWouldRefuse)
 // Two samples of haplotype frequencies without content, and two samples of
 // sequences in two groups without a distance matrix.
 const char* const FREQUENCIES =
-    "[Profile]\n  Title=\"Frequencies\"  NbSamples=2  GenotypicData=0  DataType=FREQUENCY\n"
-    "[Data]\n[[Samples]]\n"
-    "  SampleName=\"a\"  SampleSize=5\n  SampleData={\nh1 3\nh2 2\n}\n"
-    "  SampleName=\"b\"  SampleSize=4\n  SampleData={\nh1 4\n}\n";
+    "[Profile]\n  Title=\"Frequencies\"\n  NbSamples=2\n  GenotypicData=0\n  DataType=FREQUENCY\n"
+    "  MissingData='?'\n[Data]\n[[Samples]]\n"
+    "  SampleName=\"a\"\n  SampleSize=5\n  SampleData={\nh1 3\nh2 2\n}\n"
+    "  SampleName=\"b\"\n  SampleSize=4\n  SampleData={\nh1 4\n}\n";
 const char* const SEQUENCES_IN_GROUPS =
-    "[Profile]\n  Title=\"Sequences\"  NbSamples=2  GenotypicData=0  DataType=DNA\n"
-    "  LocusSeparator=NONE\n[Data]\n[[Samples]]\n"
-    "  SampleName=\"a\"  SampleSize=3\n  SampleData={\nh1 2 ACGT\nh2 1 ACGA\n}\n"
-    "  SampleName=\"b\"  SampleSize=2\n  SampleData={\nh1 2\n}\n"
-    "[[Structure]]\n  StructureName=\"s\"  NbGroups=2\n  Group={\n\"a\"\n}\n  Group={\n\"b\"\n}\n";
+    "[Profile]\n  Title=\"Sequences\"\n  NbSamples=2\n  GenotypicData=0\n  DataType=DNA\n"
+    "  LocusSeparator=NONE\n  MissingData='?'\n[Data]\n[[Samples]]\n"
+    "  SampleName=\"a\"\n  SampleSize=3\n  SampleData={\nh1 2 ACGT\nh2 1 ACGA\n}\n"
+    "  SampleName=\"b\"\n  SampleSize=2\n  SampleData={\nh1 2\n}\n"
+    "[[Structure]]\n  StructureName=\"s\"\n  NbGroups=2\n  Group={\n\"a\"\n}\n  Group={\n\"b\"\n}\n";
 
 TEST_F(TranslateE2E, WriterRefusalStaysInTheOutputAndFailsTheTranslation)
 {
@@ -996,9 +999,9 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
 
     // One sample named as a sequence could be: its name must not lengthen
     // the last taxon.
-    write("bases.drp", "[Profile]\n  Title=\"Bases\"  NbSamples=1  GenotypicData=0\n"
-                       "  DataType=DNA  LocusSeparator=NONE\n[Data]\n[[Samples]]\n"
-                       "  SampleName=\"ACGT\"  SampleSize=3\n"
+    write("bases.drp", "[Profile]\n  Title=\"Bases\"\n  NbSamples=1\n  GenotypicData=0\n"
+                       "  DataType=DNA\n  LocusSeparator=NONE\n  MissingData='?'\n"
+                       "[Data]\n[[Samples]]\n  SampleName=\"ACGT\"\n  SampleSize=3\n"
                        "  SampleData={\nh1 2 ACGTTGCA\nh2 1 ACGTTGCC\n}\n");
     add_translation({"Drovalen", "Mega", "bases.drp", "bases.meg"});
     ASSERT_EQ(run(""), 0) << err;
@@ -1026,7 +1029,7 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
 
     // A project with a distance matrix: the Mega file holds only the taxa,
     // the matrix is in a file of its own.
-    fs::copy_file(fs::path(DROV_TEST_DATA) / "project_old" / "all_five.drp", work / "all_five.drp");
+    fs::copy_file(fs::path(DROV_TEST_DATA) / "translator" / "all_five.drp", work / "all_five.drp");
     add_translation({"Drovalen", "Mega", "all_five.drp", "d.meg"});
     ASSERT_EQ(run(""), 0) << err;
     EXPECT_TRUE(fs::exists(work / "d_dist.meg"));
