@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -140,7 +141,7 @@ namespace {
 std::string described(ProjectCounts const& c)
 {
     std::ostringstream text;
-    text << c.samples << (c.samples == 1 ? " sample" : " samples") << " of " << c.records
+    text << std::setprecision(15) << c.samples << (c.samples == 1 ? " sample" : " samples") << " of " << c.records
          << (c.records == 1 ? " record" : " records") << ", " << c.copies << " gene copies";
     if (c.loci >= 0)
         text << " and " << c.loci << (c.loci == 1 ? " locus" : " loci");
