@@ -9,8 +9,8 @@
 // any length whole and end the text with one more empty line.
 //
 // A source's Mantel subsection is left out of the temporary project: no
-// target format holds it, and a run reads it in a syntax (labels in braces)
-// that the translator's project reader does not.
+// target format holds it. The export step reads the temporary project with
+// the run's reader, so that a source is refused where a run refuses it.
 #include <cctype>
 #include <fstream>
 #include <memory>

@@ -5,7 +5,10 @@
 //
 // The import step hands the source file to the reader of its format, which
 // writes project-file text (after the comment header) to the output stream.
-// The export step opens that text as a project, prepares its data (allele
+// The export step first reads what a reader wrote back as a run reads it and
+// counts it against the text (check_written_project): a project that a run
+// refuses or reads as other data goes no further. It then opens that text as
+// a project (a source project by the run's reader), prepares its data (allele
 // database, allele vectors, the individuals' pseudo-haplotypes) and hands it
 // to the writer of the target format. Each format is one row of the format
 // table in imp_exp.cpp: its run-list word, its name in the comment header,
@@ -98,9 +101,10 @@ public:
     // Export step: the temporary project `input` is written in format
     // `format` on `stream` (the output file named `output`). 1, 0 when the
     // project could not be opened or written, WRITER_REFUSED when the writer
-    // refused the data. A project-format target is copied without being
-    // opened: the checks of a run are no part of it. The project is emptied
-    // again.
+    // refused the data. What another format's reader wrote is read back
+    // first, whatever the target (check_written_project); a project-format
+    // target is then copied: the checks of the analyses are no part of it.
+    // The project is emptied again.
     int export_data(int format, char* input, char* output, std::ostream* stream);
 
     // False, after a log line, when writing `name` would write over one of
