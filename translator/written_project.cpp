@@ -32,15 +32,6 @@ int loci_of(std::string_view data, bool one_char_per_locus)
     return static_cast<int>(one_char_per_locus ? data.size() : words_of(data).size());
 }
 
-// The value after "key=" on a line of the profile, or an empty view.
-std::string_view value_of(std::string_view line, std::string_view key)
-{
-    std::size_t at = line.find(key);
-    if (at == std::string_view::npos || line.compare(at + key.size(), 1, "=") != 0)
-        return std::string_view();
-    return imp_exp::trimmed(line.substr(at + key.size() + 1));
-}
-
 // The record lines of data blocks and what they count, line by line.
 class TextCounter {
 public:
@@ -50,7 +41,7 @@ public:
     {
         std::string_view text = imp_exp::trimmed(line);
         if (block == NO_BLOCK) {
-            take_profile_or_head(line, text);
+            take_key_line(text);
             return;
         }
         if (text == "}") {
@@ -67,18 +58,24 @@ private:
     bool genotypic = false;
     long long lines_in_sample = 0;
 
-    void take_profile_or_head(std::string_view line, std::string_view text)
+    // A key line "key=value" outside the data blocks; a value that begins
+    // with a brace opens a block. Comment lines are passed over.
+    void take_key_line(std::string_view text)
     {
-        if (!value_of(line, "GenotypicData").empty())
-            genotypic = value_of(line, "GenotypicData")[0] == '1';
-        std::string_view separator = value_of(line, "LocusSeparator");
-        if (!separator.empty()) {
-            counts.one_char_per_locus = separator == "NONE";
+        std::size_t equals = text.find('=');
+        if (text.empty() || text[0] == '#' || equals == std::string_view::npos)
+            return;
+        std::string_view key = imp_exp::trimmed(text.substr(0, equals));
+        std::string_view value = imp_exp::trimmed(text.substr(equals + 1));
+        if (key == "GenotypicData")
+            genotypic = value == "1";
+        if (key == "LocusSeparator") {
+            counts.one_char_per_locus = value == "NONE";
             counts.loci = 0;
         }
-        if (text.find('{') == std::string_view::npos)
+        if (value.empty() || value[0] != '{')
             return;
-        block = text.find("SampleData") != std::string_view::npos ? SAMPLE_BLOCK : OTHER_BLOCK;
+        block = key == "SampleData" ? SAMPLE_BLOCK : OTHER_BLOCK;
         if (block == SAMPLE_BLOCK) {
             ++counts.samples;
             lines_in_sample = 0;
