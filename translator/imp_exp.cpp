@@ -562,6 +562,8 @@ std::string imp_exp::unquoted(std::string text)
     for (char& c : text)
         if (c == '"')
             c = ' ';
+        else if (c == '#' || c == 0x7f || static_cast<unsigned char>(c) < 0x20)
+            c = '_';
     return text;
 }
 

@@ -182,7 +182,8 @@ public:
     // Removes every double quote, which would end a quoted project value early.
     static void remove_double_quotes(std::string& text);
     // A text for a quoted value of the project file: its double quotes, which
-    // would end the value early, become blanks.
+    // would end the value early, become blanks; '#', which would begin a
+    // comment, and control characters become underscores.
     static std::string unquoted(std::string text);
 
 private:

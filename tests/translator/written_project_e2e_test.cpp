@@ -192,15 +192,22 @@ TEST_F(WrittenProjectE2E, NamesThatWouldBeCutAreWrittenSoThatTheyReadBackWhole)
         EXPECT_EQ(records.substr(0, records.find("}\n") + 2), c.records);
     }
 
-    // A Biosys name field with a blank inside: the individual keeps its name.
+    // A Biosys name field with a blank inside, and a population named with
+    // a '#' (line 9), which would cut the quoted name.
     std::string lizards = changed_line(DATA / "translator" / "lizards.bio", 10, [](std::string l) {
         return l.replace(0, 3, "N 1");
+    });
+    write("lizards.bio", lizards);
+    lizards = changed_line(work / "lizards.bio", 9, [](std::string) {
+        return std::string("North # dunes");
     });
     ASSERT_EQ(translate({"Biosys", {"Biosys", "Drovalen", "in.bio", "out.drp"},
                          {{"in.bio", lizards}}, ""}),
               0)
         << err;
-    EXPECT_THAT(read_text(work / "out.drp"), HasSubstr("\nN_1     1 A B A A \n"));
+    std::string project = read_text(work / "out.drp");
+    EXPECT_THAT(project, HasSubstr("\nN_1     1 A B A A \n"));
+    EXPECT_THAT(project, HasSubstr("\t\t SampleName=\"North _ dunes\"\n"));
 }
 
 TEST_F(WrittenProjectE2E, ProjectThatARunReadsIsTranslated)
