@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/glbobj.h"
+#include "core/column.h"
 #include "core/errors.h"
 #include "core/rectmat.h"
 #include "core/xml.h"
@@ -110,7 +111,7 @@ void write_table_head(std::ostream& out, TableLayout const& t,
     for (int p = 0; p < samples.count; ++p) {
         char size[32];
         std::snprintf(size, sizeof size, "(%d)", static_cast<int>(samples.data[p]->SampleSize));
-        out << std::setw(t.popCol) << size;
+        out << Column{t.popCol} << size;
     }
     out << "\n" << std::string(t.lineLen, '-') << "\n";
 }
