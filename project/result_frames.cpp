@@ -219,7 +219,7 @@ void write_older_tree_page(settings const& s)
         return;
     out << "\n<html>"
         << "\n<!--Drovalen results tree file-->\n"
-        << "\n<head>" << charset_line(s)
+        << "\n<head>"
         << "\n<link rel=\"stylesheet\" href=\"" << file_url(s.tree_style_file) << "\">"
         << "\n<script src=\"" << file_url(browser_check_file(s)) << "\"></script>"
         << "\n<script src=\"" << file_url(s.tree_script_file) << "\"></script>"
