@@ -2,9 +2,10 @@
 // Tajima's test of 100,000,000 gene copies, AMOVAs of two samples that each
 // fit a count but together do not, AMOVAs and pairwise comparisons whose
 // tables come from the counts while their permutations would need a vector
-// of one index per gene copy. The refusals come before anything is
-// allocated: outside the address sanitizer the program runs with its address
-// space limited to 512 MB, in which holding what it refuses would fail.
+// of one index per gene copy, tables whose counts are wider than their
+// columns. The refusals come before anything is allocated: outside the
+// address sanitizer the program runs with its address space limited to
+// 512 MB, in which holding what it refuses would fail.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
