@@ -18,6 +18,7 @@
 #include "amova/amova_table.h"
 #include "app/glbobj.h"
 #include "app/settings.h"
+#include "core/column.h"
 #include "core/errors.h"
 #include "core/random.h"
 #include "core/value_array.h"
@@ -246,15 +247,15 @@ public:
             for (int r = 0; r < n_; ++r)
                 ssd += records_.data[r]->*row.ssd;
             double v = observed_.v[row.level];
-            out_ << row.labels << std::setw(row.ssdWidth) << std::setprecision(3) << ssd
-                 << std::setprecision(5) << std::setw(20) << v << std::setw(20)
+            out_ << row.labels << std::setprecision(3) << Column{row.ssdWidth} << ssd
+                 << std::setprecision(5) << Column{20} << v << Column{20}
                  << (total_var == 0 ? 0.0 : 100.0 * v / total_var);
         }
         double ssd_total = 0;
         for (int r = 0; r < n_; ++r)
             ssd_total += records_.data[r]->ssd_total;
-        out_ << "\n" << dashes << "\n Total" << std::setw(26) << std::setprecision(3)
-             << ssd_total << std::setprecision(5) << std::setw(20) << total_var << "\n"
+        out_ << "\n" << dashes << "\n Total" << std::setprecision(3) << Column{26}
+             << ssd_total << std::setprecision(5) << Column{20} << total_var << "\n"
              << dashes << "\n\n\n";
     }
 

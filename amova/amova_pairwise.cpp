@@ -155,10 +155,14 @@ bool pair_fits(Population const* x, Population const* y)
 }
 
 // "Pairwise permutation tests of samples i+1 and j+1 not computed: their N
-// gene copies <reason>" in the log and the results.
+// gene copies <reason>" in the log and the results; the reason is kept for
+// the note under the table of P values.
 void report_untested_pair(settings const& s, std::vector<Population*> const& pops, int i, int j,
-                          std::string const& reason)
+                          std::string const& reason, PairwiseTables& t)
 {
+    if (std::find(t.untestedReasons.begin(), t.untestedReasons.end(), reason)
+        == t.untestedReasons.end())
+        t.untestedReasons.push_back(reason);
     report_test_not_computed(
         s,
         "Pairwise permutation tests of samples " + std::to_string(i + 1) + " and "
@@ -167,21 +171,17 @@ void report_untested_pair(settings const& s, std::vector<Population*> const& pop
             + " gene copies " + reason);
 }
 
-// The pairs whose tests are refused, each with its reason in the log and the
-// results; true when there is one.
-bool report_untestable_pairs(settings const& s, std::vector<Population*> const& pops)
+// The pairs too large to permute, each refused with its reason in the log
+// and the results.
+void report_untestable_pairs(settings const& s, std::vector<Population*> const& pops,
+                             PairwiseTables& t)
 {
-    bool any = false;
     const int n = static_cast<int>(pops.size());
     const std::string beyond = beyond_permutable_copies();
     for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) {
-            if (pair_fits(pops[i], pops[j]))
-                continue;
-            any = true;
-            report_untested_pair(s, pops, i, j, beyond);
-        }
-    return any;
+        for (int j = i + 1; j < n; ++j)
+            if (!pair_fits(pops[i], pops[j]))
+                report_untested_pair(s, pops, i, j, beyond, t);
 }
 
 // A Mantel test asked for when the comparisons end before their FST matrix:
@@ -433,9 +433,8 @@ private:
         try {
             ids_.resize(static_cast<std::size_t>(N_));
         } catch (std::bad_alloc const&) {
-            report_untested_pair(s_, pops_, i, j, kCopiesNotHeldInMemory);
+            report_untested_pair(s_, pops_, i, j, kCopiesNotHeldInMemory, t_);
             untested(i, j);
-            t_.untestedPair = true;
             return true;
         }
         fill_bipop_vector(x, y, ids_.data());
@@ -512,8 +511,8 @@ PairwiseTables::PairwiseTables(int n_, bool delta_mu, bool divergence)
       corrPiXYP(n_), deltaMu(delta_mu ? n_ : 0), tau(divergence ? n_ : 0),
       k(divergence ? n_ : 0), theta0(divergence ? n_ : 0), divFailed(divergence ? n_ : 0),
       tauP(divergence ? n_ : 0), kP(divergence ? n_ : 0), theta0P(divergence ? n_ : 0),
-      divReplicates(divergence ? n_ : 0), impossiblePair(false), untestedPair(false),
-      testOn(false), fstComputed(false), permutations(0)
+      divReplicates(divergence ? n_ : 0), impossiblePair(false), testOn(false),
+      fstComputed(false), permutations(0)
 {
 }
 
@@ -610,7 +609,7 @@ int Amova::CalcPairDist()
             counts.set_up(*distMat, *haploDB, popTable[0]->profile.MissingData,
                           2 * largest_sample(popTable));
         if (report && t.testOn && fst_needed)
-            t.untestedPair = report_untestable_pairs(s, popTable);
+            report_untestable_pairs(s, popTable, t);
         PairwiseRun run(*this, t, K, by_individuals, counts);
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j)

@@ -14,6 +14,8 @@
 #define DROV_AMOVA_AMOVA_PAIRWISE_H
 
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "core/rectmat.h"
 #include "core/trimat.h"
@@ -39,7 +41,9 @@ struct PairwiseTables {
     TriMat tauP, kP, theta0P;
     TriMat divReplicates;
     bool impossiblePair;           // a pair without gene copies was skipped
-    bool untestedPair;             // a pair too large to permute was not tested
+    // Why pairs were not tested, each reason once in the order met: "are more
+    // than the N that can be permuted", "cannot be held in memory to be permuted".
+    std::vector<std::string> untestedReasons;
     bool testOn;                   // TestSignificancePairewiseFST after the preparation
     // FST of the pairs were computed: asked by ComputePairwiseFST, or needed by
     // the mean differences (PrintMissIntermatchs) or by a Mantel test on FST.

@@ -20,6 +20,7 @@
 #include "amova/amova_pairwise.h"
 #include "app/glbobj.h"
 #include "app/settings.h"
+#include "core/column.h"
 #include "core/errors.h"
 #include "core/xml.h"
 #include "model/population.h"
@@ -51,9 +52,11 @@ void header_row(std::ostream& out, int first, int next, int last)
     out << "\n";
 }
 
+// A value cell: a blank first, so that a value as wide as its column stays
+// apart from the one before.
 void value(std::ostream& out, int width, double v)
 {
-    out << std::setprecision(5) << std::setw(width) << v;
+    out << std::setprecision(5) << Column{width} << v;
 }
 
 void open_xml(std::ostream& out, const char* name)
@@ -270,9 +273,9 @@ private:
         if (t_.impossiblePair)
             out_ << "\nA pair of samples without gene copies could not be compared: its P "
                     "values are given as -1\n";
-        if (t_.untestedPair)
-            out_ << "\nA pair of samples with more gene copies than can be permuted was not "
-                    "tested: its P values are given as -1\n";
+        for (std::string const& reason : t_.untestedReasons)
+            out_ << "\nA pair of samples whose gene copies " << reason
+                 << " was not tested: its P values are given as -1\n";
         if (std::ostream* b = batch(ofs_pairw_dist)) {
             *b << "p-Values matrix : No of permutations : " << t_.permutations << "\n";
             batch_rows(ofs_pairw_dist, t_.fstP, n_, false);
@@ -383,7 +386,7 @@ private:
             if (i > 0) {
                 out_ << std::setw(w_ + 2) << i + 1;
                 for (int j = 0; j < i; ++j) {
-                    out_ << std::setw(w_) << static_cast<long>(t_.divReplicates(i, j));
+                    out_ << Column{w_} << static_cast<long>(t_.divReplicates(i, j));
                     untested = untested || t_.tauP(i, j) < 0;
                 }
             }

@@ -7,6 +7,8 @@
 //
 // The numbers of the table are right-aligned in fixed notation with the
 // decimal point shown; these flags stay on the result stream afterwards.
+// Every number begins its cell with a blank, so that a d.f. or a sum of
+// squares as wide as its column stays apart from its neighbour.
 // When the components sum to 0 the total is stored as 1e-18 (a mark that the
 // locus-by-locus table relies on), yet the percentages print 0.00: a ratio to
 // that mark would show about 10^20.
@@ -18,6 +20,7 @@
 #include "amova/amova.h"
 #include "app/glbobj.h"
 #include "app/settings.h"
+#include "core/column.h"
 #include "model/population.h"
 #include "project/samples.h"
 #include "project/structure.h"
@@ -34,7 +37,7 @@ void number_format(std::ostream& out, int width, int precision)
     out.setf(std::ios::fixed, std::ios::floatfield);
     out.setf(std::ios::right, std::ios::adjustfield);
     out.setf(std::ios::showpoint);
-    out << std::setw(width) << std::setprecision(precision);
+    out << std::setprecision(precision) << Column{width};
 }
 
 }  // namespace
@@ -57,7 +60,7 @@ void Amova::print_row(std::ostream& out, const char* label, int dfWidth, int df,
                       double component, const char* name, const char* end) const
 {
     double percent = zeroTotalVariance ? 0.0 : 100.0 * component / totalVariance;
-    out << label << std::setw(dfWidth) << df;
+    out << label << Column{dfWidth} << df;
     number_format(out, 15, 3);
     out << ssd;
     number_format(out, 15, 5);
@@ -68,8 +71,7 @@ void Amova::print_row(std::ostream& out, const char* label, int dfWidth, int df,
 
 void Amova::print_total_rows(std::ostream& out) const
 {
-    out << separator << "\n" << " Total" << std::setw(13)
-        << static_cast<int>(totalGeneCopies - 1);
+    out << separator << "\n" << " Total" << Column{13} << static_cast<int>(totalGeneCopies - 1);
     number_format(out, 15, 3);
     out << ssdTotal;
     number_format(out, 15, 5);

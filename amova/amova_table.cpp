@@ -2,12 +2,16 @@
 // FST and FIS per locus. Each design (amova_case 1 to 9) has its own rows of
 // variation and index columns; a row's sum of squares sits in the slot of its
 // source of variation, its d.f. and component in the slot of its level.
+// Every value cell begins with a blank, so that a sum of squares or a d.f.
+// as wide as its column stays apart from its neighbours.
 
 #include "amova/amova_table.h"
 
 #include <cmath>
 #include <iomanip>
 #include <ostream>
+
+#include "core/column.h"
 
 namespace {
 
@@ -114,12 +118,12 @@ const double FIS_MISSING = -9.99999;
 
 void write_na(std::ostream& out, int width)
 {
-    out << std::right << std::setw(width) << "N.A.";
+    out << std::right << Column{width} << "N.A.";
 }
 
 void write_value(std::ostream& out, int width, int precision, double value)
 {
-    out << std::right << std::setw(width) << std::setprecision(precision) << value;
+    out << std::right << std::setprecision(precision) << Column{width} << value;
 }
 
 }  // namespace
@@ -172,17 +176,16 @@ void AMOVA_table::print_table(std::fstream& out)
         out << std::setw(7) << r.locus + 1;
         for (int k = 0; k < layout->levels; ++k) {
             double component = var_of(r, k);
-            out << std::setw(w) << r.*(layout->ssd[k]) << std::setw(7) << df_of(r, k)
-                << std::setw(w) << component << std::setw(w)
-                << component / r.var_total * 100.0;
+            out << Column{w} << r.*(layout->ssd[k]) << Column{7} << df_of(r, k) << Column{w}
+                << component << Column{w} << component / r.var_total * 100.0;
         }
         for (int c = 0; c < layout->indices; ++c) {
-            out << std::setw(10) << r.*(layout->columns[c].value);
+            out << Column{10} << r.*(layout->columns[c].value);
             double p = r.*(layout->columns[c].pValue);
             if (p == amova_results::NOT_TESTED)
                 write_na(out, 10);
             else
-                out << std::setw(10) << p;
+                out << Column{10} << p;
         }
         out << std::endl;
     }

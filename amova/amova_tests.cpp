@@ -23,6 +23,7 @@
 #include "amova/amova.h"
 #include "app/glbobj.h"
 #include "app/settings.h"
+#include "core/column.h"
 #include "core/errors.h"
 #include "core/table_budget.h"
 #include "core/value_array.h"
@@ -421,8 +422,7 @@ void AmovaPermutationTests::histogram()
             if (!tested[level])
                 continue;
             std::vector<double> const& L = bounds[level];
-            out << std::setw(10) << L[j] + (L[1] - L[0]) / 2 << std::setw(10)
-                << classCounts[level][j];
+            out << Column{10} << L[j] + (L[1] - L[0]) / 2 << Column{10} << classCounts[level][j];
         }
         out << std::endl;
     }

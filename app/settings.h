@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/my_string.h"
+#include "core/xml.h"
 
 class Samples;
 class Structure;
@@ -233,6 +234,9 @@ public:
     my_string tree_style_file;
     my_string tree_script_file;
     my_string run_date;
+    // The encoding the result pages declare, that of the names they take
+    // from the project's files (names_encoding, core/xml.h).
+    const char* results_encoding = kLatin1;
 
     int TaskNumber;               // TaskBits
     TAlleleDB* allele_db;         // the project's allele database; not owned

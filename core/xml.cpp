@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -36,7 +37,71 @@ bool plain_in_link(char c)
     return is_ascii_letter(c) || (c >= '0' && c <= '9') || (c != '\0' && std::strchr("/-._~", c));
 }
 
+// The number of continuation bytes after a UTF-8 lead byte and the range
+// of the first of them (narrower after E0, ED, F0 and F4, which would
+// otherwise begin overlong forms, surrogates or code points beyond U+10FFFF);
+// 0 continuations: an ASCII byte; -1: a byte that cannot begin a character.
+struct Utf8Lead {
+    int continuations;
+    unsigned char low, high;
+};
+
+Utf8Lead utf8_lead(unsigned char c)
+{
+    if (c < 0x80)
+        return {0, 0, 0};
+    if (c >= 0xC2 && c <= 0xDF)
+        return {1, 0x80, 0xBF};
+    if (c == 0xE0)
+        return {2, 0xA0, 0xBF};
+    if (c == 0xED)
+        return {2, 0x80, 0x9F};
+    if (c >= 0xE1 && c <= 0xEF)
+        return {2, 0x80, 0xBF};
+    if (c == 0xF0)
+        return {3, 0x90, 0xBF};
+    if (c >= 0xF1 && c <= 0xF3)
+        return {3, 0x80, 0xBF};
+    if (c == 0xF4)
+        return {3, 0x80, 0x8F};
+    return {-1, 0, 0};
+}
+
 }  // namespace
+
+bool valid_utf8(std::string const& bytes)
+{
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n;) {
+        const Utf8Lead lead = utf8_lead(static_cast<unsigned char>(bytes[i]));
+        if (lead.continuations < 0 || static_cast<std::size_t>(lead.continuations) >= n - i)
+            return false;
+        for (int k = 1; k <= lead.continuations; ++k) {
+            const unsigned char c = static_cast<unsigned char>(bytes[i + k]);
+            const unsigned char low = k == 1 ? lead.low : 0x80;
+            const unsigned char high = k == 1 ? lead.high : 0xBF;
+            if (c < low || c > high)
+                return false;
+        }
+        i += 1 + lead.continuations;
+    }
+    return true;
+}
+
+const char* names_encoding(std::vector<std::string> const& files)
+{
+    bool beyond_ascii = false;
+    for (std::string const& name : files) {
+        std::ifstream in(name, std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (!valid_utf8(line))
+                return kLatin1;
+            for (char c : line)
+                beyond_ascii = beyond_ascii || static_cast<unsigned char>(c) >= 0x80;
+        }
+    }
+    return beyond_ascii ? kUtf8 : kLatin1;
+}
 
 my_string link_escape(my_string const& path)
 {

@@ -8,6 +8,8 @@
 #define DROV_CORE_XML_H
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "core/my_string.h"
 
@@ -36,6 +38,23 @@ my_string link_escape(my_string const& path);
 // the colon of a Windows drive at its start ("C:/") kept. A path beginning
 // with '/' gives four slashes after "file:", which browsers read alike.
 my_string file_url(my_string const& path);
+
+// The encodings a result file may declare for the names it takes from the
+// project's files as they are, byte for byte.
+inline const char* const kLatin1 = "ISO-8859-1";
+inline const char* const kUtf8 = "UTF-8";
+
+// Whether the bytes are valid UTF-8: no stray continuation byte, no sequence
+// cut short, no overlong form, no surrogate, nothing beyond U+10FFFF.
+bool valid_utf8(std::string const& bytes);
+
+// The encoding of the names that the results take from these files (a
+// project file and the files it names): UTF-8 when they hold a character
+// beyond ASCII and every line of every file is valid UTF-8; ISO-8859-1
+// otherwise, in which any byte is a character (a file of ASCII alone, a
+// file written in Latin-1, a file that cannot be read). A UTF-8 sequence
+// never holds a line end, so the files are checked line by line.
+const char* names_encoding(std::vector<std::string> const& files);
 
 // One element of the XML result file, with at most one attribute.
 class TXmlTag {

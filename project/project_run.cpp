@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "analyses/popgen/pop_genetics.h"
 #include "app/glbobj.h"
@@ -138,7 +139,8 @@ int AnalysisRun::execute()
     }
 }
 
-// The project and its EXTERN files are read from their cleaned copies only:
+// The project and its EXTERN files are read from their cleaned copies only
+// (the names these give decide the encoding the results declare):
 // a project that cannot be cleaned (its copy cannot be written, or its locus
 // separator cannot be mapped) is refused rather than read uncleaned, where its
 // data would read differently.
@@ -162,6 +164,10 @@ bool AnalysisRun::clean_project_file()
     s_.results_file.remove_extension();
     s_.results_file += xmlOutput ? ".xml" : ".htm";
     copies_.get_extern_copies(s_.extern_copies);
+    std::vector<std::string> read_files = {settings::input_file.str};
+    for (auto const& copy : s_.extern_copies)
+        read_files.push_back(copy.second);
+    s_.results_encoding = names_encoding(read_files);
 
     settings::input_file.convert_to_slash();
     s_.results_file.convert_to_slash();

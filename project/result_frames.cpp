@@ -53,6 +53,13 @@ my_string browser_check_file(settings const& s)
     return name + "ua.js";
 }
 
+// The line of a page's head that declares the encoding of the names the
+// results take from the project's files.
+std::string charset_line(settings const& s)
+{
+    return std::string("\n<meta charset=\"") + s.results_encoding + "\">";
+}
+
 // Messages of the WARNINGs about the result browser's files.
 const int unwritable_page_message = 9;
 const int no_tree_script_message = 219;
@@ -117,7 +124,7 @@ void write_frameset(settings const& s, bool older, const char* function)
     project.rm_path();
     out << "\n<html>"
         << "\n<!--Drovalen results frame file-->\n"
-        << "\n<head>"
+        << "\n<head>" << charset_line(s)
         << "\n<title> Drovalen Result Browser - " << xml_escape(project)
         << "\n</title>"
         << "\n<script>"
@@ -155,7 +162,7 @@ void write_tree_page(settings const& s)
         << "\n"
         << "\n<html>"
         << "\n"
-        << "\n<head>"
+        << "\n<head>" << charset_line(s)
         << "\n"
         << "\n<style>"
         << "\n   BODY {background-color: white}"
@@ -313,7 +320,7 @@ void write_results_header(std::ostream& out, settings const& s, bool xml)
     if (!xml) {
         out << "\n<html>"
             << "\n<!--Drovalen results file-->\n"
-            << "\n<head>"
+            << "\n<head>" << charset_line(s)
             << "\n<style>"
             << "\nBODY {background-color: white; font-size: 8pt; font-family: Courier New}"
             << "\n</style>"
@@ -326,7 +333,7 @@ void write_results_header(std::ostream& out, settings const& s, bool xml)
     my_string style_sheet = s.tree_style_file;
     style_sheet.extract_path();
     style_sheet += "DrovalenStyleSheet.xsl";
-    out << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+    out << "<?xml version=\"1.0\" encoding=\"" << s.results_encoding << "\"?>"
         << "\n<?xml-stylesheet type=\"text/xsl\" href=\"" << file_url(style_sheet) << "\"?>"
         << "\n<!--Drovalen results file-->\n"
         << "\n"

@@ -51,7 +51,8 @@ my_string browser_files_folder(my_string const& core_directory, my_string const&
 // "ftie4style.css"), and that folder itself (settings::program_dir).
 void set_result_browser_names(settings& s, my_string const& core_directory);
 
-// Writes the frameset page and the tree page, both created afresh.
+// Writes the frameset page and the tree page, both created afresh. Every
+// page and the XML results declare settings::results_encoding.
 void write_result_frames(settings& s);
 // The older form of both pages: tree columns of 250 pixels, every file
 // linked by its full file link, the tree drawn from the head of the tree page.

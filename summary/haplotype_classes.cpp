@@ -2,7 +2,6 @@
 // class's first member, tabulated per sample and merged within samples.
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iomanip>
 #include <string>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "app/glbobj.h"
+#include "core/column.h"
 #include "core/errors.h"
 #include "core/rectmat.h"
 #include "core/xml.h"
@@ -107,11 +107,9 @@ void write_table_head(std::ostream& out, TableLayout const& t,
     for (int p = 0; p < samples.count; ++p)
         out << std::setw(t.popCol) << result_text(samples.data[p]->name);
     out << "\n" << std::string(t.idCol, ' ');
-    for (int p = 0; p < samples.count; ++p) {
-        char size[32];
-        std::snprintf(size, sizeof size, "(%d)", static_cast<int>(samples.data[p]->SampleSize));
-        out << std::setw(t.popCol) << size;
-    }
+    for (int p = 0; p < samples.count; ++p)
+        out << Column{t.popCol}
+            << "(" + std::to_string(static_cast<long long>(samples.data[p]->SampleSize)) + ")";
     out << "\n" << std::string(t.lineLen, '-') << "\n";
 }
 
@@ -128,9 +126,13 @@ void write_table_rows(std::ostream& out, TableLayout const& t,
             out << std::setw(t.maxId) << result_text(list.data[members[m]]->id) << "          \n";
         out << std::setw(t.maxId) << result_text(list.data[members.back()]->id) << "          ";
         for (int p = 0; p < num_samples; ++p) {
+            out << std::setw(t.maxPop + 2);
+            // Counts are whole numbers, written with all their digits.
             if (relative)
-                out << std::setprecision(3);
-            out << std::setw(t.maxPop + 2) << freq(c, p) << "   ";
+                out << std::setprecision(3) << freq(c, p);
+            else
+                out << static_cast<long long>(freq(c, p));
+            out << "   ";
         }
         out << "\n" << std::string(t.lineLen, ' ') << "\n";
         if (rows_written)

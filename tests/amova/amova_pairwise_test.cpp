@@ -644,8 +644,9 @@ TEST_F(PairwiseTest, PairTooLargeToPermuteIsRefusedAndTheOthersGoOn)
     EXPECT_TRUE(has(text, "           2  -1.00000+-0.0000           *\n")) << text;
     EXPECT_TRUE(has(text, "           3  -1.00000+-0.0000   0.")) << text;
     EXPECT_FALSE(has(text, "           3  -1.00000+-0.0000  -1.00000")) << text;
-    EXPECT_TRUE(has(text, "\nA pair of samples with more gene copies than can be permuted was "
-                          "not tested: its P values are given as -1\n"));
+    EXPECT_TRUE(has(text, "\nA pair of samples whose gene copies are more than the 536870912 "
+                          "that can be permuted was not tested: its P values are given as -1\n"));
+    EXPECT_FALSE(has(text, "in memory"));
 }
 
 // FST 1 (pops 1-2), 0 (1-3) and below 0 (3-4) in the coancestry, linearized

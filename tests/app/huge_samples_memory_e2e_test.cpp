@@ -2,9 +2,10 @@
 // Tajima's test of 100,000,000 gene copies, AMOVAs of two samples that each
 // fit a count but together do not, AMOVAs and pairwise comparisons whose
 // tables come from the counts while their permutations would need a vector
-// of one index per gene copy. The refusals come before anything is
-// allocated: outside the address sanitizer the program runs with its address
-// space limited to 512 MB, in which holding what it refuses would fail.
+// of one index per gene copy, tables whose counts are wider than their
+// columns. The refusals come before anything is allocated: outside the
+// address sanitizer the program runs with its address space limited to
+// 512 MB, in which holding what it refuses would fail.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -180,7 +181,7 @@ TEST_F(HugeSamplesE2E, AmovaTableOfSamplesBeyondTheVectorOfGeneCopies)
                                                "\t\t\ta2\t600000000\n"}}));
     const std::string table =
         "\n Among\n populations      1   32894736.842        0.03463 Va            12.95\n\n"
-        " Within\n populations1899999998  442105263.158        0.23269 Vb            87.05\n"
+        " Within\n populations 1899999998  442105263.158        0.23269 Vb            87.05\n"
         + std::string(70, '-') + "\n Total   1899999999  475000000.000        0.26731\n"
         + std::string(70, '-') + "\n Fixation Index      FST :      0.12953\n";
     const std::string refusal = "AMOVA permutation tests not computed: the 1900000000 gene "
@@ -201,6 +202,50 @@ TEST_F(HugeSamplesE2E, AmovaTableOfSamplesBeyondTheVectorOfGeneCopies)
         EXPECT_EQ(count_of(log, "\t" + refusal), refused ? 1 : 0);
         EXPECT_THAT(log, Not(HasSubstr("ERROR")));
         EXPECT_THAT(text, Not(HasSubstr("P-value")));
+    }
+}
+
+// Two samples N and S of 8,000,000 and 7,000,000 gene copies (N: 6e6 a =
+// "1 1", 1.5e6 b = "2 1", 5e5 c = "2 2"; S: 2e6 a, 3e6 b, 2e6 c): the d.f.
+// within populations, 14,999,998, is wider than its column, and so are the
+// counts and sample sizes of the haplotype table. Every cell stays apart
+// from its neighbour. The values of the locus-by-locus and of the global
+// AMOVA come from the two-sample AMOVA in exact fractions (a Python script
+// over the haplotype counts): locus 1 SSD 804761.90476 among and
+// 2928571.42857 within, Va 0.10778, Vb 0.19524, FST 0.35569; locus 2
+// 186011.90476 and 1897321.42857, 0.02491, 0.12649, FST 0.16455; both loci
+// together 990773.810 and 4825892.857, total 5816666.667.
+TEST_F(HugeSamplesE2E, TablesOfFifteenMillionGeneCopiesKeepTheirColumnsApart)
+{
+    write("p.drp", standard_project("Fifteen million", {{"N", "\t\t\ta\t6000000\t1 1\n"
+                                                              "\t\t\tb\t1500000\t2 1\n"
+                                                              "\t\t\tc\t500000\t2 2\n"},
+                                                        {"S", "\t\t\ta\t2000000\n"
+                                                              "\t\t\tb\t3000000\n"
+                                                              "\t\t\tc\t2000000\n"}}));
+    write("p.drs", run_settings_text({{"TaskNumber", "512"},
+                                      {"HaplAMOVA", "1"},
+                                      {"LocByLocAMOVA", "1"},
+                                      {"NumPermutationsAMOVA", "0"},
+                                      {"EliminateRedondHaplodefs", "1"},
+                                      {"ComputeDistanceMatrixAMOVA", "1"}}));
+    log_of_run();
+    const std::string text = read_text(work / "p.res" / "p.htm");
+    for (const char* table : {
+             // the global AMOVA
+             "\n Among\n populations      1     990773.810        0.13269 Va            29.20\n\n"
+             " Within\n populations 14999998    4825892.857        0.32173 Vb            70.80\n"
+             "----------------------------------------------------------------------\n"
+             " Total     14999999    5816666.667        0.45442\n",
+             // the locus-by-locus AMOVA
+             "\n      1   804761.90476      1        0.10778       35.56895  2928571.42857 14999998"
+             "        0.19524       64.43105   0.35569      N.A.\n"
+             "      2   186011.90476      1        0.02491       16.45457  1897321.42857 14999998"
+             "        0.12649       83.54543   0.16455      N.A.\n",
+             // the haplotype counts and sample sizes
+             "\n Haplotype:     N     S\n            (8000000) (7000000)\n"
+             "-----------------------\na          6000000   2000000   \n"}) {
+        EXPECT_THAT(text, HasSubstr(table));
     }
 }
 
@@ -283,7 +328,10 @@ TEST_F(HugeSamplesE2E, PermutationTestsThatTheMemoryCannotHold)
                                 "            55.00\n"));
     EXPECT_THAT(text, HasSubstr(" Fixation Index      FST :      0.55000\n"));
     EXPECT_THAT(text, HasSubstr("\n           2   0.55000   0.00000\n"));
-    EXPECT_THAT(text, HasSubstr("\n           2  -1.00000+-0.0000           *\n"));
+    EXPECT_THAT(text, HasSubstr("\n           2  -1.00000+-0.0000           *\n"
+                                "\nA pair of samples whose gene copies cannot be held in memory "
+                                "to be permuted was not tested: its P values are given as -1\n"));
+    EXPECT_THAT(text, Not(HasSubstr("that can be permuted")));
     EXPECT_THAT(log, Not(HasSubstr("ERROR")));
 }
 

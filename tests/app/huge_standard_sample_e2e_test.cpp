@@ -134,8 +134,9 @@ TEST_F(HugeStandardSampleE2E, PairwiseComparisonsWithTheHugeSample)
                                    "            3    0.67590    1.10000    1.00000\n"));
     EXPECT_THAT(results, HasSubstr("\n           2  -1.00000+-0.0000           *\n"
                                    "           3  -1.00000+-0.0000   0."));
-    EXPECT_THAT(results, HasSubstr("\nA pair of samples with more gene copies than can be "
-                                   "permuted was not tested: its P values are given as -1\n"));
+    EXPECT_THAT(results, HasSubstr("\nA pair of samples whose gene copies are more than the "
+                                   "536870912 that can be permuted was not tested: its P values "
+                                   "are given as -1\n"));
     EXPECT_THAT(results, HasSubstr("\n             2    -1.00000\n             3    -1.00000     0."));
 }
 

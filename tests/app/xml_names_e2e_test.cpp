@@ -398,4 +398,64 @@ TEST_F(XmlNamesE2E, PathsAndControlCharactersInBothResultFiles)
     EXPECT_EQ(xml_parser_fault(file, root.path()), "");
 }
 
+// The text of a result file as xmllint reads it, written in UTF-8: the XML
+// file decoded as its declaration says, the HTML page's preformatted text as
+// its meta line says.
+std::string text_read_by_xmllint(fs::path const& file, bool html, fs::path const& folder)
+{
+    const fs::path out = folder / "xmllint.txt";
+    const std::string command = std::string("xmllint ")
+                                + (html ? "--html --xpath 'string(//pre)' " : "--xpath 'string(/)' ")
+                                + "'" + file.string() + "' > '" + out.string() + "' 2> /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return read_text(out);
+}
+
+// A sample name with a letter beyond ASCII, in a project written in UTF-8
+// and in one written in Latin-1: the results hold the name's bytes as the
+// project gives them, and the XML file and every page declare the encoding
+// they are in, so that a reader shows the e acute (U+00E9) for both projects.
+TEST_F(XmlNamesE2E, NamesBeyondAsciiShownAsTheProjectWritesThem)
+{
+    if (!fs::exists("/usr/bin/xmllint"))
+        GTEST_SKIP() << "no xmllint";
+    const std::string dna2 = read_text(fs::path(DROV_TEST_DATA) / "run" / "dna2.drp");
+    const struct {
+        const char* bytes;
+        std::string encoding;
+    } cases[] = {{"Lac L\xC3\xA9man", "UTF-8"}, {"Lac L\xE9man", "ISO-8859-1"}};
+    for (auto const& c : cases) {
+        std::string text = dna2;
+        for (auto at = text.find("North"); at != std::string::npos; at = text.find("North", at))
+            text.replace(at, 5, c.bytes);
+        write("p.drp", text);
+        for (bool xml : {true, false}) {
+            SCOPED_TRACE(c.encoding + (xml ? " XML" : " HTML"));
+            fs::remove_all(work / "p.res");
+            write("p.drs", run_settings_text({{"TaskNumber", "1024"},
+                                              {"ComputePairwiseFST", "1"},
+                                              {"XMLOutput", xml ? "1" : "0"}}));
+            ASSERT_EQ(run("p.drp p.drs"), 0) << err;
+            const fs::path file = work / "p.res" / (xml ? "p.xml" : "p.htm");
+            const std::string page = read_text(file);
+            EXPECT_THAT(page, HasSubstr(std::string("\n  1:\t") + c.bytes + "\n"));
+            if (xml) {
+                EXPECT_EQ(page.rfind("<?xml version=\"1.0\" encoding=\"" + c.encoding + "\"?>\n", 0),
+                          0u);
+                EXPECT_EQ(xml_parser_fault(file, root.path()), "");
+            }
+            std::vector<std::string> pages = {"p_main.htm", "p_tree.htm"};
+            if (!xml)
+                pages.push_back("p.htm");
+            for (std::string const& name : pages) {
+                EXPECT_THAT(read_text(work / "p.res" / name),
+                            HasSubstr("\n<head>\n<meta charset=\"" + c.encoding + "\">\n"))
+                    << name;
+            }
+            EXPECT_THAT(text_read_by_xmllint(file, !xml, root.path()),
+                        HasSubstr("\n  1:\tLac L\xC3\xA9man\n"));
+        }
+    }
+}
+
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/xml.h"
+#include "support/temp_log.h"
 
 namespace {
 
@@ -132,4 +134,67 @@ TEST(XmlAnchor, AnchorBetweenTwoDataElements)
     EXPECT_EQ(os.str(), "</data>\n\n <A NAME=\"pop&quot;1\"></A> \n<data>\n\n");
 }
 
-} // namespace
+// Valid or not as Python's strict UTF-8 decoder judges the same bytes: the
+// limits of each form of sequence on both sides.
+TEST(Utf8, ValidSequencesAndTheirLimits)
+{
+    const struct {
+        const char* bytes;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"Lac L\xC3\xA9man", true},
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", true},  // Lodz with its Polish letters
+        {"\xE2\x82\xAC", true},                    // the euro sign
+        {"\xE0\xA0\x80", true},                    // U+0800, the first of three bytes
+        {"\xED\x9F\xBF", true},                    // U+D7FF, below the surrogates
+        {"\xF0\x90\x80\x80", true},                // U+10000, the first of four bytes
+        {"\xF4\x8F\xBF\xBF", true},                // U+10FFFF, the last code point
+        {"L\xE9man", false},                       // Latin-1
+        {"\xFF", false},
+        {"\x80", false},                           // a continuation without a lead
+        {"\xC3", false},                           // cut short at the end
+        {"\xE2\x82", false},
+        {"\xE2\x82" "A", false},                   // cut short by an ASCII byte
+        {"\xC0\xAF", false},                       // overlong forms
+        {"\xC1\xBF", false},
+        {"\xE0\x80\xAF", false},
+        {"\xF0\x8F\xBF\xBF", false},
+        {"\xED\xA0\x80", false},                   // a surrogate
+        {"\xF4\x90\x80\x80", false},               // beyond U+10FFFF
+        {"\xF5\x80\x80\x80", false},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(valid_utf8(c.bytes), c.valid) << c.bytes;
+}
+
+// A project and the files it names decide together: UTF-8 only when one of
+// them holds a letter beyond ASCII and none holds a byte UTF-8 cannot read.
+TEST(Utf8, EncodingOfTheNamesOfAProjectsFiles)
+{
+    TempDir dir;
+    const std::string ascii = dir.write_file("ascii.drp", "SampleName=\"Lake\"\n").string();
+    const std::string utf8 = dir.write_file("utf8.txt", "a\nSampleName=\"Lac L\xC3\xA9man\"\n").string();
+    const std::string latin1 = dir.write_file("latin1.txt", "SampleName=\"Lac L\xE9man\"\n").string();
+    const std::string missing = (dir / "missing.txt").string();
+    const struct {
+        std::vector<std::string> files;
+        const char* encoding;
+    } cases[] = {
+        {{ascii}, kLatin1},
+        {{ascii, utf8}, kUtf8},
+        {{utf8, missing}, kUtf8},
+        {{latin1}, kLatin1},
+        {{utf8, latin1}, kLatin1},
+        {{latin1, utf8}, kLatin1},
+        {{}, kLatin1},
+    };
+    for (auto const& c : cases) {
+        std::string names;
+        for (std::string const& f : c.files)
+            names += f + " ";
+        EXPECT_STREQ(names_encoding(c.files), c.encoding) << names;
+    }
+}
+
+}  // namespace

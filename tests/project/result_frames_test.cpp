@@ -217,26 +217,31 @@ TEST_F(ResultFramesTest, LinksWhateverTheNamesOfTheProjectAndTheCoreDirectory)
         << results_link;
 }
 
+// The HTML page and the XML file declare the encoding of the run's names.
 TEST_F(ResultFramesTest, HeadersAndFootersAsWritten)
 {
     name_run("proj.drp", "C:\\Drov alen\\", false);
-    std::ostringstream html;
-    write_results_header(html, s, false);
-    write_results_footer(html, false);
-    EXPECT_EQ(html.str(),
-              "\n<html>\n<!--Drovalen results file-->\n\n<head>\n<style>"
-              "\nBODY {background-color: white; font-size: 8pt; font-family: Courier New}"
-              "\n</style>\n</head>\n\n<body bgcolor=white>\n\n<PRE>\n"
-              "\n</PRE>\n</body>\n</html>\n\n");
+    for (const char* encoding : {kLatin1, kUtf8}) {
+        SCOPED_TRACE(encoding);
+        s.results_encoding = encoding;
+        std::ostringstream html;
+        write_results_header(html, s, false);
+        write_results_footer(html, false);
+        EXPECT_EQ(html.str(), "\n<html>\n<!--Drovalen results file-->\n\n<head>\n<meta charset=\""
+                                  + std::string(encoding) + "\">\n<style>"
+                                  "\nBODY {background-color: white; font-size: 8pt; font-family: "
+                                  "Courier New}\n</style>\n</head>\n\n<body bgcolor=white>\n\n<PRE>\n"
+                                  "\n</PRE>\n</body>\n</html>\n\n");
 
-    std::ostringstream xml;
-    write_results_header(xml, s, true);
-    write_results_footer(xml, true);
-    EXPECT_EQ(xml.str(),
-              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
-              "\n<?xml-stylesheet type=\"text/xsl\" href=\"file:///C:/Drov%20alen/DrovalenStyleSheet.xsl\"?>"
-              "\n<!--Drovalen results file-->\n\n<Drovalen>\n\n<data>\n\n"
-              "\n</data>\n\n</Drovalen>\n\n");
+        std::ostringstream xml;
+        write_results_header(xml, s, true);
+        write_results_footer(xml, true);
+        EXPECT_EQ(xml.str(), "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>"
+                             "\n<?xml-stylesheet type=\"text/xsl\" "
+                             "href=\"file:///C:/Drov%20alen/DrovalenStyleSheet.xsl\"?>"
+                             "\n<!--Drovalen results file-->\n\n<Drovalen>\n\n<data>\n\n"
+                             "\n</data>\n\n</Drovalen>\n\n");
+    }
 }
 
 TEST_F(ResultFramesTest, OlderFramesHeaderAndFooterAsWritten)
