@@ -87,6 +87,8 @@ public:
     // settings::global_work_to_do := the estimated work of the run.
     void evaluate_work(settings& s);
     // One Population operation applied to every sample.
+    // phen_to_gam ends the project (a MEMORY report naming the sample) when
+    // the gene copies of a sample cannot be held.
     void phen_to_gam(Haplo_DB* db, ProfileSettings* profile, settings* s);
     void build_all_vectors(char const& separator);
     void init_all_pointers(TAlleleDB* db);
@@ -200,6 +202,9 @@ public:
     bool addLocus(Samples const& source, int locus, int numLoci, bool genotypic);
 
 private:
+    // Deletes the haplotype and gene-copy records of every sample, with the
+    // slots of the gene copies.
+    void release_gene_copies();
     Population* read_sample(std::ifstream& in, Haplo_DB& haplotypes, my_string const& name,
                             int names_read, double size, int& line_number, my_string& line);
     void rename_duplicate(Population& sample, const char* where);

@@ -12,12 +12,14 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "core/char_classes.h"
 #include "core/conversions.h"
 #include "core/errors.h"
 #include "core/public.h"
+#include "model/memory_report.h"
 #include "project/project_file_lines.h"
 
 namespace {
@@ -152,11 +154,19 @@ private:
         return 0;
     }
 
+    // The records read before the memory ran out go first, so that the
+    // report naming the sample can be written.
     int read_block(std::istream& in, int external)
     {
-        return sample.profile.GenotypicData == 1
-                   ? sample.read_genotypic_data(in, external)
-                   : sample.read_gametic_data(in, haplotypes, external, &ids);
+        try {
+            return sample.profile.GenotypicData == 1
+                       ? sample.read_genotypic_data(in, external)
+                       : sample.read_gametic_data(in, haplotypes, external, &ids);
+        } catch (std::bad_alloc const&) {
+            sample.clean();
+            end_project_for_memory(READER, "Reading sample \"" + std::string(sample.name.str)
+                                               + "\"");
+        }
     }
 
     int read_external(std::istream& ifs)
