@@ -219,7 +219,7 @@ void Samples::evaluate_work(settings& s)
     settings::global_work_to_do += units;
 }
 
-// Each gene copy of the individuals becomes a record: a sample of many
+// The individuals' gene copies become records: a sample of many different
 // individuals may need more memory than there is. The records of every
 // sample are then released, and the project ends with the sample's name.
 void Samples::phen_to_gam(Haplo_DB* db, ProfileSettings* profile, settings* s)
