@@ -167,12 +167,7 @@ Population* Samples::read_sample(std::ifstream& in, Haplo_DB& haplotypes,
                    ? sample->New_read_genotypic_data(block, external, counter, line)
                    : sample->New_read_gametic_data(block, haplotypes, external, counter, line);
     } catch (std::bad_alloc const&) {
-        // The records read so far go first, so that the report can be written.
-        sample->clean();
-        std::string step = "Reading sample \"" + std::string(sample->name.str) + "\"";
-        if (!external)
-            step += " (line " + std::to_string(counter) + ")";
-        end_project_for_memory(READER, step);
+        end_reading_for_memory(*sample, READER, external ? 0 : counter);
     }
     if (!read) {
         E.error(ERROR, READER, 63);
@@ -183,7 +178,20 @@ Population* Samples::read_sample(std::ifstream& in, Haplo_DB& haplotypes,
     *_ZOS_ << "\tdone ! (" << milliseconds_since(start) << " ms)\n" << std::endl;
 
     rename_duplicate(*sample, READER);
-    return make_data_type_sample(*sample);
+    try {
+        return make_data_type_sample(*sample);
+    } catch (std::bad_alloc const&) {
+        end_reading_for_memory(*sample, READER, 0);
+    }
+}
+
+void Samples::end_reading_for_memory(Population& sample, const char* where, int line)
+{
+    sample.clean();
+    std::string step = "Reading sample \"" + std::string(sample.name.str) + "\"";
+    if (line > 0)
+        step += " (line " + std::to_string(line) + ")";
+    end_project_for_memory(where, step);
 }
 
 // A name already borne by a sample gets the suffixes 0, 1, ... appended one

@@ -63,6 +63,13 @@ public:
     // into the list, each of the data-type class of the current data type:
     // 1, or 0 after a report. Duplicate names are renamed.
     int Read(std::istream& ifs, ProfileSettings& profile, Haplo_DB& haplotypes);
+
+    // Memory ran out while `sample` was read (up to `line` of the project
+    // file; 0 when unknown) or copied into its data-type object: its records
+    // go first, so that the report can be written, then the project ends with
+    // the MEMORY report of `where`, which names the sample.
+    [[noreturn]] static void end_reading_for_memory(Population& sample, const char* where,
+                                                    int line);
     // Writes "samples.txt" in the working folder: NbSamples of `profile`,
     // then the next NbSamples sample names read from `in`, lower-cased.
     // 0 when fewer names were found.

@@ -19,7 +19,6 @@
 #include "core/conversions.h"
 #include "core/errors.h"
 #include "core/public.h"
-#include "model/memory_report.h"
 #include "project/project_file_lines.h"
 
 namespace {
@@ -154,8 +153,6 @@ private:
         return 0;
     }
 
-    // The records read before the memory ran out go first, so that the
-    // report naming the sample can be written.
     int read_block(std::istream& in, int external)
     {
         try {
@@ -163,9 +160,7 @@ private:
                        ? sample.read_genotypic_data(in, external)
                        : sample.read_gametic_data(in, haplotypes, external, &ids);
         } catch (std::bad_alloc const&) {
-            sample.clean();
-            end_project_for_memory(READER, "Reading sample \"" + std::string(sample.name.str)
-                                               + "\"");
+            Samples::end_reading_for_memory(sample, READER, 0);
         }
     }
 
@@ -295,7 +290,11 @@ int Samples::Read(std::istream& ifs, ProfileSettings& profile, Haplo_DB& haploty
         if (!sample)
             return 0;
         rename_duplicate(*sample, READER);
-        Populations.Add(make_data_type_sample(*sample));
+        try {
+            Populations.Add(make_data_type_sample(*sample));
+        } catch (std::bad_alloc const&) {
+            end_reading_for_memory(*sample, READER, 0);
+        }
     }
     warn_extra_samples(ifs, NbSamples < 0 ? 0 : NbSamples);
     return 1;
