@@ -371,14 +371,8 @@ bool Amova::structure_is_well_defined(int matrix_size) const
 void Amova::load_HaplotypeIndexVector()
 {
     size_t at = 0;
-    for (Population* p : popTable) {
-        MY_TIArrayAsVector<PHaploDef> const& list = *p->amovaList;
-        for (int r = 0; r < list.count; ++r) {
-            PHaploDef const* record = list.data[r];
-            for (int c = 0; c < record->count; ++c)
-                haploIndexVector[at++] = record->haplotype->matrix_index;
-        }
-    }
+    for (Population* p : popTable)
+        at += p->write_gene_copy_rows(*p->amovaList, haploIndexVector.data() + at);
     distribute_HaplotypeIndexVector();
 }
 

@@ -520,15 +520,8 @@ void fill_bipop_vector(Population const* first, Population const* second, int* i
 {
     bool haplotypic = first->profile.GenotypicData == 0;
     int at = 0;
-    for (Population const* p : {first, second}) {
-        MY_TIArrayAsVector<PHaploDef> const& list = haplotypic ? p->haplotypes : p->geneCopies;
-        for (int r = 0; r < list.count; ++r) {
-            PHaploDef const* record = list.data[r];
-            int index = record->haplotype ? record->haplotype->matrix_index : -1;
-            for (int c = 0; c < record->count; ++c)
-                ids[at++] = index;
-        }
-    }
+    for (Population const* p : {first, second})
+        at += p->write_gene_copy_rows(haplotypic ? p->haplotypes : p->geneCopies, ids + at);
 }
 
 // Partial Fisher-Yates from the end: each of the units from the last down to

@@ -55,8 +55,9 @@ struct PairwiseTables {
 
 // Writes the haplotype matrix index of every gene copy of `first`, then of
 // `second`, into ids: haplotype records for haplotypic data (as the first
-// sample's profile says), gene-copy records otherwise; each record gives its
-// count of copies, records in list order. A record without a haplotype gives
+// sample's profile says), gene-copy records otherwise, in the order of the
+// copies they stand for (Population::write_gene_copy_rows). A record without
+// a haplotype gives
 // -1, which the set-up of the counts reports. The caller gives room for both
 // samples' copies.
 void fill_bipop_vector(Population const* first, Population const* second, int* ids);

@@ -85,6 +85,30 @@ void Population::SetUpVectorsFromRecords(MY_TIArrayAsVector<PHaploDef> const& re
     }
 }
 
+int Population::write_gene_copy_rows(MY_TIArrayAsVector<PHaploDef> const& records,
+                                     int* ids) const
+{
+    auto row = [](PHaploDef const* record) {
+        return record->haplotype ? record->haplotype->matrix_index : -1;
+    };
+    bool pairs = &records == &geneCopies && geneCopiesInPairs;
+    int at = 0;
+    for (int r = 0; r < records.count; ++r) {
+        PHaploDef const* record = records.data[r];
+        if (!pairs) {
+            for (int c = 0; c < record->count; ++c)
+                ids[at++] = row(record);
+            continue;
+        }
+        PHaploDef const* second = records.data[++r];
+        for (int c = 0; c < record->count; ++c) {
+            ids[at++] = row(record);
+            ids[at++] = row(second);
+        }
+    }
+    return at;
+}
+
 void Amova::PPAG()
 {
     int first = structure->NbGroups > 0 ? structure->Groups[0].count : 0;

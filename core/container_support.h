@@ -2,23 +2,21 @@
 #define DROV_CORE_CONTAINER_SUPPORT_H
 
 // Code shared by the pointer arrays and the value arrays: allocation that
-// reports failure instead of throwing, the out-of-memory exit, and the
+// reports failure instead of throwing, the out-of-memory exception, and the
 // one-based heap sort both array kinds use.
 
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <utility>
 
 namespace container_support {
 
-// The containers cannot go on without their storage: say why and end the
-// process with a failure status.
+// The containers cannot go on without their storage: they throw as new
+// does, so that the work that needed them (the run of one project, one
+// translation) ends with its reason and the program goes on.
 [[noreturn]] inline void out_of_memory()
 {
-    std::fputs("not enough memory\n", stderr);
-    std::exit(1);
+    throw std::bad_alloc();
 }
 
 // n value-initialised elements (null pointers, zero numbers, default-built

@@ -196,7 +196,7 @@ protected:
     // Growth by delta, or by half the count once that is larger: building a
     // long list with a small step then stays linear in its length instead of
     // copying all pointers once per step, while short lists grow exactly by
-    // delta. Ends the process when the slots cannot be had.
+    // delta. Throws std::bad_alloc when the slots cannot be had.
     void grow()
     {
         long long slots = static_cast<long long>(count) + std::max(delta, 1);

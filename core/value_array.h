@@ -30,7 +30,7 @@ public:
     int count;     // number of elements in use
     int delta;     // elements added when Add finds the array full
 
-    // 11 elements, growth step 10; the process ends when they cannot be had.
+    // 11 elements, growth step 10; std::bad_alloc when they cannot be had.
     MY_TArrayAsVector() : data(nullptr), capacity(0), count(0), delta(10)
     {
         data = container_support::allocate<T>(11);
@@ -70,7 +70,7 @@ public:
     }
 
     // Appends a copy of v. A full array first grows by delta elements (by one
-    // when delta is 0 or negative); the process ends when it cannot grow.
+    // when delta is 0 or negative); std::bad_alloc when it cannot grow.
     void Add(T const& v)
     {
         if (count < capacity) {
@@ -111,8 +111,8 @@ public:
         return n;
     }
 
-    // Discards every element and makes n default ones with count 0; the
-    // process ends when they cannot be had.
+    // Discards every element and makes n default ones with count 0; std::bad_alloc
+    // when they cannot be had.
     void Reallocate(int const& n)
     {
         int size = std::max(n, 0);

@@ -44,7 +44,7 @@ std::string short_form(my_string const& name)
 
 Population::Population()
     : locus_polymorphic(nullptr), num_locus_flags(0), profile(), name(), sample_index(-1), haplotypes(9, 100),
-      geneCopies(9, 100), amovaList(&haplotypes), individuals(), alleleDB(nullptr),
+      geneCopies(9, 100), geneCopiesInPairs(false), amovaList(&haplotypes), individuals(), alleleDB(nullptr),
       estimated_haplotypes(),
       ssdWithinSum(0), ssdWithin(0), ssdWithinIndiv(0), permCounts(nullptr),
       presentHaplos(nullptr), numPresentHaplos(0), numMatrixHaplos(0), num_haplotypes(0),
@@ -117,6 +117,7 @@ void Population::clean()
     individuals.phenotypes.Flush();
     haplotypes.Flush();
     geneCopies.Flush();
+    geneCopiesInPairs = false;
     estimated_haplotypes.empty();
     renew_polymorphism_flags(0);
 }

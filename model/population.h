@@ -74,7 +74,13 @@ public:
     my_string name;
     int sample_index;         // position of the sample in the project; -1 when not set
     MY_TIArrayAsVector<PHaploDef> haplotypes;  // owned records, in reading order
-    MY_TIArrayAsVector<PHaploDef> geneCopies;  // owned, one record of count 1 per gene copy
+    MY_TIArrayAsVector<PHaploDef> geneCopies;  // owned, the gene copies of genotypic data
+    // Set by phen_to_gam: geneCopies holds two records per individual record,
+    // its two gene copies, each of the individual's count, and stands for
+    // the individuals' gene copies one after the other (first, second,
+    // first, second...). Otherwise each record stands for its count of
+    // copies in a row.
+    bool geneCopiesInPairs;
     // The list the AMOVA reads: haplotypes, or geneCopies for genotypic data
     // (set by the Amova constructor); always one of this sample's own lists.
     MY_TIArrayAsVector<PHaploDef>* amovaList;
@@ -150,6 +156,10 @@ public:
     // count, records in list order (as the slice of a vector filled from them
     // gives them). The records' haplotypes must have rows below n.
     void SetUpVectorsFromRecords(MY_TIArrayAsVector<PHaploDef> const& records);
+    // The matrix rows of the gene copies of records (the sample's haplotypes
+    // or geneCopies), one per gene copy in their order, from ids[0]; -1 for a
+    // record without definition. Returns the number written.
+    int write_gene_copy_rows(MY_TIArrayAsVector<PHaploDef> const& records, int* ids) const;
     // Sums of squared distances over pairs of gene copies (amova/amova_sums.cpp),
     // from the counts above: within the sample (kept in ssdWithinSum, and over
     // SampleSize in ssdWithin), and between this sample and another.
@@ -209,8 +219,9 @@ public:
 
     // Conversions and pooling (population_conversions.cpp). phen_to_gam turns
     // every gene copy into a definition of db (found by content or created as
-    // "h<k>") and counts them in the haplotype records and, one record per
-    // gene copy, in geneCopies. haplotype_transf makes the
+    // "h<k>") and counts them in the haplotype records and, two records of
+    // its count per individual record, in geneCopies (geneCopiesInPairs).
+    // haplotype_transf makes the
     // records the whole list with its total counts. h_pop_db_to_gam turns the
     // estimated haplotypes into records of target (the sample's own records
     // when null); nothing changes when one of them lacks an allele (ERROR 160).

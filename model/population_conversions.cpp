@@ -160,6 +160,7 @@ void Population::phen_to_gam(Haplo_DB* db, ProfileSettings*, settings*)
     MY_TIArrayAsVector<TPhenotype>& list = individuals.phenotypes;
     haplotypes.Flush();
     haplotypes.Reallocate(2 * list.count);
+    geneCopies.Flush();
 
     NewHaplotypeIds ids(*db);
     RecordsByHaplotype records(haplotypes);
@@ -186,14 +187,17 @@ void Population::phen_to_gam(Haplo_DB* db, ProfileSettings*, settings*)
             defs[copy] = def;
         }
         // The AMOVA and the pairwise comparisons (the FST of a Mantel test too)
-        // read the gene copies one by one, whatever analyses are selected.
-        for (int k = 0; k < c; ++k) {
-            geneCopies.Add(new PHaploDef(defs[0], 1));
-            geneCopies.Add(new PHaploDef(defs[1], 1));
+        // read the gene copies, whatever analyses are selected: the record's
+        // two copies with its count stand for its c individuals, so that
+        // large counts take no more memory than small ones.
+        if (c > 0) {
+            geneCopies.Add(new PHaploDef(defs[0], c));
+            geneCopies.Add(new PHaploDef(defs[1], c));
         }
         records.add(defs[0], c);
         records.add(defs[1], c);
     }
+    geneCopiesInPairs = true;
     num_haplotypes = haplotypes.count;
     HaplotypesFromGenotypes = 1;
 }

@@ -13,7 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
-#include <new>
+#include <memory>
 #include <string>
 
 #include "core/char_classes.h"
@@ -326,14 +326,12 @@ private:
         }
         trim_gene_copy(copy1);
         trim_gene_copy(copy2);
-        try {
-            TPhenotype* individual = new TPhenotype(my_string(id.c_str()), count);
-            individual->gene_copy[0] = copy1.c_str();
-            individual->gene_copy[1] = copy2.c_str();
-            sample.individuals.phenotypes.Add(individual);
-        } catch (std::bad_alloc const&) {
-            E.error(MEMORY, GENOTYPIC, 0);
-        }
+        // A failed allocation goes to the caller, which names the sample.
+        std::unique_ptr<TPhenotype> individual(new TPhenotype(my_string(id.c_str()), count));
+        individual->gene_copy[0] = copy1.c_str();
+        individual->gene_copy[1] = copy2.c_str();
+        sample.individuals.phenotypes.Add(individual.get());
+        individual.release();
         ++sums.records;
         return 1;
     }

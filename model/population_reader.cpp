@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
-#include <new>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -497,14 +497,12 @@ private:
     void store(std::string const& id, double count, std::string const& copy1,
                std::string const& copy2)
     {
-        try {
-            TPhenotype* individual = new TPhenotype(my_string(id.c_str()), count);
-            individual->gene_copy[0] = copy1.c_str();
-            individual->gene_copy[1] = copy2.c_str();
-            sample.individuals.phenotypes.Add(individual);
-        } catch (std::bad_alloc const&) {
-            E.error(MEMORY, GENOTYPIC, 0);
-        }
+        // A failed allocation goes to the caller, which names the sample.
+        std::unique_ptr<TPhenotype> individual(new TPhenotype(my_string(id.c_str()), count));
+        individual->gene_copy[0] = copy1.c_str();
+        individual->gene_copy[1] = copy2.c_str();
+        sample.individuals.phenotypes.Add(individual.get());
+        individual.release();
     }
 };
 

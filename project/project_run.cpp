@@ -14,6 +14,7 @@
 #include <ctime>
 #include <exception>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,6 +86,7 @@ private:
     void remove_copies();
     bool open_results();
     void start_results_text();
+    const char* project_name();
     void read_project();
     void write_project_information();
     int analyse();
@@ -135,7 +137,13 @@ int AnalysisRun::execute()
         }
         return analyse();
     } catch (...) {
-        return stop(interruption_text("run").c_str());
+        // The project's data go first: the memory that ran out may be held
+        // by them, and the texts of the stop need some.
+        p_.clean();
+        const std::string text = interruption_text("run");
+        std::cerr << "drovexec: " << project_name() << ": " << text.substr(1)
+                  << " (see the log)" << std::endl;
+        return stop(text.c_str());
     }
 }
 
@@ -245,11 +253,15 @@ void AnalysisRun::start_results_text()
            << slash_line << "\n" << std::endl;
 }
 
+// The project file as the user named it, not its cleaned copy.
+const char* AnalysisRun::project_name()
+{
+    return copies_.get_orig_proj() ? copies_.get_orig_proj() : settings::input_file.str;
+}
+
 void AnalysisRun::read_project()
 {
-    my_string project_name = copies_.get_orig_proj() ? copies_.get_orig_proj()
-                                                      : settings::input_file.str;
-    *_ZOS_ << "\nReading Project: " << project_name << std::endl;
+    *_ZOS_ << "\nReading Project: " << project_name() << std::endl;
     p_.profile.initialize();
     p_.profile.RunSettings = &s_;
     set_message("Opening Project...");

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <iomanip>
 #include <memory>
+#include <new>
+#include <string>
 
 #include "analyses/datatypes/popul_dna.h"
 #include "analyses/datatypes/popul_microsat.h"
@@ -18,6 +20,7 @@
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "core/keyword_line.h"
+#include "model/memory_report.h"
 #include "model/subsection_support.h"
 #include "project/project_file_lines.h"
 
@@ -158,9 +161,14 @@ Population* Samples::read_sample(std::ifstream& in, Haplo_DB& haplotypes,
     int counter = external ? 0 : line_number;
     *_ZOS_ << "\tReading " << sample->name << " ... " << std::endl;
     std::istream& block = external ? static_cast<std::istream&>(external_file) : in;
-    int read = GenotypicData
+    int read = 0;
+    try {
+        read = GenotypicData
                    ? sample->New_read_genotypic_data(block, external, counter, line)
                    : sample->New_read_gametic_data(block, haplotypes, external, counter, line);
+    } catch (std::bad_alloc const&) {
+        end_reading_for_memory(*sample, READER, external ? 0 : counter);
+    }
     if (!read) {
         E.error(ERROR, READER, 63);
         return nullptr;
@@ -170,7 +178,20 @@ Population* Samples::read_sample(std::ifstream& in, Haplo_DB& haplotypes,
     *_ZOS_ << "\tdone ! (" << milliseconds_since(start) << " ms)\n" << std::endl;
 
     rename_duplicate(*sample, READER);
-    return make_data_type_sample(*sample);
+    try {
+        return make_data_type_sample(*sample);
+    } catch (std::bad_alloc const&) {
+        end_reading_for_memory(*sample, READER, 0);
+    }
+}
+
+void Samples::end_reading_for_memory(Population& sample, const char* where, int line)
+{
+    sample.clean();
+    std::string step = "Reading sample \"" + std::string(sample.name.str) + "\"";
+    if (line > 0)
+        step += " (line " + std::to_string(line) + ")";
+    end_project_for_memory(where, step);
 }
 
 // A name already borne by a sample gets the suffixes 0, 1, ... appended one

@@ -63,6 +63,13 @@ public:
     // into the list, each of the data-type class of the current data type:
     // 1, or 0 after a report. Duplicate names are renamed.
     int Read(std::istream& ifs, ProfileSettings& profile, Haplo_DB& haplotypes);
+
+    // Memory ran out while `sample` was read (up to `line` of the project
+    // file; 0 when unknown) or copied into its data-type object: its records
+    // go first, so that the report can be written, then the project ends with
+    // the MEMORY report of `where`, which names the sample.
+    [[noreturn]] static void end_reading_for_memory(Population& sample, const char* where,
+                                                    int line);
     // Writes "samples.txt" in the working folder: NbSamples of `profile`,
     // then the next NbSamples sample names read from `in`, lower-cased.
     // 0 when fewer names were found.
@@ -87,6 +94,8 @@ public:
     // settings::global_work_to_do := the estimated work of the run.
     void evaluate_work(settings& s);
     // One Population operation applied to every sample.
+    // phen_to_gam ends the project (a MEMORY report naming the sample) when
+    // the gene copies of a sample cannot be held.
     void phen_to_gam(Haplo_DB* db, ProfileSettings* profile, settings* s);
     void build_all_vectors(char const& separator);
     void init_all_pointers(TAlleleDB* db);
@@ -200,6 +209,9 @@ public:
     bool addLocus(Samples const& source, int locus, int numLoci, bool genotypic);
 
 private:
+    // Deletes the haplotype and gene-copy records of every sample, with the
+    // slots of the gene copies.
+    void release_gene_copies();
     Population* read_sample(std::ifstream& in, Haplo_DB& haplotypes, my_string const& name,
                             int names_read, double size, int& line_number, my_string& line);
     void rename_duplicate(Population& sample, const char* where);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/drp_headers.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "model/memory_report.h"
 #include "project/project_file_lines.h"
 #include "project/samples.h"
 
@@ -217,10 +219,34 @@ void Samples::evaluate_work(settings& s)
     settings::global_work_to_do += units;
 }
 
+// The individuals' gene copies become records: a sample of many different
+// individuals may need more memory than there is. The records of every
+// sample are then released, and the project ends with the sample's name.
 void Samples::phen_to_gam(Haplo_DB* db, ProfileSettings* profile, settings* s)
 {
-    for (int i = 0; i < Populations.count; ++i)
-        Populations.data[i]->phen_to_gam(db, profile, s);
+    for (int i = 0; i < Populations.count; ++i) {
+        Population& sample = *Populations.data[i];
+        try {
+            sample.phen_to_gam(db, profile, s);
+        } catch (std::bad_alloc const&) {
+            release_gene_copies();
+            end_project_for_memory("Samples::phen_to_gam()",
+                                   "Converting phenotypic to haplotypic data of sample \""
+                                       + std::string(sample.name.str) + "\" ("
+                                       + std::to_string(static_cast<long long>(sample.SampleSize))
+                                       + " gene copies)");
+        }
+    }
+}
+
+void Samples::release_gene_copies()
+{
+    for (int i = 0; i < Populations.count; ++i) {
+        Population& sample = *Populations.data[i];
+        sample.haplotypes.Flush();
+        sample.geneCopies.Flush();
+        sample.geneCopies.Reallocate(0);
+    }
 }
 
 void Samples::build_all_vectors(char const& separator)

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "core/char_classes.h"
@@ -154,9 +155,13 @@ private:
 
     int read_block(std::istream& in, int external)
     {
-        return sample.profile.GenotypicData == 1
-                   ? sample.read_genotypic_data(in, external)
-                   : sample.read_gametic_data(in, haplotypes, external, &ids);
+        try {
+            return sample.profile.GenotypicData == 1
+                       ? sample.read_genotypic_data(in, external)
+                       : sample.read_gametic_data(in, haplotypes, external, &ids);
+        } catch (std::bad_alloc const&) {
+            Samples::end_reading_for_memory(sample, READER, 0);
+        }
     }
 
     int read_external(std::istream& ifs)
@@ -285,7 +290,11 @@ int Samples::Read(std::istream& ifs, ProfileSettings& profile, Haplo_DB& haploty
         if (!sample)
             return 0;
         rename_duplicate(*sample, READER);
-        Populations.Add(make_data_type_sample(*sample));
+        try {
+            Populations.Add(make_data_type_sample(*sample));
+        } catch (std::bad_alloc const&) {
+            end_reading_for_memory(*sample, READER, 0);
+        }
     }
     warn_extra_samples(ifs, NbSamples < 0 ? 0 : NbSamples);
     return 1;

@@ -15,11 +15,9 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "amova/amova_design_fixture.h"
 #include "amova/amova_tests.h"
+#include "support/address_space.h"
 
 namespace {
 
@@ -256,18 +254,6 @@ TEST_F(AmovaOneGroupTestRun, CountBeyondTheIntRangeIsRefused)
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
-// Limits the address space of this process to what it uses now and `room`
-// bytes more.
-void limit_address_space(rlim_t room)
-{
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    rlimit limit;
-    limit.rlim_cur = limit.rlim_max =
-        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + room;
-    setrlimit(RLIMIT_AS, &limit);
-}
-
 // Without room for the record's null distribution the design ends with the
 // MEMORY report's exception, which ends the run as failed, instead of
 // leaving the process. The child has room for the test's own sorted copy

@@ -3,9 +3,11 @@
 // fit a count but together do not, AMOVAs and pairwise comparisons whose
 // tables come from the counts while their permutations would need a vector
 // of one index per gene copy, tables whose counts are wider than their
-// columns. The refusals come before anything is allocated: outside the
-// address sanitizer the program runs with its address space limited to
-// 512 MB, in which holding what it refuses would fail.
+// columns; genotypes of large counts, counted from their records, and a
+// sample whose reading the memory cannot hold, which ends only its project.
+// The refusals come before anything is allocated: outside the address
+// sanitizer the program runs with its address space limited to 512 MB, in
+// which holding what it refuses would fail.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -333,6 +335,104 @@ TEST_F(HugeSamplesE2E, PermutationTestsThatTheMemoryCannotHold)
                                 "to be permuted was not tested: its P values are given as -1\n"));
     EXPECT_THAT(text, Not(HasSubstr("that can be permuted")));
     EXPECT_THAT(log, Not(HasSubstr("ERROR")));
+}
+
+// The project of three MICROSAT samples of genotypes (unknown phase) at two
+// loci, each individual record's count multiplied by `scale`. A (5 records
+// a1, 5 a2 at scale 1): a1 100 150 / 102 150 three times, a2 100 152 /
+// 100 150 twice; B: b1 100 150 / 102 150 twice, b2 104 152 / 100 150 three
+// times; C: c1 100 150 / 100 150 once, c2 102 152 / 104 150 four times.
+std::string genotype_project(long long scale)
+{
+    auto records = [scale](std::string const& name, long long n1, std::string const& g1,
+                           long long n2, std::string const& g2) {
+        return "\t\tSampleName=\"" + name + "\"\n\t\tSampleSize=" + std::to_string(5 * scale)
+               + "\n\t\tSampleData={\n\t\t\t" + name + "1\t" + std::to_string(n1 * scale) + "\t"
+               + g1 + "\n\t\t\t" + name + "2\t" + std::to_string(n2 * scale) + "\t" + g2
+               + "\n\t\t}\n";
+    };
+    return "[Profile]\n\tTitle=\"Genotypes\"\n\tNbSamples=3\n\tDataType=MICROSAT\n"
+           "\tGenotypicData=1\n\tGameticPhase=0\n\tLocusSeparator=WHITESPACE\n"
+           "\tMissingData='?'\n[Data]\n\t[[Samples]]\n"
+           + records("a", 3, "100 150\n\t\t\t\t102 150", 2, "100 152\n\t\t\t\t100 150")
+           + records("b", 2, "100 150\n\t\t\t\t102 150", 3, "104 152\n\t\t\t\t100 150")
+           + records("c", 1, "100 150\n\t\t\t\t100 150", 4, "102 152\n\t\t\t\t104 150");
+}
+
+std::string pairwise_settings()
+{
+    return run_settings_text({{"TaskNumber", "1024"},
+                              {"ComputePairwiseFST", "1"},
+                              {"PrintFstVals", "1"},
+                              {"NumPermutationsFST", "0"},
+                              {"ComputeDistanceMatrixAMOVA", "1"}});
+}
+
+// Three samples of 5,000,000 individuals of two genotypes each: the gene
+// copies are counted from the individuals' records, and their pairwise FSTs
+// come in the 512 MB of the run as for five individuals a sample. Haplotype
+// counts (millions) A: 100 150 5, 102 150 3, 100 152 2; B: 100 150 5,
+// 102 150 2, 104 152 3; C: 100 150 2, 102 152 4, 104 150 4; distance: the
+// number of loci that differ. The two-sample AMOVA in exact fractions gives
+// FST 0.082474 (A-B), 0.211860 (A-C), 0.068966 (B-C), and at scale 1
+// -0.019465, 0.124294, -0.034483.
+TEST_F(HugeSamplesE2E, GenotypesOfLargeCountsRunFromTheirCounts)
+{
+    const struct {
+        long long scale;
+        const char* matrix;
+    } cases[] = {
+        {1, "\n           2  -0.01947   0.00000\n           3   0.12429  -0.03448   0.00000\n"},
+        {1000000, "\n           2   0.08247   0.00000\n           3   0.21186   0.06897   0.00000\n"},
+    };
+    write("p.drs", pairwise_settings());
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.scale);
+        fs::remove_all(work / "p.res");
+        write("p.drp", genotype_project(c.scale));
+        log_of_run();
+        EXPECT_THAT(read_text(work / "p.res" / "p.htm"), HasSubstr(c.matrix));
+    }
+}
+
+// A project whose sample the memory cannot hold (300,000 individuals, each
+// of its own alleles, in 64 MB) ends at its reading: the log and the results
+// name the sample and the line reached, the console the project; the next
+// project of the run list runs, and the exit status says that one did not.
+// Under the address sanitizer, whose address space is not limited, the
+// sample would be read: the test does not run there.
+TEST_F(HugeSamplesE2E, SampleThatTheMemoryCannotHoldEndsOnlyItsProject)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address space is not limited under the address sanitizer";
+#endif
+    limit_address_space(65536);
+    std::string crowd = "[Profile]\n\tTitle=\"Crowd\"\n\tNbSamples=1\n\tDataType=MICROSAT\n"
+                        "\tGenotypicData=1\n\tGameticPhase=0\n\tLocusSeparator=WHITESPACE\n"
+                        "\tMissingData='?'\n[Data]\n\t[[Samples]]\n\t\tSampleName=\"Crowd\"\n"
+                        "\t\tSampleSize=300000\n\t\tSampleData={\n";
+    for (int i = 0; i < 300000; ++i)
+        crowd += "\t\t\ti" + std::to_string(i) + "\t1\t" + std::to_string(1000000 + i)
+                 + " 7\n\t\t\t\t" + std::to_string(2000000 + i) + " 9\n";
+    write("crowd.drp", crowd + "\t\t}\n");
+    write("p.drp", genotype_project(1));
+    write("p.drs", pairwise_settings());
+    write("dro_run.txt", ".\nuse_spe_settings\np.drs\ncrowd.drp\n0\n0\np.drp\n0\n0\nend\n");
+
+    EXPECT_EQ(run(""), 1);
+    EXPECT_THAT(err, HasSubstr("drovexec: crowd.drp: The run was interrupted by an error: "
+                               "not enough memory (see the log)\n"));
+    const std::string log = read_text(work / "crowd.res" / "Drovalen_log.txt");
+    const std::string step = "Reading sample \"Crowd\" (line ";
+    EXPECT_THAT(log, HasSubstr("\t" + step));
+    EXPECT_THAT(log, HasSubstr(") ran out of memory\n"));
+    EXPECT_THAT(log, HasSubstr(" #[MEMORY # 1] from function \"Samples::NewRead()\" : "
+                               "not enough memory\n"));
+    EXPECT_THAT(log, HasSubstr("Error during run of crowd.drp"));
+    EXPECT_THAT(read_text(work / "crowd.res" / "crowd.htm"), HasSubstr("\n" + step));
+    EXPECT_THAT(read_text(work / "p.res" / "Drovalen_log.txt"),
+                HasSubstr("Successful run of p.drp"));
+    EXPECT_THAT(read_text(work / "p.res" / "p.htm"), HasSubstr("   0.12429  -0.03448   0.00000\n"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -168,10 +169,15 @@ struct Huge {
     char bytes[1 << 20];
 };
 
-TEST(ValueArrayDeathTest, ReallocateWithoutMemoryEndsWithAMessage)
+// Memory that runs out throws as new does, so that the work that needed it
+// ends with its reason; the array keeps what it held.
+TEST(ValueArray, ReallocateWithoutMemoryThrowsAndKeepsTheArray)
 {
     MY_TArrayAsVector<Huge> a(0, 1);
-    EXPECT_EXIT(a.Reallocate(1 << 30), ::testing::ExitedWithCode(1), "not enough memory");
+    const int capacity = a.capacity;
+    EXPECT_THROW(a.Reallocate(1 << 30), std::bad_alloc);
+    EXPECT_EQ(a.capacity, capacity);
+    EXPECT_EQ(a.count, 0);
 }
 
 TEST(ValueArraySort, DoublesAscend)

@@ -1,6 +1,7 @@
 // Conversions of a sample between individuals, haplotype records and
 // estimated haplotypes, and the pooling of samples.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,9 +96,18 @@ TEST_F(SampleConversionsTest, PhenToGamCountsGeneCopiesAsHaplotypes)
         EXPECT_EQ(records(p.haplotypes), "h1:4 h2:2");
         EXPECT_EQ(p.num_haplotypes, 2);
         EXPECT_EQ(p.HaplotypesFromGenotypes, 1);
-        // One record per gene copy whatever the task: a Mantel test alone
-        // still needs them for its FST.
-        EXPECT_EQ(records(p.geneCopies), "h1:1 h1:1 h1:1 h2:1 h1:1 h2:1");
+        // The gene copies whatever the task (a Mantel test alone still needs
+        // them for its FST): the two copies of each individual record with
+        // its count, which stand for the copies of its individuals in turn.
+        EXPECT_EQ(records(p.geneCopies), "h1:1 h1:1 h1:2 h2:2");
+        EXPECT_TRUE(p.geneCopiesInPairs);
+        db.list.data[0]->matrix_index = 5;
+        db.list.data[1]->matrix_index = 7;
+        int rows[7] = {0, 0, 0, 0, 0, 0, -9};
+        EXPECT_EQ(p.write_gene_copy_rows(p.geneCopies, rows), 6);
+        EXPECT_THAT(rows, ::testing::ElementsAre(5, 5, 5, 7, 5, 7, -9));
+        EXPECT_EQ(p.write_gene_copy_rows(p.haplotypes, rows), 6);
+        EXPECT_THAT(rows, ::testing::ElementsAre(5, 5, 5, 5, 7, 7, -9));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "analyses/datatypes/popul_standard.h"
 #include "project/project.h"
 #include "project_test_support.h"
+#include "support/address_space.h"
 
 namespace {
 
@@ -262,5 +264,49 @@ TEST_F(SamplesTest, CleanDeletesEveryPopulation)
     project.samples->clean();
     EXPECT_EQ(project.samples->Populations.count, 0);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Individuals whose gene copies all differ make a definition of each copy
+// when they are converted: 40 copies of 1,000,000 characters need 40 MB more
+// than the child's 8 MB of room. The records go, the log and the results
+// name the step and the sample, and the project ends with the MEMORY
+// report's exception instead of the process.
+TEST_F(SamplesTest, ConversionThatTheMemoryCannotHoldNamesTheSample)
+{
+    ProfileSettings::DataType = STANDARD;
+    ProfileSettings::LocusSeparator = 0;
+    Population* wide = new Population(my_string("Wide"));
+    wide->SampleSize = 40;
+    for (int i = 0; i < 20; ++i) {
+        TPhenotype* individual = new TPhenotype(my_string("i"), 1);
+        for (int copy = 0; copy < 2; ++copy)
+            individual->gene_copy[copy] =
+                (std::to_string(2 * i + copy) + std::string(1000000, 'A')).c_str();
+        wide->individuals.phenotypes.Add(individual);
+    }
+    project.samples->Populations.Add(wide);
+    const std::string step = "Converting phenotypic to haplotypic data of sample \"Wide\" "
+                             "(40 gene copies) ran out of memory\n";
+    auto child = [&]() {
+        std::ostringstream results;
+        E.results_stream = &results;
+        limit_address_space(8u << 20);
+        try {
+            project.samples->phen_to_gam(&project.haplo_list, &project.profile,
+                                         &project.run_settings);
+        } catch (ExceptionType) {
+            bool released = wide->geneCopies.count == 0 && wide->haplotypes.count == 0;
+            std::_Exit(released && results.str().find("\n" + step) != std::string::npos ? 3 : 4);
+        }
+        std::_Exit(5);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(3), "");
+    const std::string log = log_text();
+    EXPECT_TRUE(has(log, "\t" + step)) << log;
+    EXPECT_TRUE(has(log, " #[MEMORY # 1] from function \"Samples::phen_to_gam()\" : "
+                         "not enough memory\n"))
+        << log;
+}
+#endif
 
 }  // namespace
