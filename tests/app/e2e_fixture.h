@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -69,6 +71,29 @@ protected:
     {
         std::filesystem::create_directories((work / name).parent_path());
         std::ofstream(work / name, std::ios::binary) << text;
+    }
+
+    // Writes the run list of one translation: `core` (the core directory),
+    // "translate", then `lines` (the formats, the files, a GenePop diploid flag).
+    void add_translation(std::vector<std::string> const& lines, std::string const& core = "")
+    {
+        std::string text = core + "\ntranslate\n";
+        for (auto const& line : lines)
+            text += line + "\n";
+        write("dro_run.txt", text);
+    }
+
+    // Runs one translation in a fresh working folder that holds only `files`
+    // (name and content); its exit status.
+    int translate_in_fresh_folder(std::vector<std::pair<std::string, std::string>> const& files,
+                                  std::vector<std::string> const& lines)
+    {
+        std::filesystem::remove_all(work);
+        std::filesystem::create_directory(work);
+        for (auto const& file : files)
+            write(file.first, file.second);
+        add_translation(lines);
+        return run("");
     }
 };
 

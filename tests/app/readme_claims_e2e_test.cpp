@@ -24,13 +24,7 @@ const fs::path kTranslator = fs::path(DROV_TEST_DATA) / "translator";
 
 class ReadmeClaimsE2E : public DrovexecTest {
 protected:
-    void translate(std::vector<std::string> const& lines)
-    {
-        std::string text = ".\ntranslate\n";
-        for (std::string const& line : lines)
-            text += line + "\n";
-        write("dro_run.txt", text);
-    }
+    void translate(std::vector<std::string> const& lines) { add_translation(lines, "."); }
 };
 
 // "randseed.txt" is rewritten for every project: after a run list it holds

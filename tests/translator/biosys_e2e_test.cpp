@@ -31,8 +31,7 @@ protected:
     int translate(const char* from, const char* to, std::string const& input,
                   std::string const& output)
     {
-        write("dro_run.txt", std::string(".\ntranslate\n") + from + "\n" + to + "\n" + input + "\n"
-                                 + output + "\n");
+        add_translation({from, to, input, output}, ".");
         return run("");
     }
 

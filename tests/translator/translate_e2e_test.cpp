@@ -46,15 +46,6 @@ protected:
         std::system(full.c_str());
         return read_text(root / "command.txt");
     }
-
-    // The run list of one translation; `core` is its first line.
-    void add_translation(std::vector<std::string> const& lines, std::string const& core = "")
-    {
-        std::string text = core + "\ntranslate\n";
-        for (auto const& line : lines)
-            text += line + "\n";
-        write("dro_run.txt", text);
-    }
 };
 
 TEST_F(TranslateE2E, GenePopFileBecomesAProjectThatRunsAndTranslatesBack)

@@ -51,16 +51,7 @@ protected:
     void expect_refused(BadSource const& c)
     {
         SCOPED_TRACE(c.name);
-        fs::remove_all(work);
-        fs::create_directory(work);
-        for (auto const& file : c.files)
-            write(file.first, file.second);
-        std::string list = "\ntranslate\n";
-        for (std::string const& line : c.lines)
-            list += line + "\n";
-        write("dro_run.txt", list);
-
-        EXPECT_EQ(run(""), 1) << err;
+        EXPECT_EQ(translate_in_fresh_folder(c.files, c.lines), 1) << err;
         EXPECT_EQ(err, "drovexec: translation failed: " + c.cause + " (see Drovalen_log.txt)\n");
         std::string log = read_text(work / "Drovalen_log.txt");
         EXPECT_THAT(log, HasSubstr(" ...\n\t\t" + c.cause + "\n"));

@@ -40,15 +40,7 @@ protected:
     // Runs the translation in a fresh working folder: its exit status.
     int translate(Translation const& c)
     {
-        fs::remove_all(work);
-        fs::create_directory(work);
-        for (auto const& file : c.files)
-            write(file.first, file.second);
-        std::string list = "\ntranslate\n";
-        for (std::string const& line : c.lines)
-            list += line + "\n";
-        write("dro_run.txt", list);
-        return run("");
+        return translate_in_fresh_folder(c.files, c.lines);
     }
 
     void expect_refused(Translation const& c)
