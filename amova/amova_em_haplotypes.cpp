@@ -60,9 +60,12 @@ int Amova::Calc_new_EM_haplo(Project& project)
     // The records point at the definitions of the list: every sample's
     // records go before the list does, so that none is left dangling.
     MY_TIArrayAsVector<Population>& all = samples->Populations;
+    // The estimated records that replace the gene copies are haplotypes of
+    // their counts, no longer the individuals' copies in pairs.
     for (int i = 0; i < all.count; ++i) {
         all.data[i]->haplotypes.Flush();
         all.data[i]->geneCopies.Flush();
+        all.data[i]->geneCopiesInPairs = false;
     }
     haploDB->list.Flush();
 

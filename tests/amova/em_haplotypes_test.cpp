@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "amova/amova_fixture.h"
 #include "core/random.h"
@@ -64,6 +65,7 @@ protected:
             p->make_all_blanks(0);
             p->build_allele_vectors(0);
             p->amovaList = &p->geneCopies;
+            p->geneCopiesInPairs = true;  // as the conversion of the genotypes leaves them
         }
     }
 
@@ -109,6 +111,9 @@ TEST_F(EMHaplotypesTest, FrequenciesRecordsAndMatrixFromTheIndividuals)
     EXPECT_EQ(records(A), (std::map<std::string, int>{{"1", 8}, {"2", 8}, {r, 4}}));
     EXPECT_EQ(records(B), (std::map<std::string, int>{{"1", 10}}));
     EXPECT_EQ(A.haplotypes.count, 0) << "no record is left pointing at the old list";
+    // The estimated records are laid out copy by copy, each of its count.
+    std::vector<int> rows(20);
+    EXPECT_EQ(A.write_gene_copy_rows(*A.amovaList, rows.data()), 20);
 
     // The pooled list: one definition per haplotype, its total count, tied
     // to the matrix row of its position.
