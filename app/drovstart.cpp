@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "app/glbobj.h"
 #include "app/settings.h"
@@ -157,11 +158,7 @@ int next_translation_line(RunListReader& list, my_string& line, const char* what
 // Any other text is refused, as it would read as 0 (haploid) unsaid.
 bool read_diploid_flag(my_string const& line, int& diploid)
 {
-    std::string flag = line.str;
-    std::string::size_type first = flag.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return false;
-    flag = flag.substr(first, flag.find_last_not_of(" \t") - first + 1);
+    std::string_view flag = imp_exp::trimmed(line.str);
     if (flag != "0" && flag != "1")
         return false;
     diploid = flag == "1" ? 1 : 0;

@@ -49,7 +49,6 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,16 +68,6 @@ bool begins_with(std::string_view text, std::string_view key)
            && std::equal(key.begin(), key.end(), text.begin(), [](char k, char c) {
                   return std::toupper(static_cast<unsigned char>(c)) == k;
               });
-}
-
-// The words of a text, separated by blanks and tabs.
-std::vector<std::string> words_of(std::string const& text)
-{
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
 }
 
 // True when the two words are the same in any case; `key` is upper case.
@@ -101,7 +90,7 @@ char identity_symbol(std::string const& statement)
         if (!(blank && by_equals))
             packed += statement[i];
     }
-    for (std::string const& word : words_of(packed)) {
+    for (std::string const& word : imp_exp::words_of(packed)) {
         std::size_t equals = word.find('=');
         if (equals == std::string::npos || equals + 1 == word.size())
             continue;
@@ -118,7 +107,7 @@ bool numbers_of(std::vector<std::string> const& lines, std::vector<std::string>&
                 std::string& cause)
 {
     for (std::string const& line : lines)
-        for (std::string& word : words_of(line)) {
+        for (std::string& word : imp_exp::words_of(line)) {
             char* end = nullptr;
             double value = std::strtod(word.c_str(), &end);
             if (*end != '\0' || end == word.c_str() || !std::isfinite(value)) {

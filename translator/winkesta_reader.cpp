@@ -61,22 +61,6 @@ bool is_frequency(std::string const& word)
     return is_count(word.substr(0, point) + word.substr(point + 1));
 }
 
-// The words of a line, separated by runs of blanks and tabs.
-std::vector<std::string> words_of(std::string const& line)
-{
-    std::vector<std::string> words;
-    std::size_t at = 0;
-    for (;;) {
-        std::size_t start = line.find_first_not_of(" \t", at);
-        if (start == std::string::npos)
-            return words;
-        at = line.find_first_of(" \t", start);
-        words.push_back(line.substr(start, at == std::string::npos ? at : at - start));
-        if (at == std::string::npos)
-            return words;
-    }
-}
-
 // A distance as the project reader takes it: a whole word that strtod reads,
 // finite.
 bool is_distance(std::string const& word)
@@ -112,7 +96,7 @@ bool check_distance_rows(std::istream& dist, std::string const& path,
     std::string line;
     std::size_t row = 0;
     for (int number = 2; imp_exp::read_line(dist, line); ++number) {
-        std::vector<std::string> words = words_of(line);
+        std::vector<std::string> words = imp_exp::words_of(line);
         std::string at = "Line " + std::to_string(number) + " of the distance file " + path;
         if (row == size) {
             if (words.empty())
@@ -174,7 +158,7 @@ public:
         if (!read_groups(list, groups, populations))
             return false;
 
-        std::size_t matrix_size = words_of(labels).size();  // not 0: the labels were checked
+        std::size_t matrix_size = imp_exp::words_of(labels).size();  // not 0: the labels were checked
         out << "[Profile]\n"
             << "\t Title=\"" << title << "\"\n"
             << "\t NbSamples=" << populations << "\n"
@@ -205,7 +189,7 @@ public:
         for (int number = 2; imp_exp::read_line(list, line) && !line.empty(); ++number) {
             int in_group = 0;  // names of the group being read
             bool empty_group = false;
-            for (std::string const& word : words_of(line)) {
+            for (std::string const& word : imp_exp::words_of(line)) {
                 bool ends = word == GROUP_END;
                 empty_group = empty_group || (ends && in_group == 0);
                 in_group = ends ? 0 : in_group + 1;
@@ -254,7 +238,7 @@ private:
         const std::string path = file_name.str;
         if (!imp_exp::read_line(file, line))
             return refuse_set("The population file " + path + " is empty");
-        std::vector<std::string> words = words_of(line);
+        std::vector<std::string> words = imp_exp::words_of(line);
         if (words.empty() || !is_count(words[0]))
             return refuse_set("Line 1 of the population file " + path + ", \"" + line
                               + "\", does not begin with the sample size");
@@ -265,7 +249,7 @@ private:
             << "\t\t SampleData={\n";
         int haplotypes = 0;
         for (int number = 2; imp_exp::read_line(file, line); ++number) {
-            words = words_of(line);
+            words = imp_exp::words_of(line);
             if (!words.empty() && (words.size() != 2 || !is_frequency(words[1])))
                 return refuse_set("Line " + std::to_string(number) + " of the population file "
                                   + path + ", \"" + line
@@ -312,12 +296,12 @@ int imp_exp::read_win_kesta()
     input_files.push_back(dist_name.str);
     std::string labels;
     read_line(dist, labels);
-    if (words_of(labels).empty()) {
+    if (imp_exp::words_of(labels).empty()) {
         refuse_set("The distance file " + std::string(dist_name.str)
                + " holds no haplotype label on its first line");
         return 0;
     }
-    if (!check_distance_rows(dist, dist_name.str, words_of(labels), labels))
+    if (!check_distance_rows(dist, dist_name.str, imp_exp::words_of(labels), labels))
         return 0;
     dist.close();
     return WinKestaReader(*os, pop_file_prefix, core_dir, input_files).run(list, dist_name, labels)

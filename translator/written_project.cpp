@@ -13,23 +13,11 @@
 
 namespace {
 
-std::vector<std::string_view> words_of(std::string_view text)
-{
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while ((at = text.find_first_not_of(" \t", at)) != std::string_view::npos) {
-        std::size_t end = text.find_first_of(" \t", at);
-        words.push_back(text.substr(at, end - at));
-        at = end;
-    }
-    return words;
-}
-
 // Loci of a record's data: its characters, blanks within included, or its words.
 int loci_of(std::string_view data, bool one_char_per_locus)
 {
     data = imp_exp::trimmed(data);
-    return static_cast<int>(one_char_per_locus ? data.size() : words_of(data).size());
+    return static_cast<int>(one_char_per_locus ? data.size() : imp_exp::words_of(data).size());
 }
 
 // The record lines of data blocks and what they count, line by line.
@@ -91,12 +79,14 @@ private:
         ++counts.records;
         if (second_copy)
             return;
-        std::vector<std::string_view> words = words_of(text);
-        if (words.size() >= 2)
-            counts.copies += (genotypic ? 2 : 1) * std::strtod(std::string(words[1]).c_str(), nullptr);
-        if (counts.records == 1 && counts.loci == 0 && words.size() >= 2)
-            counts.loci = loci_of(text.substr(words[1].data() + words[1].size() - text.data()),
-                                  counts.one_char_per_locus);
+        std::vector<std::string> words = imp_exp::words_of(text);
+        if (words.size() < 2)
+            return;
+        counts.copies += (genotypic ? 2 : 1) * std::strtod(words[1].c_str(), nullptr);
+        // The data follow the count, which is the first text after the name.
+        std::size_t data = text.find(words[1], words[0].size()) + words[1].size();
+        if (counts.records == 1 && counts.loci == 0)
+            counts.loci = loci_of(text.substr(data), counts.one_char_per_locus);
     }
 };
 
