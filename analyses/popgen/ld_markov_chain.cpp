@@ -70,13 +70,24 @@ double untestable_pair(settings& s, int& steps_done)
     return -1.0;
 }
 
+// The table of ln k stops here (8 MB): a sample of 1e9 gene copies would
+// otherwise need a table of 8 GB, and the few cells above it take the
+// logarithm itself, which is the same value.
+constexpr long kLnTableSize = 1L << 20;
+
+inline double ln_count(std::vector<double> const& ln_k, int k)
+{
+    return static_cast<std::size_t>(k) < ln_k.size() ? ln_k[k] : std::log(static_cast<double>(k));
+}
+
 // One move on the table n of R rows and C columns: two distinct rows and two
 // distinct columns are drawn, and one gene copy moves from cells (r1, c1)
 // and (r2, c2) to (r1, c2) and (r2, c1) with probability min(1, rho). The
 // ratio rho of the new table's probability to the old one's is returned
-// (1.0 without a move); its log comes from the table ln_k of ln k when one
-// is given, which spares the chain a logarithm per move.
-inline double move_in_table(int** n, int R, int C, long& seed, double const* ln_k,
+// (1.0 without a move); its log is taken when ln_k is given, from its table
+// of ln k for the counts it holds, which spares the chain a logarithm per
+// move.
+inline double move_in_table(int** n, int R, int C, long& seed, std::vector<double> const* ln_k,
                             double& log_ratio)
 {
     double u = ran3(&seed);
@@ -116,7 +127,8 @@ inline double move_in_table(int** n, int R, int C, long& seed, double const* ln_
     if (lowered < raised && (ran3(&seed) > rho || lowered == 0))
         return 1.0;
     if (ln_k)
-        log_ratio = ln_k[n[r1][c1]] + ln_k[n[r2][c2]] - ln_k[n[r1][c2] + 1] - ln_k[n[r2][c1] + 1];
+        log_ratio = ln_count(*ln_k, n[r1][c1]) + ln_count(*ln_k, n[r2][c2])
+                    - ln_count(*ln_k, n[r1][c2] + 1) - ln_count(*ln_k, n[r2][c1] + 1);
     --n[r1][c1];
     --n[r2][c2];
     ++n[r1][c2];
@@ -134,12 +146,13 @@ double PopGenetics::swap_in_table(int* dims, long& seed)
 
 std::vector<double> PopGenetics::ln_table_of_counts(int* dims) const
 {
-    int total = 0;
+    long total = 0;
     for (int r = 0; r < dims[0]; ++r)
         for (int c = 0; c < dims[1]; ++c)
             total += contingency_table[r][c];
-    std::vector<double> ln_k(total + 2, 0.0);
-    for (int k = 1; k < total + 2; ++k)
+    const long size = std::min(total + 2, kLnTableSize);
+    std::vector<double> ln_k(size, 0.0);
+    for (long k = 1; k < size; ++k)
         ln_k[k] = std::log(static_cast<double>(k));
     return ln_k;
 }
@@ -148,7 +161,7 @@ bool PopGenetics::ld_chain_step(int* dims, long& seed, long double& S,
                                 std::vector<double> const& ln_k)
 {
     double log_ratio;
-    move_in_table(contingency_table, dims[0], dims[1], seed, ln_k.data(), log_ratio);
+    move_in_table(contingency_table, dims[0], dims[1], seed, &ln_k, log_ratio);
     S += log_ratio;
     return S <= kTie;
 }

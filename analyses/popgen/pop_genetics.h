@@ -703,7 +703,8 @@ private:
                           std::vector<TAllele const*>& columns) const;
     std::vector<int> polymorphic_loci() const;
     // One chain step added to the log-ratio sum S, with ln_k the table of
-    // ln k for k up to the table's total plus one; true when the table is
+    // ln k for k up to the table's total plus one (at most 2^20 entries;
+    // larger counts take the logarithm itself); true when the table is
     // then no more probable than the observed one.
     bool ld_chain_step(int* dims, long& seed, long double& S, std::vector<double> const& ln_k);
     std::vector<double> ln_table_of_counts(int* dims) const;

@@ -1,6 +1,7 @@
 // End-to-end runs of a STANDARD sample of 1,900,000,000 gene copies in three
 // haplotypes beside two small samples (tests/data/run/huge_standard.drp):
-// the site frequency spectra, the pairwise comparisons and the Mantel test.
+// the site frequency spectra, the pairwise comparisons, the Mantel test and
+// the linkage disequilibrium test.
 // What would take a cell or an index per gene copy of the huge sample is
 // refused before anything is allocated, with its reason, and the rest is
 // computed: outside the address sanitizer the program runs with its address
@@ -152,6 +153,25 @@ TEST_F(HugeStandardSampleE2E, MantelTestOfTheHugeSample)
                                    "   0.413771 0.590288 0.000000 \n  }\n"));
     EXPECT_THAT(results, HasSubstr("Correlation coefficient (rY1)    : 0.550916\n"));
     EXPECT_THAT(results, HasSubstr("P(rY1 rand >= rY1 obs)"));
+}
+
+// The Markov chain of the linkage disequilibrium test walks the huge
+// sample's two-locus tables in the same steps as a small one's. Each pair's
+// table has an empty cell that independence expects to hold about 1e8
+// copies (h2 is the only haplotype with allele 1 at site 0, h3 the only one
+// with allele 1 at site 2...): the first move away from it raises the
+// table's probability by a factor of about 1e8, and the chain never comes
+// back within its steps, so no visited table is as improbable and P is 0.
+TEST_F(HugeStandardSampleE2E, LinkageDisequilibriumOfTheHugeSample)
+{
+    run_with({{"TaskNumber", "16"},
+              {"MakeExactTestLD", "1"},
+              {"MarkovChainStepsLD", "10000"},
+              {"MarkovChainDememorisationStepsLD", "1000"}});
+    EXPECT_THAT(results, HasSubstr("== Pairwise linkage disequilibrium : (Huge)"));
+    EXPECT_THAT(results, HasSubstr("\nPair (0, 1) Exact P=0  +-  0 (10100 Steps done)\n"
+                                   "Pair (0, 2) Exact P=0  +-  0 (10100 Steps done)\n"
+                                   "Pair (1, 2) Exact P=0  +-  0 (10100 Steps done)\n"));
 }
 
 }  // namespace
