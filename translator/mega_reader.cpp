@@ -1,10 +1,11 @@
 // Mega file to project text.
 //
-// A Mega file opens with "#mega" and a "TITLE:" or "!Title ...;" line, which
-// gives the project's title (without "TITLE:", or "!Title", a colon after it
-// and the closing semicolon, and the blanks around it, so that a round trip
-// keeps the title as it was); the lines up to the first taxon line are
-// kept as comments. A taxon line is "#", the name (up to the first blank or
+// A Mega file opens with "#mega" and a "TITLE:" or "!Title ...;" line (any
+// line but a taxon line or another statement: a file may have no title),
+// which gives the project's title (without "TITLE:", or "!Title", a colon
+// after it and the closing semicolon, and the blanks around it, so that a
+// round trip keeps the title as it was); the lines up to the first taxon line
+// are kept as comments. A taxon line is "#", the name (up to the first blank or
 // tab) and optionally data; the lines after it that do not begin with "#"
 // carry more data for it. Blanks and tabs within the data carry nothing (Mega
 // writers group the bases in blocks of ten) and are dropped. A name met again continues its sequence,
@@ -150,8 +151,11 @@ public:
     {
         if (!read(first_line))
             return "The Mega file is empty: nothing is read";
-        read(title_line);
         bool have = read(line);
+        if (have && is_title_line(line)) {
+            title_line = line;
+            have = read(line);
+        }
         while (have && !is_taxon_line(line)) {
             preamble.push_back(line);
             have = read(line);
@@ -203,6 +207,17 @@ private:
     }
 
     static bool is_taxon_line(std::string const& text) { return !text.empty() && text[0] == '#'; }
+
+    // The line after "#mega" is the title unless it is a taxon line or a
+    // statement other than "!Title" (a file without a title): taken as the
+    // title, a taxon would be lost and a "!Format" statement's identity
+    // symbol left in the sequences.
+    static bool is_title_line(std::string const& text)
+    {
+        std::string_view kept = imp_exp::trimmed(text);
+        bool other_statement = !kept.empty() && kept[0] == '!' && !begins_with(kept, "!TITLE");
+        return !is_taxon_line(text) && !other_statement;
+    }
 
     // From the first taxon line (in `line`) to the line that ends the
     // section ("" at the end of the file).
