@@ -21,11 +21,12 @@
 // writers use it, and is replaced by it.
 //
 // The sequence section ends at the first line after a blank line that is not
-// a taxon line; that line gives the name of the one sample, in which every
-// taxon is a haplotype of count 1: the text of a line that is one comment, as
-// the Mega writer puts the name there, else the line itself, as files of
-// earlier versions have it. Without such a line the sample is named
-// "Population1", as a sample translated from Phylip.
+// a taxon line and that no taxon line follows (before one, it carries data, as
+// a blank line may part the lines of a sequence); that line gives the name of
+// the one sample, in which every taxon is a haplotype of count 1: the text of
+// a line that is one comment, as the Mega writer puts the name there, else
+// the line itself, as files of earlier versions have it. Without such a line
+// the sample is named "Population1", as a sample translated from Phylip.
 //
 // Distances: the taxa of a Mega distance file have no sequences; its numbers
 // after the taxa (one blank line skipped, or right after the taxa when that
@@ -138,7 +139,17 @@ bool triangle_of(std::vector<std::string> const& lines, std::size_t taxa,
 // What a Mega file holds, read without a check.
 class MegaReader {
 public:
-    explicit MegaReader(std::istream& in) : in(in) {}
+    // Takes every line of the file first, so that the end of the taxa is
+    // known (see read_sequences).
+    explicit MegaReader(std::istream& in)
+    {
+        std::string text;
+        while (imp_exp::read_line(in, text)) {
+            file_lines.push_back(text);
+            if (is_taxon_line(text))
+                after_last_taxon = file_lines.size();
+        }
+    }
 
     std::string first_line, title_line;
     std::vector<std::string> preamble;          // between the title and the first taxon
@@ -193,15 +204,19 @@ public:
     }
 
 private:
-    std::istream& in;
+    std::vector<std::string> file_lines;
+    std::size_t next = 0;              // the index of the line that read() gives next
+    std::size_t after_last_taxon = 0;  // the index after the last taxon line
     std::string line;
     std::unordered_map<std::string, std::size_t> index;  // name -> position
     std::size_t current = 0;                             // position of the current name
 
     bool read(std::string& text)
     {
-        if (imp_exp::read_line(in, text))
+        if (next < file_lines.size()) {
+            text = file_lines[next++];
             return true;
+        }
         text.clear();
         return false;
     }
@@ -220,7 +235,10 @@ private:
     }
 
     // From the first taxon line (in `line`) to the line that ends the
-    // section ("" at the end of the file).
+    // section ("" at the end of the file): a line after a blank line that is
+    // no taxon line and that no taxon line follows. Before a later taxon
+    // line, it carries data, as a blank line may part the lines of a
+    // sequence.
     void read_sequences()
     {
         take_line();
@@ -233,7 +251,7 @@ private:
             }
             if (!have)
                 return;
-            if (!is_taxon_line(line) && after_blank) {
+            if (!is_taxon_line(line) && after_blank && next >= after_last_taxon) {
                 end_line = line;
                 return;
             }

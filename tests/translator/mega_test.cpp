@@ -52,6 +52,9 @@ TEST_F(MegaTest, MegaSequencesBecomeOneSampleWhateverTheLayout)
     const std::vector<Case> cases = {
         {"interleaved", "#A ACGT\n#B ACCT\n\n#A TTGG\n#B TTGA\n", "A 1 ACGTTTGG\nB 1 ACCTTTGA\n"},
         {"sequential", "#A\nACGT\n  ACGT\n#B\nAAAA\nCCCC\n", "A 1 ACGTACGT\nB 1 AAAACCCC\n"},
+        // A line after a blank line ends the taxa only when no taxon follows.
+        {"a blank line within a sequence", "#A\nACGT\n\nTTGG\n#B\nACCT\nTTGA\n",
+         "A 1 ACGTTTGG\nB 1 ACCTTTGA\n"},
         {"closed comment", "#A AC\"x y\"GT\n", "A 1 ACGT\n"},
         {"comment left open", "#A AC\"xy\n", "A 1 AC\n"},
         {"two comments in a row", "#A A\"1\"\"2\"C\n", "A 1 AC\n"},
