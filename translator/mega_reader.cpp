@@ -1,7 +1,8 @@
 // Mega file to project text.
 //
 // A Mega file opens with "#mega" and a "TITLE:" or "!Title ...;" line (any
-// line but a taxon line or another statement: a file may have no title),
+// line but a taxon line or another statement: a file may have no title; the
+// statements after "!Title ...;" on its line belong to the preamble),
 // which gives the project's title (without "TITLE:", or "!Title", a colon
 // after it and the closing semicolon, and the blanks around it, so that a
 // round trip keeps the title as it was); the lines up to the first taxon line
@@ -163,8 +164,10 @@ public:
         if (!read(first_line))
             return "The Mega file is empty: nothing is read";
         bool have = read(line);
+        while (have && imp_exp::is_line_blank(line))
+            have = read(line);
         if (have && is_title_line(line)) {
-            title_line = line;
+            take_title();
             have = read(line);
         }
         while (have && !is_taxon_line(line)) {
@@ -223,7 +226,21 @@ private:
 
     static bool is_taxon_line(std::string const& text) { return !text.empty() && text[0] == '#'; }
 
-    // The line after "#mega" is the title unless it is a taxon line or a
+    // A "!Title" statement ends at its semicolon: the statements after it on
+    // its line (a "!Format") belong to the preamble.
+    void take_title()
+    {
+        std::size_t end = line.find(';');
+        if (begins_with(imp_exp::trimmed(line), "!TITLE") && end != std::string::npos
+            && !imp_exp::is_line_blank(line.substr(end + 1))) {
+            title_line = line.substr(0, end + 1);
+            preamble.push_back(line.substr(end + 1));
+        } else {
+            title_line = line;
+        }
+    }
+
+    // The line after "#mega" (and any blank lines) is the title unless it is a taxon line or a
     // statement other than "!Title" (a file without a title): taken as the
     // title, a taxon would be lost and a "!Format" statement's identity
     // symbol left in the sequences.

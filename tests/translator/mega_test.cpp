@@ -178,27 +178,34 @@ TEST_F(MegaTest, MegaPreambleBecomesCommentsAndTheEndLineTheSampleName)
     }
 }
 
-TEST_F(MegaTest, MegaFileWithoutATitleKeepsItsFirstTaxonAndItsFormat)
+TEST_F(MegaTest, MegaTitleLineNeverTakesATaxonOrTheFormatStatement)
 {
     // A second line that is a taxon or a statement other than "!Title" is
-    // read for what it is: the file has no title.
+    // read for what it is: the file has no title. Blank lines before the
+    // title are passed over, and the statements after "!Title ...;" on its
+    // line are no part of the title.
     struct Case {
         const char* text;
+        const char* title;
         const char* preamble;
         const char* records;
     };
     const Case cases[] = {
-        {"#mega\n#a ACGT\n#b .CGA\n", "", "a 1 ACGT\nb 1 ACGA\n"},
-        {"#mega\n!Format Identical=~;\n#a ACGT\n#b ~CGA\n", "#!Format Identical=~;\n",
+        {"#mega\n#a ACGT\n#b .CGA\n", "", "", "a 1 ACGT\nb 1 ACGA\n"},
+        {"#mega\n!Format Identical=~;\n#a ACGT\n#b ~CGA\n", "", "#!Format Identical=~;\n",
          "a 1 ACGT\nb 1 ACGA\n"},
-        {"#mega\n  !format matchchar=*;\n#a ACGT\n#b *CG.\n", "#  !format matchchar=*;\n",
+        {"#mega\n  !format matchchar=*;\n#a ACGT\n#b *CG.\n", "", "#  !format matchchar=*;\n",
          "a 1 ACGT\nb 1 ACG.\n"},
+        {"#mega\n\n \n!Title x;\n!Format Identical=*;\n#a ACGT\n#b *CGA\n", "x",
+         "#!Format Identical=*;\n", "a 1 ACGT\nb 1 ACGA\n"},
+        {"#mega\n!Title x; !Format Identical=*;\n#a ACGT\n#b *CGA\n", "x",
+         "# !Format Identical=*;\n", "a 1 ACGT\nb 1 ACGA\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.text);
         std::string text = read_alone(&imp_exp::read_mega, "in.meg", c.text);
         EXPECT_EQ(status, 1);
-        EXPECT_THAT(text, HasSubstr(std::string("\t Title= \"\"\n") + c.preamble
+        EXPECT_THAT(text, HasSubstr(std::string("\t Title= \"") + c.title + "\"\n" + c.preamble
                                     + "\t NbSamples=1\n"));
         EXPECT_THAT(text, HasSubstr(sample("Population1", 2, c.records)));
     }
