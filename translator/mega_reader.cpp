@@ -6,11 +6,12 @@
 // which gives the project's title (without "TITLE:", or "!Title", a colon
 // after it and the closing semicolon, and the blanks around it, so that a
 // round trip keeps the title as it was); the lines up to the first taxon line
-// are kept as comments. A taxon line is "#", the name (up to the first blank or
-// tab) and optionally data; the lines after it that do not begin with "#"
-// carry more data for it. Blanks and tabs within the data carry nothing (Mega
-// writers group the bases in blocks of ten) and are dropped. A name met again continues its sequence,
-// which reads both the sequential and the interleaved layout, where the blocks
+// are kept as comments; statements among the taxa ("!Domain=...;") carry
+// no data and are passed over. A taxon line is "#", the name (up to the first
+// blank or tab) and optionally data; the lines after it that do not begin
+// with "#" carry more data for it. Blanks and tabs within the data carry
+// nothing (Mega writers group the bases in blocks of ten) and are dropped. A
+// name met again continues its sequence, which reads both the sequential and the interleaved layout, where the blocks
 // of all taxa follow one another, separated by blank lines. Text between
 // double quotes is a comment (one left open runs to the end of the line).
 //
@@ -268,11 +269,30 @@ private:
             }
             if (!have)
                 return;
+            if (is_statement_line(line)) {
+                pass_statement();
+                continue;
+            }
             if (!is_taxon_line(line) && after_blank && next >= after_last_taxon) {
                 end_line = line;
                 return;
             }
             take_line();
+        }
+    }
+
+    static bool is_statement_line(std::string const& text)
+    {
+        std::string_view kept = imp_exp::trimmed(text);
+        return !kept.empty() && kept[0] == '!';
+    }
+
+    // Passes over a statement among the taxa (Mega writes "!Domain=...;" or
+    // "!Gene=...;" before the sites they name) up to the line of its
+    // semicolon: it carries no data.
+    void pass_statement()
+    {
+        while (line.find(';') == std::string::npos && read(line)) {
         }
     }
 

@@ -55,6 +55,11 @@ TEST_F(MegaTest, MegaSequencesBecomeOneSampleWhateverTheLayout)
         // A line after a blank line ends the taxa only when no taxon follows.
         {"a blank line within a sequence", "#A\nACGT\n\nTTGG\n#B\nACCT\nTTGA\n",
          "A 1 ACGTTTGG\nB 1 ACCTTTGA\n"},
+        // Statements that name the sites after them carry no data.
+        {"statements among the taxa",
+         "#A ACG\n#B ACC\n!Domain=Intron property=Noncoding;\n#A TT\n#B TA\n\n"
+         "  !Gene=g2\n  Domain=d3;\n#A G\n#B C\n",
+         "A 1 ACGTTG\nB 1 ACCTAC\n"},
         {"closed comment", "#A AC\"x y\"GT\n", "A 1 ACGT\n"},
         {"comment left open", "#A AC\"xy\n", "A 1 AC\n"},
         {"two comments in a row", "#A A\"1\"\"2\"C\n", "A 1 AC\n"},
