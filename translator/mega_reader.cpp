@@ -11,9 +11,10 @@
 // blank or tab) and optionally data; the lines after it that do not begin
 // with "#" carry more data for it. Blanks and tabs within the data carry
 // nothing (Mega writers group the bases in blocks of ten) and are dropped. A
-// name met again continues its sequence, which reads both the sequential and the interleaved layout, where the blocks
-// of all taxa follow one another, separated by blank lines. Text between
-// double quotes is a comment (one left open runs to the end of the line).
+// name met again continues its sequence, which reads both the sequential and
+// the interleaved layout, where the blocks of all taxa follow one another,
+// separated by blank lines. Text between double quotes is a comment (one left
+// open runs to the end of the line).
 //
 // The taxa's sequences must make an alignment: every taxon has a sequence,
 // all of one length once the blocks are joined; a file where they do not is
@@ -241,10 +242,10 @@ private:
         }
     }
 
-    // The line after "#mega" (and any blank lines) is the title unless it is a taxon line or a
-    // statement other than "!Title" (a file without a title): taken as the
-    // title, a taxon would be lost and a "!Format" statement's identity
-    // symbol left in the sequences.
+    // The line after "#mega" (and any blank lines) is the title unless it is
+    // a taxon line or a statement other than "!Title" (a file without a
+    // title): taken as the title, a taxon would be lost and a "!Format"
+    // statement's identity symbol left in the sequences.
     static bool is_title_line(std::string const& text)
     {
         std::string_view kept = imp_exp::trimmed(text);
