@@ -52,6 +52,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -433,18 +434,25 @@ bool looks_interleaved(Lines const& lines, std::size_t n)
                         [](std::string const& line) { return is_blank_char(line[0]); });
 }
 
-long long count_of_length(Sequences const& sequences, int L)
+// How near the sequences come to L characters: the number of them that hold
+// L, then (negated) how far off L they are in all.
+std::pair<long long, long long> fit(Sequences const& sequences, int L)
 {
-    return std::count_if(sequences.begin(), sequences.end(),
-                         [L](Sequence const& sequence) { return characters(sequence.data) == L; });
+    std::pair<long long, long long> fit{0, 0};
+    for (Sequence const& sequence : sequences) {
+        long long off = characters(sequence.data) - L;
+        fit.first += off == 0;
+        fit.second -= off < 0 ? -off : off;
+    }
+    return fit;
 }
 
 // The cause of refusing a file that looks interleaved, with its line: a later
 // block (lines between blank lines) that does not hold one line a sequence,
 // else the first sequence that its joined blocks do not bring to L
-// characters, under the name rule that brings more sequences to L (as every
-// sequence has a name, read_interleaved failed under each rule for want of
-// such a sequence).
+// characters, under the name rule that brings the sequences nearer to L (as
+// every sequence has a name, read_interleaved failed under each rule for want
+// of such a sequence).
 bool refuse_interleaved(Lines const& lines, std::size_t n, int L)
 {
     for (std::size_t begin = n, k = n + 1; k <= lines.text.size(); ++k)
@@ -461,7 +469,7 @@ bool refuse_interleaved(Lines const& lines, std::size_t n, int L)
     Sequences joined, other;
     read_interleaved(lines, n, L, by_columns, joined);
     read_interleaved(lines, n, L, by_first_blank, other);
-    if (count_of_length(other, L) > count_of_length(joined, L))
+    if (fit(other, L) > fit(joined, L))
         joined = other;
     auto odd = std::find_if(joined.begin(), joined.end(), [L](Sequence const& sequence) {
         return characters(sequence.data) != L;

@@ -178,6 +178,11 @@ TEST_F(TranslatorTest, PhylipFilesWhoseDataCannotBeReadAreRefusedWithTheirCause)
           "2 8\nA         ACGT\nB         ACGA\n\nACGT\nACG\n",
           "Line 3 of the Phylip file begins the sequence \"B\", which holds 7 characters once the "
           "file's 2 blocks are joined, not the header's 8: nothing is read"}, ""},
+        // Names of 5 columns: the sequences come nearer the header's length so.
+        {{"names to the first blank, every sequence short",
+          "2 8\nNo305 ACG\nNo304 ACG\n\n      ACG\n      ACG\n",
+          "Line 2 of the Phylip file begins the sequence \"No305\", which holds 6 characters once "
+          "the file's 2 blocks are joined, not the header's 8: nothing is read"}, ""},
         {{"names to the first blank, a block with a line too many",
           "2 8\nNo305 ACGT\nNo304 ACGA\n\n      AC\n      GT\n      AC\n",
           "Line 5 of the Phylip file begins a block of 3 lines, where the blocks of an interleaved "
