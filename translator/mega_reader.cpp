@@ -1,16 +1,20 @@
 // Mega file to project text.
 //
-// A Mega file opens with "#mega" and a "TITLE:" or "!Title ...;" line, which
-// gives the project's title (without "TITLE:", or "!Title", a colon after it
-// and the closing semicolon, and the blanks around it, so that a round trip
-// keeps the title as it was); the lines up to the first taxon line are
-// kept as comments. A taxon line is "#", the name (up to the first blank or
-// tab) and optionally data; the lines after it that do not begin with "#"
-// carry more data for it. Blanks and tabs within the data carry nothing (Mega
-// writers group the bases in blocks of ten) and are dropped. A name met again continues its sequence,
-// which reads both the sequential and the interleaved layout, where the blocks
-// of all taxa follow one another, separated by blank lines. Text between
-// double quotes is a comment (one left open runs to the end of the line).
+// A Mega file opens with "#mega" and a "TITLE:" or "!Title ...;" line (any
+// line but a taxon line or another statement: a file may have no title; the
+// statements after "!Title ...;" on its line belong to the preamble),
+// which gives the project's title (without "TITLE:", or "!Title", a colon
+// after it and the closing semicolon, and the blanks around it, so that a
+// round trip keeps the title as it was); the lines up to the first taxon line
+// are kept as comments; statements among the taxa ("!Domain=...;") carry
+// no data and are passed over. A taxon line is "#", the name (up to the first
+// blank or tab) and optionally data; the lines after it that do not begin
+// with "#" carry more data for it. Blanks and tabs within the data carry
+// nothing (Mega writers group the bases in blocks of ten) and are dropped. A
+// name met again continues its sequence, which reads both the sequential and
+// the interleaved layout, where the blocks of all taxa follow one another,
+// separated by blank lines. Text between double quotes is a comment (one left
+// open runs to the end of the line).
 //
 // The taxa's sequences must make an alignment: every taxon has a sequence,
 // all of one length once the blocks are joined; a file where they do not is
@@ -20,11 +24,12 @@
 // writers use it, and is replaced by it.
 //
 // The sequence section ends at the first line after a blank line that is not
-// a taxon line; that line gives the name of the one sample, in which every
-// taxon is a haplotype of count 1: the text of a line that is one comment, as
-// the Mega writer puts the name there, else the line itself, as files of
-// earlier versions have it. Without such a line the sample is named
-// "Population1", as a sample translated from Phylip.
+// a taxon line and that no taxon line follows (before one, it carries data, as
+// a blank line may part the lines of a sequence); that line gives the name of
+// the one sample, in which every taxon is a haplotype of count 1: the text of
+// a line that is one comment, as the Mega writer puts the name there, else
+// the line itself, as files of earlier versions have it. Without such a line
+// the sample is named "Population1", as a sample translated from Phylip.
 //
 // Distances: the taxa of a Mega distance file have no sequences; its numbers
 // after the taxa (one blank line skipped, or right after the taxa when that
@@ -137,7 +142,17 @@ bool triangle_of(std::vector<std::string> const& lines, std::size_t taxa,
 // What a Mega file holds, read without a check.
 class MegaReader {
 public:
-    explicit MegaReader(std::istream& in) : in(in) {}
+    // Takes every line of the file first, so that the end of the taxa is
+    // known (see read_sequences).
+    explicit MegaReader(std::istream& in)
+    {
+        std::string text;
+        while (imp_exp::read_line(in, text)) {
+            file_lines.push_back(text);
+            if (is_taxon_line(text))
+                after_last_taxon = file_lines.size();
+        }
+    }
 
     std::string first_line, title_line;
     std::vector<std::string> preamble;          // between the title and the first taxon
@@ -150,8 +165,13 @@ public:
     {
         if (!read(first_line))
             return "The Mega file is empty: nothing is read";
-        read(title_line);
         bool have = read(line);
+        while (have && imp_exp::is_line_blank(line))
+            have = read(line);
+        if (have && is_title_line(line)) {
+            take_title();
+            have = read(line);
+        }
         while (have && !is_taxon_line(line)) {
             preamble.push_back(line);
             have = read(line);
@@ -189,23 +209,55 @@ public:
     }
 
 private:
-    std::istream& in;
+    std::vector<std::string> file_lines;
+    std::size_t next = 0;              // the index of the line that read() gives next
+    std::size_t after_last_taxon = 0;  // the index after the last taxon line
     std::string line;
     std::unordered_map<std::string, std::size_t> index;  // name -> position
     std::size_t current = 0;                             // position of the current name
 
     bool read(std::string& text)
     {
-        if (imp_exp::read_line(in, text))
+        if (next < file_lines.size()) {
+            text = file_lines[next++];
             return true;
+        }
         text.clear();
         return false;
     }
 
     static bool is_taxon_line(std::string const& text) { return !text.empty() && text[0] == '#'; }
 
+    // A "!Title" statement ends at its semicolon: the statements after it on
+    // its line (a "!Format") belong to the preamble.
+    void take_title()
+    {
+        std::size_t end = line.find(';');
+        if (begins_with(imp_exp::trimmed(line), "!TITLE") && end != std::string::npos
+            && !imp_exp::is_line_blank(line.substr(end + 1))) {
+            title_line = line.substr(0, end + 1);
+            preamble.push_back(line.substr(end + 1));
+        } else {
+            title_line = line;
+        }
+    }
+
+    // The line after "#mega" (and any blank lines) is the title unless it is
+    // a taxon line or a statement other than "!Title" (a file without a
+    // title): taken as the title, a taxon would be lost and a "!Format"
+    // statement's identity symbol left in the sequences.
+    static bool is_title_line(std::string const& text)
+    {
+        std::string_view kept = imp_exp::trimmed(text);
+        bool other_statement = !kept.empty() && kept[0] == '!' && !begins_with(kept, "!TITLE");
+        return !is_taxon_line(text) && !other_statement;
+    }
+
     // From the first taxon line (in `line`) to the line that ends the
-    // section ("" at the end of the file).
+    // section ("" at the end of the file): a line after a blank line that is
+    // no taxon line and that no taxon line follows. Before a later taxon
+    // line, it carries data, as a blank line may part the lines of a
+    // sequence.
     void read_sequences()
     {
         take_line();
@@ -218,11 +270,30 @@ private:
             }
             if (!have)
                 return;
-            if (!is_taxon_line(line) && after_blank) {
+            if (is_statement_line(line)) {
+                pass_statement();
+                continue;
+            }
+            if (!is_taxon_line(line) && after_blank && next >= after_last_taxon) {
                 end_line = line;
                 return;
             }
             take_line();
+        }
+    }
+
+    static bool is_statement_line(std::string const& text)
+    {
+        std::string_view kept = imp_exp::trimmed(text);
+        return !kept.empty() && kept[0] == '!';
+    }
+
+    // Passes over a statement among the taxa (Mega writes "!Domain=...;" or
+    // "!Gene=...;" before the sites they name) up to the line of its
+    // semicolon: it carries no data.
+    void pass_statement()
+    {
+        while (line.find(';') == std::string::npos && read(line)) {
         }
     }
 

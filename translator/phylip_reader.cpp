@@ -36,12 +36,13 @@
 // or without sequences is refused, and so is one with a sequence line without
 // a name, a name without a sequence, a name met twice or sequences of unequal
 // lengths (a name longer than 10 columns that holds a blank leaves part of it
-// in its sequence), one whose line n + 1 follows a blank line, as a later
-// block does, and that cannot be read interleaved, and one that indents lines
-// but whose sequences cannot be read over several lines (a sequence that
-// never holds L characters): the project would hold other data than the file,
-// or none that runs. The cause, with its line, goes to the log and nothing is
-// read.
+// in its sequence), one whose first n lines are named and whose line n + 1
+// follows a blank line, as a later block does, and that cannot be read
+// interleaved (a block of other than n lines, or a sequence that its blocks
+// do not bring to L characters), and one that indents lines but whose
+// sequences cannot be read over several lines (a sequence that never holds L
+// characters): the project would hold other data than the file, or none that
+// runs. The cause, with its line, goes to the log and nothing is read.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -51,6 +52,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -404,13 +406,6 @@ bool read_lines(std::istream& in, int& n, int& L, Lines& lines)
     return true;
 }
 
-// True when sequence line n + 1 follows a blank line, as the second block of
-// an interleaved file does.
-bool blocks_after_first(Lines const& lines, std::size_t n)
-{
-    return lines.text.size() > n && lines.number[n] > lines.number[n - 1] + 1;
-}
-
 // True when a sequence line begins with a blank, as a line that goes on with
 // a sequence does.
 bool indents_a_line(Lines const& lines)
@@ -425,6 +420,66 @@ bool refuse_line(int line_number, std::string const& cause)
     *_ZOS_ << "\n\t\tLine " << line_number << " of the Phylip file " << cause
            << ": nothing is read" << std::endl;
     return false;
+}
+
+// True when each of the first n sequence lines begins with a name, as the
+// first block of an interleaved file does, and line n + 1 follows a blank
+// line, as its second block does (a sequential file may have blank lines
+// between its sequences, but it indents the lines that go on).
+bool looks_interleaved(Lines const& lines, std::size_t n)
+{
+    if (lines.text.size() <= n || lines.number[n] == lines.number[n - 1] + 1)
+        return false;
+    return std::none_of(lines.text.begin(), lines.text.begin() + n,
+                        [](std::string const& line) { return is_blank_char(line[0]); });
+}
+
+// How near the sequences come to L characters: the number of them that hold
+// L, then (negated) how far off L they are in all.
+std::pair<long long, long long> fit(Sequences const& sequences, int L)
+{
+    std::pair<long long, long long> fit{0, 0};
+    for (Sequence const& sequence : sequences) {
+        long long off = characters(sequence.data) - L;
+        fit.first += off == 0;
+        fit.second -= off < 0 ? -off : off;
+    }
+    return fit;
+}
+
+// The cause of refusing a file that looks interleaved, with its line: a later
+// block (lines between blank lines) that does not hold one line a sequence,
+// else the first sequence that its joined blocks do not bring to L
+// characters, under the name rule that brings the sequences nearer to L (as
+// every sequence has a name, read_interleaved failed under each rule for want
+// of such a sequence).
+bool refuse_interleaved(Lines const& lines, std::size_t n, int L)
+{
+    for (std::size_t begin = n, k = n + 1; k <= lines.text.size(); ++k)
+        if (k == lines.text.size() || lines.number[k] > lines.number[k - 1] + 1) {
+            if (k - begin != n)
+                return refuse_line(lines.number[begin],
+                                   "begins a block of " + std::to_string(k - begin)
+                                       + (k - begin == 1 ? " line" : " lines")
+                                       + ", where the blocks of an interleaved file hold one "
+                                         "line for each of its " + std::to_string(n)
+                                       + " sequences");
+            begin = k;
+        }
+    Sequences joined, other;
+    read_interleaved(lines, n, L, by_columns, joined);
+    read_interleaved(lines, n, L, by_first_blank, other);
+    if (fit(other, L) > fit(joined, L))
+        joined = other;
+    auto odd = std::find_if(joined.begin(), joined.end(), [L](Sequence const& sequence) {
+        return characters(sequence.data) != L;
+    });
+    return refuse_line(odd->line, "begins the sequence \"" + shown(odd->name) + "\", which holds "
+                                      + std::to_string(characters(odd->data))
+                                      + " characters once the file's "
+                                      + std::to_string(lines.text.size() / n)
+                                      + " blocks are joined, not the header's "
+                                      + std::to_string(L));
 }
 
 // False, after the cause in the log, when a name is met again as the project
@@ -527,13 +582,8 @@ bool read_sequences(Lines const& lines, std::size_t n, int L, Sequences& sequenc
                << " characters\n";
         return true;
     }
-    if (blocks_after_first(lines, n)) {
-        *_ZOS_ << "\n\t\tThe Phylip file looks interleaved (line " << lines.number[n]
-               << " starts a new block after the first " << n
-               << " sequences), but its blocks do not join into " << n << " sequences of " << L
-               << " characters: nothing is read" << std::endl;
-        return false;
-    }
+    if (looks_interleaved(lines, n))
+        return refuse_interleaved(lines, n, L);
     if (indents_a_line(lines))
         return refuse_line(stop.line, stop.cause);
     sequences = one_per_line(lines, by_columns);

@@ -52,6 +52,14 @@ TEST_F(MegaTest, MegaSequencesBecomeOneSampleWhateverTheLayout)
     const std::vector<Case> cases = {
         {"interleaved", "#A ACGT\n#B ACCT\n\n#A TTGG\n#B TTGA\n", "A 1 ACGTTTGG\nB 1 ACCTTTGA\n"},
         {"sequential", "#A\nACGT\n  ACGT\n#B\nAAAA\nCCCC\n", "A 1 ACGTACGT\nB 1 AAAACCCC\n"},
+        // A line after a blank line ends the taxa only when no taxon follows.
+        {"a blank line within a sequence", "#A\nACGT\n\nTTGG\n#B\nACCT\nTTGA\n",
+         "A 1 ACGTTTGG\nB 1 ACCTTTGA\n"},
+        // Statements that name the sites after them carry no data.
+        {"statements among the taxa",
+         "#A ACG\n#B ACC\n!Domain=Intron property=Noncoding;\n#A TT\n#B TA\n\n"
+         "  !Gene=g2\n  Domain=d3;\n#A G\n#B C\n",
+         "A 1 ACGTTG\nB 1 ACCTAC\n"},
         {"closed comment", "#A AC\"x y\"GT\n", "A 1 ACGT\n"},
         {"comment left open", "#A AC\"xy\n", "A 1 AC\n"},
         {"two comments in a row", "#A A\"1\"\"2\"C\n", "A 1 AC\n"},
@@ -172,6 +180,39 @@ TEST_F(MegaTest, MegaPreambleBecomesCommentsAndTheEndLineTheSampleName)
         EXPECT_THAT(read_alone(&imp_exp::read_mega, "in.meg",
                                std::string("#mega\n") + c.line + "\n#A AC\n"),
                     HasSubstr(std::string("\t Title= \"") + c.title + "\"\n"));
+    }
+}
+
+TEST_F(MegaTest, MegaTitleLineNeverTakesATaxonOrTheFormatStatement)
+{
+    // A second line that is a taxon or a statement other than "!Title" is
+    // read for what it is: the file has no title. Blank lines before the
+    // title are passed over, and the statements after "!Title ...;" on its
+    // line are no part of the title.
+    struct Case {
+        const char* text;
+        const char* title;
+        const char* preamble;
+        const char* records;
+    };
+    const Case cases[] = {
+        {"#mega\n#a ACGT\n#b .CGA\n", "", "", "a 1 ACGT\nb 1 ACGA\n"},
+        {"#mega\n!Format Identical=~;\n#a ACGT\n#b ~CGA\n", "", "#!Format Identical=~;\n",
+         "a 1 ACGT\nb 1 ACGA\n"},
+        {"#mega\n  !format matchchar=*;\n#a ACGT\n#b *CG.\n", "", "#  !format matchchar=*;\n",
+         "a 1 ACGT\nb 1 ACG.\n"},
+        {"#mega\n\n \n!Title x;\n!Format Identical=*;\n#a ACGT\n#b *CGA\n", "x",
+         "#!Format Identical=*;\n", "a 1 ACGT\nb 1 ACGA\n"},
+        {"#mega\n!Title x; !Format Identical=*;\n#a ACGT\n#b *CGA\n", "x",
+         "# !Format Identical=*;\n", "a 1 ACGT\nb 1 ACGA\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = read_alone(&imp_exp::read_mega, "in.meg", c.text);
+        EXPECT_EQ(status, 1);
+        EXPECT_THAT(text, HasSubstr(std::string("\t Title= \"") + c.title + "\"\n" + c.preamble
+                                    + "\t NbSamples=1\n"));
+        EXPECT_THAT(text, HasSubstr(sample("Population1", 2, c.records)));
     }
 }
 

@@ -172,11 +172,26 @@ TEST_F(TranslatorTest, PhylipFilesWhoseDataCannotBeReadAreRefusedWithTheirCause)
         {{"a name met twice over several lines",
           "2 8\nA         ACGT\n          ACGT\nA         ACGA\n          ACGA\n",
           "Line 4 of the Phylip file repeats the name \"A\" of line 2: nothing is read"}, ""},
+        // Named lines, then a blank line: interleaved blocks, the row or the
+        // block that does not fit named.
         {{"blocks that do not join into the header's length",
           "2 8\nA         ACGT\nB         ACGA\n\nACGT\nACG\n",
-          "The Phylip file looks interleaved (line 5 starts a new block after the first 2 "
-          "sequences), but its blocks do not join into 2 sequences of 8 characters: nothing is "
-          "read"}, ""},
+          "Line 3 of the Phylip file begins the sequence \"B\", which holds 7 characters once the "
+          "file's 2 blocks are joined, not the header's 8: nothing is read"}, ""},
+        // Names of 5 columns: the sequences come nearer the header's length so.
+        {{"names to the first blank, every sequence short",
+          "2 8\nNo305 ACG\nNo304 ACG\n\n      ACG\n      ACG\n",
+          "Line 2 of the Phylip file begins the sequence \"No305\", which holds 6 characters once "
+          "the file's 2 blocks are joined, not the header's 8: nothing is read"}, ""},
+        {{"names to the first blank, a block with a line too many",
+          "2 8\nNo305 ACGT\nNo304 ACGA\n\n      AC\n      GT\n      AC\n",
+          "Line 5 of the Phylip file begins a block of 3 lines, where the blocks of an interleaved "
+          "file hold one line for each of its 2 sequences: nothing is read"}, ""},
+        // An indented line after the first: a sequential file with blank lines.
+        {{"blank lines between sequences, one short",
+          "2 8\nA         ACGT\n          ACG\n\nB         ACGA\n          ACGA\n",
+          "Line 2 of the Phylip file begins the sequence \"A\", which holds 7 characters up to "
+          "line 3 and 12 with line 5, never the header's 8 characters: nothing is read"}, ""},
     };
     for (auto const& [c, logged_header] : cases) {
         SCOPED_TRACE(c.name);
