@@ -33,6 +33,7 @@ enum Headline {
     REPEATED_KEY = 217,
     NO_VALUE = 218,
     NO_ANALYSIS = 221,
+    ANALYSIS_OFF = 222,
 };
 
 // The WARNING line, whose headline says what happened, and its detail line.
@@ -213,6 +214,75 @@ void warn_if_amova_switched_off(SettingsFileReport const& report, settings const
          details);
 }
 
+// A selected test whose own switch is off runs no test: the Hardy-Weinberg
+// section prints an empty table, the linkage section no P-value of its own.
+void warn_if_tests_switched_off(SettingsFileReport const& report, settings const& s,
+                                std::vector<std::string>& details)
+{
+    const struct {
+        int bit;
+        const char* analysis;
+        const char* key;
+        int value;
+        const char* left_out;
+    } tests[] = {
+        {settings::LINKAGE_DISEQUILIBRIUM, "the linkage disequilibrium test (16)",
+         "MakeExactTestLD", s.MakeExactTestLD,
+         "no exact test (permutation test for genotypes of unknown phase) is run"},
+        {settings::HARDY_WEINBERG, "the Hardy-Weinberg test (32)", "MakeHWExactTest",
+         s.MakeHWExactTest, "no test is run"},
+    };
+    for (auto const& test : tests)
+        if (selects(s, test.bit) && test.value == 0)
+            warn(ANALYSIS_OFF,
+                 "TaskNumber selects " + std::string(test.analysis) + ", but "
+                     + switch_off_text(report, test.key) + " switches it off: " + test.left_out
+                     + "; set " + test.key + "=1 to run it",
+                 details);
+}
+
+// The pairwise section prints only the tables that their keys ask for, and
+// some tables only beside another one; a table left out so is named.
+void warn_about_pairwise_tables_left_out(SettingsFileReport const& report, settings const& s,
+                                         std::vector<std::string>& details)
+{
+    if (!selects(s, settings::PAIRWISE_FST))
+        return;
+    if (!s.PrintFstVals && !s.PrintMissIntermatchs && !s.ComputeDeltaMuSqr) {
+        warn(STRUCTURE_OFF,
+             "TaskNumber selects the pairwise comparisons (1024), but "
+                 + switch_off_text(report, "PrintFstVals") + ", "
+                 + switch_off_text(report, "PrintMissIntermatchs") + " and "
+                 + switch_off_text(report, "ComputeDeltaMuSqr")
+                 + " ask for none of their tables: the section lists the samples only; set"
+                   " PrintFstVals=1 (with ComputePairwiseFST=1) to print the pairwise FSTs",
+             details);
+        return;
+    }
+    const struct {
+        const char* key;
+        int value;
+        const char* tables;
+        const char* beside;      // the table they are printed with
+        const char* beside_key;  // and its key
+        int beside_value;
+    } dependent[] = {
+        {"PrintConcestryCoeff", s.PrintConcestryCoeff, "the coancestry coefficients",
+         "the pairwise FSTs", "PrintFstVals", s.PrintFstVals},
+        {"PrintSlatkinsDist", s.PrintSlatkinsDist, "Slatkin's distances and the M values",
+         "the pairwise FSTs", "PrintFstVals", s.PrintFstVals},
+        {"UnequalPopSizeDiv", s.UnequalPopSizeDiv, "the divergence times",
+         "the mean pairwise differences", "PrintMissIntermatchs", s.PrintMissIntermatchs},
+    };
+    for (auto const& d : dependent)
+        if (d.value && !d.beside_value)
+            warn(ANALYSIS_OFF,
+                 std::string(d.key) + "=1 prints " + d.tables + " with " + d.beside + ", but "
+                     + switch_off_text(report, d.beside_key) + ": they are left out; set "
+                     + d.beside_key + "=1 to print them",
+                 details);
+}
+
 // A run that analyses nothing says so: the results hold the project's
 // description only, which a batch could take for a run of its analyses.
 void warn_if_no_analysis(settings const& s, std::vector<std::string>& details)
@@ -307,6 +377,8 @@ std::vector<std::string> warn_about_settings_file(SettingsFileReport const& repo
                      + k.consequence,
                  details);
     warn_if_amova_switched_off(report, s, details);
+    warn_if_tests_switched_off(report, s, details);
+    warn_about_pairwise_tables_left_out(report, s, details);
     warn_if_no_analysis(s, details);
     return details;
 }

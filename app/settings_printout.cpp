@@ -143,7 +143,7 @@ void print_equilibrium_test_settings(std::ostream& os, settings& s, bool phase_u
     if (s.TaskNumber & settings::HARDY_WEINBERG) {
         os << "    Hardy-Weinberg equilibrium test:\n"
            << "    --------------------------------\n";
-        if (s.genotypic_data) {
+        if (s.genotypic_data && !s.RecessiveAllelesEM) {
             os << "        No. of steps in Markov chain      = " << s.MarkovChainStepsHW << "\n";
             os << "        No. of Dememorisation Steps       = " << s.MarkovChainDememorisationStepsHW
                << "\n";
@@ -151,6 +151,9 @@ void print_equilibrium_test_settings(std::ostream& os, settings& s, bool phase_u
             if (s.TypeOfTestHW == 0) os << "        Test association at the Locus level\n";
             if (s.TypeOfTestHW == 1) os << "        Test association at the Haplotype level\n";
             if (s.TypeOfTestHW == 2) os << "        Test association at the Locus and Haplotype levels\n";
+        } else if (s.genotypic_data) {
+            os << "\n      Test is not possible with recessive alleles (RecessiveAllelesEM=1),"
+                  " skipping task...\n";
         } else {
             os << "\n      Test is only possible for genotypic data, skipping task...\n";
         }

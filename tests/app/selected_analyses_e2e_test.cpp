@@ -190,6 +190,14 @@ TEST_F(SelectedAnalysesE2E, TestsTheDataCannotTakeAreSaid)
          "\n      Test is only possible for genotypic data, skipping task...\n",
          "     !!!Hardy-Weinberg disequilibrium test is not possible on Haplotypic data,\n"
          "        this task will be skipped.\n"},
+        {"Hardy-Weinberg with recessive alleles", fixture("recessive.drp"),
+         run_settings_text(
+             {{"TaskNumber", "32"}, {"MakeHWExactTest", "1"}, {"RecessiveAllelesEM", "1"}}),
+         "    Hardy-Weinberg equilibrium test:\n    --------------------------------\n"
+         "\n      Test is not possible with recessive alleles (RecessiveAllelesEM=1), skipping "
+         "task...\n",
+         "   !!!Hardy-Weinberg disequilibrium test is not possible with recessive data,\n"
+         "      skipping task...\n"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

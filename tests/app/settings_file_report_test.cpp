@@ -30,6 +30,8 @@ const std::string kOutOfRange = "value assigned to keyword is outside its range"
 const std::string kRepeated = "keyword given more than once in settings file";
 const std::string kNoValue = "keyword without a value in settings file";
 const std::string kNoAnalysis = "no analysis selected in settings file";
+const std::string kSwitchedOff = "selected analysis switched off by another setting";
+const std::string kStructure = "unable to compute Genetic Structure with current settings";
 const std::string kNothingSelected =
     "No analysis was selected: TaskNumber=0 selects none, and DetectSelectedLoci=0 asks for no "
     "selection scan; the project is only read";
@@ -92,7 +94,33 @@ protected:
 TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
 {
     const Case cases[] = {
-        {"complete file", settings_file({{"TaskNumber", "16895"}}), {}},
+        {"complete file",
+         settings_file(
+             {{"TaskNumber", "16895"}, {"MakeHWExactTest", "1"}, {"MakeExactTestLD", "1"}}),
+         {}},
+        // A selected analysis that its own keys switch off, or a table that
+        // is printed only beside one that is not asked for.
+        {"tests switched off", settings_file({{"TaskNumber", "48"}}, {"MakeHWExactTest"}),
+         {{kSwitchedOff, "TaskNumber selects the linkage disequilibrium test (16), but "
+                         "MakeExactTestLD=0 switches it off: no exact test (permutation test for "
+                         "genotypes of unknown phase) is run; set MakeExactTestLD=1 to run it"},
+          {kSwitchedOff, "TaskNumber selects the Hardy-Weinberg test (32), but MakeHWExactTest "
+                         "(missing, read as 0) switches it off: no test is run; set "
+                         "MakeHWExactTest=1 to run it"}}},
+        {"pairwise comparisons without a table", settings_file({{"TaskNumber", "1024"}}),
+         {{kStructure, "TaskNumber selects the pairwise comparisons (1024), but PrintFstVals=0, "
+                       "PrintMissIntermatchs=0 and ComputeDeltaMuSqr=0 ask for none of their "
+                       "tables: the section lists the samples only; set PrintFstVals=1 (with "
+                       "ComputePairwiseFST=1) to print the pairwise FSTs"}}},
+        {"tables beside tables not asked for",
+         settings_file({{"TaskNumber", "1024"}, {"ComputeDeltaMuSqr", "1"},
+                        {"PrintSlatkinsDist", "1"}, {"UnequalPopSizeDiv", "1"}}),
+         {{kSwitchedOff, "PrintSlatkinsDist=1 prints Slatkin's distances and the M values with "
+                         "the pairwise FSTs, but PrintFstVals=0: they are left out; set "
+                         "PrintFstVals=1 to print them"},
+          {kSwitchedOff, "UnequalPopSizeDiv=1 prints the divergence times with the mean pairwise "
+                         "differences, but PrintMissIntermatchs=0: they are left out; set "
+                         "PrintMissIntermatchs=1 to print them"}}},
         {"misspelt key", settings_file({}, {}, "NumPermutationAMOVA=50\n"),
          {{kUnknown, "Unknown key in the settings file: \"NumPermutationAMOVA=50\" is not used"}}},
         {"count that is no number", settings_file({{"NumPermutationsAMOVA", "abc"}}),
