@@ -369,6 +369,15 @@ std::vector<std::string> warn_about_settings_file(SettingsFileReport const& repo
              n.key + "=" + n.text + " is beyond the integer range: " + n.key + " is read as "
                  + n.used,
              details);
+    if (report.replaced_hapl_dist_mat >= 0)
+        warn(REPEATED_KEY,
+             "PrintHaplDistMat=" + std::to_string(report.replaced_hapl_dist_mat)
+                 + " and PrintPopDistMat=" + std::to_string(s.PrintPopDistMat)
+                 + " give one setting two values: PrintPopDistMat decides both, so the distance"
+                   " matrix between haplotypes is "
+                 + (s.PrintPopDistMat ? "printed" : "not printed")
+                 + "; give both keys the same value",
+             details);
     warn_out_of_range(report, s, details);
     for (NeededKey const& k : kNeededKeys)
         if (report.missing_keys.count(k.key) && k.needed(s))

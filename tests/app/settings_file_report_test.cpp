@@ -153,6 +153,11 @@ TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
         {"negative decimals in an integer key", settings_file({{"InitialCondEMLD", "-3.7"}}),
          {{kNotAnInteger, "InitialCondEMLD=-3.7 is not an integer: InitialCondEMLD is read as -3"}}},
         {"integer in a real key", settings_file({{"SignificanceLevelLD", "1"}}), {}},
+        {"the two keys of the distance matrix at two values",
+         settings_file({{"PrintHaplDistMat", "1"}}),
+         {{kRepeated, "PrintHaplDistMat=1 and PrintPopDistMat=0 give one setting two values: "
+                      "PrintPopDistMat decides both, so the distance matrix between haplotypes "
+                      "is not printed; give both keys the same value"}}},
         {"key given twice", settings_file({{"NumPermutationsAMOVA", "100"}}, {},
                                           "NumPermutationsAMOVA=200\n"),
          {{kRepeated, "NumPermutationsAMOVA is given on 2 lines of the settings file: the first "
