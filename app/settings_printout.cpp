@@ -57,6 +57,12 @@ void print_general_settings(std::ostream& os, settings& s)
        << " -------------\n\n";
 }
 
+// The run switches the printouts of distances between haplotypes off for
+// genotypes of unknown phase, whose haplotypes are not observed.
+const char* const kUnobservedHaplotypes =
+    "        No distance matrix or spanning network between haplotypes: the haplotypes of"
+    " genotypes of unknown phase are not observed\n";
+
 void print_diversity_settings(std::ostream& os, settings& s, bool phase_unknown)
 {
     if (s.TaskNumber & settings::STANDARD_INDICES)
@@ -71,9 +77,11 @@ void print_diversity_settings(std::ostream& os, settings& s, bool phase_unknown)
         os << "        Theta estimators   : \n";
         print_theta_estimators(os, s.ComputeTheta);
         os << "\n";
-        if (s.PrintMinSpannNetworkPop)
+        if (phase_unknown && (s.PrintMinSpannNetworkPop || s.PrintHaplDistMat))
+            os << kUnobservedHaplotypes;
+        else if (s.PrintMinSpannNetworkPop)
             os << "        Compute minimum spanning network between haplotypes\n";
-        if (s.PrintHaplDistMat)
+        if (s.PrintHaplDistMat && !phase_unknown)
             os << "        Print out inter-haplotypic distance matrix\n";
     }
     if (s.TaskNumber & settings::MISMATCH_DISTRIBUTION) {
@@ -212,9 +220,12 @@ void print_structure_settings(std::ostream& os, settings& s)
         os << "        No. of Permutations = " << s.NumPermutationsAMOVA << "\n";
         if (s.genotypic_data && s.gametic_phase && s.IncludeIndividualLevel)
             os << "        Include Individual level\n";
-        if (s.PrintMinSpannNetworkGlob)
+        const bool phase_unknown = s.genotypic_data && !s.gametic_phase;
+        if (phase_unknown && (s.PrintMinSpannNetworkGlob || s.PrintDistanceMatrix))
+            os << kUnobservedHaplotypes;
+        else if (s.PrintMinSpannNetworkGlob)
             os << "        Compute minimum spanning network between all haplotypes in the sample\n";
-        if (s.PrintDistanceMatrix)
+        if (s.PrintDistanceMatrix && !phase_unknown)
             os << "        Print out inter-haplotypic distance matrix\n";
         os << "\n";
     }

@@ -196,6 +196,13 @@ void no_haplotype_printouts_for_unknown_phase(Project& p)
     if (!unknown_phase(p))
         return;
     settings& s = p.run_settings;
+    const bool asked = ((s.TaskNumber & settings::MOLECULAR_DIVERSITY)
+                        && (s.PrintHaplDistMat || s.PrintMinSpannNetworkPop))
+                       || ((s.TaskNumber & settings::AMOVA)
+                           && (s.PrintDistanceMatrix || s.PrintMinSpannNetworkGlob));
+    if (asked)
+        *_ZOS_ << "   !!!No distance matrix or spanning network between haplotypes is printed:\n"
+               << "      the haplotypes of genotypes of unknown phase are not observed\n";
     s.PrintMinSpannNetworkPop = 0;
     s.PrintMinSpannNetworkGlob = 0;
     s.PrintDistanceMatrix = 0;

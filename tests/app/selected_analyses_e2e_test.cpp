@@ -190,6 +190,16 @@ TEST_F(SelectedAnalysesE2E, TestsTheDataCannotTakeAreSaid)
          "\n      Test is only possible for genotypic data, skipping task...\n",
          "     !!!Hardy-Weinberg disequilibrium test is not possible on Haplotypic data,\n"
          "        this task will be skipped.\n"},
+        {"distances between haplotypes of unknown phase", cats,
+         run_settings_text({{"TaskNumber", "2"}, {"PrintHaplDistMat", "1"},
+                            {"PrintPopDistMat", "1"}, {"PrintMinSpannNetworkPop", "1"}}),
+         "    Molecular Diversity:\n    --------------------\n"
+         "        Molecular Distance :No. of different alleles (FST)\n"
+         "        GammaA Value       = 0\n        Theta estimators   : \n\n"
+         "        No distance matrix or spanning network between haplotypes: the haplotypes of "
+         "genotypes of unknown phase are not observed",
+         "   !!!No distance matrix or spanning network between haplotypes is printed:\n"
+         "      the haplotypes of genotypes of unknown phase are not observed\n"},
         {"Hardy-Weinberg with recessive alleles", fixture("recessive.drp"),
          run_settings_text(
              {{"TaskNumber", "32"}, {"MakeHWExactTest", "1"}, {"RecessiveAllelesEM", "1"}}),
