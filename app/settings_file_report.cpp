@@ -241,6 +241,23 @@ void warn_if_tests_switched_off(SettingsFileReport const& report, settings const
                  details);
 }
 
+// The distances between the haplotypes of each sample (2048) are written
+// to files of their own with conventional F-statistics only; otherwise the
+// bit prints nothing.
+void warn_if_distances_print_nothing(SettingsFileReport const& report, settings const& s,
+                                     std::vector<std::string>& details)
+{
+    if (!selects(s, settings::PAIRWISE_DISTANCES) || s.ComputeConventionalFST)
+        return;
+    warn(ANALYSIS_OFF,
+         "TaskNumber selects the distances between the haplotypes of each sample (2048), but "
+             + switch_off_text(report, "ComputeConventionalFST")
+             + " leaves them without output: they are written to a file <sample>.dis of the"
+               " result folder with ComputeConventionalFST=1; the molecular diversity (2) with"
+               " PrintHaplDistMat=1 prints them",
+         details);
+}
+
 // The pairwise section prints only the tables that their keys ask for, and
 // some tables only beside another one; a table left out so is named.
 void warn_about_pairwise_tables_left_out(SettingsFileReport const& report, settings const& s,
@@ -388,6 +405,7 @@ std::vector<std::string> warn_about_settings_file(SettingsFileReport const& repo
     warn_if_amova_switched_off(report, s, details);
     warn_if_tests_switched_off(report, s, details);
     warn_about_pairwise_tables_left_out(report, s, details);
+    warn_if_distances_print_nothing(report, s, details);
     warn_if_no_analysis(s, details);
     return details;
 }

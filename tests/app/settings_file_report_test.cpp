@@ -107,6 +107,12 @@ TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
           {kSwitchedOff, "TaskNumber selects the Hardy-Weinberg test (32), but MakeHWExactTest "
                          "(missing, read as 0) switches it off: no test is run; set "
                          "MakeHWExactTest=1 to run it"}}},
+        {"distances of each sample without output", settings_file({{"TaskNumber", "2048"}}),
+         {{kSwitchedOff, "TaskNumber selects the distances between the haplotypes of each sample "
+                         "(2048), but ComputeConventionalFST=0 leaves them without output: they "
+                         "are written to a file <sample>.dis of the result folder with "
+                         "ComputeConventionalFST=1; the molecular diversity (2) with "
+                         "PrintHaplDistMat=1 prints them"}}},
         {"pairwise comparisons without a table", settings_file({{"TaskNumber", "1024"}}),
          {{kStructure, "TaskNumber selects the pairwise comparisons (1024), but PrintFstVals=0, "
                        "PrintMissIntermatchs=0 and ComputeDeltaMuSqr=0 ask for none of their "
