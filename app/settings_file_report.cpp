@@ -70,8 +70,22 @@ bool selects(settings const& s, int bits)
     return (s.TaskNumber & bits) != 0;
 }
 
-// A key that a selected analysis cannot do without: read as 0 when the file
-// lacks it, it leaves that analysis without meaning.
+// The pairwise section prints a table: without one it gets a warning of its
+// own, which names its missing keys.
+bool pairwise_table_asked(settings const& s)
+{
+    return selects(s, settings::PAIRWISE_FST)
+           && (s.PrintFstVals || s.PrintMissIntermatchs || s.ComputeDeltaMuSqr);
+}
+
+bool fitted_expansion(settings const& s)
+{
+    return selects(s, settings::MISMATCH_DISTRIBUTION)
+           && (s.MismatchDemogExp || s.MismatchSpatialExp);
+}
+
+// A key that a selected analysis reads: read as 0 when the file lacks it, it
+// leaves out part of that analysis or changes its values.
 struct NeededKey {
     const char* key;
     std::function<bool(settings const&)> needed;
@@ -86,8 +100,38 @@ const NeededKey kNeededKeys[] = {
      "transitions are not counted in DNA samples"},
     {"TranversionWeight", [](settings const&) { return true; },
      "transversions are not counted in DNA samples"},
+    {"DistanceMethod", [](settings const& s) { return selects(s, settings::MOLECULAR_DIVERSITY); },
+     "the molecular diversity counts the differences between haplotypes"},
+    {"ComputeTheta", [](settings const& s) { return selects(s, settings::MOLECULAR_DIVERSITY); },
+     "no theta estimator is computed"},
+    // PrintPopDistMat, when given, decides both keys of the matrix.
+    {"PrintHaplDistMat",
+     [](settings const& s) {
+         return selects(s, settings::MOLECULAR_DIVERSITY)
+                && s.keys_missing_from_file.count("PrintPopDistMat");
+     },
+     "no distance matrix between haplotypes is printed"},
+    {"PrintMinSpannNetworkPop",
+     [](settings const& s) { return selects(s, settings::MOLECULAR_DIVERSITY); },
+     "no minimum spanning network is computed"},
+    {"MismatchDemogExp",
+     [](settings const& s) { return selects(s, settings::MISMATCH_DISTRIBUTION); },
+     "the sudden expansion is not fitted"},
+    {"MismatchSpatialExp",
+     [](settings const& s) { return selects(s, settings::MISMATCH_DISTRIBUTION); },
+     "the spatial expansion is not fitted"},
     {"MismatchSpatialExpNumParams", [](settings const& s) { return s.MismatchSpatialExp; },
      "the spatial expansion is not fitted (2, 3 or 4 parameters)"},
+    {"NumBootExpDem", fitted_expansion, "the expansion fits get no bootstrap replicate"},
+    {"ComputeAllHaplotypesEM",
+     [](settings const& s) { return selects(s, settings::HAPLOTYPE_FREQUENCIES); },
+     "the haplotype frequencies of genotypes of unknown phase are not estimated by EM"},
+    {"ComputeAllAllelesEM",
+     [](settings const& s) { return selects(s, settings::HAPLOTYPE_FREQUENCIES); },
+     "the allele frequencies are not estimated by EM"},
+    {"ComputeDvalues",
+     [](settings const& s) { return selects(s, settings::LINKAGE_DISEQUILIBRIUM); },
+     "the coefficients D and D' are not computed"},
     {"NumSimulFuTest",
      [](settings const& s) { return selects(s, settings::TAJIMA_TEST | settings::FU_FS_TEST); },
      "Tajima's and Fu's tests simulate no sample"},
@@ -116,15 +160,32 @@ const NeededKey kNeededKeys[] = {
          return selects(s, settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA);
      },
      "the AMOVA is tested with no permutation"},
+    {"IncludeIndividualLevel",
+     [](settings const& s) {
+         return selects(s, settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA);
+     },
+     "the AMOVA of genotypes has no individual level"},
     {"ComputePairwiseFST", [](settings const& s) { return selects(s, settings::PAIRWISE_FST); },
      "the pairwise FSTs are not computed for their own table"},
+    // The number of permutations alone decides whether they are tested.
     {"NumPermutationsFST",
      [](settings const& s) {
-         return selects(s, settings::PAIRWISE_FST) && s.TestSignificancePairewiseFST;
+         return selects(s, settings::PAIRWISE_FST)
+                && (s.ComputePairwiseFST || s.PrintMissIntermatchs);
      },
      "the pairwise distances are tested with no permutation"},
+    {"PrintFstVals", pairwise_table_asked, "the pairwise FSTs are not printed"},
+    {"PrintMissIntermatchs", pairwise_table_asked,
+     "the mean pairwise differences are not printed"},
+    {"PrintConcestryCoeff", pairwise_table_asked, "the coancestry coefficients are not printed"},
+    {"PrintSlatkinsDist", pairwise_table_asked,
+     "Slatkin's distances and the M values are not printed"},
+    {"UnequalPopSizeDiv", pairwise_table_asked, "no divergence time is estimated"},
     {"FSTSignifLevel", [](settings const& s) { return selects(s, settings::PAIRWISE_FST); },
      "no pairwise distance is reported as significant"},
+    {"NumDememoPopDiff",
+     [](settings const& s) { return selects(s, settings::EXACT_DIFFERENTIATION_TEST); },
+     "the chain of the exact test of differentiation has no dememorisation step"},
     {"SignLevelPopDiff",
      [](settings const& s) { return selects(s, settings::EXACT_DIFFERENTIATION_TEST); },
      "no population difference is reported as significant"},

@@ -214,6 +214,24 @@ TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
          settings_file({{"TaskNumber", "64"}}, {"NumSimulFuTest"}),
          {{kMissing, "NumSimulFuTest is missing from the settings file and reads 0: Tajima's and "
                      "Fu's tests simulate no sample"}}},
+        {"missing keys of the molecular diversity",
+         settings_file({{"TaskNumber", "2"}},
+                       {"DistanceMethod", "ComputeTheta", "PrintMinSpannNetworkPop"}),
+         {{kMissing, "DistanceMethod is missing from the settings file and reads 0: the "
+                     "molecular diversity counts the differences between haplotypes"},
+          {kMissing, "ComputeTheta is missing from the settings file and reads 0: no theta "
+                     "estimator is computed"},
+          {kMissing, "PrintMinSpannNetworkPop is missing from the settings file and reads 0: no "
+                     "minimum spanning network is computed"}}},
+        // The permutations of the pairwise comparisons run whatever
+        // TestSignificancePairewiseFST says.
+        {"missing keys of the pairwise tables",
+         settings_file({{"TaskNumber", "1024"}, {"ComputePairwiseFST", "1"}, {"PrintFstVals", "1"}},
+                       {"NumPermutationsFST", "TestSignificancePairewiseFST", "PrintSlatkinsDist"}),
+         {{kMissing, "NumPermutationsFST is missing from the settings file and reads 0: the "
+                     "pairwise distances are tested with no permutation"},
+          {kMissing, "PrintSlatkinsDist is missing from the settings file and reads 0: Slatkin's "
+                     "distances and the M values are not printed"}}},
         {"missing simulations of a test not selected",
          settings_file({{"TaskNumber", "1"}}, {"NumSimulFuTest"}), {}},
         {"missing parameters of the spatial fit",
