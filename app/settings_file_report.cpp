@@ -319,6 +319,33 @@ void warn_if_distances_print_nothing(SettingsFileReport const& report, settings 
          details);
 }
 
+// The allele-frequency files and the site frequency spectra are written by
+// the summary of the standard diversity indices only.
+void warn_about_files_without_standard_indices(settings const& s,
+                                               std::vector<std::string>& details)
+{
+    if (selects(s, settings::STANDARD_INDICES))
+        return;
+    const struct {
+        const char* key;
+        int value;
+        const char* files;
+    } keys[] = {
+        {"ComputeAllAlleleFreqs", s.ComputeAllAlleleFreqs, "the allele-frequency files"},
+        {"ComputePopSFS", s.ComputePopSFS, "the site frequency spectra"},
+        {"ComputeJointSFS", s.ComputeJointSFS, "the joint site frequency spectra"},
+        {"ComputeMultiSFS", s.ComputeMultiSFS, "the multidimensional site frequency spectrum"},
+    };
+    for (auto const& k : keys)
+        if (k.value)
+            warn(ANALYSIS_OFF,
+                 std::string(k.key) + "=1 asks for " + k.files
+                     + ", which the standard diversity indices (1) write, but TaskNumber="
+                     + std::to_string(s.TaskNumber)
+                     + " does not select them: no such file is written; add 1 to TaskNumber",
+                 details);
+}
+
 // The pairwise section prints only the tables that their keys ask for, and
 // some tables only beside another one; a table left out so is named.
 void warn_about_pairwise_tables_left_out(SettingsFileReport const& report, settings const& s,
@@ -467,6 +494,7 @@ std::vector<std::string> warn_about_settings_file(SettingsFileReport const& repo
     warn_if_tests_switched_off(report, s, details);
     warn_about_pairwise_tables_left_out(report, s, details);
     warn_if_distances_print_nothing(report, s, details);
+    warn_about_files_without_standard_indices(s, details);
     warn_if_no_analysis(s, details);
     return details;
 }

@@ -113,6 +113,15 @@ TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
                          "are written to a file <sample>.dis of the result folder with "
                          "ComputeConventionalFST=1; the molecular diversity (2) with "
                          "PrintHaplDistMat=1 prints them"}}},
+        {"files of the standard indices not selected",
+         settings_file(
+             {{"TaskNumber", "2"}, {"ComputeAllAlleleFreqs", "1"}, {"ComputeJointSFS", "1"}}),
+         {{kSwitchedOff, "ComputeAllAlleleFreqs=1 asks for the allele-frequency files, which the "
+                         "standard diversity indices (1) write, but TaskNumber=2 does not select "
+                         "them: no such file is written; add 1 to TaskNumber"},
+          {kSwitchedOff, "ComputeJointSFS=1 asks for the joint site frequency spectra, which the "
+                         "standard diversity indices (1) write, but TaskNumber=2 does not select "
+                         "them: no such file is written; add 1 to TaskNumber"}}},
         {"pairwise comparisons without a table", settings_file({{"TaskNumber", "1024"}}),
          {{kStructure, "TaskNumber selects the pairwise comparisons (1024), but PrintFstVals=0, "
                        "PrintMissIntermatchs=0 and ComputeDeltaMuSqr=0 ask for none of their "
@@ -226,7 +235,8 @@ TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
         // The permutations of the pairwise comparisons run whatever
         // TestSignificancePairewiseFST says.
         {"missing keys of the pairwise tables",
-         settings_file({{"TaskNumber", "1024"}, {"ComputePairwiseFST", "1"}, {"PrintFstVals", "1"}},
+         settings_file(
+             {{"TaskNumber", "1024"}, {"ComputePairwiseFST", "1"}, {"PrintFstVals", "1"}},
                        {"NumPermutationsFST", "TestSignificancePairewiseFST", "PrintSlatkinsDist"}),
          {{kMissing, "NumPermutationsFST is missing from the settings file and reads 0: the "
                      "pairwise distances are tested with no permutation"},
