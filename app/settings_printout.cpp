@@ -63,6 +63,11 @@ const char* const kUnobservedHaplotypes =
     "        No distance matrix or spanning network between haplotypes: the haplotypes of"
     " genotypes of unknown phase are not observed\n";
 
+// Haplotypic data hold no individuals whose level the AMOVA could include.
+const char* const kNoIndividuals =
+    "        No individual level (IncludeIndividualLevel=1): haplotypic data hold no"
+    " individuals\n";
+
 void print_diversity_settings(std::ostream& os, settings& s, bool phase_unknown)
 {
     if (s.TaskNumber & settings::STANDARD_INDICES)
@@ -220,6 +225,8 @@ void print_structure_settings(std::ostream& os, settings& s)
         os << "        No. of Permutations = " << s.NumPermutationsAMOVA << "\n";
         if (s.genotypic_data && s.gametic_phase && s.IncludeIndividualLevel)
             os << "        Include Individual level\n";
+        if (!s.genotypic_data && s.IncludeIndividualLevel)
+            os << kNoIndividuals;
         const bool phase_unknown = s.genotypic_data && !s.gametic_phase;
         if (phase_unknown && (s.PrintMinSpannNetworkGlob || s.PrintDistanceMatrix))
             os << kUnobservedHaplotypes;

@@ -200,6 +200,15 @@ TEST_F(SelectedAnalysesE2E, TestsTheDataCannotTakeAreSaid)
          "genotypes of unknown phase are not observed",
          "   !!!No distance matrix or spanning network between haplotypes is printed:\n"
          "      the haplotypes of genotypes of unknown phase are not observed\n"},
+        {"individual level of haplotypes", fixture("dna_structure.drp"),
+         run_settings_text({{"TaskNumber", "512"}, {"HaplAMOVA", "1"},
+                            {"IncludeIndividualLevel", "1"}, {"NumPermutationsAMOVA", "0"}}),
+         "    Analysis of Molecular Variance:\n    -------------------------------\n"
+         "        No. of Permutations = 0\n"
+         "        No individual level (IncludeIndividualLevel=1): haplotypic data hold no "
+         "individuals",
+         "   !!!No individual level in the AMOVA (IncludeIndividualLevel=1):\n"
+         "      haplotypic data hold no individuals\n"},
         {"Hardy-Weinberg with recessive alleles", fixture("recessive.drp"),
          run_settings_text(
              {{"TaskNumber", "32"}, {"MakeHWExactTest", "1"}, {"RecessiveAllelesEM", "1"}}),
