@@ -33,6 +33,7 @@ enum Headline {
     REPEATED_KEY = 217,
     NO_VALUE = 218,
     NO_ANALYSIS = 221,
+    ANALYSIS_OFF = 222,
 };
 
 // The WARNING line, whose headline says what happened, and its detail line.
@@ -69,8 +70,22 @@ bool selects(settings const& s, int bits)
     return (s.TaskNumber & bits) != 0;
 }
 
-// A key that a selected analysis cannot do without: read as 0 when the file
-// lacks it, it leaves that analysis without meaning.
+// The pairwise section prints a table: without one it gets a warning of its
+// own, which names its missing keys.
+bool pairwise_table_asked(settings const& s)
+{
+    return selects(s, settings::PAIRWISE_FST)
+           && (s.PrintFstVals || s.PrintMissIntermatchs || s.ComputeDeltaMuSqr);
+}
+
+bool fitted_expansion(settings const& s)
+{
+    return selects(s, settings::MISMATCH_DISTRIBUTION)
+           && (s.MismatchDemogExp || s.MismatchSpatialExp);
+}
+
+// A key that a selected analysis reads: read as 0 when the file lacks it, it
+// leaves out part of that analysis or changes its values.
 struct NeededKey {
     const char* key;
     std::function<bool(settings const&)> needed;
@@ -85,8 +100,38 @@ const NeededKey kNeededKeys[] = {
      "transitions are not counted in DNA samples"},
     {"TranversionWeight", [](settings const&) { return true; },
      "transversions are not counted in DNA samples"},
+    {"DistanceMethod", [](settings const& s) { return selects(s, settings::MOLECULAR_DIVERSITY); },
+     "the molecular diversity counts the differences between haplotypes"},
+    {"ComputeTheta", [](settings const& s) { return selects(s, settings::MOLECULAR_DIVERSITY); },
+     "no theta estimator is computed"},
+    // PrintPopDistMat, when given, decides both keys of the matrix.
+    {"PrintHaplDistMat",
+     [](settings const& s) {
+         return selects(s, settings::MOLECULAR_DIVERSITY)
+                && s.keys_missing_from_file.count("PrintPopDistMat");
+     },
+     "no distance matrix between haplotypes is printed"},
+    {"PrintMinSpannNetworkPop",
+     [](settings const& s) { return selects(s, settings::MOLECULAR_DIVERSITY); },
+     "no minimum spanning network is computed"},
+    {"MismatchDemogExp",
+     [](settings const& s) { return selects(s, settings::MISMATCH_DISTRIBUTION); },
+     "the sudden expansion is not fitted"},
+    {"MismatchSpatialExp",
+     [](settings const& s) { return selects(s, settings::MISMATCH_DISTRIBUTION); },
+     "the spatial expansion is not fitted"},
     {"MismatchSpatialExpNumParams", [](settings const& s) { return s.MismatchSpatialExp; },
      "the spatial expansion is not fitted (2, 3 or 4 parameters)"},
+    {"NumBootExpDem", fitted_expansion, "the expansion fits get no bootstrap replicate"},
+    {"ComputeAllHaplotypesEM",
+     [](settings const& s) { return selects(s, settings::HAPLOTYPE_FREQUENCIES); },
+     "the haplotype frequencies of genotypes of unknown phase are not estimated by EM"},
+    {"ComputeAllAllelesEM",
+     [](settings const& s) { return selects(s, settings::HAPLOTYPE_FREQUENCIES); },
+     "the allele frequencies are not estimated by EM"},
+    {"ComputeDvalues",
+     [](settings const& s) { return selects(s, settings::LINKAGE_DISEQUILIBRIUM); },
+     "the coefficients D and D' are not computed"},
     {"NumSimulFuTest",
      [](settings const& s) { return selects(s, settings::TAJIMA_TEST | settings::FU_FS_TEST); },
      "Tajima's and Fu's tests simulate no sample"},
@@ -115,15 +160,32 @@ const NeededKey kNeededKeys[] = {
          return selects(s, settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA);
      },
      "the AMOVA is tested with no permutation"},
+    {"IncludeIndividualLevel",
+     [](settings const& s) {
+         return selects(s, settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA);
+     },
+     "the AMOVA of genotypes has no individual level"},
     {"ComputePairwiseFST", [](settings const& s) { return selects(s, settings::PAIRWISE_FST); },
      "the pairwise FSTs are not computed for their own table"},
+    // The number of permutations alone decides whether they are tested.
     {"NumPermutationsFST",
      [](settings const& s) {
-         return selects(s, settings::PAIRWISE_FST) && s.TestSignificancePairewiseFST;
+         return selects(s, settings::PAIRWISE_FST)
+                && (s.ComputePairwiseFST || s.PrintMissIntermatchs);
      },
      "the pairwise distances are tested with no permutation"},
+    {"PrintFstVals", pairwise_table_asked, "the pairwise FSTs are not printed"},
+    {"PrintMissIntermatchs", pairwise_table_asked,
+     "the mean pairwise differences are not printed"},
+    {"PrintConcestryCoeff", pairwise_table_asked, "the coancestry coefficients are not printed"},
+    {"PrintSlatkinsDist", pairwise_table_asked,
+     "Slatkin's distances and the M values are not printed"},
+    {"UnequalPopSizeDiv", pairwise_table_asked, "no divergence time is estimated"},
     {"FSTSignifLevel", [](settings const& s) { return selects(s, settings::PAIRWISE_FST); },
      "no pairwise distance is reported as significant"},
+    {"NumDememoPopDiff",
+     [](settings const& s) { return selects(s, settings::EXACT_DIFFERENTIATION_TEST); },
+     "the chain of the exact test of differentiation has no dememorisation step"},
     {"SignLevelPopDiff",
      [](settings const& s) { return selects(s, settings::EXACT_DIFFERENTIATION_TEST); },
      "no population difference is reported as significant"},
@@ -213,6 +275,119 @@ void warn_if_amova_switched_off(SettingsFileReport const& report, settings const
          details);
 }
 
+// A selected test whose own switch is off runs no test: the Hardy-Weinberg
+// section prints an empty table, the linkage section no P-value of its own.
+void warn_if_tests_switched_off(SettingsFileReport const& report, settings const& s,
+                                std::vector<std::string>& details)
+{
+    const struct {
+        int bit;
+        const char* analysis;
+        const char* key;
+        int value;
+        const char* left_out;
+    } tests[] = {
+        {settings::LINKAGE_DISEQUILIBRIUM, "the linkage disequilibrium test (16)",
+         "MakeExactTestLD", s.MakeExactTestLD,
+         "no exact test (permutation test for genotypes of unknown phase) is run"},
+        {settings::HARDY_WEINBERG, "the Hardy-Weinberg test (32)", "MakeHWExactTest",
+         s.MakeHWExactTest, "no test is run"},
+    };
+    for (auto const& test : tests)
+        if (selects(s, test.bit) && test.value == 0)
+            warn(ANALYSIS_OFF,
+                 "TaskNumber selects " + std::string(test.analysis) + ", but "
+                     + switch_off_text(report, test.key) + " switches it off: " + test.left_out
+                     + "; set " + test.key + "=1 to run it",
+                 details);
+}
+
+// The distances between the haplotypes of each sample (2048) are written
+// to files of their own with conventional F-statistics only; otherwise the
+// bit prints nothing.
+void warn_if_distances_print_nothing(SettingsFileReport const& report, settings const& s,
+                                     std::vector<std::string>& details)
+{
+    if (!selects(s, settings::PAIRWISE_DISTANCES) || s.ComputeConventionalFST)
+        return;
+    warn(ANALYSIS_OFF,
+         "TaskNumber selects the distances between the haplotypes of each sample (2048), but "
+             + switch_off_text(report, "ComputeConventionalFST")
+             + " leaves them without output: they are written to a file <sample>.dis of the"
+               " result folder with ComputeConventionalFST=1; the molecular diversity (2) with"
+               " PrintHaplDistMat=1 prints them",
+         details);
+}
+
+// The allele-frequency files and the site frequency spectra are written by
+// the summary of the standard diversity indices only.
+void warn_about_files_without_standard_indices(settings const& s,
+                                               std::vector<std::string>& details)
+{
+    if (selects(s, settings::STANDARD_INDICES))
+        return;
+    const struct {
+        const char* key;
+        int value;
+        const char* files;
+    } keys[] = {
+        {"ComputeAllAlleleFreqs", s.ComputeAllAlleleFreqs, "the allele-frequency files"},
+        {"ComputePopSFS", s.ComputePopSFS, "the site frequency spectra"},
+        {"ComputeJointSFS", s.ComputeJointSFS, "the joint site frequency spectra"},
+        {"ComputeMultiSFS", s.ComputeMultiSFS, "the multidimensional site frequency spectrum"},
+    };
+    for (auto const& k : keys)
+        if (k.value)
+            warn(ANALYSIS_OFF,
+                 std::string(k.key) + "=1 asks for " + k.files
+                     + ", which the standard diversity indices (1) write, but TaskNumber="
+                     + std::to_string(s.TaskNumber)
+                     + " does not select them: no such file is written; add 1 to TaskNumber",
+                 details);
+}
+
+// The pairwise section prints only the tables that their keys ask for, and
+// some tables only beside another one; a table left out so is named.
+void warn_about_pairwise_tables_left_out(SettingsFileReport const& report, settings const& s,
+                                         std::vector<std::string>& details)
+{
+    if (!selects(s, settings::PAIRWISE_FST))
+        return;
+    if (!s.PrintFstVals && !s.PrintMissIntermatchs && !s.ComputeDeltaMuSqr) {
+        warn(STRUCTURE_OFF,
+             "TaskNumber selects the pairwise comparisons (1024), but "
+                 + switch_off_text(report, "PrintFstVals") + ", "
+                 + switch_off_text(report, "PrintMissIntermatchs") + " and "
+                 + switch_off_text(report, "ComputeDeltaMuSqr")
+                 + " ask for none of their tables: the section lists the samples only; set"
+                   " PrintFstVals=1 (with ComputePairwiseFST=1) to print the pairwise FSTs",
+             details);
+        return;
+    }
+    const struct {
+        const char* key;
+        int value;
+        const char* tables;
+        const char* beside;      // the table they are printed with
+        const char* beside_key;  // and its key
+        int beside_value;
+    } dependent[] = {
+        {"PrintConcestryCoeff", s.PrintConcestryCoeff, "the coancestry coefficients",
+         "the pairwise FSTs", "PrintFstVals", s.PrintFstVals},
+        {"PrintSlatkinsDist", s.PrintSlatkinsDist, "Slatkin's distances and the M values",
+         "the pairwise FSTs", "PrintFstVals", s.PrintFstVals},
+        {"UnequalPopSizeDiv", s.UnequalPopSizeDiv, "the divergence times",
+         "the mean pairwise differences", "PrintMissIntermatchs", s.PrintMissIntermatchs},
+    };
+    for (auto const& d : dependent)
+        if (d.value && !d.beside_value)
+            warn(ANALYSIS_OFF,
+                 std::string(d.key) + "=1 prints " + d.tables + " with " + d.beside + ", but "
+                     + switch_off_text(report, d.beside_key) + ": they are left out; set "
+                     + d.beside_key + "=1 to print them",
+                 details);
+}
+
 // A run that analyses nothing says so: the results hold the project's
 // description only, which a batch could take for a run of its analyses.
 void warn_if_no_analysis(settings const& s, std::vector<std::string>& details)
@@ -299,6 +474,15 @@ std::vector<std::string> warn_about_settings_file(SettingsFileReport const& repo
              n.key + "=" + n.text + " is beyond the integer range: " + n.key + " is read as "
                  + n.used,
              details);
+    if (report.replaced_hapl_dist_mat >= 0)
+        warn(REPEATED_KEY,
+             "PrintHaplDistMat=" + std::to_string(report.replaced_hapl_dist_mat)
+                 + " and PrintPopDistMat=" + std::to_string(s.PrintPopDistMat)
+                 + " give one setting two values: PrintPopDistMat decides both, so the distance"
+                   " matrix between haplotypes is "
+                 + (s.PrintPopDistMat ? "printed" : "not printed")
+                 + "; give both keys the same value",
+             details);
     warn_out_of_range(report, s, details);
     for (NeededKey const& k : kNeededKeys)
         if (report.missing_keys.count(k.key) && k.needed(s))
@@ -307,6 +491,10 @@ std::vector<std::string> warn_about_settings_file(SettingsFileReport const& repo
                      + k.consequence,
                  details);
     warn_if_amova_switched_off(report, s, details);
+    warn_if_tests_switched_off(report, s, details);
+    warn_about_pairwise_tables_left_out(report, s, details);
+    warn_if_distances_print_nothing(report, s, details);
+    warn_about_files_without_standard_indices(s, details);
     warn_if_no_analysis(s, details);
     return details;
 }

@@ -51,6 +51,9 @@ struct SettingsFileReport {
         int value;  // the code the file gives
     };
     std::vector<CodeReadAsZero> distance_codes_read_as_0;
+    // PrintHaplDistMat as the file gives it, when PrintPopDistMat, which
+    // decides both, gives another value; -1 otherwise.
+    int replaced_hapl_dist_mat = -1;
 
     // The file gives the key a line without a value, or a value that is no number.
     bool names_without_number(std::string const& key) const;

@@ -57,6 +57,17 @@ void print_general_settings(std::ostream& os, settings& s)
        << " -------------\n\n";
 }
 
+// The run switches the printouts of distances between haplotypes off for
+// genotypes of unknown phase, whose haplotypes are not observed.
+const char* const kUnobservedHaplotypes =
+    "        No distance matrix or spanning network between haplotypes: the haplotypes of"
+    " genotypes of unknown phase are not observed\n";
+
+// Haplotypic data hold no individuals whose level the AMOVA could include.
+const char* const kNoIndividuals =
+    "        No individual level (IncludeIndividualLevel=1): haplotypic data hold no"
+    " individuals\n";
+
 void print_diversity_settings(std::ostream& os, settings& s, bool phase_unknown)
 {
     if (s.TaskNumber & settings::STANDARD_INDICES)
@@ -71,9 +82,11 @@ void print_diversity_settings(std::ostream& os, settings& s, bool phase_unknown)
         os << "        Theta estimators   : \n";
         print_theta_estimators(os, s.ComputeTheta);
         os << "\n";
-        if (s.PrintMinSpannNetworkPop)
+        if (phase_unknown && (s.PrintMinSpannNetworkPop || s.PrintHaplDistMat))
+            os << kUnobservedHaplotypes;
+        else if (s.PrintMinSpannNetworkPop)
             os << "        Compute minimum spanning network between haplotypes\n";
-        if (s.PrintHaplDistMat)
+        if (s.PrintHaplDistMat && !phase_unknown)
             os << "        Print out inter-haplotypic distance matrix\n";
     }
     if (s.TaskNumber & settings::MISMATCH_DISTRIBUTION) {
@@ -143,7 +156,7 @@ void print_equilibrium_test_settings(std::ostream& os, settings& s, bool phase_u
     if (s.TaskNumber & settings::HARDY_WEINBERG) {
         os << "    Hardy-Weinberg equilibrium test:\n"
            << "    --------------------------------\n";
-        if (s.genotypic_data) {
+        if (s.genotypic_data && !s.RecessiveAllelesEM) {
             os << "        No. of steps in Markov chain      = " << s.MarkovChainStepsHW << "\n";
             os << "        No. of Dememorisation Steps       = " << s.MarkovChainDememorisationStepsHW
                << "\n";
@@ -151,6 +164,9 @@ void print_equilibrium_test_settings(std::ostream& os, settings& s, bool phase_u
             if (s.TypeOfTestHW == 0) os << "        Test association at the Locus level\n";
             if (s.TypeOfTestHW == 1) os << "        Test association at the Haplotype level\n";
             if (s.TypeOfTestHW == 2) os << "        Test association at the Locus and Haplotype levels\n";
+        } else if (s.genotypic_data) {
+            os << "\n      Test is not possible with recessive alleles (RecessiveAllelesEM=1),"
+                  " skipping task...\n";
         } else {
             os << "\n      Test is only possible for genotypic data, skipping task...\n";
         }
@@ -209,9 +225,14 @@ void print_structure_settings(std::ostream& os, settings& s)
         os << "        No. of Permutations = " << s.NumPermutationsAMOVA << "\n";
         if (s.genotypic_data && s.gametic_phase && s.IncludeIndividualLevel)
             os << "        Include Individual level\n";
-        if (s.PrintMinSpannNetworkGlob)
+        if (!s.genotypic_data && s.IncludeIndividualLevel)
+            os << kNoIndividuals;
+        const bool phase_unknown = s.genotypic_data && !s.gametic_phase;
+        if (phase_unknown && (s.PrintMinSpannNetworkGlob || s.PrintDistanceMatrix))
+            os << kUnobservedHaplotypes;
+        else if (s.PrintMinSpannNetworkGlob)
             os << "        Compute minimum spanning network between all haplotypes in the sample\n";
-        if (s.PrintDistanceMatrix)
+        if (s.PrintDistanceMatrix && !phase_unknown)
             os << "        Print out inter-haplotypic distance matrix\n";
         os << "\n";
     }

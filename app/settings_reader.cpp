@@ -202,8 +202,11 @@ void settings::read_settings(my_string& file_name, bool warn)
     r.always("ComputeTheta", ComputeTheta);
     r.always("PrintPopDistMat", PrintPopDistMat);
     // Both keys mean the same; a file that gives PrintPopDistMat decides both.
-    if (r.find("PrintPopDistMat"))
+    if (r.find("PrintPopDistMat")) {
+        if (PrintHaplDistMat != PrintPopDistMat && r.find("PrintHaplDistMat"))
+            report.replaced_hapl_dist_mat = PrintHaplDistMat;
         PrintHaplDistMat = PrintPopDistMat;
+    }
     r.always("ComputePopSFS", ComputePopSFS);
     r.always("ComputeJointSFS", ComputeJointSFS);
     r.always("ComputeMultiSFS", ComputeMultiSFS);

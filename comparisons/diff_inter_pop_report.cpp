@@ -76,6 +76,26 @@ void print_significance(std::ostream& out, TriMat const& p, int n, double level)
     out << "\n" << rule << std::endl;
 }
 
+// The test compares the genotype or haplotype counts of two samples or more;
+// recessive data of unknown phase give no such counts. A test not made says
+// why, in the results and the log. True when it is not made.
+bool say_why_not_made(std::ostream& out, Samples const& samples)
+{
+    const int n = samples.Populations.count;
+    std::string why;
+    if (samples.GenotypicData && !samples.GameticPhase && samples.RecessiveData)
+        why = "it is not made on recessive data of unknown gametic phase";
+    else if (n < 2)
+        why = "it compares two samples or more, and this level has " + std::to_string(n);
+    else
+        return false;
+    const std::string text =
+        "\nExact test of population differentiation: " + why + ", skipping task...\n";
+    out << text;
+    *_ZOS_ << text;
+    return true;
+}
+
 }  // namespace
 
 void DiffInterPop::make_all_tests()
@@ -85,9 +105,9 @@ void DiffInterPop::make_all_tests()
         return;
     }
     const int n = samples->Populations.count;
-    if ((samples->GenotypicData && !samples->GameticPhase && samples->RecessiveData) || n < 2)
-        return;
     settings& s = *run_settings;
+    if (say_why_not_made(*s.results_stream, *samples))
+        return;
     std::ostream& out = *s.results_stream;
     std::snprintf(settings::message, sizeof settings::message, "%s",
                   "Making population differentiation test...");

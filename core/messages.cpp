@@ -230,6 +230,7 @@ const char* const message_texts[] = {
     /* 219 */ "tree-menu script of the result browser not found",
     /* 220 */ "tree-menu script and XML style sheet of the result browser not found",
     /* 221 */ "no analysis selected in settings file",
+    /* 222 */ "selected analysis switched off by another setting",
 };
 
 static_assert(sizeof(message_texts) / sizeof(message_texts[0]) == Errors::NUM_MESSAGES,

@@ -142,6 +142,16 @@ void choose_structure_distances(Project& p)
     }
 }
 
+// The settings section of the results says it as well.
+void say_no_individual_level_in_haplotypes(Project& p)
+{
+    settings& s = p.run_settings;
+    if ((s.TaskNumber & settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA)
+        && s.IncludeIndividualLevel && !genotypic_samples(p))
+        *_ZOS_ << "   !!!No individual level in the AMOVA (IncludeIndividualLevel=1):\n"
+               << "      haplotypic data hold no individuals\n";
+}
+
 void skip_amova_without_structure(Project& p)
 {
     settings& s = p.run_settings;
@@ -196,6 +206,13 @@ void no_haplotype_printouts_for_unknown_phase(Project& p)
     if (!unknown_phase(p))
         return;
     settings& s = p.run_settings;
+    const bool asked = ((s.TaskNumber & settings::MOLECULAR_DIVERSITY)
+                        && (s.PrintHaplDistMat || s.PrintMinSpannNetworkPop))
+                       || ((s.TaskNumber & settings::AMOVA)
+                           && (s.PrintDistanceMatrix || s.PrintMinSpannNetworkGlob));
+    if (asked)
+        *_ZOS_ << "   !!!No distance matrix or spanning network between haplotypes is printed:\n"
+               << "      the haplotypes of genotypes of unknown phase are not observed\n";
     s.PrintMinSpannNetworkPop = 0;
     s.PrintMinSpannNetworkGlob = 0;
     s.PrintDistanceMatrix = 0;
@@ -291,6 +308,7 @@ int Project::make_run_possible()
         choose_structure_distances(*this);
     }
     skip_amova_without_structure(*this);
+    say_no_individual_level_in_haplotypes(*this);
     *_ZOS_ << "  done!" << std::endl;
 
     check_selected_settings(*this);

@@ -190,6 +190,33 @@ TEST_F(SelectedAnalysesE2E, TestsTheDataCannotTakeAreSaid)
          "\n      Test is only possible for genotypic data, skipping task...\n",
          "     !!!Hardy-Weinberg disequilibrium test is not possible on Haplotypic data,\n"
          "        this task will be skipped.\n"},
+        {"distances between haplotypes of unknown phase", cats,
+         run_settings_text({{"TaskNumber", "2"}, {"PrintHaplDistMat", "1"},
+                            {"PrintPopDistMat", "1"}, {"PrintMinSpannNetworkPop", "1"}}),
+         "    Molecular Diversity:\n    --------------------\n"
+         "        Molecular Distance :No. of different alleles (FST)\n"
+         "        GammaA Value       = 0\n        Theta estimators   : \n\n"
+         "        No distance matrix or spanning network between haplotypes: the haplotypes of "
+         "genotypes of unknown phase are not observed",
+         "   !!!No distance matrix or spanning network between haplotypes is printed:\n"
+         "      the haplotypes of genotypes of unknown phase are not observed\n"},
+        {"individual level of haplotypes", fixture("dna_structure.drp"),
+         run_settings_text({{"TaskNumber", "512"}, {"HaplAMOVA", "1"},
+                            {"IncludeIndividualLevel", "1"}, {"NumPermutationsAMOVA", "0"}}),
+         "    Analysis of Molecular Variance:\n    -------------------------------\n"
+         "        No. of Permutations = 0\n"
+         "        No individual level (IncludeIndividualLevel=1): haplotypic data hold no "
+         "individuals",
+         "   !!!No individual level in the AMOVA (IncludeIndividualLevel=1):\n"
+         "      haplotypic data hold no individuals\n"},
+        {"Hardy-Weinberg with recessive alleles", fixture("recessive.drp"),
+         run_settings_text(
+             {{"TaskNumber", "32"}, {"MakeHWExactTest", "1"}, {"RecessiveAllelesEM", "1"}}),
+         "    Hardy-Weinberg equilibrium test:\n    --------------------------------\n"
+         "\n      Test is not possible with recessive alleles (RecessiveAllelesEM=1), skipping "
+         "task...\n",
+         "   !!!Hardy-Weinberg disequilibrium test is not possible with recessive data,\n"
+         "      skipping task...\n"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

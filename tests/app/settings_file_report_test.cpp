@@ -30,6 +30,8 @@ const std::string kOutOfRange = "value assigned to keyword is outside its range"
 const std::string kRepeated = "keyword given more than once in settings file";
 const std::string kNoValue = "keyword without a value in settings file";
 const std::string kNoAnalysis = "no analysis selected in settings file";
+const std::string kSwitchedOff = "selected analysis switched off by another setting";
+const std::string kStructure = "unable to compute Genetic Structure with current settings";
 const std::string kNothingSelected =
     "No analysis was selected: TaskNumber=0 selects none, and DetectSelectedLoci=0 asks for no "
     "selection scan; the project is only read";
@@ -92,7 +94,48 @@ protected:
 TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
 {
     const Case cases[] = {
-        {"complete file", settings_file({{"TaskNumber", "16895"}}), {}},
+        {"complete file",
+         settings_file(
+             {{"TaskNumber", "16895"}, {"MakeHWExactTest", "1"}, {"MakeExactTestLD", "1"}}),
+         {}},
+        // A selected analysis that its own keys switch off, or a table that
+        // is printed only beside one that is not asked for.
+        {"tests switched off", settings_file({{"TaskNumber", "48"}}, {"MakeHWExactTest"}),
+         {{kSwitchedOff, "TaskNumber selects the linkage disequilibrium test (16), but "
+                         "MakeExactTestLD=0 switches it off: no exact test (permutation test for "
+                         "genotypes of unknown phase) is run; set MakeExactTestLD=1 to run it"},
+          {kSwitchedOff, "TaskNumber selects the Hardy-Weinberg test (32), but MakeHWExactTest "
+                         "(missing, read as 0) switches it off: no test is run; set "
+                         "MakeHWExactTest=1 to run it"}}},
+        {"distances of each sample without output", settings_file({{"TaskNumber", "2048"}}),
+         {{kSwitchedOff, "TaskNumber selects the distances between the haplotypes of each sample "
+                         "(2048), but ComputeConventionalFST=0 leaves them without output: they "
+                         "are written to a file <sample>.dis of the result folder with "
+                         "ComputeConventionalFST=1; the molecular diversity (2) with "
+                         "PrintHaplDistMat=1 prints them"}}},
+        {"files of the standard indices not selected",
+         settings_file(
+             {{"TaskNumber", "2"}, {"ComputeAllAlleleFreqs", "1"}, {"ComputeJointSFS", "1"}}),
+         {{kSwitchedOff, "ComputeAllAlleleFreqs=1 asks for the allele-frequency files, which the "
+                         "standard diversity indices (1) write, but TaskNumber=2 does not select "
+                         "them: no such file is written; add 1 to TaskNumber"},
+          {kSwitchedOff, "ComputeJointSFS=1 asks for the joint site frequency spectra, which the "
+                         "standard diversity indices (1) write, but TaskNumber=2 does not select "
+                         "them: no such file is written; add 1 to TaskNumber"}}},
+        {"pairwise comparisons without a table", settings_file({{"TaskNumber", "1024"}}),
+         {{kStructure, "TaskNumber selects the pairwise comparisons (1024), but PrintFstVals=0, "
+                       "PrintMissIntermatchs=0 and ComputeDeltaMuSqr=0 ask for none of their "
+                       "tables: the section lists the samples only; set PrintFstVals=1 (with "
+                       "ComputePairwiseFST=1) to print the pairwise FSTs"}}},
+        {"tables beside tables not asked for",
+         settings_file({{"TaskNumber", "1024"}, {"ComputeDeltaMuSqr", "1"},
+                        {"PrintSlatkinsDist", "1"}, {"UnequalPopSizeDiv", "1"}}),
+         {{kSwitchedOff, "PrintSlatkinsDist=1 prints Slatkin's distances and the M values with "
+                         "the pairwise FSTs, but PrintFstVals=0: they are left out; set "
+                         "PrintFstVals=1 to print them"},
+          {kSwitchedOff, "UnequalPopSizeDiv=1 prints the divergence times with the mean pairwise "
+                         "differences, but PrintMissIntermatchs=0: they are left out; set "
+                         "PrintMissIntermatchs=1 to print them"}}},
         {"misspelt key", settings_file({}, {}, "NumPermutationAMOVA=50\n"),
          {{kUnknown, "Unknown key in the settings file: \"NumPermutationAMOVA=50\" is not used"}}},
         {"count that is no number", settings_file({{"NumPermutationsAMOVA", "abc"}}),
@@ -125,6 +168,11 @@ TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
         {"negative decimals in an integer key", settings_file({{"InitialCondEMLD", "-3.7"}}),
          {{kNotAnInteger, "InitialCondEMLD=-3.7 is not an integer: InitialCondEMLD is read as -3"}}},
         {"integer in a real key", settings_file({{"SignificanceLevelLD", "1"}}), {}},
+        {"the two keys of the distance matrix at two values",
+         settings_file({{"PrintHaplDistMat", "1"}}),
+         {{kRepeated, "PrintHaplDistMat=1 and PrintPopDistMat=0 give one setting two values: "
+                      "PrintPopDistMat decides both, so the distance matrix between haplotypes "
+                      "is not printed; give both keys the same value"}}},
         {"key given twice", settings_file({{"NumPermutationsAMOVA", "100"}}, {},
                                           "NumPermutationsAMOVA=200\n"),
          {{kRepeated, "NumPermutationsAMOVA is given on 2 lines of the settings file: the first "
@@ -175,6 +223,25 @@ TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
          settings_file({{"TaskNumber", "64"}}, {"NumSimulFuTest"}),
          {{kMissing, "NumSimulFuTest is missing from the settings file and reads 0: Tajima's and "
                      "Fu's tests simulate no sample"}}},
+        {"missing keys of the molecular diversity",
+         settings_file({{"TaskNumber", "2"}},
+                       {"DistanceMethod", "ComputeTheta", "PrintMinSpannNetworkPop"}),
+         {{kMissing, "DistanceMethod is missing from the settings file and reads 0: the "
+                     "molecular diversity counts the differences between haplotypes"},
+          {kMissing, "ComputeTheta is missing from the settings file and reads 0: no theta "
+                     "estimator is computed"},
+          {kMissing, "PrintMinSpannNetworkPop is missing from the settings file and reads 0: no "
+                     "minimum spanning network is computed"}}},
+        // The permutations of the pairwise comparisons run whatever
+        // TestSignificancePairewiseFST says.
+        {"missing keys of the pairwise tables",
+         settings_file(
+             {{"TaskNumber", "1024"}, {"ComputePairwiseFST", "1"}, {"PrintFstVals", "1"}},
+                       {"NumPermutationsFST", "TestSignificancePairewiseFST", "PrintSlatkinsDist"}),
+         {{kMissing, "NumPermutationsFST is missing from the settings file and reads 0: the "
+                     "pairwise distances are tested with no permutation"},
+          {kMissing, "PrintSlatkinsDist is missing from the settings file and reads 0: Slatkin's "
+                     "distances and the M values are not printed"}}},
         {"missing simulations of a test not selected",
          settings_file({{"TaskNumber", "1"}}, {"NumSimulFuTest"}), {}},
         {"missing parameters of the spatial fit",

@@ -360,12 +360,35 @@ TEST_F(DiffInterPopTest, PEqualToTheLevelAndChainsThatDidNotRun)
     EXPECT_THAT(text, HasSubstr("absurde P-value of -1:"));
 }
 
-TEST_F(DiffInterPopTest, OneSampleWritesNothing)
+// A test that cannot be made says why, in the results and the log, and
+// prints no table.
+TEST_F(DiffInterPopTest, TestNotMadeSaysWhy)
 {
     set_samples({{3, 1}});
-    DiffInterPop test(s, &samples);
-    test.make_all_tests();
-    EXPECT_EQ(output(), "");
+    const struct {
+        const char* name;
+        int recessive;
+        const char* why;
+    } cases[] = {
+        {"one sample", 0, "it compares two samples or more, and this level has 1"},
+        {"recessive data of unknown phase", 1,
+         "it is not made on recessive data of unknown gametic phase"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        results.close();
+        results.open((dir / "p.htm").string(), std::ios::out | std::ios::trunc);
+        samples.GenotypicData = c.recessive;
+        samples.GameticPhase = !c.recessive;
+        samples.RecessiveData = c.recessive;
+        DiffInterPop test(s, &samples);
+        test.make_all_tests();
+        const std::string note =
+            "\nExact test of population differentiation: " + std::string(c.why)
+            + ", skipping task...\n";
+        EXPECT_EQ(output(), note);
+        EXPECT_THAT(take_log(), HasSubstr(note));
+    }
 }
 
 // Genotypic samples of unknown phase are compared by multi-locus genotype:

@@ -475,10 +475,11 @@ TEST(MessageTableTest, HoldsTheFixedTextsInOrder)
         /* 219 */ "tree-menu script of the result browser not found",
         /* 220 */ "tree-menu script and XML style sheet of the result browser not found",
         /* 221 */ "no analysis selected in settings file",
+        /* 222 */ "selected analysis switched off by another setting",
     };
-    ASSERT_EQ(E.messages.count, 222);
-    ASSERT_EQ(sizeof texts / sizeof texts[0], 222u);
-    for (int i = 0; i < 222; i++)
+    ASSERT_EQ(E.messages.count, 223);
+    ASSERT_EQ(sizeof texts / sizeof texts[0], 223u);
+    for (int i = 0; i < 223; i++)
         EXPECT_EQ(std::string(E.messages[i].str), texts[i]) << "message " << i;
 }
 
