@@ -89,8 +89,8 @@ TEST_F(ErrorsLogTest, KindsAreTaggedCountedAndEchoed)
         // Indices outside the table give a generic text instead of a crash.
         {INFO, "f9", 300, "   9 #[INFO # 2] from function \"f9\" : unknown message 300",
          " #[INFO # 2] : unknown message 300"},
-        {WARNING, "f10", 222, "  10 #[WARNING # 3] from function \"f10\" : unknown message 222",
-         " #[WARNING # 3] : unknown message 222"},
+        {WARNING, "f10", 223, "  10 #[WARNING # 3] from function \"f10\" : unknown message 223",
+         " #[WARNING # 3] : unknown message 223"},
         {ERROR, "f11", -2, "  11 #[ERROR # 5] from function \"f11\" : unknown message -2",
          " #[ERROR # 5] : unknown message -2"},
     };
