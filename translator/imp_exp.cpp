@@ -382,6 +382,14 @@ int imp_exp::refuse_long_alleles(const char* format)
     return refuse(text.c_str());
 }
 
+int imp_exp::refuse_too_many_records(const char* format, long long count, const char* records)
+{
+    std::string text = "  The data make " + std::to_string(count) + " " + records
+                       + ", one per gene copy, more than the " + std::to_string(MAX_LISTED_RECORDS)
+                       + "\n  that a translation writes into " + format + " format.\n";
+    return refuse(text.c_str());
+}
+
 void imp_exp::tell(std::string const& text)
 {
     std::cout << text << std::flush;

@@ -20,7 +20,7 @@
 // writers use it, and is replaced by it.
 //
 // The sequence section ends at the first line after a blank line that is not
-// a taxon line; that line gives the name of the one sample, in which every
+// a taxon line (after several, at the second blank line); that line gives the name of the one sample, in which every
 // taxon is a haplotype of count 1: the text of a line that is one comment, as
 // the Mega writer puts the name there, else the line itself, as files of
 // earlier versions have it. Without such a line the sample is named
@@ -38,7 +38,8 @@
 // taken from the Mega distance file that the Mega writer puts beside a
 // sequence file (see sequence_export.h) when that file is there and its taxa
 // are the sequences' taxa. Distances that do not fit the taxa are left out,
-// as the console and the log say: the project reader would refuse them.
+// as the console and the log say: the project reader would refuse them. A
+// taxon line among them is a taxon that the file would lose: it is refused.
 //
 // A file without any taxon (empty, or a title and comments only) is refused:
 // the cause goes to the log and the translation fails.
@@ -193,6 +194,7 @@ private:
     std::string line;
     std::unordered_map<std::string, std::size_t> index;  // name -> position
     std::size_t current = 0;                             // position of the current name
+    std::string first_row;  // the line after the end line and blank lines, when read already
 
     bool read(std::string& text)
     {
@@ -210,16 +212,21 @@ private:
     {
         take_line();
         for (;;) {
-            bool after_blank = false;
+            int blanks = 0;
             bool have = read(line);
-            if (have && imp_exp::is_line_blank(line)) {
+            while (have && imp_exp::is_line_blank(line)) {
                 have = read(line);
-                after_blank = true;
+                ++blanks;
             }
             if (!have)
                 return;
-            if (!is_taxon_line(line) && after_blank) {
-                end_line = line;
+            if (!is_taxon_line(line) && blanks > 0) {
+                // After two blank lines, the second is the end line (an
+                // empty sample name, as the Mega writer leaves it).
+                if (blanks == 1)
+                    end_line = line;
+                else
+                    first_row = line;
                 return;
             }
             take_line();
@@ -265,6 +272,12 @@ private:
     // The lines after the end line, one blank line skipped.
     void read_distances()
     {
+        if (!first_row.empty()) {
+            distance_rows.push_back(first_row);
+            while (read(line))
+                distance_rows.push_back(line);
+            return;
+        }
         if (!read(line))
             return;
         if (imp_exp::is_line_blank(line) && !read(line))
@@ -482,6 +495,14 @@ int imp_exp::read_mega()
         if (!have_matrix && file.distances_only()) {
             log_cause("The distances of the Mega distance file make no lower triangle over its "
                       "taxa: " + cause + ", nothing is read");
+            return 0;
+        }
+        auto taxon = std::find_if(file.distance_rows.begin(), file.distance_rows.end(),
+                                  [](std::string const& row) { return row.rfind('#', 0) == 0; });
+        if (!have_matrix && taxon != file.distance_rows.end()) {
+            log_cause("The Mega file holds the taxon line \"" + *taxon
+                      + "\" after the line that ends its taxa, \"" + file.end_line
+                      + "\": nothing is read");
             return 0;
         }
         if (!have_matrix)

@@ -59,6 +59,8 @@ TEST_F(MegaTest, MegaSequencesBecomeOneSampleWhateverTheLayout)
         {"tab after the name", "#A\tACGT\tACGT\n", "A 1 ACGTACGT\n"},
         {"names are case-sensitive", "#a AC\n#A GT\n", "a 1 AC\nA 1 GT\n"},
         {"three empty lines and the end", "#A ACGT\n\n\n\n", "A 1 ACGT\n"},
+        {"blocks apart by two blank lines", "#A AC\n#B GT\n\n\n#A GG\n#B TT\n",
+         "A 1 ACGG\nB 1 GTTT\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,6 +242,16 @@ TEST_F(MegaTest, MegaSequencesKeepTheDistancesAfterThemOnlyWhenTheyFitTheTaxa)
     EXPECT_EQ(status, 1);
     EXPECT_THAT(text, Not(HasSubstr("DistanceMatrix")));
     EXPECT_THAT(text, HasSubstr("SampleSize=5\n"));
+}
+
+TEST_F(MegaTest, MegaTaxonAfterTheEndOfTheTaxaIsRefused)
+{
+    // The line after a blank line ends the taxa (it names the sample); a
+    // taxon after it would be left out with the distances.
+    EXPECT_EQ(read_mega("#A AC\n#B GT\n\n\"North\"\n#C GG\n"), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_THAT(take_log(), HasSubstr("\n\t\tThe Mega file holds the taxon line \"#C GG\" after "
+                                      "the line that ends its taxa, \"\"North\"\": nothing is read\n"));
 }
 
 TEST_F(MegaTest, MegaFileWithoutTaxaIsRefused)
