@@ -254,7 +254,7 @@ TEST_F(MegaTest, MegaTaxonAfterTheEndOfTheTaxaIsRefused)
                                       "the line that ends its taxa, \"\"North\"\": nothing is read\n"));
 }
 
-TEST_F(MegaTest, MegaFileWithoutTaxaIsRefused)
+TEST_F(MegaTest, MegaFileWithoutTaxaOrWithAnUnnamedOneIsRefused)
 {
     struct Case {
         const char* text;
@@ -267,6 +267,12 @@ TEST_F(MegaTest, MegaFileWithoutTaxaIsRefused)
         {"#mega\n", no_taxon},
         {"#mega\nTITLE: Wolves\n", no_taxon},
         {"#mega\n!Title Wolves;\n!Format DataType=DNA;\n\n\"no data\"\n", no_taxon},
+        {"#mega\n!Title t;\n\n# ACGT\n#b ACGA\n",
+         "A taxon of the Mega file has no name (a blank or tab right after its \"#\"): nothing is "
+         "read"},
+        {"#mega\n!Title t;\n\n#a ACGT\n#\tACGA\n",
+         "A taxon of the Mega file has no name (a blank or tab right after its \"#\"): nothing is "
+         "read"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.text);

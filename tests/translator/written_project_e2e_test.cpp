@@ -134,11 +134,6 @@ TEST_F(WrittenProjectE2E, WrittenProjectThatARunRefusesOrReadsOtherwiseIsRefused
          "The project written from in.phy would be read as other data: the project reader reads "
          "1 sample of 2 records, 2 gene copies and 2 loci, the source gave 1 sample of 2 records, "
          "2 gene copies and 4 loci"},
-        {"a taxon without a name",
-         {"Mega", "Drovalen", "in.meg", "out.drp"},
-         {{"in.meg", "#mega\n!Title t;\n\n# ACGT\n#b ACGA\n"}},
-         "The project written from in.meg is refused by the project reader: unable to read "
-         "haplotype frequency; unable to read sample data"},
         kesta("a population listed twice", "1 Set\nnorth north\n",
               "sample included twice in a group"),
     };
