@@ -97,17 +97,25 @@ public:
     ReportedErrors(ReportedErrors const&) = delete;
     ReportedErrors& operator=(ReportedErrors const&) = delete;
 
-    // ": " and the messages joined by "; ", or nothing without a report.
+    // ": " and the messages joined by "; ". Without an ERROR report, the
+    // last WARNING, which a reader that gives up on a missing keyword makes
+    // instead; nothing without any report.
     std::string causes() const
     {
-        const std::string tag = " #[ERROR # ", separator = "] : ";
+        const std::string error = " #[ERROR # ", warning = " #[WARNING # ", separator = "] : ";
         std::istringstream lines(echo.str());
-        std::string line, joined;
+        std::string line, joined, last_warning;
         while (std::getline(lines, line)) {
             std::size_t at = line.find(separator);
-            if (line.compare(0, tag.size(), tag) == 0 && at != std::string::npos)
+            if (at == std::string::npos)
+                continue;
+            if (line.compare(0, error.size(), error) == 0)
                 joined += (joined.empty() ? ": " : "; ") + line.substr(at + separator.size());
+            else if (line.compare(0, warning.size(), warning) == 0)
+                last_warning = line.substr(at + separator.size());
         }
+        if (joined.empty() && !last_warning.empty())
+            return " (last WARNING: " + last_warning + ")";
         return joined;
     }
 

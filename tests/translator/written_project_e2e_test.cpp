@@ -99,6 +99,13 @@ TEST_F(WrittenProjectE2E, SourceProjectThatARunRefusesIsRefusedWithItsReason)
     };
     for (Translation const& c : cases)
         expect_refused(c);
+    // The reader gives up on a sample without its name with a WARNING only.
+    expect_refused({"a sample without its SampleName line",
+                    {"Drovalen", "Genepop", "foxes.drp", "out.gen"},
+                    {{"foxes.drp", changed_line(DATA / "translator" / "micro3.drp", 35,
+                                                [](std::string) { return std::string(); })}},
+                    "Translator is unable to open the Drovalen File (last WARNING: \"SampleName\" "
+                    "keyword not found)"});
 }
 
 TEST_F(WrittenProjectE2E, ProjectOfMoreGeneCopiesThanARunCountsIsNotWritten)
