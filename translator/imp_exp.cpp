@@ -287,6 +287,8 @@ int imp_exp::check_written_project()
         return 0;
     }
     Project check;
+    // Its EXTERN files (a WinKesta distance file) are read cleaned too.
+    copies.get_extern_copies(check.run_settings.extern_copies);
     my_string kept = settings::input_file;
     settings::input_file = copies.get_clean_proj();
     ReportedErrors errors;

@@ -215,6 +215,17 @@ TEST_F(WrittenProjectE2E, ProjectThatARunReadsIsTranslated)
     std::string phylip = read_text(work / "lakes.phy");
     EXPECT_EQ(phylip.substr(0, phylip.find('\n')), "21     20");
     EXPECT_EQ(std::count(phylip.begin(), phylip.end(), '\n'), 22);
+
+    // A WinKesta set as Windows writes it, every line ending with a carriage
+    // return: the written project reads its distance file as a run does.
+    ASSERT_EQ(translate({"CR LF", {"WinKesta", "Drovalen", "k.lst", "out.drp", "k.dis", "k_"},
+                         {{"k.lst", "1 Set\r\nnorth\r\n"}, {"k.dis", "A B\r\n0\r\n1 0\r\n"},
+                          {"k_north.pop", "12 North\r\nA 7\r\nB 5\r\n"}},
+                         ""}),
+              0)
+        << err;
+    std::string records = records_of(read_text(work / "out.drp"));
+    EXPECT_EQ(records.substr(0, records.find("}\n") + 2), "A 7\nB 5\n\n}\n");
 }
 
 } // namespace
