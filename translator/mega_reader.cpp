@@ -21,9 +21,9 @@
 //
 // The sequence section ends at the first line after a blank line that is not
 // a taxon line (after several, at the second blank line); that line gives
-// the name of the one sample, in which every taxon is a haplotype of count 1: the text of a line that is one comment, as
-// the Mega writer puts the name there, else the line itself, as files of
-// earlier versions have it. Without such a line the sample is named
+// the name of the one sample, in which every taxon is a haplotype of count
+// 1: the text of a line that is one comment, as the Mega writer puts the
+// name there, else the line itself, as files of earlier versions have it. Without such a line the sample is named
 // "Population1", as a sample translated from Phylip.
 //
 // Distances: the taxa of a Mega distance file have no sequences; its numbers
