@@ -23,8 +23,9 @@
 // a taxon line (after several, at the second blank line); that line gives
 // the name of the one sample, in which every taxon is a haplotype of count
 // 1: the text of a line that is one comment, as the Mega writer puts the
-// name there, else the line itself, as files of earlier versions have it. Without such a line the sample is named
-// "Population1", as a sample translated from Phylip.
+// name there, else the line itself, as files of earlier versions have it.
+// Without such a line the sample is named "Population1", as a sample
+// translated from Phylip.
 //
 // Distances: the taxa of a Mega distance file have no sequences; its numbers
 // after the taxa (one blank line skipped, or right after the taxa when that
