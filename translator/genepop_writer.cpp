@@ -36,9 +36,10 @@ public:
         long long records = 0;
         MY_TIArrayAsVector<Population>& samples = project.samples->Populations;
         for (int i = 0; i < samples.count; ++i)
-            for_each_record(*samples.data[i], [&records](my_string const&, const char*, int copies) {
-                records += copies;
-            });
+            for_each_record(*samples.data[i],
+                            [&records](my_string const&, const char*, int copies) {
+                                records += copies;
+                            });
         return records;
     }
 
