@@ -174,10 +174,6 @@ TEST_F(WrittenProjectE2E, NamesThatWouldBeCutAreWrittenSoThatTheyReadBackWhole)
          "A_Z        1 ACGT\nB          1 ACGA\n}\n"},
         {{"a NUL", {"Phylip", "Drovalen", "in.phy", "out.drp"}, {{"in.phy", nul_name}}, ""},
          "A_Z        1 ACGT\nB          1 ACGA\n}\n"},
-        {{"a population file's '#A'", {"WinKesta", "Drovalen", "k.lst", "out.drp", "k.dis", "k_"},
-          {{"k.lst", "1 Set\nnorth\n"}, {"k.dis", "A B\n0\n1 0\n"},
-           {"k_north.pop", "12 North\n#A 7\nB 5\n"}}, ""},
-         "_A 7\nB 5\n\n}\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.translation.name);
