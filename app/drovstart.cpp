@@ -2,6 +2,7 @@
 // other (result folder, log, seed, settings, then the run or the
 // exploration), or converts one data file in mode "translate".
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,26 @@ bool convert(imp_exp& translator, int from, int to, my_string& input, my_string&
     return converted;
 }
 
+// The control characters of a cause, which may quote a damaged line, as
+// escapes: a carriage return would send the console back over the message.
+std::string escaped_controls(std::string const& text)
+{
+    std::string shown;
+    for (char c : text) {
+        unsigned char code = static_cast<unsigned char>(c);
+        if (c == '\r')
+            shown += "\\r";
+        else if ((code < 0x20 && c != '\t') || code == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", code);
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 // A failed translation says why on the console as well as in the log. Each
 // step that fails writes its cause into the log last, so the last line of
 // the translation's log is the cause.
@@ -139,8 +160,8 @@ void show_failure_cause(my_string const& log_path)
     while (std::getline(log, line))
         if (line.find_first_not_of(" \t") != std::string::npos)
             cause = line.substr(line.find_first_not_of(" \t"));
-    std::cerr << "drovexec: translation failed: " << cause << " (see " << log_path << ")"
-              << std::endl;
+    std::cerr << "drovexec: translation failed: " << escaped_controls(cause) << " (see "
+              << log_path << ")" << std::endl;
 }
 
 // The next line of a translation; a list that has ended before it leaves in

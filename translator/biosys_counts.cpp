@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,17 +97,14 @@ int BiosysReader::read_genotype_lists()
             return 0;
         made_up1.clear();
         made_up2.clear();
-        if (!read_genotype_list(sample_size, genotypes))
-            return 0;
-        for (Genotype const& g : genotypes)
-            for (int c = 0; c < g.copies; ++c) {
-                made_up1.push_back(g.first);
-                made_up2.push_back(g.second);
-            }
-        for (int locus = 2; locus <= nloc; ++locus) {
-            if (!read_genotype_list(sample_size, genotypes))
+        try {
+            if (!make_up_individuals(sample_size, genotypes))
                 return 0;
-            add_locus(locus, genotypes);
+        } catch (std::bad_alloc const&) {
+            std::vector<std::string>().swap(made_up1);
+            std::vector<std::string>().swap(made_up2);
+            return refuse_line(name_line, "the memory cannot hold the individuals of population \""
+                                              + name + "\", one made up per copy");
         }
         if (made_up1.empty())
             return refuse_line(name_line, "population \"" + name + "\" holds no individual");
@@ -118,6 +116,24 @@ int BiosysReader::read_genotype_lists()
                 << "             " << made_up2[k] << '\n';
         out << "}\n\n";
         individuals_before += static_cast<long long>(made_up1.size());
+    }
+    return 1;
+}
+
+// The individuals of a population, from the genotype lists of its loci.
+int BiosysReader::make_up_individuals(int sample_size, std::vector<Genotype>& genotypes)
+{
+    if (!read_genotype_list(sample_size, genotypes))
+        return 0;
+    for (Genotype const& g : genotypes)
+        for (int c = 0; c < g.copies; ++c) {
+            made_up1.push_back(g.first);
+            made_up2.push_back(g.second);
+        }
+    for (int locus = 2; locus <= nloc; ++locus) {
+        if (!read_genotype_list(sample_size, genotypes))
+            return 0;
+        add_locus(locus, genotypes);
     }
     return 1;
 }

@@ -87,6 +87,10 @@ private:
     bool add_copies(std::string const& value, int sample_size, long long& individuals, Genotype& g);
     bool read_sample_size(int& sample_size);
     void add_locus(int locus, std::vector<Genotype> const& genotypes);
+    // The made-up individuals of a population (made_up1, made_up2) from the
+    // genotype lists of its loci; 0 after a refusal in the log. Throws
+    // std::bad_alloc when the memory cannot hold them.
+    int make_up_individuals(int sample_size, std::vector<Genotype>& genotypes);
 
     // The `width` characters of the line at `column`, blanks past its end.
     static std::string field(std::string const& line, std::size_t column, int width);

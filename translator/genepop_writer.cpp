@@ -30,6 +30,19 @@ public:
     {
     }
 
+    // The records the file lists: one per copy of a haplotype or individual.
+    long long count_records()
+    {
+        long long records = 0;
+        MY_TIArrayAsVector<Population>& samples = project.samples->Populations;
+        for (int i = 0; i < samples.count; ++i)
+            for_each_record(*samples.data[i],
+                            [&records](my_string const&, const char*, int copies) {
+                                records += copies;
+                            });
+        return records;
+    }
+
     void run()
     {
         out << "Title line:\"" << project.profile.Title << "\"\n";
@@ -133,6 +146,10 @@ int imp_exp::write_gen_pop()
 {
     if (ProfileSettings::DataType == FREQUENCY)
         return refuse_frequencies("GenePop");
-    GenePopWriter(*project, *os).run();
+    GenePopWriter writer(*project, *os);
+    long long records = writer.count_records();
+    if (records > MAX_LISTED_RECORDS)
+        return refuse_too_many_records("GenePop", records, "individuals");
+    writer.run();
     return 1;
 }

@@ -97,17 +97,25 @@ public:
     ReportedErrors(ReportedErrors const&) = delete;
     ReportedErrors& operator=(ReportedErrors const&) = delete;
 
-    // ": " and the messages joined by "; ", or nothing without a report.
+    // ": " and the messages joined by "; ". Without an ERROR report, the
+    // last WARNING, which a reader that gives up on a missing keyword makes
+    // instead; nothing without any report.
     std::string causes() const
     {
-        const std::string tag = " #[ERROR # ", separator = "] : ";
+        const std::string error = " #[ERROR # ", warning = " #[WARNING # ", separator = "] : ";
         std::istringstream lines(echo.str());
-        std::string line, joined;
+        std::string line, joined, last_warning;
         while (std::getline(lines, line)) {
             std::size_t at = line.find(separator);
-            if (line.compare(0, tag.size(), tag) == 0 && at != std::string::npos)
+            if (at == std::string::npos)
+                continue;
+            if (line.compare(0, error.size(), error) == 0)
                 joined += (joined.empty() ? ": " : "; ") + line.substr(at + separator.size());
+            else if (line.compare(0, warning.size(), warning) == 0)
+                last_warning = line.substr(at + separator.size());
         }
+        if (joined.empty() && !last_warning.empty())
+            return " (last WARNING: " + last_warning + ")";
         return joined;
     }
 
@@ -279,6 +287,8 @@ int imp_exp::check_written_project()
         return 0;
     }
     Project check;
+    // Its EXTERN files (a WinKesta distance file) are read cleaned too.
+    copies.get_extern_copies(check.run_settings.extern_copies);
     my_string kept = settings::input_file;
     settings::input_file = copies.get_clean_proj();
     ReportedErrors errors;
@@ -379,6 +389,14 @@ int imp_exp::refuse_long_alleles(const char* format)
     std::string text = "  Impossible to write this data into " + std::string(format)
                        + " format, because each\n"
                          "  character is supposed to be a single allele.\n";
+    return refuse(text.c_str());
+}
+
+int imp_exp::refuse_too_many_records(const char* format, long long count, const char* records)
+{
+    std::string text = "  The data make " + std::to_string(count) + " " + records
+                       + ", one per gene copy, more than the " + std::to_string(MAX_LISTED_RECORDS)
+                       + "\n  that a translation writes into " + format + " format.\n";
     return refuse(text.c_str());
 }
 

@@ -58,6 +58,13 @@ enum TranslatorFormat {
 // What a writer answers when it refuses the data it was given.
 const int WRITER_REFUSED = -1;
 
+// The most records a writer of one record per gene copy lists. A sample of
+// millions of copies held as counts would otherwise be written one line a
+// copy without end (2147483647 copies of a haplotype make tens of GB), and
+// the Phylip and Mega writers keep every label in memory to keep it unique
+// (ten million labels take about 1 GB).
+const long long MAX_LISTED_RECORDS = 10000000;
+
 class imp_exp {
 public:
     my_string spare_name;        // unused by the translate mode
@@ -198,6 +205,10 @@ private:
     // The refusal of alleles of more than one character by a writer of one
     // character per site; format as its notes name it.
     int refuse_long_alleles(const char* format);
+    // A writer of one record per gene copy (Phylip, Mega, GenePop) refuses
+    // data that would make it list more than MAX_LISTED_RECORDS records;
+    // `records` names them as its notes do ("sequences").
+    int refuse_too_many_records(const char* format, long long count, const char* records);
     // The export step for every target but the project format.
     int open_and_write(int (imp_exp::*writer)());
     std::unique_ptr<std::ofstream> own_stream;  // the stream open_of_str made

@@ -45,7 +45,8 @@
 // are the sequences' taxa. Distances that do not fit the taxa are left out,
 // as the console and the log say: the project reader would refuse them.
 //
-// A file without any taxon (empty, or a title and comments only) is refused:
+// A file without any taxon (empty, or a title and comments only), or with a
+// taxon without a name ("# ACGT"), is refused:
 // the cause goes to the log and the translation fails.
 #include <algorithm>
 #include <cctype>
@@ -532,6 +533,9 @@ int imp_exp::read_mega()
         return unable_to_open_input();
     MegaReader file(in);
     std::string cause = file.read_file();
+    if (cause.empty() && std::find(file.names.begin(), file.names.end(), "") != file.names.end())
+        cause = "A taxon of the Mega file has no name (a blank or tab right after its \"#\"): "
+                "nothing is read";
     if (cause.empty() && !file.distances_only())
         cause = alignment_fault(file);
     if (!cause.empty()) {

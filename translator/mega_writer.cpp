@@ -131,6 +131,9 @@ int imp_exp::write_mega()
         return refuse_frequencies("MEGA");
     if (ProfileSettings::LocusSeparator != 0)
         return refuse_long_alleles("MEGA");
+    long long sequences = count_sequences(*project);
+    if (sequences > MAX_LISTED_RECORDS)
+        return refuse_too_many_records("MEGA", sequences, "sequences");
     char identity = identity_symbol(*project);
     if (identity == '.')
         return refuse("  The sequences hold \".\", which Mega readers take for the first taxon's\n"

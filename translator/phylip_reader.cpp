@@ -483,17 +483,28 @@ bool refuse_interleaved(Lines const& lines, std::size_t n, int L)
 }
 
 // False, after the cause in the log, when a name is met again as the project
-// reader takes it back (imp_exp::record_name).
+// reader takes it back (imp_exp::record_name): the same name, or another
+// that is written the same (`a#` and `a}` are both written `a_`).
 bool names_unique(Sequences const& sequences)
 {
-    std::unordered_map<std::string, int> seen;  // name -> its line
+    struct First {
+        int line;
+        std::string name;
+    };
+    std::unordered_map<std::string, First> seen;  // name as written -> where it was first
     for (Sequence const& sequence : sequences) {
         std::string name = shown(sequence.name);
         std::string key = imp_exp::record_name(imp_exp::trimmed(sequence.name));
-        auto found = seen.emplace(key, sequence.line);
-        if (!found.second)
+        auto found = seen.emplace(key, First{sequence.line, name});
+        if (found.second)
+            continue;
+        First const& first = found.first->second;
+        if (first.name == name)
             return refuse_line(sequence.line, "repeats the name \"" + name + "\" of line "
-                                                  + std::to_string(found.first->second));
+                                                  + std::to_string(first.line));
+        return refuse_line(sequence.line, "has the name \"" + name + "\", written \"" + key
+                                              + "\" as the name \"" + first.name + "\" of line "
+                                              + std::to_string(first.line) + " is");
     }
     return true;
 }

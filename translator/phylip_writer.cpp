@@ -62,6 +62,9 @@ int imp_exp::write_phylip()
 {
     if (ProfileSettings::DataType == FREQUENCY)
         return refuse_frequencies("PHYLIP");
+    long long sequences = count_sequences(*project);
+    if (sequences > MAX_LISTED_RECORDS)
+        return refuse_too_many_records("PHYLIP", sequences, "sequences");
     const SequenceCensus census = take_census(*project);
     if (!census.one_character)
         return refuse_long_alleles("PHYLIP");

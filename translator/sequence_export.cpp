@@ -1,6 +1,8 @@
 // Labels, copy counts and notes shared by the Phylip and Mega writers.
 #include "translator/sequence_export.h"
 
+#include <algorithm>
+
 #include "translator/imp_exp.h"
 
 int SequenceLabels::next_copy(my_string const& name)
@@ -62,6 +64,26 @@ std::string mega_distance_file_name(std::string const& mega_file)
 int individual_copies(TPhenotype const& individual)
 {
     return static_cast<int>(individual.count + 0.1);
+}
+
+long long count_sequences(Project& project)
+{
+    long long sequences = 0;
+    MY_TIArrayAsVector<Population>& samples = project.samples->Populations;
+    for (int s = 0; s < samples.count; ++s) {
+        Population& sample = *samples.data[s];
+        if (project.profile.GenotypicData != 0) {
+            MY_TIArrayAsVector<TPhenotype>& individuals = sample.individuals.phenotypes;
+            for (int i = 0; i < individuals.count; ++i)
+                sequences += 2LL * std::max(individual_copies(*individuals.data[i]), 0);
+            continue;
+        }
+        MY_TIArrayAsVector<PHaploDef>& haplotypes = sample.haplotypes;
+        for (int i = 0; i < haplotypes.count; ++i)
+            if (haplotypes.data[i]->haplotype != nullptr)
+                sequences += std::max(haplotypes.data[i]->count, 0);
+    }
+    return sequences;
 }
 
 void tell_merge_notes(Project& project, const char* format)

@@ -66,6 +66,9 @@ int individual_copies(TPhenotype const& individual);
 // told through imp_exp::tell; format is "PHYLIP" or "MEGA".
 void tell_merge_notes(Project& project, const char* format);
 
+// The number of sequences for_each_sequence visits, from the counts alone.
+long long count_sequences(Project& project);
+
 // Calls visit(label, data) for every sequence of the project, samples in
 // project order: for each haplotype entry its count of copies, for each
 // individual its copies of two gene copies.

@@ -25,11 +25,15 @@
 // frequency; a distance file without labels, or whose rows are not the lower
 // triangle of as many haplotypes as it has labels (row i holds i distances),
 // such as a file without its label line, whose first row would be taken as
-// the labels.
+// the labels; a label holding '#', '}' or a control character, which the
+// project (which names the distance file as it is) could not read; a
+// population's haplotype that is not among the labels, whose distances a
+// run could not find.
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/conversions.h"
@@ -120,6 +124,19 @@ bool check_distance_rows(std::istream& dist, std::string const& path,
     return true;
 }
 
+// False, after the cause in the log, for a label that the project reader
+// would cut ('#' begins a comment, '}' ends a block): the project names the
+// distance file as it is, so its labels cannot be written otherwise.
+bool labels_readable(std::vector<std::string> const& labels, std::string const& path)
+{
+    for (std::string const& label : labels)
+        if (imp_exp::record_name(label) != label)
+            return refuse_set("The label \"" + label + "\" on line 1 of the distance file " + path
+                              + " holds a '#', a '}' or a control character, which a project "
+                                "cannot read in a label");
+    return true;
+}
+
 // Opens `name`, or else the same name in the core directory; `name` becomes
 // the name that was opened or tried last.
 bool open_here_or_in_core(std::ifstream& file, my_string& name, my_string const& core_dir)
@@ -135,8 +152,10 @@ bool open_here_or_in_core(std::ifstream& file, my_string& name, my_string const&
 class WinKestaReader {
 public:
     WinKestaReader(std::ostream& out, my_string const& prefix, my_string const& core_dir,
-                   std::vector<std::string>& inputs)
-        : out(out), prefix(prefix), core_dir(core_dir), inputs(inputs)
+                   std::vector<std::string>& inputs, std::vector<std::string> const& labels,
+                   std::string const& dist_path)
+        : out(out), prefix(prefix), core_dir(core_dir), inputs(inputs),
+          labels(labels.begin(), labels.end()), dist_path(dist_path)
     {
     }
 
@@ -221,6 +240,8 @@ private:
     my_string const& core_dir;
     std::vector<std::string>& inputs;   // the population files read are added
     std::vector<std::string> entries;  // population names and group-end markers
+    std::unordered_set<std::string> labels;  // of the distance file
+    std::string dist_path;
 
     bool write_sample(std::string const& name)
     {
@@ -254,6 +275,12 @@ private:
                 return refuse_set("Line " + std::to_string(number) + " of the population file "
                                   + path + ", \"" + line
                                   + "\", is not a haplotype's id and frequency");
+            // A run finds each haplotype's distances by its label.
+            if (!words.empty() && labels.count(words[0]) == 0)
+                return refuse_set("Line " + std::to_string(number) + " of the population file "
+                                  + path + " names the haplotype \"" + words[0]
+                                  + "\", which is not among the labels of the distance file "
+                                  + dist_path);
             haplotypes += !words.empty();
             out << (words.empty() ? line : imp_exp::record_name(words[0]) + ' ' + words[1])
                 << '\n';
@@ -301,10 +328,11 @@ int imp_exp::read_win_kesta()
                + " holds no haplotype label on its first line");
         return 0;
     }
-    if (!check_distance_rows(dist, dist_name.str, imp_exp::words_of(labels), labels))
+    std::vector<std::string> label_words = imp_exp::words_of(labels);
+    if (!check_distance_rows(dist, dist_name.str, label_words, labels)
+        || !labels_readable(label_words, dist_name.str))
         return 0;
     dist.close();
-    return WinKestaReader(*os, pop_file_prefix, core_dir, input_files).run(list, dist_name, labels)
-               ? 1
-               : 0;
+    WinKestaReader reader(*os, pop_file_prefix, core_dir, input_files, label_words, dist_name.str);
+    return reader.run(list, dist_name, labels) ? 1 : 0;
 }

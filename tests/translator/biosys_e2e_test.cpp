@@ -116,6 +116,26 @@ TEST_F(BiosysE2E, HaplotypicProjectIsRefused)
               "  It is not possible to translate Haplotypic data into the\n  BIOSYS format.\n");
 }
 
+// Genotype counts that a run accepts (100,000,000 individuals) but whose
+// made-up individuals the memory cannot hold (64 MB here): the translation
+// is refused naming the population, and nothing is written. Under the
+// address sanitizer, whose address space is not limited, the individuals
+// would be made up: the test does not run there.
+TEST_F(BiosysE2E, CountsWhoseIndividualsTheMemoryCannotHoldAreRefusedNamingThePopulation)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address space is not limited under the address sanitizer";
+#endif
+    limit_address_space(65536);
+    write("crowd.bio", "Counts\nNOTU=1, NLOC=1, NALL=2, CRT;\n(1(1X,A7))\nTf\n\nSTEP DATA:\n"
+                       "DATYP=2\n(2X,1(1X,A2,A2,1X,I9))\nMeadow\n   0101 100000000\nNEXT\nEND;\n");
+    EXPECT_EQ(translate("Biosys", "Drovalen", "crowd.bio", "crowd.drp"), 1) << err;
+    EXPECT_EQ(err, "drovexec: translation failed: Line 9 of the Biosys file: the memory cannot "
+                   "hold the individuals of population \"Meadow\", one made up per copy (see "
+                   "Drovalen_log.txt)\n");
+    EXPECT_FALSE(fs::exists(work / "crowd.drp"));
+}
+
 TEST_F(BiosysE2E, IndependentScriptFindsItsGenotypeCountsInTheProject)
 {
     if (std::system("python3 -c '' > /dev/null 2>&1") != 0)

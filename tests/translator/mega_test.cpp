@@ -67,6 +67,8 @@ TEST_F(MegaTest, MegaSequencesBecomeOneSampleWhateverTheLayout)
         {"tab after the name", "#A\tACGT\tACGT\n", "A 1 ACGTACGT\n"},
         {"names are case-sensitive", "#a AC\n#A GT\n", "a 1 AC\nA 1 GT\n"},
         {"three empty lines and the end", "#A ACGT\n\n\n\n", "A 1 ACGT\n"},
+        {"blocks apart by two blank lines", "#A AC\n#B GT\n\n\n#A GG\n#B TT\n",
+         "A 1 ACGG\nB 1 GTTT\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,7 +285,17 @@ TEST_F(MegaTest, MegaSequencesKeepTheDistancesAfterThemOnlyWhenTheyFitTheTaxa)
     EXPECT_THAT(text, HasSubstr("SampleSize=5\n"));
 }
 
-TEST_F(MegaTest, MegaFileWithoutTaxaIsRefused)
+TEST_F(MegaTest, MegaLineBetweenTaxaNeverEndsThem)
+{
+    // A line after a blank line ends the taxa only when no taxon line
+    // follows: a comment among the taxa carries nothing, and no taxon after
+    // it is lost.
+    const std::string text = read_mega("#A AC\n#B GT\n\n\"North\"\n#C GG\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(text, HasSubstr("SampleSize=3\n\t\t SampleData={\nA 1 AC\nB 1 GT\nC 1 GG\n"));
+}
+
+TEST_F(MegaTest, MegaFileWithoutTaxaOrWithAnUnnamedOneIsRefused)
 {
     struct Case {
         const char* text;
@@ -296,6 +308,12 @@ TEST_F(MegaTest, MegaFileWithoutTaxaIsRefused)
         {"#mega\n", no_taxon},
         {"#mega\nTITLE: Wolves\n", no_taxon},
         {"#mega\n!Title Wolves;\n!Format DataType=DNA;\n\n\"no data\"\n", no_taxon},
+        {"#mega\n!Title t;\n\n# ACGT\n#b ACGA\n",
+         "A taxon of the Mega file has no name (a blank or tab right after its \"#\"): nothing is "
+         "read"},
+        {"#mega\n!Title t;\n\n#a ACGT\n#\tACGA\n",
+         "A taxon of the Mega file has no name (a blank or tab right after its \"#\"): nothing is "
+         "read"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.text);

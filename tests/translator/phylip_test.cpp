@@ -133,7 +133,12 @@ TEST_F(TranslatorTest, PhylipFilesWhoseDataCannotBeReadAreRefusedWithTheirCause)
           "Line 4 of the Phylip file repeats the name \"alpha\" of line 2: nothing is read"}, ""},
         // The project reader would take both as Homo_sap.
         {{"names the same once blanks are underscores", "2 4\nHomo sap  ACGT\nHomo_sap  ACGA\n",
-          "Line 3 of the Phylip file repeats the name \"Homo_sap\" of line 2: nothing is read"},
+          "Line 3 of the Phylip file has the name \"Homo_sap\", written \"Homo_sap\" as the name "
+          "\"Homo sap\" of line 2 is: nothing is read"},
+         ""},
+        {{"names written the same", "2 4\na}        ACGT\na#        ACGA\n",
+          "Line 3 of the Phylip file has the name \"a#\", written \"a_\" as the name \"a}\" of "
+          "line 2 is: nothing is read"},
          ""},
         {{"a name met twice in an interleaved file", "2 8\nA         ACGT\nA         ACGA\n\nACGT\nACGA\n",
           "Line 3 of the Phylip file repeats the name \"A\" of line 2: nothing is read"}, ""},

@@ -814,6 +814,17 @@ const char* const SEQUENCES_IN_GROUPS =
     "  SampleName=\"a\"\n  SampleSize=3\n  SampleData={\nh1 2 ACGT\nh2 1 ACGA\n}\n"
     "  SampleName=\"b\"\n  SampleSize=2\n  SampleData={\nh1 2\n}\n"
     "[[Structure]]\n  StructureName=\"s\"\n  NbGroups=2\n  Group={\n\"a\"\n}\n  Group={\n\"b\"\n}\n";
+// Gene copies held as counts: one haplotype of the most copies a run counts,
+// and two samples of 10,000,001 copies in all.
+const char* const ALL_COPIES_OF_ONE_HAPLOTYPE =
+    "[Profile]\n  Title=\"Crowd\"\n  NbSamples=1\n  GenotypicData=0\n  DataType=DNA\n"
+    "  LocusSeparator=NONE\n  MissingData='?'\n[Data]\n[[Samples]]\n"
+    "  SampleName=\"a\"\n  SampleSize=2147483647\n  SampleData={\nh1 2147483647 ACGT\n}\n";
+const char* const ONE_COPY_PAST_TEN_MILLION =
+    "[Profile]\n  Title=\"Crowds\"\n  NbSamples=2\n  GenotypicData=0\n  DataType=DNA\n"
+    "  LocusSeparator=NONE\n  MissingData='?'\n[Data]\n[[Samples]]\n"
+    "  SampleName=\"a\"\n  SampleSize=5000000\n  SampleData={\nh1 5000000 ACGT\n}\n"
+    "  SampleName=\"b\"\n  SampleSize=5000001\n  SampleData={\nh2 5000001 ACGA\n}\n";
 
 TEST_F(TranslateE2E, WriterRefusalStaysInTheOutputAndFailsTheTranslation)
 {
@@ -822,6 +833,19 @@ TEST_F(TranslateE2E, WriterRefusalStaysInTheOutputAndFailsTheTranslation)
     add_fixture("micro3.drp", "micro3.drp");
     write("frequencies.drp", FREQUENCIES);
     write("groups.drp", SEQUENCES_IN_GROUPS);
+    write("crowd.drp", ALL_COPIES_OF_ONE_HAPLOTYPE);
+    write("crowds.drp", ONE_COPY_PAST_TEN_MILLION);
+    // A writer of one record per gene copy refuses before listing any.
+    auto too_many = [](const char* count, const char* records, const char* format) {
+        return std::string("  The data make ") + count + " " + records
+               + ", one per gene copy, more than the 10000000\n  that a translation writes into "
+               + format + " format.\n";
+    };
+    auto too_many_logged = [](const char* count, const char* records, const char* format) {
+        return std::string("\n\t\tThe data make ") + count + " " + records
+               + ", one per gene copy, more than the 10000000 that a translation writes into "
+               + format + " format.\n";
+    };
     const std::string frequencies =
         "  The data are haplotype frequencies without the haplotypes' sequences\n"
         "  or alleles: they cannot be written into ";
@@ -864,6 +888,16 @@ TEST_F(TranslateE2E, WriterRefusalStaysInTheOutputAndFailsTheTranslation)
          "  needs the distances between its haplotypes.\n",
          "\n\t\tNo distance matrix has been defined, and a WinKesta data set needs the "
          "distances between its haplotypes.\n"},
+        {"crowd.drp", "Phylip", too_many("2147483647", "sequences", "PHYLIP"),
+         too_many_logged("2147483647", "sequences", "PHYLIP")},
+        {"crowd.drp", "Mega", too_many("2147483647", "sequences", "MEGA"),
+         too_many_logged("2147483647", "sequences", "MEGA")},
+        {"crowd.drp", "Genepop", too_many("2147483647", "individuals", "GenePop"),
+         too_many_logged("2147483647", "individuals", "GenePop")},
+        {"crowds.drp", "Phylip", too_many("10000001", "sequences", "PHYLIP"),
+         too_many_logged("10000001", "sequences", "PHYLIP")},
+        {"crowds.drp", "Genepop", too_many("10000001", "individuals", "GenePop"),
+         too_many_logged("10000001", "individuals", "GenePop")},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.project) + " to " + c.target);

@@ -91,6 +91,21 @@ TEST_F(UnreadableSourceE2E, GenePopFileIsRefusedWithItsLine)
     };
     for (BadSource const& c : cases)
         expect_refused(c);
+
+    // A control character that the cause quotes is escaped on the console,
+    // where a carriage return would send the message back over itself.
+    const std::pair<std::string, const char*> controls[] = {
+        {std::string("04\r06"), "04\\r06"}, {std::string("04\0" "06", 5), "04\\x0006"}};
+    for (auto const& control : controls) {
+        SCOPED_TRACE(control.second);
+        std::string text = "W\nL1\nPop\nind1, " + control.first + "\n";
+        EXPECT_EQ(translate_in_fresh_folder({{"in.gen", text}},
+                                            {"Genepop", "Drovalen", "in.gen", "out.drp", "1"}),
+                  1);
+        EXPECT_EQ(err, std::string("drovexec: translation failed: Line 4 of the GenePop file: the "
+                                   "allele code ") + control.second
+                           + " is not a number: nothing is read (see Drovalen_log.txt)\n");
+    }
 }
 
 // A Biosys file of individual genotypes, one locus, with these populations.

@@ -196,8 +196,25 @@ TEST_F(WinKestaTest, SetThatIsNotLaidOutAsWinKestaIsRefusedWithItsCause)
          "frequency"},
         {"a distance file without labels", "2 Colonies\na\nb\n", "1\nh1 1\n", "empty.dis",
          "The distance file empty.dis holds no haplotype label on its first line"},
+        // A run would find no distances for it.
+        {"a haplotype that is not among the labels", "2 Colonies\na\nb\n", "3\nh1 1\nh3 2\n",
+         "kesta.dis",
+         "Line 3 of the population file " + pop + " names the haplotype \"h3\", which is not "
+         "among the labels of the distance file kesta.dis"},
+        {"#h1 for the label h1", "2 Colonies\na\nb\n", "1\n#h1 1\n", "kesta.dis",
+         "Line 2 of the population file " + pop + " names the haplotype \"#h1\", which is not "
+         "among the labels of the distance file kesta.dis"},
+        // The project names the distance file as it stands: its labels cannot be renamed.
+        {"a label that begins a comment", "2 Colonies\na\nb\n", "1\n#h1 1\n", "hash.dis",
+         "The label \"#h1\" on line 1 of the distance file hash.dis holds a '#', a '}' or a "
+         "control character, which a project cannot read in a label"},
+        {"a label that ends a block", "2 Colonies\na\nb\n", "1\n} 1\n", "brace.dis",
+         "The label \"}\" on line 1 of the distance file brace.dis holds a '#', a '}' or a "
+         "control character, which a project cannot read in a label"},
     };
     write_file("empty.dis", "\n0\n");
+    write_file("hash.dis", "#h1 h2\n0\n1 0\n");
+    write_file("brace.dis", "h1 }\n0\n1 0\n");
     for (Case const& c : cases) {
         SCOPED_TRACE(c.why);
         write_file("k_b.pop", c.pop_b);

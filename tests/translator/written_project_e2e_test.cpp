@@ -99,6 +99,13 @@ TEST_F(WrittenProjectE2E, SourceProjectThatARunRefusesIsRefusedWithItsReason)
     };
     for (Translation const& c : cases)
         expect_refused(c);
+    // The reader gives up on a sample without its name with a WARNING only.
+    expect_refused({"a sample without its SampleName line",
+                    {"Drovalen", "Genepop", "foxes.drp", "out.gen"},
+                    {{"foxes.drp", changed_line(DATA / "translator" / "micro3.drp", 35,
+                                                [](std::string) { return std::string(); })}},
+                    "Translator is unable to open the Drovalen File (last WARNING: \"SampleName\" "
+                    "keyword not found)"});
 }
 
 TEST_F(WrittenProjectE2E, ProjectOfMoreGeneCopiesThanARunCountsIsNotWritten)
@@ -134,11 +141,6 @@ TEST_F(WrittenProjectE2E, WrittenProjectThatARunRefusesOrReadsOtherwiseIsRefused
          "The project written from in.phy would be read as other data: the project reader reads "
          "1 sample of 2 records, 2 gene copies and 2 loci, the source gave 1 sample of 2 records, "
          "2 gene copies and 4 loci"},
-        {"a taxon without a name",
-         {"Mega", "Drovalen", "in.meg", "out.drp"},
-         {{"in.meg", "#mega\n!Title t;\n\n# ACGT\n#b ACGA\n"}},
-         "The project written from in.meg is refused by the project reader: unable to read "
-         "haplotype frequency; unable to read sample data"},
         kesta("a population listed twice", "1 Set\nnorth north\n",
               "sample included twice in a group"),
     };
@@ -172,10 +174,6 @@ TEST_F(WrittenProjectE2E, NamesThatWouldBeCutAreWrittenSoThatTheyReadBackWhole)
          "A_Z        1 ACGT\nB          1 ACGA\n}\n"},
         {{"a NUL", {"Phylip", "Drovalen", "in.phy", "out.drp"}, {{"in.phy", nul_name}}, ""},
          "A_Z        1 ACGT\nB          1 ACGA\n}\n"},
-        {{"a population file's '#A'", {"WinKesta", "Drovalen", "k.lst", "out.drp", "k.dis", "k_"},
-          {{"k.lst", "1 Set\nnorth\n"}, {"k.dis", "A B\n0\n1 0\n"},
-           {"k_north.pop", "12 North\n#A 7\nB 5\n"}}, ""},
-         "_A 7\nB 5\n\n}\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.translation.name);
@@ -213,6 +211,17 @@ TEST_F(WrittenProjectE2E, ProjectThatARunReadsIsTranslated)
     std::string phylip = read_text(work / "lakes.phy");
     EXPECT_EQ(phylip.substr(0, phylip.find('\n')), "21     20");
     EXPECT_EQ(std::count(phylip.begin(), phylip.end(), '\n'), 22);
+
+    // A WinKesta set as Windows writes it, every line ending with a carriage
+    // return: the written project reads its distance file as a run does.
+    ASSERT_EQ(translate({"CR LF", {"WinKesta", "Drovalen", "k.lst", "out.drp", "k.dis", "k_"},
+                         {{"k.lst", "1 Set\r\nnorth\r\n"}, {"k.dis", "A B\r\n0\r\n1 0\r\n"},
+                          {"k_north.pop", "12 North\r\nA 7\r\nB 5\r\n"}},
+                         ""}),
+              0)
+        << err;
+    std::string records = records_of(read_text(work / "out.drp"));
+    EXPECT_EQ(records.substr(0, records.find("}\n") + 2), "A 7\nB 5\n\n}\n");
 }
 
 } // namespace
