@@ -261,7 +261,6 @@ void Samples::build_all_vectors(char const& separator)
         } catch (std::bad_alloc const&) {
             for (int k = 0; k < Populations.count; ++k)
                 Populations.data[k]->clean();
-            *_ZOS_ << "\n";  // after the step's "Building vectors of alleles..."
             end_project_for_memory("Samples::build_all_vectors()",
                                    "Building vectors of alleles of sample \""
                                        + std::string(sample.name.str) + "\" ("
