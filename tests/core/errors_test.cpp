@@ -23,11 +23,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Allocations made through operator new in this test program.
+// Allocations made through operator new in this test program. The address
+// sanitizer has operator new of its own, which is kept there.
 long allocations = 0;
 
 }  // namespace
 
+#if !defined(__SANITIZE_ADDRESS__)
 void* operator new(std::size_t size)
 {
     ++allocations;
@@ -45,6 +47,7 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#endif
 
 namespace {
 
@@ -88,6 +91,9 @@ TEST_F(ErrorsLogTest, FirstReportGivesTheDocumentedLineAndEcho)
 // its echo are written whole.
 TEST_F(ErrorsLogTest, MemoryReportAllocatesNothingBeyondItsArgument)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+#endif
     std::ofstream results(dir / "results.htm");
     results << "results\n" << std::flush;  // the file's buffer is made
     E.results_stream = &results;
