@@ -3,9 +3,8 @@
 
 #include "core/errors.h"
 
-#include <iomanip>
+#include <cstdio>
 #include <iostream>
-#include <sstream>
 
 Errors E;
 // Points at standard error until the first init_log_file, so that it is never null.
@@ -83,19 +82,25 @@ void Errors::error(ErrorType kind, my_string function_name, int index)
         return;
     }
 
+    // Without a log (before the first project, or when it failed to open)
+    // the report stays visible on standard error but is not counted.
+    std::ostream& out = log_open ? *_ZOS_ : std::cerr;
+    // The line goes to the stream piece by piece, with no string of its own:
+    // a MEMORY report comes when the heap is spent, and a string that had to
+    // grow would cut the line short.
     KindLabel label = label_of(kind);
-    std::ostringstream line;
-    line << std::setw(4) << mess_count << label.tag << *label.count << "] ";
+    char head[48];
+    std::snprintf(head, sizeof head, "%4d%s%d] ", mess_count, label.tag, *label.count);
+    out << head;
     if (kind == DEBUG) {
-        line << function_name;
+        out << function_name;
     } else {
-        line << "from function \"" << function_name << "\" : ";
-        write_message(line, index);
+        out << "from function \"" << function_name << "\" : ";
+        write_message(out, index);
     }
-    line << '\n';
+    out << '\n' << std::flush;
 
     if (log_open) {
-        *_ZOS_ << line.str() << std::flush;
         if (results_stream != nullptr && kind != DEBUG) {
             *results_stream << label.tag << *label.count << "] : ";
             write_message(*results_stream, index);
@@ -103,10 +108,6 @@ void Errors::error(ErrorType kind, my_string function_name, int index)
         }
         ++mess_count;
         ++*label.count;
-    } else {
-        // Without a log (before the first project, or when it failed to open)
-        // the report stays visible on standard error but is not counted.
-        std::cerr << line.str() << std::flush;
     }
 
     if (kind == MEMORY)

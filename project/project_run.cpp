@@ -15,6 +15,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,8 @@ int AnalysisRun::execute()
         const std::string text = interruption_text("run");
         std::cerr << "drovexec: " << project_name() << ": " << text.substr(1)
                   << " (see the log)" << std::endl;
+        // The results end where the step stopped, with the reason.
+        results_ << text << "\n";
         return stop(text.c_str());
     }
 }
@@ -382,6 +385,8 @@ std::string interruption_text(const char* work)
     try {
         throw;
     } catch (ExceptionType) {
+        return text + "an error: not enough memory";
+    } catch (std::bad_alloc const&) {
         return text + "an error: not enough memory";
     } catch (std::exception const& error) {
         return text + "an error: " + error.what();

@@ -49,21 +49,21 @@ void skip_hardy_weinberg_on_haplotypes(Project& p)
 // per run, with the weight of an entry of sample 0.
 void build_haplotype_list_vectors(Project& p)
 {
-    *_ZOS_ << "\t\tBuilding vectors of alleles..." << std::flush;
+    *_ZOS_ << "\t\tBuilding vectors of alleles...\n" << std::flush;
     std::clock_t start = get_sys_clock();
     MY_TIArrayAsVector<HaploDef>& list = p.haplo_list.list;
     for (int i = 0; i < list.count; ++i)
         list.data[i]->build_haplovect(&p.allele_db, ProfileSettings::LocusSeparator, 0, 0.1);
     p.haplo_vectors_built = 1;
-    *_ZOS_ << "\n\t\tdone in " << milliseconds_since(start) << " ms\n" << std::flush;
+    *_ZOS_ << "\t\tdone in " << milliseconds_since(start) << " ms\n" << std::flush;
 }
 
 void build_sample_vectors(Project& p)
 {
-    *_ZOS_ << "\t\tBuilding vectors of alleles..." << std::flush;
+    *_ZOS_ << "\t\tBuilding vectors of alleles...\n" << std::flush;
     std::clock_t start = get_sys_clock();
     p.samples->build_all_vectors(ProfileSettings::LocusSeparator);
-    *_ZOS_ << "\n\t\tdone in " << milliseconds_since(start) << " ms\n" << std::flush;
+    *_ZOS_ << "\t\tdone in " << milliseconds_since(start) << " ms\n" << std::flush;
 }
 
 // The analyses on haplotypes (diversity indices, molecular diversity, the
@@ -82,10 +82,10 @@ void convert_individuals(Project& p)
     if (!known_phase && !wanted_by_unknown_phase)
         return;
     if (!p.phenotypes_converted) {
-        *_ZOS_ << "\t\tProcessing phenotypes into pseudo-haplotypes..." << std::flush;
+        *_ZOS_ << "\t\tProcessing phenotypes into pseudo-haplotypes...\n" << std::flush;
         std::clock_t start = get_sys_clock();
         p.samples->phen_to_gam(&p.haplo_list, &p.profile, &s);
-        *_ZOS_ << "\n\t\tdone in " << milliseconds_since(start) << " ms\n" << std::flush;
+        *_ZOS_ << "\t\tdone in " << milliseconds_since(start) << " ms\n" << std::flush;
         p.phenotypes_converted = 1;
     }
     if (!p.haplo_vectors_built)

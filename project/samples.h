@@ -97,6 +97,7 @@ public:
     // phen_to_gam ends the project (a MEMORY report naming the sample) when
     // the gene copies of a sample cannot be held.
     void phen_to_gam(Haplo_DB* db, ProfileSettings* profile, settings* s);
+    // The same for the allele vectors of the individuals of every sample.
     void build_all_vectors(char const& separator);
     void init_all_pointers(TAlleleDB* db);
     void h_pop_db_to_gam(Haplo_DB& db);

@@ -249,10 +249,25 @@ void Samples::release_gene_copies()
     }
 }
 
+// Each individual's gene copies become two vectors of alleles: a sample of
+// many different individuals may need more memory than there is. The samples'
+// records are then released, and the project ends with the sample's name.
 void Samples::build_all_vectors(char const& separator)
 {
-    for (int i = 0; i < Populations.count; ++i)
-        Populations.data[i]->build_allele_vectors(separator);
+    for (int i = 0; i < Populations.count; ++i) {
+        Population& sample = *Populations.data[i];
+        try {
+            sample.build_allele_vectors(separator);
+        } catch (std::bad_alloc const&) {
+            for (int k = 0; k < Populations.count; ++k)
+                Populations.data[k]->clean();
+            end_project_for_memory("Samples::build_all_vectors()",
+                                   "Building vectors of alleles of sample \""
+                                       + std::string(sample.name.str) + "\" ("
+                                       + std::to_string(static_cast<long long>(sample.SampleSize))
+                                       + " gene copies)");
+        }
+    }
 }
 
 void Samples::init_all_pointers(TAlleleDB* db)

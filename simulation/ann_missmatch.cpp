@@ -12,6 +12,7 @@
 #include <new>
 
 #include "analyses/popgen/pop_genetics.h"
+#include "core/column.h"
 #include "core/errors.h"
 #include "simulation/ttree.h"
 
@@ -351,9 +352,11 @@ void ann_missmatch::print_observed_and_model(std::ostream& out, const char* rule
                                              const char* header, FitArrays const& a)
 {
     out << rule << header << rule;
+    // Counts of pairs run to 15 digits and more beyond about 10 million gene
+    // copies: each cell keeps a blank before it.
     out << std::fixed << std::setprecision(1);
     for (int k = 1; k <= a.n; ++k)
-        out << std::setw(13) << a.x[k] << std::setw(13) << a.y[k] * a.pairs << std::setw(13)
+        out << Column{13} << a.x[k] << Column{13} << a.y[k] * a.pairs << Column{13}
             << a.e[k] * a.pairs << "\n";
     out << rule;
 }

@@ -14,6 +14,7 @@
 #include "analyses/popgen/pop_genetics.h"
 #include "app/glbobj.h"
 #include "app/settings.h"
+#include "core/column.h"
 #include "core/errors.h"
 #include "core/xml.h"
 #include "simulation/ann_missmatch.h"
@@ -97,10 +98,11 @@ TXmlTag sample_tag(my_string const& name, my_string const& sample)
     return tag;
 }
 
+// A row of counts of pairs, each cell apart from the one before however wide.
 void print_row(std::ostream& out, std::initializer_list<double> values)
 {
     for (double v : values)
-        out << std::setw(13) << v;
+        out << Column{13} << v;
     out << "\n";
 }
 

@@ -136,3 +136,37 @@ TEST_F(ExpansionGlueTest, BootstrapFillsTheResultBlock)
     std::string text = result_text();
     EXPECT_EQ(count_of(text, "Confidence region for the observed mismatch:"), 6);
 }
+
+// A sample of 15,000,000 gene copies holds 112,499,992,500,000 pairs: 4e13 at
+// 0 differences, 5.2e13 at 1, 20,499,992,500,000 at 2. Their counts are wider
+// than the 13 characters of a column, yet every row of the observed and model
+// table of both fits reads as three numbers: the class and its observed count.
+TEST_F(ExpansionGlueTest, TableOfPairsWiderThanItsColumnsKeepsThemApart)
+{
+    const std::int64_t counts[3] = {40000000000000, 52000000000000, 20499992500000};
+    sample.SampleSize = 15000000;
+    sample.MaxPairDiff = 2;
+    sample.NumMismatchClasses = 3;
+    for (int d = 0; d < 15; ++d)
+        sample.MismatchObsCounts[d] = d < 3 ? counts[d] : 0;
+    run_settings.MismatchSpatialExpNumParams = 3;
+    sample.est_demog_mis(&run_settings, results);
+    sample.est_spatial_mis(&run_settings, results);
+    std::istringstream text(result_text());
+    int rows = 0;
+    for (std::string line; std::getline(text, line);) {
+        if (line.find("#Diff") == std::string::npos)
+            continue;
+        std::getline(text, line);  // the rule under the header
+        for (int d = 0; std::getline(text, line) && line[0] != '-'; ++d, ++rows) {
+            std::istringstream row(line);
+            double diff = -1, observed = -1, model = -1;
+            std::string rest;
+            EXPECT_TRUE(row >> diff >> observed >> model) << line;
+            EXPECT_FALSE(row >> rest) << line;
+            EXPECT_EQ(diff, d) << line;
+            EXPECT_NEAR(observed, d < 3 ? counts[d] : 0, 0.1) << line;
+        }
+    }
+    EXPECT_EQ(rows, 8);  // 0 to 3 differences in each fit
+}

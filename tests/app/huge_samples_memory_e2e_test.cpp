@@ -4,7 +4,8 @@
 // tables come from the counts while their permutations would need a vector
 // of one index per gene copy, tables whose counts are wider than their
 // columns; genotypes of large counts, counted from their records, and a
-// sample whose reading the memory cannot hold, which ends only its project.
+// sample whose reading or whose vectors of alleles the memory cannot hold,
+// which ends only its project.
 // The refusals come before anything is allocated: outside the address
 // sanitizer the program runs with its address space limited to 512 MB, in
 // which holding what it refuses would fail.
@@ -436,3 +437,49 @@ TEST_F(HugeSamplesE2E, SampleThatTheMemoryCannotHoldEndsOnlyItsProject)
 }
 
 }  // namespace
+
+// A sample of 2,000 individuals at 2,000 STANDARD loci takes 8 MB as text
+// but 64 MB as vectors of alleles (a pointer per locus and gene copy): in
+// 48 MB it is read, and its vectors end the project. The log names the
+// step and the sample, the results too (the name escaped as on the rest of
+// the page) with the reason; the next project of the run list runs. Not run
+// under the address sanitizer, whose address space is not limited.
+TEST_F(HugeSamplesE2E, AlleleVectorsThatTheMemoryCannotHoldEndOnlyTheirProject)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address space is not limited under the address sanitizer";
+#endif
+    limit_address_space(49152);
+    std::string wide = "[Profile]\n\tTitle=\"Wide\"\n\tNbSamples=1\n\tDataType=STANDARD\n"
+                       "\tGenotypicData=1\n\tGameticPhase=0\n\tLocusSeparator=NONE\n"
+                       "\tMissingData='?'\n[Data]\n\t[[Samples]]\n\t\tSampleName=\"W & <t>\"\n"
+                       "\t\tSampleSize=2000\n\t\tSampleData={\n";
+    for (int i = 0; i < 2000; ++i) {
+        std::string copies[2];
+        for (int j = 0; j < 2000; ++j) {
+            copies[0] += "ABCD"[(i + j) % 4];
+            copies[1] += "ABC"[(3 * i + j) % 3];
+        }
+        wide += "\t\t\ti" + std::to_string(i) + "\t1\t" + copies[0] + "\n\t\t\t\t" + copies[1]
+                + "\n";
+    }
+    write("wide.drp", wide + "\t\t}\n");
+    write("p.drp", genotype_project(1));
+    write("p.drs", pairwise_settings());
+    write("dro_run.txt", ".\nuse_spe_settings\np.drs\nwide.drp\n0\n0\np.drp\n0\n0\nend\n");
+
+    EXPECT_EQ(run(""), 1);
+    const std::string reason = "The run was interrupted by an error: not enough memory";
+    EXPECT_THAT(err, HasSubstr("drovexec: wide.drp: " + reason + " (see the log)\n"));
+    const std::string step = "Building vectors of alleles of sample \"";
+    const std::string log = read_text(work / "wide.res" / "Drovalen_log.txt");
+    EXPECT_THAT(log, HasSubstr("\n\t" + step + "W & <t>\" (4000 gene copies) ran out of memory\n"));
+    EXPECT_THAT(log, HasSubstr(" #[MEMORY # 1] from function \"Samples::build_all_vectors()\" : "
+                               "not enough memory\n"));
+    EXPECT_THAT(log, HasSubstr("Error during run of wide.drp"));
+    EXPECT_THAT(read_text(work / "wide.res" / "wide.htm"),
+                HasSubstr("\n" + step + "W &amp; &lt;t&gt;\" (4000 gene copies) ran out of memory\n"
+                          " #[MEMORY # 1] : not enough memory\n\n" + reason + "\n"));
+    EXPECT_THAT(read_text(work / "p.res" / "Drovalen_log.txt"),
+                HasSubstr("Successful run of p.drp"));
+}

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +20,34 @@
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Allocations made through operator new in this test program. The address
+// sanitizer has operator new of its own, which is kept there.
+long allocations = 0;
+
+}  // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#endif
 
 namespace {
 
@@ -53,6 +84,30 @@ TEST_F(ErrorsLogTest, FirstReportGivesTheDocumentedLineAndEcho)
     EXPECT_EQ(read_text(log_path),
               "   1 #[WARNING # 1] from function \"TriMat::operator()\" : array out of bounds\n");
     EXPECT_EQ(echo.str(), " #[WARNING # 1] : array out of bounds\n");
+}
+
+// A MEMORY report comes when the heap is spent: beyond the copy of its
+// function's name (its argument) it allocates nothing, so that its line and
+// its echo are written whole.
+TEST_F(ErrorsLogTest, MemoryReportAllocatesNothingBeyondItsArgument)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+#endif
+    std::ofstream results(dir / "results.htm");
+    results << "results\n" << std::flush;  // the file's buffer is made
+    E.results_stream = &results;
+    const my_string where("Samples::build_all_vectors()");
+    long before = allocations;
+    { my_string copy(where); }
+    const long argument = allocations - before;
+    before = allocations;
+    EXPECT_THROW(E.error(MEMORY, where, 0), ExceptionType);
+    EXPECT_EQ(allocations - before, argument);
+    results.close();
+    EXPECT_EQ(read_text(log_path), "   1 #[MEMORY # 1] from function "
+                                   "\"Samples::build_all_vectors()\" : not enough memory\n");
+    EXPECT_EQ(read_text(dir / "results.htm"), "results\n #[MEMORY # 1] : not enough memory\n");
 }
 
 TEST_F(ErrorsLogTest, KindsAreTaggedCountedAndEchoed)
