@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <string>
 #include <vector>
 
+#include "amova/amova_tests.h"
 #include "analyses/haplotypes/ld_genotypic.h"
 #include "analyses/haplotypes/two_locus_em.h"
 #include "app/settings.h"
@@ -90,15 +93,27 @@ double Population::calc_link_dis_prob(int* loci, TPhenDB const& sample_individua
         return 1.0;
     }
 
-    // The individuals one per entry, as the permutations shuffle gene copies.
+    // The permutations shuffle the gene copies of the individuals, laid out
+    // one by one from the table's counts.
     T.create_temp_PhenDB(loci, sample_individuals);
-    T.explode_base();
+    T.report_fractional_counts();
     TwoLocusEM em;
-    if (!em.load(T)) {
-        E.error(ERROR, "Population::calc_link_dis_prob()", 118);
-        return 0.0;
+    try {
+        if (!em.load(T)) {
+            E.error(ERROR, "Population::calc_link_dis_prob()", 118);
+            return 0.0;
+        }
+    } catch (std::bad_alloc const&) {
+        report_test_not_computed(s,
+                                 "Permutation test of linkage disequilibrium between loci "
+                                     + std::to_string(loci[1]) + " and " + std::to_string(loci[2]),
+                                 "its " + std::to_string(T.nb_individuals()) + " individuals "
+                                     + kCopiesNotHeldInMemory);
+        s.ld_pvalue = 1.0;
+        s.PrecisionOnPValueLD = 0.0;
+        return 1.0;
     }
-    PermutationBlocks blocks(permutations, same_statistic_tolerance(T.nb_individuals(), epsilon));
+    PermutationBlocks blocks(permutations, same_statistic_tolerance(em.individuals(), epsilon));
     for (long d = 0; d < blocks.total(); d++) {
         if (s.stop_requested) {
             draws_done = 0;

@@ -4,7 +4,9 @@
 #include "analyses/haplotypes/two_locus_em.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <new>
 
 #include "app/settings.h"
 #include "core/errors.h"
@@ -31,22 +33,47 @@ int code_of(TAllele* a, std::vector<TAllele*>& codes)
 
 bool TwoLocusEM::load(TPhenDB const& two_loci)
 {
-    n_ = two_loci.phenotypes.count;
-    observed_a_.assign(2 * n_, 0);
-    b_.assign(2 * n_, 0);
+    // Each entry's codes once, in the order of the entries (the order in
+    // which the laid-out individuals first show each allele).
+    const int entries = two_loci.phenotypes.count;
+    std::vector<int> codes(4 * static_cast<std::size_t>(entries), 0);
+    long long individuals = 0;
     alleles_a_.clear();
     alleles_b_.clear();
-    for (int i = 0; i < n_; i++) {
+    for (int i = 0; i < entries; i++) {
+        const int c = two_loci.whole_individuals(i);
+        if (c < 1)
+            continue;
+        individuals += c;
         TPhenotype const* p = two_loci.phenotypes.data[i];
-        for (int c = 0; c < 2; c++) {
-            TAllele* a = p->allele_at(c, 0);
-            TAllele* b = p->allele_at(c, 1);
+        for (int copy = 0; copy < 2; copy++) {
+            TAllele* a = p->allele_at(copy, 0);
+            TAllele* b = p->allele_at(copy, 1);
             if (!a || !b)
                 return false;
-            observed_a_[2 * i + c] = code_of(a, alleles_a_);
-            b_[2 * i + c] = code_of(b, alleles_b_);
+            codes[4 * i + copy] = code_of(a, alleles_a_);
+            codes[4 * i + 2 + copy] = code_of(b, alleles_b_);
         }
     }
+    if (2 * individuals > INT_MAX)
+        throw std::bad_alloc();
+    n_ = static_cast<int>(individuals);
+    observed_a_.assign(2 * static_cast<std::size_t>(n_), 0);
+    b_.assign(2 * static_cast<std::size_t>(n_), 0);
+    int at = 0;
+    auto lay_out = [&](int i) {
+        for (int copy = 0; copy < 2; copy++) {
+            observed_a_[2 * at + copy] = codes[4 * i + copy];
+            b_[2 * at + copy] = codes[4 * i + 2 + copy];
+        }
+        ++at;
+    };
+    for (int i = 0; i < entries; i++)
+        if (two_loci.whole_individuals(i) >= 1)
+            lay_out(i);
+    for (int i = 0; i < entries; i++)
+        for (int k = 1; k < two_loci.whole_individuals(i); k++)
+            lay_out(i);
     a_ = observed_a_;
     position_.assign(alleles_a_.size() * alleles_b_.size(), -1);
     codes_used_.reserve(4 * static_cast<std::size_t>(n_));

@@ -23,9 +23,15 @@ class TPhenDB;
 
 class TwoLocusEM {
 public:
-    // Takes the individuals of a two-locus table with one entry per
-    // individual. false when an individual does not carry both loci twice.
+    // Takes the individuals of a two-locus table, an entry standing for its
+    // whole individuals, laid out as TPhenDB::explode_base lays them out
+    // (every entry once, then the further individuals of each entry in
+    // turn), so that a permutation draws what it draws on the exploded
+    // table, with no object made per individual. false when an individual
+    // does not carry both loci twice; std::bad_alloc when the individuals
+    // cannot be held.
     bool load(TPhenDB const& two_loci);
+    int individuals() const { return n_; }
 
     // The alleles of the first locus shuffled over all gene copies, starting
     // from the loaded ones (the draws of TPhenDB::permute_alleles).

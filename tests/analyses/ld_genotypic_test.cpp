@@ -235,6 +235,40 @@ TEST_F(LDTest, TwoLocusEMMatchesTheKernel)
     }
 }
 
+// Individuals given with counts are laid out as the table of one entry per
+// individual lays them out, so that every permutation draws the same sample
+// and gives the same likelihood; an entry of less than one individual
+// stands for none.
+TEST_F(LDTest, TwoLocusEMFromCountsDrawsTheSamplesOfTheExplodedTable)
+{
+    add("AC", "BD", 3);
+    add("AD", "BC", 0.5);
+    add("EC", "AC");
+    add("BE", "AD", 2);
+    add("AC", "AC", 4);
+    flags({1, 1});
+    sample.update_allele_freq();
+    int loci[3] = {2, 0, 1};
+    TPhenDB counted;
+    counted.create_temp_PhenDB(loci, sample.individuals);
+    TPhenDB exploded(counted);
+    exploded.explode_base();
+    TwoLocusEM from_counts, from_entries;
+    ASSERT_TRUE(from_counts.load(counted));
+    ASSERT_TRUE(from_entries.load(exploded));
+    EXPECT_EQ(from_counts.individuals(), 10);
+    EXPECT_EQ(from_entries.individuals(), 10);
+    for (int draw = 0; draw < 5; draw++) {
+        seed(-200 - draw);
+        from_counts.permute_first_locus();
+        const double counted_ld = from_counts.ln_likelihood_ld(s, 3, 200, 1e-7);
+        seed(-200 - draw);
+        from_entries.permute_first_locus();
+        EXPECT_EQ(counted_ld, from_entries.ln_likelihood_ld(s, 3, 200, 1e-7)) << draw;
+        EXPECT_EQ(from_counts.ln_likelihood_le(), from_entries.ln_likelihood_le()) << draw;
+    }
+}
+
 // The permutation test's P equals, within Monte Carlo error, the P of the
 // same test run with the kernel EM on every permuted sample: the faster EM
 // does not shift the null distribution. Three alleles per locus with partial

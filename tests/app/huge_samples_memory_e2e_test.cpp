@@ -396,6 +396,49 @@ TEST_F(HugeSamplesE2E, GenotypesOfLargeCountsRunFromTheirCounts)
     }
 }
 
+// The linkage disequilibrium test of genotypes of unknown phase permutes
+// the individuals' gene copies, laid out from their counts. Sample a holds
+// 3 s individuals 100/102 150/150 and 2 s individuals 100/100 150/152: no
+// double heterozygote, so ln L(LD) = s (3 ln 0.3 + 2 ln 0.2) with haplotype
+// frequencies 0.5, 0.3, 0.2, and ln L(LE) = s (3 ln (0.42 x 0.64) +
+// 2 ln (0.49 x 0.32)) with allele frequencies 0.7 / 0.3 and 0.8 / 0.2. At
+// s = 200,000 (1,000,000 individuals) the permutations run in 512 MB; at
+// s = 5,000,000 the individuals cannot be held, and the test of each pair
+// is refused with its reason while the statistic is still given. Not run
+// under the address sanitizer, whose address space is not limited.
+TEST_F(HugeSamplesE2E, LinkageDisequilibriumOfGenotypesFromTheirCounts)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address space is not limited under the address sanitizer";
+#endif
+    const struct {
+        long long scale;
+        std::string likelihoods, test;
+    } cases[] = {
+        {200000, "LnLHood LD : -1366158.84757          LnLHood LE : -1529386.27063\n",
+         "(3 permutations done)     Chi-square test value=326454.84611 (P =  0.00000,  1 d.f.)\n"},
+        {5000000, "LnLHood LD : -34153971.18923          LnLHood LE : -38234656.76566\n",
+         "Exact P= not tested (no permutation)     Chi-square test value=8161371.15285 (P =  "
+         "0.00000,  1 d.f.)\n"},
+    };
+    write("p.drs", run_settings_text({{"TaskNumber", "16"},
+                                      {"MakeExactTestLD", "1"},
+                                      {"MarkovChainStepsLD", "2"}}));
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.scale);
+        fs::remove_all(work / "p.res");
+        write("p.drp", genotype_project(c.scale));
+        const std::string log = log_of_run();
+        const std::string results = read_text(work / "p.res" / "p.htm");
+        EXPECT_THAT(results, HasSubstr(c.likelihoods));
+        EXPECT_THAT(results, HasSubstr(c.test));
+        const std::string refusal = "Permutation test of linkage disequilibrium between loci 0 "
+                                    "and 1 not computed: its 25000000 individuals cannot be held "
+                                    "in memory to be permuted\n";
+        EXPECT_EQ(count_of(log, "\t" + refusal), c.scale == 5000000 ? 3 : 0);
+    }
+}
+
 // A project whose sample the memory cannot hold (300,000 individuals, each
 // of its own alleles, in 64 MB) ends at its reading: the log and the results
 // name the sample and the line reached, the console the project; the next
