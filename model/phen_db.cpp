@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -119,6 +121,16 @@ double TPhenDB::link_equil_ln_likelihood()
         lnL += p->count * std::log(q);
     }
     return lnL;
+}
+
+void TPhenDB::add_individual(std::string const& id, double count, std::string const& copy1,
+                             std::string const& copy2)
+{
+    std::unique_ptr<TPhenotype> individual(new TPhenotype(my_string(id.c_str()), count));
+    individual->gene_copy[0] = copy1.c_str();
+    individual->gene_copy[1] = copy2.c_str();
+    phenotypes.Add(individual.get());
+    individual.release();
 }
 
 int TPhenDB::nb_individuals() const

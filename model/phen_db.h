@@ -11,6 +11,7 @@
 #define DROV_MODEL_PHEN_DB_H
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/pointer_arrays.h"
@@ -38,6 +39,12 @@ public:
     // n individuals, each of two haplotypes drawn from the frequencies of table.
     TPhenDB(int const& n, TPopHaploDB const& table);
     TPhenDB& operator=(TPhenDB const& src);
+
+    // Appends an individual of the project file: its id, count and the text
+    // of its two gene copies. A failed allocation throws std::bad_alloc to the
+    // reader's caller, which names the sample, and adds nothing.
+    void add_individual(std::string const& id, double count, std::string const& copy1,
+                        std::string const& copy2);
 
     // Estimation support.
     int build_all_genotypes(TPopHaploDB& table, TAlleleDB* alleles, int const& recessive);
@@ -72,9 +79,8 @@ public:
     // entry of less than one individual).
     int whole_individuals(int i) const;
     // Reports the entries whose count is not a whole number of individuals
-    // (ERROR 120, with each entry and the individuals kept); false when there
-    // are any.
-    bool report_fractional_counts() const;
+    // (ERROR 120, with each entry and the individuals kept).
+    void report_fractional_counts() const;
     void permute_alleles(int const* loci, long& seed);
     // 1 on success; 0 (reported) when a table's frequencies do not sum to 1.
     int resample(int const& n, TPopHaploDB& table1, TPopHaploDB& table2, long& seed,

@@ -58,21 +58,20 @@ int TPhenDB::whole_individuals(int i) const
     return std::max(static_cast<int>(phenotypes.data[i]->count + 0.0001), 0);
 }
 
-bool TPhenDB::report_fractional_counts() const
+void TPhenDB::report_fractional_counts() const
 {
-    bool first = true;
+    bool reported = false;
     for (int i = 0; i < phenotypes.count; i++) {
         TPhenotype const* p = phenotypes.data[i];
         const int c = static_cast<int>(p->count + 0.0001);
         if (std::fabs(p->count - c) <= 0.0001)
             continue;
-        if (first)
+        if (!reported)
             E.error(ERROR, "TPhenDB::explode_base()", 120);
-        first = false;
+        reported = true;
         *_ZOS_ << "\tIndividual \"" << p->name << "\" has a count of " << p->count << ": " << c
                << " individual(s) kept" << std::endl;
     }
-    return first;
 }
 
 // Entries of integer count c become c entries of count 1: the originals keep
@@ -88,7 +87,7 @@ void TPhenDB::explode_base()
     std::vector<bool> drop(m, false);
     for (int i = 0; i < m; i++) {
         TPhenotype* p = phenotypes.data[i];
-        int c = static_cast<int>(p->count + 0.0001);
+        const int c = whole_individuals(i);
         drop[i] = c < 1;
         p->count = 1.0;
         if (c > 1)

@@ -13,7 +13,6 @@
 #include <climits>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <string>
 
 #include "core/char_classes.h"
@@ -327,11 +326,7 @@ private:
         trim_gene_copy(copy1);
         trim_gene_copy(copy2);
         // A failed allocation goes to the caller, which names the sample.
-        std::unique_ptr<TPhenotype> individual(new TPhenotype(my_string(id.c_str()), count));
-        individual->gene_copy[0] = copy1.c_str();
-        individual->gene_copy[1] = copy2.c_str();
-        sample.individuals.phenotypes.Add(individual.get());
-        individual.release();
+        sample.individuals.add_individual(id, count, copy1, copy2);
         ++sums.records;
         return 1;
     }

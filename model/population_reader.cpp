@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
-#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -489,20 +488,9 @@ public:
             return 0;
         }
         ++sample.num_haplotypes;
-        store(id, count, copy1.text, copy2.text);
-        return 1;
-    }
-
-private:
-    void store(std::string const& id, double count, std::string const& copy1,
-               std::string const& copy2)
-    {
         // A failed allocation goes to the caller, which names the sample.
-        std::unique_ptr<TPhenotype> individual(new TPhenotype(my_string(id.c_str()), count));
-        individual->gene_copy[0] = copy1.c_str();
-        individual->gene_copy[1] = copy2.c_str();
-        sample.individuals.phenotypes.Add(individual.get());
-        individual.release();
+        sample.individuals.add_individual(id, count, copy1.text, copy2.text);
+        return 1;
     }
 };
 

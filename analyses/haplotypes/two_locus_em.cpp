@@ -71,9 +71,11 @@ bool TwoLocusEM::load(TPhenDB const& two_loci)
     for (int i = 0; i < entries; i++)
         if (two_loci.whole_individuals(i) >= 1)
             lay_out(i);
-    for (int i = 0; i < entries; i++)
-        for (int k = 1; k < two_loci.whole_individuals(i); k++)
+    for (int i = 0; i < entries; i++) {
+        const int c = two_loci.whole_individuals(i);
+        for (int k = 1; k < c; k++)
             lay_out(i);
+    }
     a_ = observed_a_;
     position_.assign(alleles_a_.size() * alleles_b_.size(), -1);
     codes_used_.reserve(4 * static_cast<std::size_t>(n_));
