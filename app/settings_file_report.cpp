@@ -78,6 +78,11 @@ bool pairwise_table_asked(settings const& s)
            && (s.PrintFstVals || s.PrintMissIntermatchs || s.ComputeDeltaMuSqr);
 }
 
+bool amova_runs(settings const& s)
+{
+    return selects(s, settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA);
+}
+
 bool fitted_expansion(settings const& s)
 {
     return selects(s, settings::MISMATCH_DISTRIBUTION)
@@ -155,16 +160,8 @@ const NeededKey kNeededKeys[] = {
     {"LocByLocAMOVA",
      [](settings const& s) { return selects(s, settings::AMOVA) && s.HaplAMOVA; },
      "no AMOVA is run locus by locus"},
-    {"NumPermutationsAMOVA",
-     [](settings const& s) {
-         return selects(s, settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA);
-     },
-     "the AMOVA is tested with no permutation"},
-    {"IncludeIndividualLevel",
-     [](settings const& s) {
-         return selects(s, settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA);
-     },
-     "the AMOVA of genotypes has no individual level"},
+    {"NumPermutationsAMOVA", amova_runs, "the AMOVA is tested with no permutation"},
+    {"IncludeIndividualLevel", amova_runs, "the AMOVA of genotypes has no individual level"},
     {"ComputePairwiseFST", [](settings const& s) { return selects(s, settings::PAIRWISE_FST); },
      "the pairwise FSTs are not computed for their own table"},
     // The number of permutations alone decides whether they are tested.
@@ -266,7 +263,7 @@ std::string switch_off_text(SettingsFileReport const& report, const char* key)
 void warn_if_amova_switched_off(SettingsFileReport const& report, settings const& s,
                                 std::vector<std::string>& details)
 {
-    if (!selects(s, settings::AMOVA) || s.HaplAMOVA || s.LocByLocAMOVA)
+    if (!selects(s, settings::AMOVA) || amova_runs(s))
         return;
     warn(STRUCTURE_OFF,
          "TaskNumber selects the AMOVA (512), but " + switch_off_text(report, "HaplAMOVA")

@@ -57,11 +57,23 @@ void print_general_settings(std::ostream& os, settings& s)
        << " -------------\n\n";
 }
 
-// The run switches the printouts of distances between haplotypes off for
-// genotypes of unknown phase, whose haplotypes are not observed.
-const char* const kUnobservedHaplotypes =
-    "        No distance matrix or spanning network between haplotypes: the haplotypes of"
-    " genotypes of unknown phase are not observed\n";
+// The printouts of distances between haplotypes that a section asks for. The
+// run switches them off for genotypes of unknown phase, whose haplotypes are
+// not observed, and the section says so once.
+void print_haplotype_printouts(std::ostream& os, bool phase_unknown, int network,
+                               const char* network_line, int matrix)
+{
+    if (phase_unknown) {
+        if (network || matrix)
+            os << "        No distance matrix or spanning network between haplotypes: the"
+                  " haplotypes of genotypes of unknown phase are not observed\n";
+        return;
+    }
+    if (network)
+        os << network_line;
+    if (matrix)
+        os << "        Print out inter-haplotypic distance matrix\n";
+}
 
 // Haplotypic data hold no individuals whose level the AMOVA could include.
 const char* const kNoIndividuals =
@@ -82,12 +94,9 @@ void print_diversity_settings(std::ostream& os, settings& s, bool phase_unknown)
         os << "        Theta estimators   : \n";
         print_theta_estimators(os, s.ComputeTheta);
         os << "\n";
-        if (phase_unknown && (s.PrintMinSpannNetworkPop || s.PrintHaplDistMat))
-            os << kUnobservedHaplotypes;
-        else if (s.PrintMinSpannNetworkPop)
-            os << "        Compute minimum spanning network between haplotypes\n";
-        if (s.PrintHaplDistMat && !phase_unknown)
-            os << "        Print out inter-haplotypic distance matrix\n";
+        print_haplotype_printouts(os, phase_unknown, s.PrintMinSpannNetworkPop,
+                                  "        Compute minimum spanning network between haplotypes\n",
+                                  s.PrintHaplDistMat);
     }
     if (s.TaskNumber & settings::MISMATCH_DISTRIBUTION) {
         os << "    Mismatch Distribution:\n"
@@ -216,7 +225,7 @@ void print_neutrality_test_settings(std::ostream& os, settings& s, bool phase_un
     }
 }
 
-void print_structure_settings(std::ostream& os, settings& s)
+void print_structure_settings(std::ostream& os, settings& s, bool phase_unknown)
 {
     bool amova = (s.TaskNumber & settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA);
     if (amova) {
@@ -227,13 +236,10 @@ void print_structure_settings(std::ostream& os, settings& s)
             os << "        Include Individual level\n";
         if (!s.genotypic_data && s.IncludeIndividualLevel)
             os << kNoIndividuals;
-        const bool phase_unknown = s.genotypic_data && !s.gametic_phase;
-        if (phase_unknown && (s.PrintMinSpannNetworkGlob || s.PrintDistanceMatrix))
-            os << kUnobservedHaplotypes;
-        else if (s.PrintMinSpannNetworkGlob)
-            os << "        Compute minimum spanning network between all haplotypes in the sample\n";
-        if (s.PrintDistanceMatrix && !phase_unknown)
-            os << "        Print out inter-haplotypic distance matrix\n";
+        print_haplotype_printouts(os, phase_unknown, s.PrintMinSpannNetworkGlob,
+                                  "        Compute minimum spanning network between all"
+                                  " haplotypes in the sample\n",
+                                  s.PrintDistanceMatrix);
         os << "\n";
     }
     if (s.TaskNumber & settings::PAIRWISE_FST) {
@@ -345,6 +351,6 @@ void settings::print_pretty_settings(std::ostream& os)
         os << "        Compute joint multidimensional Site Frequency Spectrum\n";
     print_equilibrium_test_settings(os, *this, phase_unknown);
     print_neutrality_test_settings(os, *this, phase_unknown);
-    print_structure_settings(os, *this);
+    print_structure_settings(os, *this, phase_unknown);
     print_comparison_settings(os, *this, phase_unknown);
 }
