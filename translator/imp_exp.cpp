@@ -427,10 +427,7 @@ bool imp_exp::keep_existing(std::string const& name)
 
 namespace {
 
-// The project reader keeps the second line of an individual whole, with the
-// blanks that indent it under the first gene copy. Without a locus separator
-// every character is a locus, so that indentation would become loci of its
-// own; it carries no data in any form.
+// The data without the blanks and tabs that begin them.
 void unindent(my_string& data)
 {
     int blanks = 0;
@@ -439,6 +436,10 @@ void unindent(my_string& data)
     data.remove(0, blanks);
 }
 
+// The project reader keeps the second line of an individual whole, with the
+// blanks that indent it under the first gene copy. Without a locus separator
+// every character is a locus, so that indentation would become loci of its
+// own; it carries no data in any form.
 void unindent_gene_copies(Samples& samples)
 {
     for (int i = 0; i < samples.Populations.count; ++i) {
