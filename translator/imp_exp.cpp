@@ -594,11 +594,12 @@ std::string_view imp_exp::trimmed(std::string_view text)
     return text.substr(start, text.find_last_not_of(" \t") + 1 - start);
 }
 
-std::vector<std::string> imp_exp::words_of(std::string_view line)
+std::vector<std::string> imp_exp::words_of(std::string_view line, std::size_t most)
 {
     std::vector<std::string> words;
     std::size_t at = 0;
-    while ((at = line.find_first_not_of(" \t", at)) != std::string_view::npos) {
+    while (words.size() < most
+           && (at = line.find_first_not_of(" \t", at)) != std::string_view::npos) {
         std::size_t end = line.find_first_of(" \t", at);
         words.emplace_back(line.substr(at, end - at));
         at = end;
