@@ -556,6 +556,17 @@ bool imp_exp::is_line_blank(std::string const& line)
     return line.find_first_not_of(" \t") == std::string::npos;
 }
 
+namespace {
+
+// A control character (a carriage return or a NUL would end or split a line
+// of the project file), the tab included.
+bool is_control(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
+
+} // namespace
+
 std::string imp_exp::record_name(std::string_view name)
 {
     std::string kept(name);
@@ -564,8 +575,7 @@ std::string imp_exp::record_name(std::string_view name)
         char& c = kept[i];
         bool blank = c == ' ' || c == '\t';
         bool inner = first != std::string::npos && i > first && i < last;
-        if ((blank && inner) || (!blank && (c == '#' || c == '}' || c == 0x7f
-                                            || static_cast<unsigned char>(c) < 0x20)))
+        if (blank ? inner : (c == '#' || c == '}' || is_control(c)))
             c = '_';
     }
     return kept;
@@ -581,7 +591,7 @@ std::string imp_exp::unquoted(std::string text)
     for (char& c : text)
         if (c == '"')
             c = ' ';
-        else if (c == '#' || c == 0x7f || static_cast<unsigned char>(c) < 0x20)
+        else if (c == '#' || is_control(c))
             c = '_';
     return text;
 }
