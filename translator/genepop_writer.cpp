@@ -30,19 +30,25 @@ public:
     {
     }
 
-    // The records the file lists: one per copy of a haplotype or individual.
-    long long count_records()
+    // The pass before writing, over the codes of every record: the number
+    // of records the file lists (one per copy of a haplotype or individual),
+    // and the digits of a code.
+    long long take_census()
     {
         long long records = 0;
         MY_TIArrayAsVector<Population>& samples = project.samples->Populations;
         for (int i = 0; i < samples.count; ++i)
             for_each_record(*samples.data[i],
-                            [&records](my_string const&, const char*, int copies) {
+                            [this, &records](my_string const&, const char*, int copies) {
                                 records += copies;
+                                for (int code : codes)
+                                    if (code > 99)
+                                        digits = 3;
                             });
         return records;
     }
 
+    // Writes the file, after take_census.
     void run()
     {
         out << "Title line:\"" << project.profile.Title << "\"\n";
@@ -52,12 +58,6 @@ public:
         for (int k = 1; k <= loci; ++k)
             out << "Locus_" << k << '\n';
 
-        for (int i = 0; i < samples.count; ++i)
-            for_each_record(*samples.data[i], [this](my_string const&, const char*, int) {
-                for (int code : codes)
-                    if (code > 99)
-                        digits = 3;
-            });
         for (int i = 0; i < samples.count; ++i) {
             out << "POP\n";
             for_each_record(*samples.data[i], [this](my_string const& label,
@@ -147,7 +147,7 @@ int imp_exp::write_gen_pop()
     if (ProfileSettings::DataType == FREQUENCY)
         return refuse_frequencies("GenePop");
     GenePopWriter writer(*project, *os);
-    long long records = writer.count_records();
+    long long records = writer.take_census();
     if (records > MAX_LISTED_RECORDS)
         return refuse_too_many_records("GenePop", records, "individuals");
     writer.run();

@@ -427,10 +427,7 @@ bool imp_exp::keep_existing(std::string const& name)
 
 namespace {
 
-// The project reader keeps the second line of an individual whole, with the
-// blanks that indent it under the first gene copy. Without a locus separator
-// every character is a locus, so that indentation would become loci of its
-// own; it carries no data in any form.
+// The data without the blanks and tabs that begin them.
 void unindent(my_string& data)
 {
     int blanks = 0;
@@ -439,6 +436,10 @@ void unindent(my_string& data)
     data.remove(0, blanks);
 }
 
+// The project reader keeps the second line of an individual whole, with the
+// blanks that indent it under the first gene copy. Without a locus separator
+// every character is a locus, so that indentation would become loci of its
+// own; it carries no data in any form.
 void unindent_gene_copies(Samples& samples)
 {
     for (int i = 0; i < samples.Populations.count; ++i) {
@@ -555,6 +556,17 @@ bool imp_exp::is_line_blank(std::string const& line)
     return line.find_first_not_of(" \t") == std::string::npos;
 }
 
+namespace {
+
+// A control character (a carriage return or a NUL would end or split a line
+// of the project file), the tab included.
+bool is_control(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
+
+} // namespace
+
 std::string imp_exp::record_name(std::string_view name)
 {
     std::string kept(name);
@@ -563,8 +575,7 @@ std::string imp_exp::record_name(std::string_view name)
         char& c = kept[i];
         bool blank = c == ' ' || c == '\t';
         bool inner = first != std::string::npos && i > first && i < last;
-        if ((blank && inner) || (!blank && (c == '#' || c == '}' || c == 0x7f
-                                            || static_cast<unsigned char>(c) < 0x20)))
+        if (blank ? inner : (c == '#' || c == '}' || is_control(c)))
             c = '_';
     }
     return kept;
@@ -580,7 +591,7 @@ std::string imp_exp::unquoted(std::string text)
     for (char& c : text)
         if (c == '"')
             c = ' ';
-        else if (c == '#' || c == 0x7f || static_cast<unsigned char>(c) < 0x20)
+        else if (c == '#' || is_control(c))
             c = '_';
     return text;
 }
@@ -593,11 +604,12 @@ std::string_view imp_exp::trimmed(std::string_view text)
     return text.substr(start, text.find_last_not_of(" \t") + 1 - start);
 }
 
-std::vector<std::string> imp_exp::words_of(std::string_view line)
+std::vector<std::string> imp_exp::words_of(std::string_view line, std::size_t most)
 {
     std::vector<std::string> words;
     std::size_t at = 0;
-    while ((at = line.find_first_not_of(" \t", at)) != std::string_view::npos) {
+    while (words.size() < most
+           && (at = line.find_first_not_of(" \t", at)) != std::string_view::npos) {
         std::size_t end = line.find_first_of(" \t", at);
         words.emplace_back(line.substr(at, end - at));
         at = end;

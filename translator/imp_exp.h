@@ -180,8 +180,10 @@ public:
     static bool is_line_blank_rm(std::string& line);
     // The text without the blanks and tabs around it (a view into `text`).
     static std::string_view trimmed(std::string_view text);
-    // The words of a line, separated by runs of blanks and tabs.
-    static std::vector<std::string> words_of(std::string_view line);
+    // The words of a line, separated by runs of blanks and tabs; only the
+    // first `most` of them when it is given.
+    static std::vector<std::string> words_of(std::string_view line,
+                                             std::size_t most = std::string_view::npos);
     // A name (of a haplotype, an individual, a taxon) as a record of the
     // project file that the project reader takes back whole: the blanks
     // around it kept, an underscore for each blank or tab inside it, for '#'

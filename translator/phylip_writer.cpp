@@ -38,22 +38,14 @@ bool alleles_of_one_character(my_string const& data)
     return true;
 }
 
-// The sequences the file would list: how many, and whether every allele of
-// them is one character. Walked as the writer walks them, with labels of its own.
-struct SequenceCensus {
-    long long count = 0;
-    bool one_character = true;
-};
-
-SequenceCensus take_census(Project& project)
+// True when every allele of the sequences the file would list is one character.
+bool sequences_of_one_character(Project& project)
 {
-    SequenceCensus census;
-    SequenceLabels labels(STEM_LENGTH, NAME_WIDTH);
-    for_each_sequence(project, labels, [&census](std::string const&, my_string const& data) {
-        ++census.count;
-        census.one_character = census.one_character && alleles_of_one_character(data);
+    bool one_character = true;
+    for_each_data(project, [&one_character](my_string const& data, int copies) {
+        one_character = one_character && (copies <= 0 || alleles_of_one_character(data));
     });
-    return census;
+    return one_character;
 }
 
 } // namespace
@@ -65,12 +57,11 @@ int imp_exp::write_phylip()
     long long sequences = count_sequences(*project);
     if (sequences > MAX_LISTED_RECORDS)
         return refuse_too_many_records("PHYLIP", sequences, "sequences");
-    const SequenceCensus census = take_census(*project);
-    if (!census.one_character)
+    if (!sequences_of_one_character(*project))
         return refuse_long_alleles("PHYLIP");
     tell_merge_notes(*project, "PHYLIP");
     std::ostream& out = *os;
-    out << census.count << "     " << project->allele_db.loci.count << '\n';
+    out << sequences << "     " << project->allele_db.loci.count << '\n';
     SequenceLabels labels(STEM_LENGTH, NAME_WIDTH);
     for_each_sequence(*project, labels, [&out](std::string const& label, my_string const& data) {
         out << std::left << std::setw(static_cast<int>(NAME_WIDTH)) << label << std::right << data << '\n';

@@ -69,20 +69,9 @@ int individual_copies(TPhenotype const& individual)
 long long count_sequences(Project& project)
 {
     long long sequences = 0;
-    MY_TIArrayAsVector<Population>& samples = project.samples->Populations;
-    for (int s = 0; s < samples.count; ++s) {
-        Population& sample = *samples.data[s];
-        if (project.profile.GenotypicData != 0) {
-            MY_TIArrayAsVector<TPhenotype>& individuals = sample.individuals.phenotypes;
-            for (int i = 0; i < individuals.count; ++i)
-                sequences += 2LL * std::max(individual_copies(*individuals.data[i]), 0);
-            continue;
-        }
-        MY_TIArrayAsVector<PHaploDef>& haplotypes = sample.haplotypes;
-        for (int i = 0; i < haplotypes.count; ++i)
-            if (haplotypes.data[i]->haplotype != nullptr)
-                sequences += std::max(haplotypes.data[i]->count, 0);
-    }
+    for_each_data(project, [&sequences](my_string const&, int copies) {
+        sequences += std::max(copies, 0);
+    });
     return sequences;
 }
 

@@ -69,6 +69,30 @@ void tell_merge_notes(Project& project, const char* format);
 // The number of sequences for_each_sequence visits, from the counts alone.
 long long count_sequences(Project& project);
 
+// Calls visit(data, copies) once for each data text of the project, without
+// labels: each gene copy of an individual with the individual's copies, each
+// haplotype entry with its count. for_each_sequence lists the entries of
+// more than 0 copies, each that many times.
+template <class Visit>
+void for_each_data(Project& project, Visit visit)
+{
+    MY_TIArrayAsVector<Population>& samples = project.samples->Populations;
+    for (int s = 0; s < samples.count; ++s) {
+        Population& sample = *samples.data[s];
+        if (project.profile.GenotypicData != 0) {
+            MY_TIArrayAsVector<TPhenotype>& individuals = sample.individuals.phenotypes;
+            for (int i = 0; i < individuals.count; ++i)
+                for (my_string const& copy : individuals.data[i]->gene_copy)
+                    visit(copy, individual_copies(*individuals.data[i]));
+            continue;
+        }
+        MY_TIArrayAsVector<PHaploDef>& haplotypes = sample.haplotypes;
+        for (int i = 0; i < haplotypes.count; ++i)
+            if (haplotypes.data[i]->haplotype != nullptr)
+                visit(haplotypes.data[i]->haplotype->content, haplotypes.data[i]->count);
+    }
+}
+
 // Calls visit(label, data) for every sequence of the project, samples in
 // project order: for each haplotype entry its count of copies, for each
 // individual its copies of two gene copies.

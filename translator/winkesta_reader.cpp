@@ -101,20 +101,23 @@ bool check_distance_rows(std::istream& dist, std::string const& path,
     std::size_t row = 0;
     for (int number = 2; imp_exp::read_line(dist, line); ++number) {
         std::vector<std::string> words = imp_exp::words_of(line);
-        std::string at = "Line " + std::to_string(number) + " of the distance file " + path;
+        // Built only for a refusal, not for every row.
+        auto at = [&] {
+            return "Line " + std::to_string(number) + " of the distance file " + path;
+        };
         if (row == size) {
             if (words.empty())
                 continue;
-            return refuse_set(at + ", \"" + line + "\", comes after the " + std::to_string(size)
+            return refuse_set(at() + ", \"" + line + "\", comes after the " + std::to_string(size)
                               + " rows of its " + std::to_string(size) + " haplotype labels"
                               + hint);
         }
         ++row;
         for (std::string const& word : words)
             if (!is_distance(word))
-                return refuse_set(at + ": \"" + word + "\" is not a distance");
+                return refuse_set(at() + ": \"" + word + "\" is not a distance");
         if (words.size() != row)
-            return refuse_set(at + ", \"" + line + "\", holds " + std::to_string(words.size())
+            return refuse_set(at() + ", \"" + line + "\", holds " + std::to_string(words.size())
                               + " distances where row " + std::to_string(row)
                               + " of the lower triangle holds " + std::to_string(row) + hint);
     }
@@ -323,12 +326,12 @@ int imp_exp::read_win_kesta()
     input_files.push_back(dist_name.str);
     std::string labels;
     read_line(dist, labels);
-    if (imp_exp::words_of(labels).empty()) {
+    std::vector<std::string> label_words = words_of(labels);
+    if (label_words.empty()) {
         refuse_set("The distance file " + std::string(dist_name.str)
                + " holds no haplotype label on its first line");
         return 0;
     }
-    std::vector<std::string> label_words = imp_exp::words_of(labels);
     if (!check_distance_rows(dist, dist_name.str, label_words, labels)
         || !labels_readable(label_words, dist_name.str))
         return 0;

@@ -79,7 +79,7 @@ private:
         ++counts.records;
         if (second_copy)
             return;
-        std::vector<std::string> words = imp_exp::words_of(text);
+        std::vector<std::string> words = imp_exp::words_of(text, 2);  // the name and the count
         if (words.size() < 2)
             return;
         counts.copies += (genotypic ? 2 : 1) * std::strtod(words[1].c_str(), nullptr);

@@ -27,7 +27,8 @@ ProjectCounts count_written(std::istream& text);
 // written text's are, or not at all where those are not.
 ProjectCounts count_read(Project const& project, ProjectCounts const& written);
 
-// Empty when the counts agree, else what differs, e.g. "3 records read, 4 written".
+// Empty when the counts agree, else both counts, e.g. "the project reader
+// reads 1 sample of 3 records, ..., the source gave 1 sample of 4 records, ...".
 std::string counts_differ(ProjectCounts const& read, ProjectCounts const& written);
 
 #endif

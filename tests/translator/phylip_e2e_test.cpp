@@ -18,6 +18,7 @@
 #include "support/run_settings.h"
 #include "support/temp_log.h"
 #include "translator/external_tools.h"
+#include "translator/translator_fixture.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -26,24 +27,6 @@ using ::testing::Not;
 namespace {
 
 const fs::path TRANSLATOR_DATA = fs::path(DROV_TEST_DATA) / "translator";
-
-// The sequences of a FASTA file, one "<name>\t<sequence>" line each, the
-// blanks inside a sequence dropped.
-std::string fasta_records(std::string const& fasta)
-{
-    std::istringstream lines(fasta);
-    std::string line, records;
-    while (std::getline(lines, line)) {
-        if (line.rfind('>', 0) == 0) {
-            records += (records.empty() ? "" : "\n") + line.substr(1, line.find(' ') - 1) + "\t";
-            continue;
-        }
-        for (char c : line)
-            if (c != ' ')
-                records += c;
-    }
-    return records.empty() ? records : records + "\n";
-}
 
 // The records of a translated project's one sample, one "<id>\t<data>" line
 // each, the data as the line holds them after the count.

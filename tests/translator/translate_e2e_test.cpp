@@ -992,7 +992,7 @@ TEST_F(TranslateE2E, IndependentPhylipReaderAndWriterAgree)
 }
 
 // The taxa of a Mega file as the translator writes them ("#name  data" lines),
-// or of a FASTA file, one "<name>\t<sequence>" line each.
+// one "<name>\t<sequence>" line each.
 std::string mega_taxa(std::string const& mega)
 {
     std::istringstream lines(mega);
@@ -1001,19 +1001,6 @@ std::string mega_taxa(std::string const& mega)
         if (line.rfind('#', 0) == 0 && line != "#mega")
             taxa += line.substr(1, line.find(' ') - 1) + "\t" + line.substr(line.find(' ') + 2) + "\n";
     return taxa;
-}
-
-std::string fasta_taxa(std::string const& fasta)
-{
-    std::istringstream lines(fasta);
-    std::string line, taxa;
-    while (std::getline(lines, line)) {
-        if (line.rfind('>', 0) == 0)
-            taxa += (taxa.empty() ? "" : "\n") + line.substr(1, line.find(' ') - 1) + "\t";
-        else
-            taxa += line;
-    }
-    return taxa.empty() ? taxa : taxa + "\n";
 }
 
 TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
@@ -1032,7 +1019,7 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
     ASSERT_EQ(run(""), 0) << err;
     const std::string taxa = "h10\tACGTTGCA\nh11\tACGTTGCA\nh2\tACGTTGCC\n";
     ASSERT_EQ(mega_taxa(read_text(work / "bases.meg")), taxa);
-    EXPECT_EQ(fasta_taxa(run_command(seqret + "bases.meg -outseq fasta::stdout")), taxa);
+    EXPECT_EQ(fasta_records(run_command(seqret + "bases.meg -outseq fasta::stdout")), taxa);
     // The translator takes the name back from its comment.
     add_translation({"Mega", "Drovalen", "bases.meg", "back.drp"});
     ASSERT_EQ(run(""), 0) << err;
@@ -1049,7 +1036,8 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
         ASSERT_EQ(run(""), 0) << err;
         std::string written = mega_taxa(read_text(work / lines[3]));
         EXPECT_EQ(count_of(written, "\n"), lines[2] == "example.drp" ? 21 : 3);
-        EXPECT_EQ(fasta_taxa(run_command(seqret + lines[3] + " -outseq fasta::stdout")), written);
+        EXPECT_EQ(fasta_records(run_command(seqret + lines[3] + " -outseq fasta::stdout")),
+                  written);
     }
 
     // A project with a distance matrix: the Mega file holds only the taxa,
@@ -1058,7 +1046,7 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
     add_translation({"Drovalen", "Mega", "all_five.drp", "d.meg"});
     ASSERT_EQ(run(""), 0) << err;
     EXPECT_TRUE(fs::exists(work / "d_dist.meg"));
-    EXPECT_EQ(fasta_taxa(run_command(seqret + "d.meg -outseq fasta::stdout")),
+    EXPECT_EQ(fasta_records(run_command(seqret + "d.meg -outseq fasta::stdout")),
               "h10\tACGT\nh11\tACGT\nh2\tACGA\nh12\tACGT\nh3\tACCA\n");
 
     // Mega files that the package writes, with "." for a base equal to the
@@ -1076,7 +1064,7 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
         ASSERT_THAT(read_text(work / "emboss.meg"), HasSubstr("Identical=."));
         add_translation({"Mega", "Drovalen", "emboss.meg", "emboss.drp"});
         ASSERT_EQ(run(""), 0) << err;
-        EXPECT_EQ(project_records(read_text(work / "emboss.drp")), fasta_taxa(fasta));
+        EXPECT_EQ(project_records(read_text(work / "emboss.drp")), fasta_records(fasta));
     }
 }
 

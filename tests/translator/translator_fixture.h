@@ -28,6 +28,24 @@ inline std::string translator_temporaries(std::filesystem::path const& folder)
     return left;
 }
 
+// The sequences of a FASTA file, one "<name>\t<sequence>" line each, the
+// blanks inside a sequence dropped.
+inline std::string fasta_records(std::string const& fasta)
+{
+    std::istringstream lines(fasta);
+    std::string line, records;
+    while (std::getline(lines, line)) {
+        if (line.rfind('>', 0) == 0) {
+            records += (records.empty() ? "" : "\n") + line.substr(1, line.find(' ') - 1) + "\t";
+            continue;
+        }
+        for (char c : line)
+            if (c != ' ')
+                records += c;
+    }
+    return records.empty() ? records : records + "\n";
+}
+
 class TranslatorTest : public LogFolderTest {
 protected:
     Project project;
