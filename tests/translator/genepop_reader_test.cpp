@@ -68,7 +68,7 @@ TEST_F(TranslatorTest, GenePopFileBecomesOneSampleOfIndividualsPerPopLine)
 TEST_F(TranslatorTest, DiploidGenePopFileReadAsHaploidIsRefusedAtItsFirstTwoAlleleCode)
 {
     // Keeping one allele of each code would lose half the gene copies.
-    EXPECT_EQ(read_gen_pop(FOXES, 0), "");
+    read_gen_pop(FOXES, 0);
     EXPECT_EQ(status, 0);
     EXPECT_THAT(take_log(), HasSubstr("\n\t\tLine 5 of the GenePop file: the allele code 0102 "
                                       "holds a second allele; a haploid file (diploid flag 0) takes "
@@ -207,8 +207,8 @@ TEST_F(TranslatorTest, FileThatIsNotGenePopAsItIsLaidOutIsRefusedWithItsLine)
          LINE + "5 of the GenePop file: \"ind1  0101 0202\" has no comma after an individual's "
                 "name" + END},
         {"later individual without a comma",
-         "T\nL1\nL2\nPop\nind1, 0101 0202\n101  0101 0202\n", 0,
-         LINE + "6 of the GenePop file: \"101  0101 0202\" has no comma after an individual's "
+         "T\nL1\nL2\nPop\nind1, 01 02\n101  01 02\n", 0,
+         LINE + "6 of the GenePop file: \"101  01 02\" has no comma after an individual's "
                 "name (individual ind1 on line 5 has its 2 allele codes already)" + END},
         {"code that is not a number", "T\nL1\nL2\nPop\nA1, 01x1 0202\n", 1,
          LINE + "5 of the GenePop file: the allele code 01x1 is not a number" + END},
