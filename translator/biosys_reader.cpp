@@ -6,8 +6,9 @@
 // allele fields at fixed columns; each further line of the record starts at
 // column 0. A population is its name line followed by its records up to a
 // line "NEXT" or "END;"; a file that ends before that line is refused, as its
-// last record may be cut, and so is a "NEXT" where a name line is expected. A record line that holds more than its fields is
-// refused, as the fields would drop what is beyond them.
+// last record may be cut, and so is a "NEXT" where a name line is expected. A
+// record line that holds more than its fields is refused, as the fields would
+// drop what is beyond them.
 #include "translator/biosys_reader.h"
 
 #include <algorithm>

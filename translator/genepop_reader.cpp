@@ -318,9 +318,10 @@ private:
             if (code.size() == 4 || code.size() == 6) {
                 std::size_t half = code.size() / 2;
                 if (!diploid && part_value(code, half, half) != 0)
-                    return refuse(line_number, "the allele code " + code + " holds a second allele; "
-                                               "a haploid file (diploid flag 0) takes one per "
-                                               "code, the second would be lost");
+                    return refuse(line_number, "the allele code " + code
+                                                   + " holds a second allele; a haploid file "
+                                                     "(diploid flag 0) takes one per code, the "
+                                                     "second would be lost");
                 copy1.push_back(part_value(code, 0, half));
                 copy2.push_back(part_value(code, half, half));
             } else if (!diploid && (code.size() == 2 || code.size() == 3)) {

@@ -71,8 +71,9 @@ TEST_F(TranslatorTest, DiploidGenePopFileReadAsHaploidIsRefusedAtItsFirstTwoAlle
     read_gen_pop(FOXES, 0);
     EXPECT_EQ(status, 0);
     EXPECT_THAT(take_log(), HasSubstr("\n\t\tLine 5 of the GenePop file: the allele code 0102 "
-                                      "holds a second allele; a haploid file (diploid flag 0) takes "
-                                      "one per code, the second would be lost: nothing is read\n"));
+                                      "holds a second allele; a haploid file (diploid flag 0) "
+                                      "takes one per code, the second would be lost: nothing is "
+                                      "read\n"));
 }
 
 TEST_F(TranslatorTest, OnlyAFirstWordPopWithoutCommaOpensASample)

@@ -208,7 +208,8 @@ TEST_F(MegaTest, MegaCountsOfTheFormatStatementThatTheFileDoesNotHoldAreWarnedOf
         EXPECT_EQ(status, 1);
         EXPECT_THAT(text, HasSubstr(sample("Population1", 2, "a 1 ACGT\nb 1 ACGA\n")));
         std::string log = take_log();
-        EXPECT_EQ(count_of(log, "\n\t\tWARNING: the !Format statement"), count_of(c.warnings, "\n"));
+        EXPECT_EQ(count_of(log, "\n\t\tWARNING: the !Format statement"),
+                  count_of(c.warnings, "\n"));
     }
     // A distance file counts its taxa so.
     ::testing::internal::CaptureStderr();

@@ -1053,8 +1053,10 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
     // first taxon's, interleaved and not, and the FASTA descriptions as
     // comments before the taxa: the translator reads the FASTA source's
     // sequences back.
-    const std::string fasta = ">Seal x1\nACGTACGTACGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCA\n"
-                              ">Otter clone [b] 2\nACGTACGTTCGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCT\n"
+    const std::string fasta = ">Seal x1\n"
+                              "ACGTACGTACGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCA\n"
+                              ">Otter clone [b] 2\n"
+                              "ACGTACGTTCGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCT\n"
                               ">Mink\nACCTACGTAC----AACCTTGACAGTCCATGACGTACGATCGTTCGGATCCAGTACCATGCA\n";
     write("source.fa", fasta);
     for (std::string format : {"mega", "meganon"}) {
