@@ -23,10 +23,11 @@
 // A count, a frequency or N holds digits and blanks only, and a genotype
 // with an allele has digits in its count or frequency: otherwise the line is
 // not laid out as the format says, and the file is refused with that line,
-// as it is when it ends within a population or a population has no
-// individual. N is one number. The file is refused as well, with the line,
-// where its individuals pass what a run accepts or the frequencies of a
-// locus add up to more than 1, since one individual is made up per copy.
+// as it is when it ends within a population, a population has no
+// individual or a second "NEXT" stands where its name is expected. N is one
+// number. The file is refused as well, with the line, where its individuals
+// pass what a run accepts or the frequencies of a locus add up to more than
+// 1, since one individual is made up per copy.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -89,6 +90,8 @@ int BiosysReader::read_genotype_lists()
     for (int population = 1; population <= notu; ++population) {
         if (!next_line() || (is_next(line) && !next_line()) || is_end(line))
             return ended_before(population);
+        if (is_next(line))
+            return next_for_name(population);
         int name_line = line_number;
         std::string name = line;
         out << "\t\t SampleName=\"" << imp_exp::unquoted(line) << "\"\n";

@@ -6,8 +6,9 @@
 // allele fields at fixed columns; each further line of the record starts at
 // column 0. A population is its name line followed by its records up to a
 // line "NEXT" or "END;"; a file that ends before that line is refused, as its
-// last record may be cut. A record line that holds more than its fields is
-// refused, as the fields would drop what is beyond them.
+// last record may be cut, and so is a "NEXT" where a name line is expected. A
+// record line that holds more than its fields is refused, as the fields would
+// drop what is beyond them.
 #include "translator/biosys_reader.h"
 
 #include <algorithm>
@@ -230,6 +231,8 @@ int BiosysReader::read_individuals()
     for (int population = 1; population <= notu; ++population) {
         if (!next_line() || is_end(line))
             return ended_before(population);
+        if (is_next(line))
+            return next_for_name(population);
         int name_line = line_number;
         std::string population_name(imp_exp::trimmed(line));
         out << "\t\t SampleName=\"" << imp_exp::unquoted(line) << "\"\n"
@@ -326,6 +329,13 @@ int BiosysReader::ended_before(int population)
     out << "#The file ended after " << population - 1 << " of its " << notu << " populations\n";
     return refuse("The Biosys file ended after " + std::to_string(population - 1) + " of its "
                   + std::to_string(notu) + " populations (NOTU=" + std::to_string(notu) + ")");
+}
+
+int BiosysReader::next_for_name(int population) const
+{
+    return refuse_line(line_number, "\"NEXT\" stands where the name line of population "
+                                        + std::to_string(population)
+                                        + " is expected; one NEXT closes a population");
 }
 
 int BiosysReader::refuse(std::string const& cause)

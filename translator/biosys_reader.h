@@ -99,6 +99,10 @@ private:
     // The comment and the log line of a file that ends before population
     // `population` (counted from 1); returns 0.
     int ended_before(int population);
+    // The log line of a "NEXT" on the current line where the name line of
+    // population `population` is expected: taken as the name, it would make
+    // a population "NEXT" and an individual of the name line. Returns 0.
+    int next_for_name(int population) const;
     // The log line of a file that cannot be read on; returns 0.
     static int refuse(std::string const& cause);
     // The same for a cause on line `at` of the file.

@@ -13,14 +13,15 @@
 // The samples become "Population1", "Population2", ...; each individual gets
 // its name, "_" and its number within the sample as id, and frequency 1.
 // With the diploid flag 0 the project is haplotypic: a code of 2 or 3 digits
-// is the one gene copy of a haploid file, and of a code of 4 or 6 digits the
-// first gene copy is kept.
+// is the one gene copy of a haploid file, and so is the first half of a code
+// of 4 or 6 digits whose second half is 0 (missing).
 //
 // A file the reader cannot take as GenePop lays it out is refused, its cause
 // and line in the log, nothing read: an empty file, one without a locus name
 // or without a POP line, a sample without individuals, an individual line
 // without a comma after the name, a code that is not 2 to 6 digits as the
-// diploid flag allows, an individual with other than one code per locus.
+// diploid flag allows, a code of two alleles under the diploid flag 0 (the
+// second would be lost), an individual with other than one code per locus.
 // The loci are counted as names separated by commas; as some programs write
 // the names of the first locus line separated by blanks, that count is taken
 // as well.
@@ -316,6 +317,11 @@ private:
                 return refuse(line_number, "the allele code " + code + " is not a number");
             if (code.size() == 4 || code.size() == 6) {
                 std::size_t half = code.size() / 2;
+                if (!diploid && part_value(code, half, half) != 0)
+                    return refuse(line_number, "the allele code " + code
+                                                   + " holds a second allele; a haploid file "
+                                                     "(diploid flag 0) takes one per code, the "
+                                                     "second would be lost");
                 copy1.push_back(part_value(code, 0, half));
                 copy2.push_back(part_value(code, half, half));
             } else if (!diploid && (code.size() == 2 || code.size() == 3)) {

@@ -406,6 +406,12 @@ void imp_exp::tell(std::string const& text)
     *_ZOS_ << "\t\t" << one_line(text) << std::endl;
 }
 
+void imp_exp::warn(std::string const& text)
+{
+    *_ZOS_ << "\n\t\tWARNING: " << text << "\n";
+    std::cerr << "drovexec: WARNING: " << text << std::endl;
+}
+
 bool imp_exp::keep_existing(std::string const& name)
 {
     if (!std::filesystem::exists(name))

@@ -137,6 +137,9 @@ public:
     // A writer's note (lines, each ending with a line end) to the console
     // and, on one line, to the log.
     static void tell(std::string const& text);
+    // A reading that goes on though the source is doubtful: the WARNING to
+    // the log and the console.
+    static void warn(std::string const& text);
 
     // The three comment lines that head a translated project file: the date
     // and time of the translation, the input file and its format, an empty line.

@@ -14,14 +14,25 @@
 // name met again continues its sequence, which reads both the sequential and
 // the interleaved layout, where the blocks of all taxa follow one another,
 // separated by blank lines. Text between double quotes is a comment (one left
-// open runs to the end of the line).
+// open runs to the end of the line). Text between square brackets is a
+// comment too, wherever it stands but in a taxon's name, within double quotes
+// and on a "TITLE:" line (free text, where the Mega writer puts the
+// project's title): it may run over lines and hold comments of its own, and
+// a line that holds nothing else is no line of the file (EMBOSS writes a
+// sequence's description so before its taxon). A file whose comment is not
+// closed is refused, naming the line that opens it.
 //
 // The taxa's sequences must make an alignment: every taxon has a sequence,
 // all of one length once the blocks are joined; a file where they do not is
 // refused, naming the taxon. The identity symbol that the "!Format"
 // statement names ("Identical=" or "MatchChar=", in any case; "." when it
 // names none) stands for the first taxon's character at that site, as Mega
-// writers use it, and is replaced by it.
+// writers use it, and is replaced by it; a first taxon that holds it (its
+// own or a later block) leaves it nothing to stand for, and the file is
+// refused, naming that taxon. The counts of taxa and sites that the
+// statement gives ("NSeqs=" or "NTaxa=", "NSites=") are checked against the
+// file: the console and the log warn of one that the file does not hold, and
+// the taxa are read as the file has them.
 //
 // The sequence section ends at the first line after a blank line that is not
 // a taxon line and that no taxon line follows (before one, it carries data, as
@@ -82,10 +93,10 @@ bool same_word(std::string_view word, std::string_view key)
     return word.size() == key.size() && begins_with(word, key);
 }
 
-// The identity symbol of a "!Format" statement (the text after "!Format" up
-// to its semicolon): the value of "Identical" or "MatchChar", "." when it
-// names none. Blanks around "=" are allowed.
-char identity_symbol(std::string const& statement)
+// The value of a "!Format" statement (the text after "!Format" up to its
+// semicolon) for the first of its pairs whose key, in any case, is one of
+// `keys` (upper case); "" without one. Blanks around "=" are allowed.
+std::string format_value(std::string const& statement, std::vector<std::string_view> const& keys)
 {
     std::string packed;  // the statement without the blanks around "="
     for (std::size_t i = 0; i < statement.size(); ++i) {
@@ -101,10 +112,52 @@ char identity_symbol(std::string const& statement)
         if (equals == std::string::npos || equals + 1 == word.size())
             continue;
         std::string_view key(word.data(), equals);
-        if (same_word(key, "IDENTICAL") || same_word(key, "MATCHCHAR"))
-            return word[equals + 1];
+        for (std::string_view wanted : keys)
+            if (same_word(key, wanted))
+                return word.substr(equals + 1);
     }
-    return '.';
+    return "";
+}
+
+// The identity symbol of a "!Format" statement: the value of "Identical" or
+// "MatchChar", "." when it names none.
+char identity_symbol(std::string const& statement)
+{
+    std::string value = format_value(statement, {"IDENTICAL", "MATCHCHAR"});
+    return value.empty() ? '.' : value[0];
+}
+
+// Takes the square-bracket comments out of a line of the file; `depth`
+// carries the comments left open from the lines before it (nested ones
+// counted) and `opened` the line of the outermost one. A taxon's name,
+// text between double quotes and a "TITLE:" line are no comment. True when
+// the line held a comment, or was inside one.
+bool drop_comments(std::string& text, int number, int& depth, int& opened)
+{
+    bool held = depth > 0;
+    if (depth == 0 && begins_with(text, "TITLE:"))
+        return false;
+    std::size_t at = 0;
+    if (depth == 0 && !text.empty() && text[0] == '#')
+        at = std::min(text.find_first_of(" \t"), text.size());
+    std::string kept = text.substr(0, at);
+    bool quoted = false;
+    for (; at < text.size(); ++at) {
+        char c = text[at];
+        if (depth == 0 && c == '"')
+            quoted = !quoted;
+        if (!quoted && c == '[') {
+            if (depth++ == 0)
+                opened = number;
+            held = true;
+        } else if (depth > 0) {
+            depth -= c == ']';
+        } else {
+            kept += c;
+        }
+    }
+    text = kept;
+    return held;
 }
 
 // The words of `lines` as numbers into `values`: false, with the word in
@@ -144,15 +197,23 @@ bool triangle_of(std::vector<std::string> const& lines, std::size_t taxa,
 class MegaReader {
 public:
     // Takes every line of the file first, so that the end of the taxa is
-    // known (see read_sequences).
+    // known (see read_sequences), without its comments in square brackets;
+    // a line that held only comments is left out.
     explicit MegaReader(std::istream& in)
     {
         std::string text;
+        int number = 0, depth = 0, opened = 0;
         while (imp_exp::read_line(in, text)) {
+            ++number;
+            if (drop_comments(text, number, depth, opened) && imp_exp::is_line_blank(text))
+                continue;
             file_lines.push_back(text);
             if (is_taxon_line(text))
                 after_last_taxon = file_lines.size();
         }
+        if (depth > 0)
+            comment_fault = "The comment that line " + std::to_string(opened)
+                            + " of the Mega file opens with \"[\" is not closed: nothing is read";
     }
 
     std::string first_line, title_line;
@@ -164,6 +225,8 @@ public:
     // "" once the whole file is read and holds a taxon, else the reason.
     std::string read_file()
     {
+        if (!comment_fault.empty())
+            return comment_fault;
         if (!read(first_line))
             return "The Mega file is empty: nothing is read";
         bool have = read(line);
@@ -211,6 +274,7 @@ public:
 
 private:
     std::vector<std::string> file_lines;
+    std::string comment_fault;         // a comment left open, else ""
     std::size_t next = 0;              // the index of the line that read() gives next
     std::size_t after_last_taxon = 0;  // the index after the last taxon line
     std::string line;
@@ -401,14 +465,37 @@ std::string alignment_fault(MegaReader const& file)
 }
 
 // Every character that is the identity symbol becomes the first taxon's
-// character at that site.
-void resolve_identity(std::vector<std::string>& sequences, char symbol)
+// character at that site; "" once done, else the reason: the first taxon
+// holds the symbol, which then stands for nothing.
+std::string resolve_identity(MegaReader& file, char symbol)
 {
+    std::vector<std::string>& sequences = file.sequences;
     std::string const& first = sequences[0];
+    std::size_t own = first.find(symbol);
+    if (own != std::string::npos)
+        return "The first taxon \"" + file.names[0] + "\" of the Mega file holds the identity "
+               "symbol \"" + std::string(1, symbol) + "\" (site " + std::to_string(own + 1)
+               + "), which stands for the first taxon's own character: nothing is read";
     for (std::size_t i = 1; i < sequences.size(); ++i)
         for (std::size_t site = 0; site < first.size(); ++site)
             if (sequences[i][site] == symbol)
                 sequences[i][site] = first[site];
+    return "";
+}
+
+// Warns of a count that the "!Format" statement gives under one of `keys`
+// (upper case) and that is not the file's `held`; `what` names what is
+// counted.
+void check_count(std::string const& statement, std::vector<std::string_view> const& keys,
+                 std::size_t held, const char* what)
+{
+    std::string value = format_value(statement, keys);
+    char* end = nullptr;
+    long long count = std::strtoll(value.c_str(), &end, 10);
+    if (value.empty() || (*end == '\0' && count >= 0 && static_cast<std::size_t>(count) == held))
+        return;
+    imp_exp::warn("the !Format statement of the Mega file counts " + value + " " + what
+                  + ", the file holds " + std::to_string(held) + ": all are read");
 }
 
 // A line of only numbers after the taxa of a distance file is its first row.
@@ -536,18 +623,22 @@ int imp_exp::read_mega()
     if (cause.empty() && std::find(file.names.begin(), file.names.end(), "") != file.names.end())
         cause = "A taxon of the Mega file has no name (a blank or tab right after its \"#\"): "
                 "nothing is read";
+    std::string statement = file.format_statement();
     if (cause.empty() && !file.distances_only())
         cause = alignment_fault(file);
+    if (cause.empty() && !file.distances_only())
+        cause = resolve_identity(file, identity_symbol(statement));
     if (!cause.empty()) {
         log_cause(cause);
         return 0;
     }
+    check_count(statement, {"NSEQS", "NTAXA"}, file.names.size(), "taxa");
+    if (!file.distances_only())
+        check_count(statement, {"NSITES"}, file.sequences[0].size(), "sites");
     std::string sample_name = sample_name_of(file.end_line);
     if (file.distances_only() && is_distance_row(file.end_line)) {
         file.distance_rows.insert(file.distance_rows.begin(), file.end_line);
         sample_name = "Population1";
-    } else {
-        resolve_identity(file.sequences, identity_symbol(file.format_statement()));
     }
 
     Distances matrix;

@@ -23,6 +23,11 @@
 //   line, taken whole, until it holds L characters; read so when every
 //   sequence then holds exactly L, and the file holds n of them or indents a
 //   line (as writers indent the lines that go on).
+// A file read over several lines as the header's n sequences, where no blank
+// line follows the first n lines as it follows an interleaved file's first
+// block, is read so before the other layouts are tried: its lines that go on
+// may be written without indentation (ape's indent = 0), and with names of
+// 10 characters one of 10 would be taken as a name in the interleaved layout.
 // A file that fits none is read one line per sequence. Other programs write
 // names padded to fewer columns, a blank between name and sequence: when the
 // 10-column rule does not fit a layout and names ending at the first blank
@@ -333,13 +338,6 @@ private:
     int notes = 0;
 };
 
-// A reading that goes on: the log and the console say what is doubtful.
-void warn(std::string const& text)
-{
-    *_ZOS_ << "\n\t\tWARNING: " << text << "\n";
-    std::cerr << "drovexec: WARNING: " << text << std::endl;
-}
-
 // A record of the project: the name as the project reader takes it back
 // (the blanks that pad it kept), " 1 ", the data.
 void write_record(std::ostream& out, std::string_view name, std::string_view data)
@@ -559,11 +557,35 @@ bool read_over_lines(Lines const& lines, std::size_t n, int L, Sequences& sequen
     return false;
 }
 
+// True when the sequences read over several lines are the header's n and no
+// blank line follows the file's first n lines (see the layouts above).
+bool sequential_first(Lines const& lines, std::size_t n, Sequences const& sequential)
+{
+    return sequential.size() == n && lines.text.size() > n
+           && lines.number[n] == lines.number[n - 1] + 1;
+}
+
+// The sequences read over several lines, the layout said in the log; false,
+// after the cause in the log, when a name is met twice.
+bool take_over_lines(Lines const& lines, int L, Sequences const& sequences)
+{
+    if (!names_unique(sequences))
+        return false;
+    *_ZOS_ << "\n\t\tThe sequences go on over several lines: the file's " << lines.text.size()
+           << " lines hold " << sequences.size() << " sequences of " << L << " characters\n";
+    return true;
+}
+
 // The sequences of the file in the first layout that fits it, the layout
 // said in the log; false, after the cause in the log, when the file is
 // refused.
 bool read_sequences(Lines const& lines, std::size_t n, int L, Sequences& sequences)
 {
+    Sequences sequential;
+    Stop stop;
+    const bool over_lines = read_over_lines(lines, n, L, sequential, stop);
+    if (over_lines && sequential_first(lines, n, sequential))
+        return take_over_lines(lines, L, sequences = sequential);
     for (Split split : SPLITS)
         if (read_interleaved(lines, n, L, split, sequences)) {
             if (!names_unique(sequences))
@@ -584,15 +606,8 @@ bool read_sequences(Lines const& lines, std::size_t n, int L, Sequences& sequenc
             return true;
         }
     }
-    Stop stop;
-    if (read_over_lines(lines, n, L, sequences, stop)) {
-        if (!names_unique(sequences))
-            return false;
-        *_ZOS_ << "\n\t\tThe sequences go on over several lines: the file's "
-               << lines.text.size() << " lines hold " << sequences.size() << " sequences of " << L
-               << " characters\n";
-        return true;
-    }
+    if (over_lines)
+        return take_over_lines(lines, L, sequences = sequential);
     if (looks_interleaved(lines, n))
         return refuse_interleaved(lines, n, L);
     if (indents_a_line(lines))

@@ -70,9 +70,6 @@ TEST_F(BiosysTest, GenotypeListsAreReadLineByLineWhateverTheRepeatCount)
         {"NEXT between populations is passed over", COUNTS, "NOTU=2, NLOC=1",
          "p\n   0101   1\nNEXT\nq\n   0202   1\n",
          "\"q\"\n\t\t SampleSize=1\n\t\t SampleData={\n" + individuals({{"02", "02"}}) + "}\n\n"},
-        {"a second NEXT names the population", COUNTS, "NOTU=2, NLOC=1",
-         "p\n   0101   1\nNEXT\nNEXT\n   0202   1\n",
-         "\"NEXT\"\n\t\t SampleSize=1\n\t\t SampleData={\n" + individuals({{"02", "02"}}) + "}\n\n"},
         {"more copies than locus 1 are dropped", COUNTS, "NOTU=1, NLOC=2",
          "p\n   0101   1\n   0303   1 0304   2\n",
          "#Locus 2 gives 2 individuals more than locus 1: the extra ones are dropped\n"

@@ -238,6 +238,20 @@ TEST_F(BiosysTest, FileThatCannotBeReadAsLaidOutIsRefusedWithItsCause)
          "ind3    1 01 ? \n\t\t ? ? \n",
          "The Biosys file ends within population \"q\" of line 10, before a NEXT or END; line "
          "closes it: its last record may be cut"},
+        // Taken as a name, a second NEXT would make a population "NEXT" and
+        // an individual (or a genotype list) of the next population's name.
+        {"NEXT twice between records",
+         biosys_file("NOTU=2, NLOC=1", "DATYP=1", "(A7,3X,1(1X,A2,A2))",
+                     "p\nind1       0102\nNEXT\nNEXT\nq\nind2       0102\nNEXT\n"),
+         "ind1    1 01 \n\t\t 02 \n}\n",
+         "Line 10 of the Biosys file: \"NEXT\" stands where the name line of population 2 is "
+         "expected; one NEXT closes a population"},
+        {"NEXT twice between genotype lists",
+         biosys_file("NOTU=2, NLOC=1", "DATYP=2", "(2X,3(1X,A2,A2,1X,I3))",
+                     "p\n   0101   1\nNEXT\nNEXT\nq\n   0202   1\n"),
+         "             01\n}\n\n",
+         "Line 10 of the Biosys file: \"NEXT\" stands where the name line of population 2 is "
+         "expected; one NEXT closes a population"},
         {"more populations than NOTU",
          biosys_file("NOTU=1, NLOC=1", "DATYP=1", "(A7,3X,1(1X,A2,A2))",
                      "p\nind1       0102\nNEXT\nq\nind2       0102\nNEXT\nEND;\n"),

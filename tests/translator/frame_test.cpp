@@ -86,7 +86,7 @@ TEST_F(TranslatorTest, HeaderNamesTheDateTheInputAndItsFormat)
 
 TEST_F(TranslatorTest, ImportWritesTheHeaderThenTheReadersTextAndLogsItsProgress)
 {
-    std::string text = import_text(FORMAT_GENEPOP, "in.gen", "T\nL1\nPop\nA, 0101\n");
+    std::string text = import_text(FORMAT_GENEPOP, "in.gen", "T\nL1\nPop\nA, 0100\n");
     EXPECT_EQ(status, 1);
     std::string path = (dir / "in.gen").string();
     EXPECT_THAT(text, StartsWith("#File created by Drovalen translator on "));

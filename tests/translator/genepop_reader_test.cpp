@@ -65,13 +65,15 @@ TEST_F(TranslatorTest, GenePopFileBecomesOneSampleOfIndividualsPerPopLine)
     EXPECT_EQ(status, 1);
 }
 
-TEST_F(TranslatorTest, HaploidGenePopFileKeepsTheFirstGeneCopies)
+TEST_F(TranslatorTest, DiploidGenePopFileReadAsHaploidIsRefusedAtItsFirstTwoAlleleCode)
 {
-    std::string text = read_gen_pop(FOXES, 0);
-    EXPECT_THAT(text, HasSubstr("\t GenotypicData=0\n\t GameticPhase=0\n"));
-    EXPECT_THAT(text, HasSubstr(sample_head(1) + blanks(24) + "AA8_1   1  1 ? 12 \n" + blanks(24)
-                                + "AA9_2   1  4 9 ? \n" + blanks(24)
-                                + "A10_3   1  1 2 3 \n     }\n"));
+    // Keeping one allele of each code would lose half the gene copies.
+    read_gen_pop(FOXES, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_THAT(take_log(), HasSubstr("\n\t\tLine 5 of the GenePop file: the allele code 0102 "
+                                      "holds a second allele; a haploid file (diploid flag 0) "
+                                      "takes one per code, the second would be lost: nothing is "
+                                      "read\n"));
 }
 
 TEST_F(TranslatorTest, OnlyAFirstWordPopWithoutCommaOpensASample)
@@ -144,15 +146,17 @@ TEST_F(TranslatorTest, TabsSeparateCodesLikeBlanksAndCommas)
 
 TEST_F(TranslatorTest, HaploidFileTakesCodesOfTwoOrThreeDigits)
 {
-    // Diploid flag 0: one gene copy per code of 2 or 3 digits, the first of
-    // a code of 4 or 6; "00" and "000" are missing.
+    // Diploid flag 0: one gene copy per code of 2 or 3 digits, the first
+    // half of a code of 4 or 6 whose second half is missing; "00" and "000"
+    // are missing.
     struct Case {
         const char* codes;
         const char* alleles;
     };
     const std::vector<Case> cases = {
         {"01 12", "1 12 "},       {"001\t120", "1 120 "}, {"00 07", "? 7 "},
-        {"000, 999", "? 999 "},   {"0102 0304", "1 3 "},  {"001002 012", "1 12 "},
+        {"000, 999", "? 999 "},   {"0100 0300", "1 3 "},  {"001000 012", "1 12 "},
+        {"0000 000000", "? ? "},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.codes);
@@ -204,8 +208,8 @@ TEST_F(TranslatorTest, FileThatIsNotGenePopAsItIsLaidOutIsRefusedWithItsLine)
          LINE + "5 of the GenePop file: \"ind1  0101 0202\" has no comma after an individual's "
                 "name" + END},
         {"later individual without a comma",
-         "T\nL1\nL2\nPop\nind1, 0101 0202\n101  0101 0202\n", 0,
-         LINE + "6 of the GenePop file: \"101  0101 0202\" has no comma after an individual's "
+         "T\nL1\nL2\nPop\nind1, 01 02\n101  01 02\n", 0,
+         LINE + "6 of the GenePop file: \"101  01 02\" has no comma after an individual's "
                 "name (individual ind1 on line 5 has its 2 allele codes already)" + END},
         {"code that is not a number", "T\nL1\nL2\nPop\nA1, 01x1 0202\n", 1,
          LINE + "5 of the GenePop file: the allele code 01x1 is not a number" + END},
@@ -217,6 +221,12 @@ TEST_F(TranslatorTest, FileThatIsNotGenePopAsItIsLaidOutIsRefusedWithItsLine)
         {"code of 5 digits in a haploid file", "T\nL1\nPop\nA1, 01010\n", 0,
          LINE + "4 of the GenePop file: the allele code 01010 has 5 digits; a haploid file "
                 "(diploid flag 0) takes codes of 2, 3, 4 or 6 digits" + END},
+        {"code of two alleles in a haploid file", "T\nL1\nL2\nPop\nA1, 0100 0300\ncat1, 0409\n", 0,
+         LINE + "6 of the GenePop file: the allele code 0409 holds a second allele; a haploid file "
+                "(diploid flag 0) takes one per code, the second would be lost" + END},
+        {"code of a second allele only in a haploid file", "T\nL1\nPop\nA1, 000012\n", 0,
+         LINE + "4 of the GenePop file: the allele code 000012 holds a second allele; a haploid "
+                "file (diploid flag 0) takes one per code, the second would be lost" + END},
         {"fewer codes than loci",
          "T\nL1\nL2\nPop\nA1, 0101 0202\nA2, 0101\nA3, 0101\n          0202\n", 1,
          LINE + "6 of the GenePop file: individual A2 has 1 allele code, the file names 2 loci"

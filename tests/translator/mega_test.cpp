@@ -69,6 +69,18 @@ TEST_F(MegaTest, MegaSequencesBecomeOneSampleWhateverTheLayout)
         {"three empty lines and the end", "#A ACGT\n\n\n\n", "A 1 ACGT\n"},
         {"blocks apart by two blank lines", "#A AC\n#B GT\n\n\n#A GG\n#B TT\n",
          "A 1 ACGG\nB 1 GTTT\n"},
+        // Comments in square brackets, nested or over lines, carry nothing,
+        // and a line of comments alone is no line: EMBOSS writes a FASTA
+        // description so before its taxon.
+        {"comment after the data", "#a ACGTACGT [clone 1]\n", "a 1 ACGTACGT\n"},
+        {"nested comments inside the data", "#A AC[x [y] z]G[]T\n", "A 1 ACGT\n"},
+        {"comment lines before the taxa", "[x1]\n#a ACGTACGTAC\n[y1]\n#b .........A\n",
+         "a 1 ACGTACGTAC\nb 1 ACGTACGTAA\n"},
+        {"comment over lines, blank ones too", "#A AC [a\n\n #B GG\n]\n#B GT\n",
+         "A 1 AC\nB 1 GT\n"},
+        {"comment over the blank line that parts blocks", "#A AC\n#B GT\n[\n\n]\n#A GG\n#B TT\n",
+         "A 1 ACGG\nB 1 GTTT\n"},
+        {"brackets in a name or between double quotes", "#A[1] AC\"[x\"GT\n", "A[1] 1 ACGT\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +118,7 @@ TEST_F(MegaTest, MegaIdentitySymbolStandsForTheFirstTaxonsCharacter)
         {"!Format DataType=DNA;\n", "a 1 ACGT\nb 1 A*GA\nc 1 TCGT\n"},
         {"!FORMAT identical = * ;\n", "a 1 ACGT\nb 1 .C.A\nc 1 T...\n"},
         {"!Format\n  MatchChar=*\n  Indel=-;\n", "a 1 ACGT\nb 1 .C.A\nc 1 T...\n"},
-        {"!Format matchchar=T;\n", "a 1 ACGT\nb 1 .*.A\nc 1 A...\n"},
+        {"!Format [a comment] matchchar=x;\n", "a 1 ACGT\nb 1 .*.A\nc 1 T...\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.preamble);
@@ -138,6 +150,74 @@ TEST_F(MegaTest, MegaTaxaThatMakeNoAlignmentAreRefusedByName)
         EXPECT_THAT(log, HasSubstr(std::string("\n\t\t") + c.cause));
         EXPECT_THAT(log, HasSubstr(": its taxa do not make an alignment, nothing is read\n"));
     }
+}
+
+TEST_F(MegaTest, MegaFileOfAnUnclosedCommentOrAnUnresolvedIdentitySymbolIsRefused)
+{
+    // The lines count from "#mega". Where the first taxon holds the identity
+    // symbol, in any of its blocks, it stands for no character.
+    struct Case {
+        const char* body;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"#a AC[x\n#b GT\n",
+         "The comment that line 3 of the Mega file opens with \"[\" is not closed"},
+        {"#a AC[x]\n[1 [2]\n#b GT\n",
+         "The comment that line 4 of the Mega file opens with \"[\" is not closed"},
+        {"#b .........A\n#a ACGTACGTAC\n",
+         "The first taxon \"b\" of the Mega file holds the identity symbol \".\" (site 1)"},
+        {"#a ACGT\n#b TTTT\n\n#a AC.T\n#b ACGA\n",
+         "The first taxon \"a\" of the Mega file holds the identity symbol \".\" (site 7)"},
+        {"!Format MatchChar=A;\n#a ACGT\n#b TAAA\n",
+         "The first taxon \"a\" of the Mega file holds the identity symbol \"A\" (site 1)"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(read_mega(c.body), "");
+        EXPECT_EQ(status, 0);
+        EXPECT_THAT(take_log(), HasSubstr(std::string("\n\t\t") + c.cause));
+    }
+}
+
+TEST_F(MegaTest, MegaCountsOfTheFormatStatementThatTheFileDoesNotHoldAreWarnedOf)
+{
+    struct Case {
+        const char* format;
+        const char* warnings;  // on the console
+    };
+    const Case cases[] = {
+        {"!Format NSeqs=2 NSites=4;\n", ""},
+        {"!Format DataType=DNA nseqs = 3 NSites=4;\n",
+         "drovexec: WARNING: the !Format statement of the Mega file counts 3 taxa, the file "
+         "holds 2: all are read\n"},
+        {"!Format\n  NSeqs=2\n  NSites=40;\n",
+         "drovexec: WARNING: the !Format statement of the Mega file counts 40 sites, the file "
+         "holds 4: all are read\n"},
+        {"!Format NTaxa=x NSites=3;\n",
+         "drovexec: WARNING: the !Format statement of the Mega file counts x taxa, the file "
+         "holds 2: all are read\n"
+         "drovexec: WARNING: the !Format statement of the Mega file counts 3 sites, the file "
+         "holds 4: all are read\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.format);
+        ::testing::internal::CaptureStderr();
+        std::string text = read_mega(std::string(c.format) + "#a ACGT\n#b ACGA\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.warnings);
+        EXPECT_EQ(status, 1);
+        EXPECT_THAT(text, HasSubstr(sample("Population1", 2, "a 1 ACGT\nb 1 ACGA\n")));
+        std::string log = take_log();
+        EXPECT_EQ(count_of(log, "\n\t\tWARNING: the !Format statement"),
+                  count_of(c.warnings, "\n"));
+    }
+    // A distance file counts its taxa so.
+    ::testing::internal::CaptureStderr();
+    read_mega("!Format DataType=Distance NTaxa=3;\n#A\n#B\n\n0.5\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "drovexec: WARNING: the !Format statement of the Mega file counts 3 taxa, the file "
+              "holds 2: all are read\n");
+    EXPECT_EQ(status, 1);
 }
 
 TEST_F(MegaTest, MegaPreambleBecomesCommentsAndTheEndLineTheSampleName)

@@ -263,7 +263,18 @@ TEST_F(TranslatorTest, PhylipSequencesGoOnOverLinesUntilTheyHoldTheHeadersLength
         const char* records;
         const char* held;  // the log line's end
     };
+    // As ape writes sequential files with indent = 0: names of 10
+    // characters, 60 bases in groups of ten, the rest at column 1 (a line of
+    // 10 that an interleaved reading would take as a name).
+    const std::string row = "AAAAAAAAAA CCCCCCCCCC GGGGGGGGGG TTTTTTTTTT AAAAAAAAAA CCCCCCCCCC\n";
+    const std::string bases = "AAAAAAAAAACCCCCCCCCCGGGGGGGGGGTTTTTTTTTTAAAAAAAAAACCCCCCCCCC";
+    const std::string ape = "3 70\nNo305_abcd" + row + "ACGTACGTAC\nNo304_abcd" + row
+                            + "ACGTACGTAA\nNo306_abcd" + row + "ACGTACGTAG\n";
+    const std::string ape_records = "No305_abcd 1 " + bases + "ACGTACGTAC\nNo304_abcd 1 " + bases
+                                    + "ACGTACGTAA\nNo306_abcd 1 " + bases + "ACGTACGTAG\n";
     const std::vector<Case> cases = {
+        {"names of 10 characters, lines not indented", ape.c_str(), 3, ape_records.c_str(),
+         "6 lines hold 3 sequences of 70"},
         {"names to the first blank, lines indented by ten blanks",
          "2 14\nNo305   ACGTA CGTAC\n          GTAC\nNo0906S ACGTA CGTAA\n          GTAA\n", 2,
          "No305 1 ACGTACGTACGTAC\nNo0906S 1 ACGTACGTAAGTAA\n", "4 lines hold 2 sequences of 14"},

@@ -1050,10 +1050,13 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
               "h10\tACGT\nh11\tACGT\nh2\tACGA\nh12\tACGT\nh3\tACCA\n");
 
     // Mega files that the package writes, with "." for a base equal to the
-    // first taxon's, interleaved and not: the translator reads the FASTA
-    // source's sequences back.
-    const std::string fasta = ">Seal\nACGTACGTACGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCA\n"
-                              ">Otter\nACGTACGTTCGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCT\n"
+    // first taxon's, interleaved and not, and the FASTA descriptions as
+    // comments before the taxa: the translator reads the FASTA source's
+    // sequences back.
+    const std::string fasta = ">Seal x1\n"
+                              "ACGTACGTACGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCA\n"
+                              ">Otter clone [b] 2\n"
+                              "ACGTACGTTCGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCT\n"
                               ">Mink\nACCTACGTAC----AACCTTGACAGTCCATGACGTACGATCGTTCGGATCCAGTACCATGCA\n";
     write("source.fa", fasta);
     for (std::string format : {"mega", "meganon"}) {
@@ -1062,6 +1065,7 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
                               + "::emboss.meg"),
                   "");
         ASSERT_THAT(read_text(work / "emboss.meg"), HasSubstr("Identical=."));
+        ASSERT_THAT(read_text(work / "emboss.meg"), HasSubstr("\n[clone [b] 2]\n#Otter"));
         add_translation({"Mega", "Drovalen", "emboss.meg", "emboss.drp"});
         ASSERT_EQ(run(""), 0) << err;
         EXPECT_EQ(project_records(read_text(work / "emboss.drp")), fasta_records(fasta));

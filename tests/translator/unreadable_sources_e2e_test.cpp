@@ -85,7 +85,7 @@ TEST_F(UnreadableSourceE2E, GenePopFileIsRefusedWithItsLine)
         genepop("haploid codes with the diploid flag 1", "Voles\nL1\nPop\nv1, 01\n",
                 "Line 4 of the GenePop file: the allele code 01 has 2 digits; a diploid file "
                 "(diploid flag 1) takes codes of 4 or 6 digits"),
-        genepop("an individual short of a locus", "Wolves\nL1\nL2\nPop\nA1, 0101 0202\nA2, 0101\n",
+        genepop("an individual short of a locus", "Wolves\nL1\nL2\nPop\nA1, 01 02\nA2, 01\n",
                 "Line 6 of the GenePop file: individual A2 has 1 allele code, the file names 2 "
                 "loci", "0"),
     };
