@@ -400,9 +400,11 @@ private:
     // the matrix, about (hX^2 + hY^2) / 2 for hX and hY distinct haplotypes
     // in the two samples of a split (at most the sample's gene copies and
     // the pair's distinct haplotypes). The matrix path then gets its square
-    // copy.
+    // copy. Without a matrix, always the allele counts.
     bool from_allele_counts(Population const* x, Population const* y)
     {
+        if (!tallies_.empty())
+            return true;
         if (counts_.method() != LocusCountSums::NONE) {
             double distinct = x->numPresentHaplos + y->numPresentHaplos;
             double hX = std::min(nX_, distinct), hY = std::min(nY_, distinct);
