@@ -310,30 +310,11 @@ void LocusCountSums::tally(int const* rows, double const* count_of_row, int m, T
     }
 }
 
-// Per locus with m typed copies, c_k of size x_k: the copies of the pairs
-// of different alleles, (m^2 - sum c_k^2) / 2, or the squared size
-// differences, m sum c_k x_k^2 - (sum c_k x_k)^2, whole numbers below 2^53.
+// The ordered pairs of a sample's copies with each other are twice its
+// pairs, a copy with itself adding 0: an even whole number, halved exactly.
 double LocusCountSums::within_sum(Tally const& t) const
 {
-    long long sum = 0;
-    for (int l = 0; l < loci_; ++l) {
-        const long long m = t.typed[l];
-        if (method_ == DIFFERENT_ALLELES) {
-            long long squares = 0;
-            for (int k = offset_[l]; k < offset_[l + 1]; ++k)
-                squares += t.copies[k] * t.copies[k];
-            sum += m * m - squares;
-            continue;
-        }
-        long long s1 = 0, s2 = 0;
-        for (int k = offset_[l]; k < offset_[l + 1]; ++k) {
-            const long long size = static_cast<long long>(slotSize_[k]);
-            s1 += t.copies[k] * size;
-            s2 += t.copies[k] * size * size;
-        }
-        sum += m * s2 - s1 * s1;
-    }
-    return static_cast<double>(method_ == DIFFERENT_ALLELES ? sum / 2 : sum);
+    return between_sum(t, t) / 2;
 }
 
 // Per locus with mX and mY typed copies: mX mY - sum cX_k cY_k pairs of
