@@ -224,10 +224,6 @@ int compute_distances(Project& p, Haplo_DB& list, int method, double gamma, bool
     return 1;
 }
 
-}  // namespace
-
-namespace {
-
 bool whole_counts(MY_TIArrayAsVector<PHaploDef> const& records)
 {
     for (int r = 0; r < records.count; ++r)
