@@ -77,12 +77,13 @@ const char* distance_method_name(int method)
 
 Amova::Amova(settings& run_settings, Structure* structure_, Samples* samples_,
              DistMat* distances, Haplo_DB* haplotypes, TAlleleDB* alleles, Mantel* mantel_,
-             int print_flag, int locus_by_locus_flag, amova_results* results_)
+             int print_flag, int locus_by_locus_flag, amova_results* results_,
+             LocusCountSums const* allele_sums)
     : ssdAG(0), ssdAP(0), ssdWP(0), ssdWI(0), ssdTotal(0), dfA(0), dfB(0), dfC(0), dfD(0),
       msA(0), msB(0), msC(0), msD(0), nCoef1(0), nCoef2(0), nCoef3(0), Va(0), Vb(0), Vc(0),
       Vd(0), totalVariance(0), FIS(0), FIT(0), FCT(0), FSC(0), FST(0),
       runSettings(run_settings), structure(structure_), samples(samples_), distMat(distances),
-      haploDB(haplotypes), alleleDB(alleles), mantel(mantel_), designCode(NO_DESIGN),
+      haploDB(haplotypes), alleleDB(alleles), alleleSums(allele_sums), mantel(mantel_), designCode(NO_DESIGN),
       individualLevel(0), numPermutations(0), totalGeneCopies(0), numUnits(0),
       totalPairSSD(0), printFlag(print_flag), locusByLocusFlag(locus_by_locus_flag),
       results(results_), wellDefined(false), batchLineOpen(false)

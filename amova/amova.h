@@ -36,6 +36,7 @@ class Population;
 class FloatsAndPops;
 class TPhenotype;
 class Project;
+class LocusCountSums;
 
 // The name of a distance method (DistanceMethodAMOVA) for the data type of
 // the project, as the method lines print it; null when the type has none.
@@ -78,6 +79,10 @@ public:
     SquareDistances squareDist;
     Haplo_DB* haploDB;
     TAlleleDB* alleleDB;
+    // The sums of distMat from allele counts when no matrix was made (its
+    // rows unallocated), else null: the observed sums are then taken from
+    // the samples' allele counts. Not owned.
+    LocusCountSums const* alleleSums;
     Mantel* mantel;
 
     int designCode;
@@ -115,7 +120,8 @@ public:
     // The whole analysis (see the head of this file).
     Amova(settings& run_settings, Structure* structure, Samples* samples, DistMat* distances,
           Haplo_DB* haplotypes, TAlleleDB* alleles, Mantel* mantel, int print_flag,
-          int locus_by_locus_flag, amova_results* results);
+          int locus_by_locus_flag, amova_results* results,
+          LocusCountSums const* allele_sums = nullptr);
     ~Amova();
     Amova(Amova const&) = delete;
     Amova& operator=(Amova const&) = delete;
@@ -149,6 +155,11 @@ public:
     void compute_SSDP();
     void compute_total_SSD();
     void compute_SSDWI();
+    // The within sum of p from its current counts (ssdWithinSum, and over
+    // its size ssdWithin), from the allele counts or the matrix.
+    void compute_population_SSDWP(Population& p);
+    // The distance between two rows of distMat.
+    double distance(int a, int b) const;
     // The SSD within populations (ssdWP, from their current within sums),
     // among populations within groups (ssdAP) and among groups (ssdAG) of the
     // partition groupPops. compute_SSDG_SSDAG first rebuilds groupPairSSD,

@@ -34,7 +34,8 @@ int Amova::AMOVA_1G_1P_I()
 
     load_HaplotypeIndexVector();
     compute_SSDWI();
-    const double W = *pop.SSDWP_div_freq(*distMat, &squareDist);
+    compute_population_SSDWP(pop);
+    const double W = pop.ssdWithin;
     ssdWP = W - ssdWI;
     ssdTotal = ssdWP + ssdWI;
     msA = ssdWP / dfA;

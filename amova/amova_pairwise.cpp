@@ -17,6 +17,10 @@
 // linear in the gene copies; for other matrices from its haplotype counts
 // and the square copy of the matrix.
 //
+// Where no matrix was made (Amova::alleleSums), the observed sums of every
+// sample and pair come from the samples' allele counts, and the permutations
+// from the allele counts of their splits.
+//
 // The observed sums take the haplotype counts from the samples' records; only
 // the permutations hold a haplotype index per gene copy of the pair, and a
 // pair with more gene copies than such a vector may hold (core/table_budget.h)
@@ -231,6 +235,8 @@ public:
           counts_(counts), t_(tables),
           pops_(amova.popTable), byIndividuals_(by_individuals), sums_(pops_.size())
     {
+        if (amova.alleleSums)
+            tallies_.resize(pops_.size());
         batches_ = batches;
         batch_.assign(batches_, 0.0);
     }
@@ -271,6 +277,8 @@ private:
     std::vector<Population*> const& pops_;
     bool byIndividuals_;
     std::vector<SampleSums> sums_;
+    // Without a matrix: the allele counts of each sample, from its first pair.
+    std::vector<LocusCountSums::Tally> tallies_;
     std::vector<int> ids_;  // of the permutations: a haplotype index per gene copy, X first
     int batches_;
     std::vector<double> batch_;
@@ -309,7 +317,8 @@ private:
         observed_sums(j);
 
         double wp = sums_[i].w + sums_[j].w;
-        double between = x->ComputeSSDAP(y, d_);
+        double between = tallies_.empty() ? x->ComputeSSDAP(y, d_)
+                                          : counts_.between_sum(tallies_[i], tallies_[j]);
         total_ = between + sums_[i].s + sums_[j].s;
         double piXY = nX_ > 0 && nY_ > 0 ? between / (nX_ * nY_) : 0.0;
         double va = (((between + sums_[i].s + sums_[j].s) / N_ - wp) - wp * q_) / nc_;
@@ -328,7 +337,13 @@ private:
             return;
         Population* p = pops_[k];
         double size = p->SampleSize;
-        c.w = *p->SSDWP_div_freq(d_, square_);
+        if (tallies_.empty()) {
+            p->ComputeSSDWP(d_, square_);
+        } else {
+            counts_.tally(p->presentHaplos, p->permCounts, p->numPresentHaplos, tallies_[k]);
+            p->set_within_sum(counts_.within_sum(tallies_[k]));
+        }
+        c.w = p->ssdWithin;
         c.s = c.w * size;
         c.pi = size > 1 ? 2 * c.s / ((size - 1) * size) : 0.0;
         t_.pairDiff(k, k) = c.pi;
@@ -385,9 +400,11 @@ private:
     // the matrix, about (hX^2 + hY^2) / 2 for hX and hY distinct haplotypes
     // in the two samples of a split (at most the sample's gene copies and
     // the pair's distinct haplotypes). The matrix path then gets its square
-    // copy.
+    // copy. Without a matrix, always the allele counts.
     bool from_allele_counts(Population const* x, Population const* y)
     {
+        if (!tallies_.empty())
+            return true;
         if (counts_.method() != LocusCountSums::NONE) {
             double distinct = x->numPresentHaplos + y->numPresentHaplos;
             double hX = std::min(nX_, distinct), hY = std::min(nY_, distinct);
@@ -598,12 +615,12 @@ int Amova::CalcPairDist()
         // The allele counts pay for themselves over the permutations only.
         LocusCountSums counts;
         if (t.testOn && fst_needed && ProfileSettings::DataType == MICROSAT && haploDB
-            && !popTable.empty())
+            && !popTable.empty() && !alleleSums)
             counts.set_up(*distMat, *haploDB, popTable[0]->profile.MissingData,
                           2 * largest_sample(popTable));
         if (report && t.testOn && fst_needed)
             report_untestable_pairs(s, popTable, t);
-        PairwiseRun run(*this, t, K, by_individuals, counts);
+        PairwiseRun run(*this, t, K, by_individuals, alleleSums ? *alleleSums : counts);
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j)
                 if (!run.compare(i, j, fst_needed))

@@ -107,6 +107,9 @@ int Project::AMOVA(DistMat& matrix, Haplo_DB& list, Samples& samples, Structure&
     const bool refused = asked && !structure_gene_copies_fit(s, structure_, "AMOVA");
     if (refused && !(s.TaskNumber & (settings::PAIRWISE_FST | settings::MANTEL_TEST)))
         return 0;
+    // The rows of the matrix that the allele counts stand for are the list's.
+    const bool counted = &matrix == &dist_mat && dist_sums.method() != LocusCountSums::NONE
+                         && matrix.n == 0 && matrix.size == list.list.count;
     // A Mantel test whose Y matrix is built from FST needs the pairwise FST.
     bool mantel_fst =
         (s.TaskNumber & settings::MANTEL_TEST) && !same_text(mantel.YMatrix, "custom");
@@ -118,6 +121,9 @@ int Project::AMOVA(DistMat& matrix, Haplo_DB& list, Samples& samples, Structure&
                 E.error(WARNING, reporter, 135);
                 return 0;
             }
+        } else if (counted) {
+            list.number_rows_in_list_order();
+            label_rows_with_ids(matrix, list);
         } else {
             if (!list.associate_with2(matrix)) {
                 E.error(ERROR, reporter, 135);
@@ -135,7 +141,7 @@ int Project::AMOVA(DistMat& matrix, Haplo_DB& list, Samples& samples, Structure&
     try {
         AmovaBitCleared pairwise_only(s, refused);
         Amova analysis(s, &structure_, &samples, &matrix, &list, &alleles, &mantel, 1, 0,
-                       results);
+                       results, counted ? &dist_sums : nullptr);
     } catch (Amova::AmovaFatalError const&) {
         return 0;
     }

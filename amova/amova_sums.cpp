@@ -6,8 +6,11 @@
 // on the counts of the distinct haplotypes present (permCounts and
 // presentHaplos), so that the thousands of recomputations of a permutation
 // test cost the square of the number of distinct haplotypes, not of copies.
+// Where no matrix was made, the observed sums come from the allele counts of
+// the samples (locus_count_sums.h), the same whole numbers.
 
 #include "amova/amova.h"
+#include "amova/locus_count_sums.h"
 #include "amova/square_distances.h"
 #include "model/dist_mat.h"
 #include "model/population.h"
@@ -105,9 +108,14 @@ double* Population::ComputeSSDWP(DistMat const& d, SquareDistances const* square
         sum = within_sum(*this, [&d](int a) { return UncheckedRow{d, a}; });
     else
         sum = within_sum(*this, [&d](int a) { return CheckedRow{d, a}; });
+    set_within_sum(sum);
+    return &ssdWithinSum;
+}
+
+void Population::set_within_sum(double sum)
+{
     ssdWithinSum = sum;
     ssdWithin = SampleSize > 0 ? sum / SampleSize : 0.0;
-    return &ssdWithinSum;
 }
 
 double* Population::SSDWP_div_freq(DistMat const& d, SquareDistances const* square)
@@ -126,6 +134,22 @@ double Population::ComputeSSDAP(Population const* other, DistMat const& d) const
 void Amova::compute_SSDP()
 {
     size_t P = popTable.size();
+    if (alleleSums) {
+        std::vector<LocusCountSums::Tally> tallies(P);
+        for (size_t i = 0; i < P; ++i) {
+            Population* p = popTable[i];
+            alleleSums->tally(p->presentHaplos, p->permCounts, p->numPresentHaplos, tallies[i]);
+            p->set_within_sum(alleleSums->within_sum(tallies[i]));
+        }
+        for (size_t i = 0; i < P; ++i) {
+            int ip = popTable[i]->sample_index;
+            popPairSSD(ip, ip) = popTable[i]->ssdWithinSum;
+            for (size_t j = i + 1; j < P; ++j)
+                popPairSSD(ip, popTable[j]->sample_index) =
+                    alleleSums->between_sum(tallies[i], tallies[j]);
+        }
+        return;
+    }
     for (size_t i = 0; i < P; ++i) {
         Population* p = popTable[i];
         int ip = p->sample_index;
@@ -133,6 +157,22 @@ void Amova::compute_SSDP()
         for (size_t j = i + 1; j < P; ++j)
             popPairSSD(ip, popTable[j]->sample_index) = p->ComputeSSDAP(popTable[j], *distMat);
     }
+}
+
+void Amova::compute_population_SSDWP(Population& p)
+{
+    if (!alleleSums) {
+        p.ComputeSSDWP(*distMat, &squareDist);
+        return;
+    }
+    LocusCountSums::Tally tally;
+    alleleSums->tally(p.presentHaplos, p.permCounts, p.numPresentHaplos, tally);
+    p.set_within_sum(alleleSums->within_sum(tally));
+}
+
+double Amova::distance(int a, int b) const
+{
+    return alleleSums ? alleleSums->distance(a, b) : (*distMat)(a, b);
 }
 
 void Amova::compute_total_SSD()
@@ -154,7 +194,7 @@ void Amova::compute_SSDWI()
         double sum = 0;
         size_t copies = p->SampleSize > 0 ? static_cast<size_t>(p->SampleSize) : 0;
         for (size_t m = 0; m + 1 < copies; m += 2)
-            sum += (*distMat)(haploIndexVector[pos + m], haploIndexVector[pos + m + 1]);
+            sum += distance(haploIndexVector[pos + m], haploIndexVector[pos + m + 1]);
         pos += copies;
         p->ssdWithinIndiv = sum * 0.5;
         ssdWI += p->ssdWithinIndiv;

@@ -8,6 +8,7 @@
 // their missing data.
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iomanip>
 #include <new>
@@ -153,9 +154,12 @@ namespace {
 
 // The distances between the haplotypes of `list` into `d`; a missing matrix
 // is ERROR 136 from `where`. With `haplotypic` the work sample reads the list
-// as haplotypes whatever the project's individuals.
+// as haplotypes whatever the project's individuals. With `sums` (microsatellite
+// data) these are set up in place of the matrix where they can be, for sums
+// of at most `copies` gene copies; `d` then keeps its size and no rows.
 int compute_distances(Project& p, Haplo_DB& list, int method, double gamma, bool report,
-                      DistMat& d, const char* where, bool haplotypic)
+                      DistMat& d, const char* where, bool haplotypic,
+                      LocusCountSums* sums = nullptr, double copies = 0)
 {
     settings& s = p.run_settings;
     WorkSample work(p.dist_work_pop);
@@ -170,13 +174,19 @@ int compute_distances(Project& p, Haplo_DB& list, int method, double gamma, bool
     sample.alleleDB = &p.allele_db;
     sample.profile = p.profile;
     sample.haplotype_transf(list);
+    if (sums) {
+        auto& microsat = static_cast<PopulMicrosat&>(sample);
+        microsat.countSums = sums;
+        microsat.countedCopies = copies;
+    }
     {
         DistanceSettings changed(s, method, gamma);
         sample.HaplotypesFromGenotypes = haplotypic ? 1 : p.phenotypes_converted;
         sample.test_methods(s);
     }
     RectMat const* computed = sample.HaplDistMat;
-    if (!computed) {
+    const bool counted = sums && sums->method() != LocusCountSums::NONE;
+    if (!computed && !counted) {
         E.error(ERROR, where, 136);
         return 0;
     }
@@ -186,8 +196,11 @@ int compute_distances(Project& p, Haplo_DB& list, int method, double gamma, bool
         delete[] d.labels;
         d.labels = nullptr;
     }
-    d.constant_mode = computed->constant_mode;
-    if (computed->constant_mode) {
+    const bool constant = computed && computed->constant_mode;
+    d.constant_mode = constant;
+    if (counted) {
+        d.destroy();
+    } else if (constant) {
         d.create(2);
     } else {
         d.create(n);
@@ -198,7 +211,7 @@ int compute_distances(Project& p, Haplo_DB& list, int method, double gamma, bool
     d.size = n;
 
     const int task = s.TaskNumber;
-    bool due = !computed->constant_mode
+    bool due = !constant
                && ((task & settings::PAIRWISE_FST)
                    || ((task & settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA)));
     // The usable loci belong to the user's AMOVA, not to the selection
@@ -211,11 +224,52 @@ int compute_distances(Project& p, Haplo_DB& list, int method, double gamma, bool
     return 1;
 }
 
+bool whole_counts(MY_TIArrayAsVector<PHaploDef> const& records)
+{
+    for (int r = 0; r < records.count; ++r)
+        if (records.data[r]->count != std::floor(records.data[r]->count))
+            return false;
+    return true;
+}
+
+// Whether the AMOVA and the pairwise comparisons can take their sums from
+// allele counts, so that the matrix need not be made: microsatellite
+// distances computed from the data, whole counts of gene copies, and no
+// matrix printed, no network, no Mantel test and no permutation test of
+// the AMOVA designs, which read the matrix itself. The pair sums may take
+// every gene copy of the samples and of the structure together.
+bool sums_from_allele_counts(Project const& p, double& copies)
+{
+    settings const& s = p.run_settings;
+    if (ProfileSettings::DataType != MICROSAT || !s.ComputeDistanceMatrixAMOVA
+        || s.ComputeConventionalFST || s.PrintDistanceMatrix || s.PrintMinSpannNetworkGlob
+        || (s.TaskNumber & settings::MANTEL_TEST) || s.RecessiveAllelesEM
+        || ((s.TaskNumber & settings::AMOVA) && s.HaplAMOVA && s.NumPermutationsAMOVA > 0))
+        return false;
+    copies = 0;
+    MY_TIArrayAsVector<Population> const& all = p.samples->Populations;
+    for (int i = 0; i < all.count; ++i) {
+        Population const& sample = *all.data[i];
+        if (!whole_counts(sample.haplotypes) || !whole_counts(sample.geneCopies))
+            return false;
+        copies += sample.SampleSize;
+    }
+    Structure const& structure = *p.structure;
+    for (int g = 0; structure.Groups && g < structure.NbGroups; ++g)
+        for (int k = 0; k < structure.Groups[g].count; ++k)
+            copies += structure.Groups[g].data[k]->SampleSize;
+    return true;
+}
+
 }  // namespace
 
 int Project::calc_dist_matrix(int const& method, double const& gamma)
 {
-    return compute_distances(*this, haplo_list, method, gamma, true, dist_mat, WHERE, false);
+    dist_sums.clear();
+    double copies = 0;
+    LocusCountSums* sums = sums_from_allele_counts(*this, copies) ? &dist_sums : nullptr;
+    return compute_distances(*this, haplo_list, method, gamma, true, dist_mat, WHERE, false,
+                             sums, copies);
 }
 
 int Project::calc_dist_matrix(Haplo_DB& list, int const& method, double const& gamma)

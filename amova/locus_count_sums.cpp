@@ -3,8 +3,8 @@
 #include "amova/locus_count_sums.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <map>
 
 #include "analyses/datatypes/popul_microsat.h"
 #include "model/dist_mat.h"
@@ -49,7 +49,7 @@ const double exact_limit = 9007199254740992.0;
 LocusCountSums::Method LocusCountSums::set_up(DistMat const& d, Haplo_DB const& list,
                                               char missing, double copies)
 {
-    method_ = NONE;
+    clear();
     if (d.constant_mode || d.n < 1)
         return NONE;
     // The matrix takes every locus, or, where some are missing, may have
@@ -58,31 +58,89 @@ LocusCountSums::Method LocusCountSums::set_up(DistMat const& d, Haplo_DB const& 
     if (!read_alleles(d, list, missing, used))
         return NONE;
     const int L = static_cast<int>(used.size());
-    std::vector<double> range(L, 0.0);
     std::vector<char> complete(L, 1);
-    bool whole = true;
-    for (std::size_t k = 0; k < code_.size(); ++k) {
-        int l = static_cast<int>(k % L);
-        if (code_[k] < 0) {
-            complete[l] = 0;
-            continue;
-        }
-        range[l] = std::max(range[l], size_[k]);
-        whole = whole && size_[k] == std::floor(size_[k]);
-    }
-    double widest = *std::max_element(range.begin(), range.end());
-    whole = whole && L * copies * copies * widest * widest < exact_limit;
+    for (std::size_t k = 0; k < code_.size(); ++k)
+        if (code_[k] < 0)
+            complete[k % L] = 0;
+    const bool whole = whole_sizes_fit(copies);
     Method found = check_matrix(d, whole);
     if (found == NONE && complete != used && std::count(complete.begin(), complete.end(), 1)) {
         read_alleles(d, list, missing, complete);
-        found = check_matrix(d, whole);
+        found = check_matrix(d, whole_sizes_fit(copies));
     }
-    if (found == NONE || copies * copies * L >= exact_limit) {
-        code_.clear();
-        size_.clear();
+    return settle(found, copies);
+}
+
+LocusCountSums::Method LocusCountSums::set_up(std::function<double(int, int)> const& size_of,
+                                              int rows, int loci, bool squared, double copies)
+{
+    clear();
+    if (rows < 1 || loci < 1)
+        return NONE;
+    loci_ = loci;
+    code_.assign(static_cast<std::size_t>(rows) * loci, -1);
+    offset_.assign(loci + 1, 0);
+    double widest_distance = 0;
+    std::vector<double> column(rows);
+    for (int l = 0; l < loci; ++l) {
+        std::map<double, int> codes;
+        for (int r = 0; r < rows; ++r) {
+            column[r] = size_of(r, l);
+            if (!std::isnan(column[r]))
+                codes.emplace(column[r], 0);
+        }
+        assign_codes(l, codes);
+        for (int r = 0; r < rows; ++r)
+            if (!std::isnan(column[r]))
+                code_[static_cast<std::size_t>(r) * loci + l] = codes[column[r]];
+        if (!codes.empty())
+            widest_distance += squared ? slotSize_.back() * slotSize_.back() : 1.0;
+    }
+    if (widest_distance >= INT_MAX || (squared && !whole_sizes_fit(copies)))
+        return settle(NONE, copies);
+    return settle(squared ? SQUARED_SIZES : DIFFERENT_ALLELES, copies);
+}
+
+void LocusCountSums::clear()
+{
+    method_ = NONE;
+    loci_ = 0;
+    std::vector<int>().swap(code_);
+    std::vector<double>().swap(slotSize_);
+    offset_.clear();
+}
+
+// Whole sizes whose squared sums over `copies` gene copies stay below 2^53.
+bool LocusCountSums::whole_sizes_fit(double copies) const
+{
+    double widest = 0;
+    for (double x : slotSize_) {
+        if (x != std::floor(x))
+            return false;
+        widest = std::max(widest, x);
+    }
+    return loci_ * copies * copies * widest * widest < exact_limit;
+}
+
+// The slots of locus l after those of the loci before it, one per size of
+// `codes`, which get their codes in size order.
+void LocusCountSums::assign_codes(int l, std::map<double, int>& codes)
+{
+    int next = 0;
+    for (auto& entry : codes) {
+        entry.second = next++;
+        slotSize_.push_back(entry.first - codes.begin()->first);
+    }
+    offset_[l + 1] = offset_[l] + next;
+}
+
+LocusCountSums::Method LocusCountSums::settle(Method found, double copies)
+{
+    if (found == NONE || copies * copies * loci_ >= exact_limit) {
+        clear();
         return NONE;
     }
-    // The scratch of the sums.
+    const int L = loci_;
     count_.assign(offset_.back(), 0);
     copies_.assign(L, 0);
     squares_.assign(L, 0);
@@ -105,7 +163,7 @@ bool LocusCountSums::read_alleles(DistMat const& d, Haplo_DB const& list, char m
     const int n = d.n, L = static_cast<int>(used.size());
     loci_ = L;
     code_.assign(static_cast<std::size_t>(n) * L, -1);
-    size_.assign(static_cast<std::size_t>(n) * L, 0.0);
+    slotSize_.clear();
     offset_.assign(L + 1, 0);
     for (int l = 0; l < L; ++l) {
         std::map<double, int> codes;
@@ -115,20 +173,13 @@ bool LocusCountSums::read_alleles(DistMat const& d, Haplo_DB const& list, char m
                 if (!std::isnan(x))
                     codes.emplace(x, 0);
             }
-        int next = 0;
-        for (auto& entry : codes)
-            entry.second = next++;
-        offset_[l + 1] = offset_[l] + next;
+        assign_codes(l, codes);
         if (codes.empty())
             continue;
-        const double smallest = codes.begin()->first;
         for (int r = 0; r < n; ++r) {
             double x = allele_size(rows[r]->haplovect.data[l], missing);
-            if (std::isnan(x))
-                continue;
-            std::size_t k = static_cast<std::size_t>(r) * L + l;
-            code_[k] = codes[x];
-            size_[k] = x - smallest;
+            if (!std::isnan(x))
+                code_[static_cast<std::size_t>(r) * L + l] = codes[x];
         }
     }
     return true;
@@ -145,16 +196,15 @@ LocusCountSums::Method LocusCountSums::check_matrix(DistMat const& d, bool whole
         if (d.cell(a, a) != 0.0)
             return NONE;
         int const* ca = code_.data() + static_cast<std::size_t>(a) * L;
-        double const* xa = size_.data() + static_cast<std::size_t>(a) * L;
         for (int b = 0; b < a && (different || squared); ++b) {
             int const* cb = code_.data() + static_cast<std::size_t>(b) * L;
-            double const* xb = size_.data() + static_cast<std::size_t>(b) * L;
             double alleles = 0, sizes = 0;
             for (int l = 0; l < L; ++l) {
                 if (ca[l] < 0 || cb[l] < 0)
                     continue;
                 alleles += ca[l] != cb[l];
-                sizes += (xa[l] - xb[l]) * (xa[l] - xb[l]);
+                double dx = slotSize_[offset_[l] + ca[l]] - slotSize_[offset_[l] + cb[l]];
+                sizes += dx * dx;
             }
             double cell = d.cell(a, b);
             different = different && cell == alleles;
@@ -212,7 +262,7 @@ double LocusCountSums::squared_sizes_sum(int const* ids, int n) const
         for (int l = 0; l < L; ++l) {
             if (code_[row + l] < 0)
                 continue;
-            double x = size_[row + l];
+            double x = size_at(row + l, l);
             sum_[l] += x;
             sumOfSquares_[l] += x * x;
             ++copies_[l];
@@ -222,4 +272,77 @@ double LocusCountSums::squared_sizes_sum(int const* ids, int n) const
     for (int l = 0; l < L; ++l)
         sum += static_cast<double>(copies_[l]) * sumOfSquares_[l] - sum_[l] * sum_[l];
     return sum;
+}
+
+// In locus order, as the matrix adds its cells up.
+double LocusCountSums::distance(int a, int b) const
+{
+    const int L = loci_;
+    const std::size_t ra = static_cast<std::size_t>(a) * L, rb = static_cast<std::size_t>(b) * L;
+    double D = 0;
+    for (int l = 0; l < L; ++l) {
+        if (code_[ra + l] < 0 || code_[rb + l] < 0)
+            continue;
+        if (method_ == DIFFERENT_ALLELES) {
+            D += code_[ra + l] != code_[rb + l];
+        } else {
+            double dx = size_at(ra + l, l) - size_at(rb + l, l);
+            D += dx * dx;
+        }
+    }
+    return D;
+}
+
+void LocusCountSums::tally(int const* rows, double const* count_of_row, int m, Tally& t) const
+{
+    const int L = loci_;
+    t.typed.assign(L, 0);
+    t.copies.assign(offset_.back(), 0);
+    for (int i = 0; i < m; ++i) {
+        const long long c = static_cast<long long>(count_of_row[rows[i]]);
+        int const* code = code_.data() + static_cast<std::size_t>(rows[i]) * L;
+        for (int l = 0; l < L; ++l) {
+            if (code[l] < 0)
+                continue;
+            t.typed[l] += c;
+            t.copies[offset_[l] + code[l]] += c;
+        }
+    }
+}
+
+// The ordered pairs of a sample's copies with each other are twice its
+// pairs, a copy with itself adding 0: an even whole number, halved exactly.
+double LocusCountSums::within_sum(Tally const& t) const
+{
+    return between_sum(t, t) / 2;
+}
+
+// Per locus with mX and mY typed copies: mX mY - sum cX_k cY_k pairs of
+// different alleles, or mY sum cX_k x_k^2 + mX sum cY_k x_k^2
+// - 2 (sum cX_k x_k)(sum cY_k x_k) for the squared size differences.
+double LocusCountSums::between_sum(Tally const& x, Tally const& y) const
+{
+    long long sum = 0;
+    for (int l = 0; l < loci_; ++l) {
+        const long long mX = x.typed[l], mY = y.typed[l];
+        if (mX == 0 || mY == 0)
+            continue;
+        if (method_ == DIFFERENT_ALLELES) {
+            long long same = 0;
+            for (int k = offset_[l]; k < offset_[l + 1]; ++k)
+                same += x.copies[k] * y.copies[k];
+            sum += mX * mY - same;
+            continue;
+        }
+        long long s1X = 0, s2X = 0, s1Y = 0, s2Y = 0;
+        for (int k = offset_[l]; k < offset_[l + 1]; ++k) {
+            const long long size = static_cast<long long>(slotSize_[k]);
+            s1X += x.copies[k] * size;
+            s2X += x.copies[k] * size * size;
+            s1Y += y.copies[k] * size;
+            s2Y += y.copies[k] * size * size;
+        }
+        sum += mY * s2X + mX * s2Y - 2 * s1X * s1Y;
+    }
+    return static_cast<double>(sum);
 }

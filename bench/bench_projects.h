@@ -9,6 +9,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -49,6 +50,51 @@ inline void write_microsat_samples(std::ostream& out, int samples)
                 out << '\t' << 100 + random() % 40;
             out << '\n';
         }
+        out << "\t}\n";
+    }
+}
+
+// A project of the shape of a worldwide survey of microsatellites:
+// `individuals` diploids of unknown phase at 678 loci (4 to 20 alleles of
+// even sizes each), in 79 samples of nearly equal size and 7 groups of
+// consecutive samples, 5% of the genotypes missing.
+inline void write_survey_shape(std::ostream& out, int individuals)
+{
+    const int loci = 678, samples = 79, groups = 7;
+    write_profile(out, "MICROSAT", samples, 1, "WHITESPACE");
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    std::vector<int> alleles(loci), smallest(loci);
+    for (int l = 0; l < loci; ++l) {
+        alleles[l] = 4 + static_cast<int>(random() % 17);
+        smallest[l] = 100 + 2 * static_cast<int>(random() % 70);
+    }
+    // Skewed allele frequencies, shifted from sample to sample.
+    auto allele = [&](int l, int sample) {
+        int k = static_cast<int>(uniform(random) * uniform(random) * alleles[l]) + sample % 5;
+        return smallest[l] + 2 * (k % alleles[l]);
+    };
+    for (int s = 0; s < samples; ++s) {
+        const int size = individuals / samples + (s < individuals % samples ? 1 : 0);
+        write_sample_head(out, s, size);
+        for (int i = 0; i < size; ++i) {
+            std::string copies[2];
+            for (int l = 0; l < loci; ++l) {
+                const bool missing = uniform(random) < 0.05;
+                for (std::string& copy : copies)
+                    copy += missing ? " ?" : " " + std::to_string(allele(l, s));
+            }
+            out << "\t\tind" << s << '_' << i << " 1" << copies[0] << "\n\t\t\t" << copies[1]
+                << '\n';
+        }
+        out << "\t}\n";
+    }
+    out << "[[Structure]]\n\tStructureName=\"regions\"\n\tNbGroups=" << groups << "\n";
+    for (int g = 0; g < groups; ++g) {
+        out << "\tGroup={\n";
+        for (int s = 0; s < samples; ++s)
+            if (s * groups / samples == g)
+                out << "\t\t\"pop " << s << "\"\n";
         out << "\t}\n";
     }
 }

@@ -145,9 +145,14 @@ int Haplo_DB::associate_with2(DistMat const& matrix)
         E.error(ERROR, "Haplo_DB::associate_with2()", 30);
         return 0;
     }
+    number_rows_in_list_order();
+    return 1;
+}
+
+void Haplo_DB::number_rows_in_list_order()
+{
     for (int i = 0; i < list.count; ++i)
         list.data[i]->matrix_index = i;
-    return 1;
 }
 
 std::ostream& operator<<(std::ostream& os, Haplo_DB& db)

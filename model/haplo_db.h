@@ -52,6 +52,8 @@ public:
     // change) when the list and the matrix differ in size, unless the matrix
     // is in its single-value mode.
     int associate_with2(DistMat const& matrix);
+    // Gives each definition its list position as row.
+    void number_rows_in_list_order();
 
     // Line reader of the definitions, the stream positioned on the first
     // definition line: 1 when the list was read, 0 after its report.

@@ -168,6 +168,8 @@ public:
     double* ComputeSSDWP(DistMat const& d, SquareDistances const* square = nullptr);
     double* SSDWP_div_freq(DistMat const& d, SquareDistances const* square = nullptr);
     double ComputeSSDAP(Population const* other, DistMat const& d) const;
+    // ssdWithinSum = sum, ssdWithin = sum / SampleSize (0 for an empty sample).
+    void set_within_sum(double sum);
 
     // The short form of the name used in per-sample file names: at most 6
     // leading characters, and for names of 9 or more characters up to 3

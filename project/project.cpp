@@ -34,6 +34,7 @@ Project::~Project()
 void Project::clean()
 {
     dist_mat.reset();
+    dist_sums.clear();
     structure->reset();
     samples->clean();
     haplo_list.reset();

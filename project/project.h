@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "amova/amova_results.h"
+#include "amova/locus_count_sums.h"
 #include "app/settings.h"
 #include "comparisons/mantel.h"
 #include "core/my_string.h"
@@ -27,6 +28,9 @@ public:
     ProfileSettings profile;  // the [Profile] values of the project
     Haplo_DB haplo_list;
     DistMat dist_mat;         // the distance matrix given in the project (size 0 when none)
+    // The sums that stand for a computed matrix which was not made (see
+    // calc_dist_matrix): dist_mat then has `size` rows and none allocated.
+    LocusCountSums dist_sums;
     Samples* samples;         // owned; never null after construction
     Structure* structure;     // owned; never null after construction
     Mantel mantel;
@@ -132,6 +136,9 @@ public:
     // Distance matrix between the haplotypes of haplo_list into dist_mat,
     // with the report on usable loci and missing data when the AMOVA or the
     // pairwise comparisons use it: 1, or 0 (ERROR 136, dist_mat unchanged).
+    // Where the distances add up over loci and nothing reads the matrix
+    // itself, dist_sums is set up from the allele sizes instead and no
+    // matrix is made.
     int calc_dist_matrix(int const& method, double const& gamma);
     // The same for another list, without the report.
     int calc_dist_matrix(Haplo_DB& list, int const& method, double const& gamma);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "amova/locus_count_sums.h"
 #include "analyses/datatypes/popul_microsat.h"
 #include "analyses/datatypes/popul_rflp.h"
 #include "analyses/datatypes/popul_standard.h"
@@ -48,24 +49,31 @@ TAllele const* allele_at(HaploDef const& h, int locus, char missing)
     return a;
 }
 
+// The usable loci, among those of the first haplotype.
+std::vector<int> usable_loci(PopGenetics const& p)
+{
+    const int L = p.haplotypes.data[0]->haplotype->haplovect.count;
+    std::vector<int> usable;
+    for (int l = 0; l < L; ++l)
+        if (!p.LocusUsable || p.LocusUsable[l])
+            usable.push_back(l);
+    return usable;
+}
+
 // value_of(allele) at every usable locus of every haplotype, haplotype by
-// haplotype (the allele null for missing data); the loci are those of the
-// first haplotype, `loci` the number of usable ones.
+// haplotype (the allele null for missing data); `loci` the number of usable
+// loci.
 template <class T, class Value>
 std::vector<T> usable_locus_values(PopGenetics const& p, int& loci, Value value_of)
 {
-    const int L = p.haplotypes.data[0]->haplotype->haplovect.count;
+    const std::vector<int> usable = usable_loci(p);
     const char missing = p.profile.MissingData;
-    auto usable = [&p](int l) { return !p.LocusUsable || p.LocusUsable[l]; };
-    loci = 0;
-    for (int l = 0; l < L; ++l)
-        loci += usable(l);
+    loci = static_cast<int>(usable.size());
     std::vector<T> values;
     values.reserve(static_cast<std::size_t>(p.haplotypes.count) * loci);
     for (int i = 0; i < p.haplotypes.count; ++i)
-        for (int l = 0; l < L; ++l)
-            if (usable(l))
-                values.push_back(value_of(allele_at(*p.haplotypes.data[i]->haplotype, l, missing)));
+        for (int l : usable)
+            values.push_back(value_of(allele_at(*p.haplotypes.data[i]->haplotype, l, missing)));
     return values;
 }
 
@@ -137,6 +145,26 @@ double microsat_allele_size(TAllele const* allele, bool* not_numeric)
     return size == -99999.0 ? static_cast<double>(NAN) : size;
 }
 
+// The sums of countSums set up from the sizes of the usable loci, in place of
+// the matrix: true when they can stand for it.
+template <class SizeOf>
+bool PopulMicrosat::counted_distances(SizeOf const& size_of, bool squared)
+{
+    const std::vector<int> usable = usable_loci(*this);
+    const char missing = profile.MissingData;
+    auto size_at = [&](int r, int k) {
+        return size_of(allele_at(*haplotypes.data[r]->haplotype, usable[k], missing));
+    };
+    const int n = haplotypes.count;
+    if (countSums->set_up(size_at, n, static_cast<int>(usable.size()), squared, countedCopies)
+        == LocusCountSums::NONE)
+        return false;
+    delete HaplDistMat;
+    HaplDistMat = nullptr;
+    num_haplotypes = n;
+    return true;
+}
+
 // A name that is no finite number is reported once per sample (ERROR 121)
 // and taken as missing data.
 int PopulMicrosat::compute_distance_matrix(std::fstream*, settings* run_settings, int)
@@ -147,9 +175,7 @@ int PopulMicrosat::compute_distance_matrix(std::fstream*, settings* run_settings
         return 0;
     }
     const int n = haplotypes.count;
-    int loci = 0;
-    // Sizes of the usable loci; NaN for missing data.
-    std::vector<double> sizes = usable_locus_values<double>(*this, loci, [&](TAllele const* a) {
+    auto size_of = [&](TAllele const* a) {
         bool not_numeric = false;
         double size = microsat_allele_size(a, &not_numeric);
         if (not_numeric && !reported_non_numeric_allele_) {
@@ -157,8 +183,13 @@ int PopulMicrosat::compute_distance_matrix(std::fstream*, settings* run_settings
             reported_non_numeric_allele_ = true;
         }
         return size;
-    });
+    };
     const bool squared = DistanceMethod != 0;
+    if (countSums && counted_distances(size_of, squared))
+        return 1;
+    int loci = 0;
+    // Sizes of the usable loci; NaN for missing data.
+    std::vector<double> sizes = usable_locus_values<double>(*this, loci, size_of);
     return fill_distance_matrix(run_settings, "\t\t", where, loci == 0 ? 0 : n, [&](int i) {
         double const* x = sizes.data() + static_cast<std::size_t>(i) * loci;
         for (int j = 0; j < i; ++j) {

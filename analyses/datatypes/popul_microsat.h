@@ -6,6 +6,8 @@
 
 #include "analyses/popgen/pop_genetics.h"
 
+class LocusCountSums;
+
 class PopulMicrosat : public PopGenetics {
 public:
     double MeanGeneDiversity;     // average over loci
@@ -13,6 +15,11 @@ public:
     // 0: number of loci with different alleles; any other value: sum of
     // squared size differences. Set by the driver before each use.
     int DistanceMethod;
+    // When set, the distances are sums of allele counts wherever these give
+    // them exactly: compute_distance_matrix sets them up from the sizes it
+    // reads and makes no matrix (HaplDistMat stays null). Not owned.
+    LocusCountSums* countSums = nullptr;
+    double countedCopies = 0;  // the most gene copies one of those sums takes
 
     PopulMicrosat();
     // A copy of the sample as read; every result starts at "not computed".
@@ -45,6 +52,9 @@ public:
 private:
     // An allele name that is no finite number has been reported for this sample.
     bool reported_non_numeric_allele_ = false;
+
+    template <class SizeOf>
+    bool counted_distances(SizeOf const& size_of, bool squared);
 };
 
 // The size of a microsatellite allele, read from its name: NaN for no

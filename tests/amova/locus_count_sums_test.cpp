@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -129,3 +130,68 @@ TEST(LocusCountSums, OtherMatricesKeepTheMatrixPath)
 }
 
 }  // namespace
+
+// Set up from allele sizes, without a matrix. Rows 0 {100, 10}, 1 {102, ?},
+// 2 {100, 12}, 3 {104, 12}; sample X holds row 0 twice and row 1, Y rows 2
+// and 3. By hand, different alleles: within X 2 (100/102 twice at locus 1),
+// within Y 1, between 4 + 4; squared sizes: within X 4 + 4, within Y 16,
+// between 40 + 16 (16 + 16 + 4 + 4 at locus 1, 4 pairs of 4 at locus 2).
+TEST(LocusCountSums, SumsOfAlleleCountsCountedByHand)
+{
+    const double missing = NAN;
+    const std::vector<std::vector<double>> sizes = {
+        {100, 10}, {102, missing}, {100, 12}, {104, 12}};
+    auto size_of = [&](int r, int l) { return sizes[r][l]; };
+    struct Case {
+        bool squared;
+        LocusCountSums::Method method;
+        double withinX, withinY, between, d03, d12;
+    };
+    const Case cases[] = {{false, LocusCountSums::DIFFERENT_ALLELES, 2, 1, 8, 2, 1},
+                          {true, LocusCountSums::SQUARED_SIZES, 8, 16, 56, 20, 4}};
+    const double counts[] = {2, 1, 1, 1};
+    const int rowsX[] = {0, 1}, rowsY[] = {2, 3};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.squared ? "squared sizes" : "different alleles");
+        LocusCountSums sums;
+        ASSERT_EQ(sums.set_up(size_of, 4, 2, c.squared, 10), c.method);
+        LocusCountSums::Tally x, y;
+        sums.tally(rowsX, counts, 2, x);
+        sums.tally(rowsY, counts, 2, y);
+        EXPECT_EQ(sums.within_sum(x), c.withinX);
+        EXPECT_EQ(sums.within_sum(y), c.withinY);
+        EXPECT_EQ(sums.between_sum(x, y), c.between);
+        EXPECT_EQ(sums.between_sum(y, x), c.between);
+        EXPECT_EQ(sums.distance(0, 3), c.d03);
+        EXPECT_EQ(sums.distance(1, 2), c.d12);
+        const int ids[] = {0, 0, 1};
+        EXPECT_EQ(sums.within_sum(ids, 3), c.withinX);
+    }
+}
+
+// Sizes whose sums would not be exact, or a distance that could reach the
+// largest int (which the matrix refuses), keep the matrix.
+TEST(LocusCountSums, SizesThatKeepTheMatrix)
+{
+    using M = LocusCountSums;
+    struct Case {
+        const char* name;
+        std::vector<double> sizes;  // one locus
+        bool squared;
+        double copies;
+        M::Method expected;
+    };
+    const Case cases[] = {
+        {"fractional, squared", {100.5, 102}, true, 10, M::NONE},
+        {"fractional, different alleles", {100.5, 102}, false, 10, M::DIFFERENT_ALLELES},
+        {"distance beyond the largest int", {0, 50000}, true, 10, M::NONE},
+        {"the same, different alleles", {0, 50000}, false, 10, M::DIFFERENT_ALLELES},
+        {"sums beyond 2^53", {0, 1000}, true, 1e5, M::NONE},
+        {"only missing data", {NAN, NAN}, false, 10, M::DIFFERENT_ALLELES},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto size_of = [&](int r, int) { return c.sizes[r]; };
+        EXPECT_EQ(LocusCountSums().set_up(size_of, 2, 1, c.squared, c.copies), c.expected);
+    }
+}

@@ -1,0 +1,143 @@
+// The genetic-structure analyses of microsatellite genotypes at the size of a
+// worldwide survey (bench_projects.h: 678 loci, 79 samples in 7 groups, 5%
+// of the genotypes missing), with 1/8, 1/4, 1/2 and all of its 1,350
+// individuals: the AMOVA of groups without permutations, with and without
+// the individual level, and the pairwise FSTs without permutations. Each is
+// timed as GenStructCalculations runs it (the distances or their allele
+// counts, then the analysis) on a project read and prepared as a run does,
+// its individuals already turned into gene copies by a first call. Both take
+// their sums from allele counts: time and memory grow with the gene copies
+// times the loci, and with the pairs of samples times the alleles.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/startup.h"
+#include "bench/bench_projects.h"
+#include "project/project.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int SURVEY_INDIVIDUALS = 1350;
+
+bench_projects::ProjectFolder& folder()
+{
+    static bench_projects::ProjectFolder made("drov_bench_structure");
+    return made;
+}
+
+// The settings of one analysis, written once.
+fs::path settings_file(std::string const& name, std::string const& keys)
+{
+    fs::path path = folder().dir / (name + ".drs");
+    if (!fs::exists(path))
+        std::ofstream(path) << "[Setting for Calculations]\n" << keys;
+    return path;
+}
+
+// A project read and prepared as a run does, with its results in a file of
+// the folder; the first structure computation converts its individuals.
+class PreparedProject {
+public:
+    PreparedProject(int individuals, fs::path const& settings_path)
+    {
+        fs::path const& path =
+            folder().get("survey", individuals, [individuals](fs::path const& p) {
+                std::ofstream out(p);
+                bench_projects::write_survey_shape(out, individuals);
+            });
+        DrovalenExeDirectory = (folder().dir.string() + "/").c_str();
+        settings::input_file = path.string().c_str();
+        project.build_res_bac_names();
+        project.run_possible = 1;
+        settings& s = project.run_settings;
+        s.settings_file = settings_path.string().c_str();
+        s.keep_null_distrib_from_run_list = -1;
+        s.read_settings(s.settings_file);
+        ok = project.newOpen() == 1 && project.make_run_possible() == 1;
+        s.selection_scan_running = true;  // no console lines of progress
+        reopen_results();
+        if (ok)
+            run();
+    }
+    ~PreparedProject()
+    {
+        project.run_settings.results_stream = nullptr;
+        project.clean();
+    }
+
+    void reopen_results()
+    {
+        results.close();
+        results.open(folder().dir / "results.htm", std::ios::out | std::ios::trunc);
+        project.run_settings.results_stream = &results;
+    }
+    void run()
+    {
+        const int task = project.run_settings.TaskNumber;
+        project.GenStructCalculations(&results);
+        project.run_settings.TaskNumber = task;
+    }
+
+    Project project;
+    std::fstream results;
+    bool ok = false;
+};
+
+void structure_analysis(benchmark::State& state, std::string const& name, std::string const& keys)
+{
+    const int individuals = static_cast<int>(state.range(0));
+    PreparedProject prepared(individuals, settings_file(name, keys));
+    if (!prepared.ok) {
+        state.SkipWithError("the generated project was not prepared");
+        return;
+    }
+    for (auto _ : state) {
+        prepared.run();
+        state.PauseTiming();
+        prepared.reopen_results();
+        state.ResumeTiming();
+    }
+    state.counters["gene_copies"] = 2.0 * individuals;
+}
+
+const std::string AMOVA_KEYS =
+    "TaskNumber=512\nHaplAMOVA=1\nNumPermutationsAMOVA=0\nComputeDistanceMatrixAMOVA=1\n"
+    "AllowedLevelOfMissingData=0.05\n";
+
+void BM_amova_groups(benchmark::State& state)
+{
+    structure_analysis(state, "amova", AMOVA_KEYS + "IncludeIndividualLevel=0\n");
+}
+
+void BM_amova_groups_individuals(benchmark::State& state)
+{
+    structure_analysis(state, "amova_individuals", AMOVA_KEYS + "IncludeIndividualLevel=1\n");
+}
+
+void BM_pairwise_fst(benchmark::State& state)
+{
+    structure_analysis(state, "pairwise",
+                       "TaskNumber=1024\nComputePairwiseFST=1\nNumPermutationsFST=0\n"
+                       "ComputeDistanceMatrixAMOVA=1\nAllowedLevelOfMissingData=0.05\n");
+}
+
+void survey_sizes(benchmark::internal::Benchmark* b)
+{
+    for (int part : {8, 4, 2, 1})
+        b->Arg(SURVEY_INDIVIDUALS / part);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_amova_groups)->Apply(survey_sizes);
+BENCHMARK(BM_amova_groups_individuals)->Apply(survey_sizes);
+BENCHMARK(BM_pairwise_fst)->Apply(survey_sizes);
+
+}  // namespace
