@@ -278,11 +278,12 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
         ReportedErrors errors;
         // A source project is read as a run reads it, by the run's reader;
         // what another format's reader wrote is read back, and the writer
-        // takes the project that was checked.
-        if (source_code != FORMAT_DROVALEN) {
+        // takes the project that was checked. Without an import step the
+        // text is read by the translator's project reader.
+        if (source_code != 0 && source_code != FORMAT_DROVALEN) {
             if (!check_written_project())
                 return 0;
-        } else if (!project->newOpen()) {
+        } else if (!(source_code == FORMAT_DROVALEN ? project->newOpen() : project->open())) {
             *_ZOS_ << "\t\tTranslator is unable to open the Drovalen File" << errors.causes()
                    << std::endl;
             return 0;

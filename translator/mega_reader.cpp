@@ -471,7 +471,9 @@ public:
     void write(std::string const& sample_name, Distances const* matrix)
     {
         out << "# A data file tranlated from " << file.first_line << "\n[Profile]\n";
-        text.quoted("\t Title= \"", title_of(file.title_line));
+        std::string title = title_of(file.title_line);
+        imp_exp::remove_double_quotes(title);
+        text.quoted("\t Title= \"", title);
         for (std::string const& text : file.preamble)
             if (!text.empty())
                 out << "#" << text << '\n';

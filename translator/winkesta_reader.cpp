@@ -176,6 +176,7 @@ public:
                               + "\", does not begin with the number of groups");
         std::size_t title_start = line.find_first_not_of(" \t", first_word.size());
         std::string title = title_start == std::string::npos ? "" : line.substr(title_start);
+        imp_exp::remove_double_quotes(title);
         int populations = 0;
         if (!read_groups(list, groups, populations))
             return false;

@@ -50,13 +50,13 @@ TEST_F(BiosysTest, IndividualGenotypesBecomeAGenotypicProject)
               "\n\n"
               "[Data]\n"
               "\t [[Samples]]\n"
-              + sample_head("0   pop1            ")
+              + sample_head("pop1")
               + "ind1    1 12 \n"
                 "\t\t 7  \n"
                 "ind2    1 7  \n"
                 "\t\t 7  \n"
                 "}\n"
-              + sample_head("1   pop2            ")
+              + sample_head("pop2")
               + "ind3    1 12 \n"
                 "\t\t 12 \n"
                 "}\n");
