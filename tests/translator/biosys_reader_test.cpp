@@ -64,6 +64,33 @@ TEST_F(BiosysTest, IndividualGenotypesBecomeAGenotypicProject)
     EXPECT_EQ(take_log(), "");
 }
 
+TEST_F(BiosysTest, HeadingLineAsTheWriterWritesItGivesTheNameAlone)
+{
+    // The writer heads population k (from 0) with k in 4 columns and the
+    // name in 16; any other line is the name whole.
+    struct Case {
+        const char* heading;  // of the first population
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"0   Borgou          ", "Borgou"},
+        {"0   Borgou", "Borgou"},
+        {"0   Borgou du Nord  ", "Borgou du Nord"},
+        {"1   Borgou          ", "1   Borgou          "},  // another population's number
+        {"0    Borgou         ", "0    Borgou         "},  // the name not in column 5
+        {"0   Borgou du Nord et Sud", "0   Borgou du Nord et Sud"},  // longer than 16
+        {"Borgou", "Borgou"},
+    };
+    const std::string heading = "0   pop1            \n";
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.heading);
+        std::string source = DEMO;
+        source.replace(source.find(heading), heading.size(), std::string(c.heading) + "\n");
+        EXPECT_THAT(read_biosys(source), HasSubstr(sample_head(c.name)));
+        EXPECT_EQ(status, 1);
+    }
+}
+
 TEST_F(BiosysTest, HeaderPairsGiveTheSamplesAndLoci)
 {
     struct Case {

@@ -725,6 +725,28 @@ TEST_F(TranslateOverInputs, UsersFilesOfTheNamesOfAWinKestaSetAreKept)
     EXPECT_EQ(read_text(work / "back_dist.dis"), written);
 }
 
+TEST_F(TranslateOverInputs, ProjectsOwnMatrixGoesIntoADistanceFileNamedAfterTheOutput)
+{
+    std::string project = read_text(work / "colonies.drp");
+    const std::string external = "EXTERN \"kesta.dis\"";
+    ASSERT_NE(project.find(external), std::string::npos);
+    project.replace(project.find(external), external.size(),
+                    "{\nA B C\n0\n1.123456 0\n2.654321 3.5 0\n}");
+    write("own.drp", project);
+    write("back_dist.dis", "the user's distances\n");
+    add_translation({"Drovalen", "WinKesta", "own.drp", "back.lst"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_EQ(read_text(work / "back_dist.dis"),
+              "A B C \n   0.00000\n   1.12346   0.00000\n   2.65432   3.50000   0.00000");
+    EXPECT_EQ(read_text(work / "back_dist.dis_1.bac"), "the user's distances\n");
+    EXPECT_FALSE(fs::exists(work / "Defined In project file"));
+    EXPECT_THAT(out, HasSubstr("  The population files kesta1.pop, kesta2.pop, kesta3.pop\n"
+                               "  and the distance file back_dist.dis are written.\n"));
+    EXPECT_THAT(read_text(work / "Drovalen_log.txt"),
+                HasSubstr("\t\tThe population files kesta1.pop, kesta2.pop, kesta3.pop and the "
+                          "distance file back_dist.dis are written.\n"));
+}
+
 // A checksum of a file's bytes (FNV-1a).
 std::uint64_t checksum(fs::path const& path)
 {
