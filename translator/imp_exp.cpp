@@ -134,11 +134,17 @@ public:
     ~ReadBackLog()
     {
         _ZOS_ = log;
-        std::istringstream lines(kept.str());
-        std::string line;
-        while (std::getline(lines, line))
-            if (line.rfind("\tWarning: Keyword \"IndividualLevel\"", 0) != 0)
-                *log << line << '\n';
+        try {
+            std::istringstream lines(kept.str());
+            std::string line;
+            while (std::getline(lines, line))
+                if (line.rfind("\tWarning: Keyword \"IndividualLevel\"", 0) != 0)
+                    *log << line << '\n';
+        } catch (std::bad_alloc const&) {
+            // After a MEMORY report the lines go to the log as they are,
+            // without a copy.
+            *log << kept.rdbuf();
+        }
         log->flush();
     }
     ReadBackLog(ReadBackLog const&) = delete;

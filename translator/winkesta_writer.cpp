@@ -13,8 +13,9 @@
 // title, then one line per group listing the positions of its members.
 //
 // The files stay in the working directory: path separators in the stem
-// become "_", and the distance file takes only the output's file name. None of them may be an input of the translation (the project's own
-// EXTERN distance file, say): then nothing is written. A file of the same
+// become "_", and the distance file takes only the output's file name. None
+// of them may be an input of the translation (a WinKesta source's distance
+// file, say): then nothing is written. A file of the same
 // name already there is kept under a back-up name. A distance too large
 // for its field gets a blank before it, so that it stays apart from its
 // neighbour, and a note after the list.
