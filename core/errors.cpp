@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -81,6 +82,9 @@ void Errors::error(ErrorType kind, my_string function_name, int index)
             reset_counters();
         return;
     }
+    if (kind == WARNING
+        && std::find(muted_warnings.begin(), muted_warnings.end(), index) != muted_warnings.end())
+        return;
 
     // Without a log (before the first project, or when it failed to open)
     // the report stays visible on standard error but is not counted.

@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <ostream>
+#include <vector>
 
 #include "core/my_string.h"
 #include "core/value_array.h"
@@ -30,6 +31,10 @@ public:
     my_string log_name;                     // path given to the last init_log_file
     MY_TArrayAsVector<my_string> messages;  // the fixed message table, indices 0..222
     std::ostream* results_stream;           // not owned; set by the run control
+    // WARNING reports of these indices are left out, neither written nor
+    // counted: a step that reads text of its own making sets them for the
+    // warnings its text causes on purpose, and clears them after.
+    std::vector<int> muted_warnings;
 
     Errors();
     ~Errors();

@@ -39,6 +39,7 @@
 #include "core/conversions.h"
 #include "translator/biosys_reader.h"
 #include "translator/imp_exp.h"
+#include "translator/written_project.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ int BiosysReader::read_genotype_lists()
             return next_for_name(population);
         int name_line = line_number;
         std::string name = line;
-        out << "\t\t SampleName=\"" << imp_exp::unquoted(line) << "\"\n";
+        ProjectText text(out);
+        text.quoted("\t\t SampleName=\"", line);
         int sample_size = 0;
         if (data_type == 3 && !read_sample_size(sample_size))
             return 0;
@@ -115,7 +117,7 @@ int BiosysReader::read_genotype_lists()
         out << "\t\t SampleSize=" << (data_type == 2 ? static_cast<int>(made_up1.size()) : sample_size)
             << "\n\t\t SampleData={\n";
         for (std::size_t k = 0; k < made_up1.size(); ++k)
-            out << "ind" << k + 1 << "   1   " << made_up1[k] << '\n'
+            text.record("ind" + std::to_string(k + 1), "   1   ") << made_up1[k] << '\n'
                 << "             " << made_up2[k] << '\n';
         out << "}\n\n";
         individuals_before += static_cast<long long>(made_up1.size());

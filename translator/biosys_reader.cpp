@@ -16,6 +16,7 @@
 
 #include "core/errors.h"
 #include "translator/imp_exp.h"
+#include "translator/written_project.h"
 
 namespace {
 
@@ -32,6 +33,20 @@ bool contains_step_data(std::string text)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return text.find("STEP DATA") != std::string::npos;
+}
+
+// The Biosys writer heads population k (from 0) with k in 4 columns and the
+// name in 16: such a line gives that name, so that a round trip keeps it.
+// Any other heading line is the name as it stands.
+std::string heading_name(std::string const& line, int population)
+{
+    const std::size_t number_width = 4, name_width = 16;
+    std::string number = std::to_string(population - 1);
+    number.resize(number_width, ' ');
+    bool written = line.size() > number_width && line.size() <= number_width + name_width
+                   && line.compare(0, number_width, number) == 0
+                   && line[number_width] != ' ' && line[number_width] != '\t';
+    return written ? std::string(imp_exp::trimmed(line.substr(number_width))) : line;
 }
 
 } // namespace
@@ -109,8 +124,8 @@ void BiosysReader::read_title()
 {
     while (next_line() && line.empty()) {
     }
-    out << "[Profile]\n"
-        << "\t Title= \" " << imp_exp::unquoted(line) << " \"\n";
+    out << "[Profile]\n";
+    ProjectText(out).quoted("\t Title= \" ", line, " \"\n");
 }
 
 // Pairs such as NOTU=3, NLOC=5, NALL=20, CRT; the key runs from the start
@@ -235,9 +250,10 @@ int BiosysReader::read_individuals()
             return next_for_name(population);
         int name_line = line_number;
         std::string population_name(imp_exp::trimmed(line));
-        out << "\t\t SampleName=\"" << imp_exp::unquoted(line) << "\"\n"
-            << "\t\t SampleSize= 100  #Wrong on purpose,  but it does not matter here \n"
-            << "\t\t SampleData={\n";
+        ProjectText text(out);
+        text.quoted("\t\t SampleName=\"", heading_name(line, population));
+        text.unknown_size("\t\t SampleSize= ", "  but it does not matter here \n");
+        out << "\t\t SampleData={\n";
         int individuals = 0;
         while (next_line() && !is_next(line) && !is_end(line)) {
             if (imp_exp::is_line_blank(line))
@@ -245,7 +261,7 @@ int BiosysReader::read_individuals()
             name = field(line, 0, format.name_width);
             if (!read_record(population_name, name, copy1, copy2))
                 return 0;
-            out << imp_exp::record_name(name) << " 1 " << copy1 << '\n';
+            text.record(name, " 1 ") << copy1 << '\n';
             if (format.second_width[0] != 0)
                 out << "\t\t " << copy2 << '\n';
             ++individuals;

@@ -32,6 +32,7 @@
 
 #include "core/errors.h"
 #include "translator/imp_exp.h"
+#include "translator/written_project.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ std::string loci_text(int n)
 class GenePopReader {
 public:
     GenePopReader(std::istream& in, std::ostream& out, bool diploid)
-        : in(in), out(out), diploid(diploid)
+        : in(in), out(out), text(out), diploid(diploid)
     {
     }
 
@@ -122,7 +123,7 @@ public:
     {
         if (!next_non_blank())
             return refuse_file("is empty");
-        write_profile(imp_exp::unquoted(line), nb_samples);
+        write_profile(line, nb_samples);
         if (!copy_locus_lines())
             return false;
         out << "\n\n[Data]\n\t [[Samples]]\n";
@@ -149,6 +150,7 @@ public:
 private:
     std::istream& in;
     std::ostream& out;
+    ProjectText text;
     bool diploid;
     std::string line;
     int line_number = 0;              // of `line` in the file, from 1
@@ -194,9 +196,9 @@ private:
 
     void write_profile(std::string const& title, int nb_samples)
     {
-        out << "[Profile]\n\n"
-            << "\t Title=\"" << title << "\"\n"
-            << "\t NbSamples=" << nb_samples << '\n'
+        out << "[Profile]\n\n";
+        text.quoted("\t Title=\"", title);
+        out << "\t NbSamples=" << nb_samples << '\n'
             << "\t GenotypicData=" << (diploid ? 1 : 0) << '\n'
             << "\t GameticPhase=0\n"
             << "\t DataType=STANDARD\n"
@@ -227,12 +229,9 @@ private:
 
     void write_sample_head()
     {
-        out << "\t\t SampleName= \"Population" << sample << "\"\n"
-            << "\t\t SampleSize=100";
-        if (sample == 1)
-            out << "  #Wrong on purpose,  but it does not matter here \n";
-        else
-            out << "  #Wrong on purpose, but it does not matter here\n";
+        text.quoted("\t\t SampleName= \"", "Population" + std::to_string(sample));
+        text.unknown_size("\t\t SampleSize=", sample == 1 ? "  but it does not matter here \n"
+                                                            : " but it does not matter here\n");
         out << "\t\t SampleData={\n";
     }
 
@@ -341,11 +340,13 @@ private:
 
     void write_individual(std::string const& name)
     {
-        std::string id = imp_exp::record_name(name) + "_" + std::to_string(individual) + "   1  ";
-        record.assign(id.size() < ID_WIDTH ? ID_WIDTH - id.size() : 0, ' ');
-        record += id;
+        // The id keeps the name's length as a record (ProjectText::record).
+        std::string after_name = "_" + std::to_string(individual) + "   1  ";
+        std::size_t id_size = name.size() + after_name.size();
+        out << std::string(id_size < ID_WIDTH ? ID_WIDTH - id_size : 0, ' ');
+        record = after_name;
         append_alleles(copy1);
-        out << record << '\n';
+        text.record(name, record) << '\n';
         if (!diploid)
             return;
         record.assign(ID_WIDTH, ' ');

@@ -124,16 +124,50 @@ private:
     std::ostringstream echo;
 };
 
-// The writers name a distance file after the matrix's name, which the reader
-// of translated projects sets to where the matrix is: its EXTERN file, else
-// "Defined In project file". A source project's matrix is named so as well.
-void name_matrix_by_its_file(DistMat& matrix, cleaner* copies)
-{
-    matrix.name = "Defined In project file";
-    for (int i = 1; copies != nullptr && i < copies->source_names.count; ++i)
-        if (copies->kinds[i] == cleaner::DISTANCE_MATRIX)
-            matrix.name = copies->source_names[i];
-}
+// The log of a step that reads back the project text a reader wrote, kept
+// and then written to the log without the notes that the project reader makes
+// on the text's own keys: a WinKesta source's structure gives IndividualLevel,
+// which the reader calls obsolete.
+class ReadBackLog {
+public:
+    ReadBackLog() : log(_ZOS_) { _ZOS_ = &kept; }
+    ~ReadBackLog()
+    {
+        _ZOS_ = log;
+        try {
+            std::istringstream lines(kept.str());
+            std::string line;
+            while (std::getline(lines, line))
+                if (line.rfind("\tWarning: Keyword \"IndividualLevel\"", 0) != 0)
+                    *log << line << '\n';
+        } catch (std::bad_alloc const&) {
+            // After a MEMORY report the lines go to the log as they are,
+            // without a copy.
+            *log << kept.rdbuf();
+        }
+        log->flush();
+    }
+    ReadBackLog(ReadBackLog const&) = delete;
+    ReadBackLog& operator=(ReadBackLog const&) = delete;
+
+private:
+    std::ostream* log;
+    std::ostringstream kept;
+};
+
+// The WARNINGs of sample sizes that do not match their records, left out
+// while it lives when the sizes were written unknown on purpose.
+class MutedSizeWarnings {
+public:
+    explicit MutedSizeWarnings(bool mute)
+    {
+        if (mute)
+            E.muted_warnings = {141, 148};
+    }
+    ~MutedSizeWarnings() { E.muted_warnings.clear(); }
+    MutedSizeWarnings(MutedSizeWarnings const&) = delete;
+    MutedSizeWarnings& operator=(MutedSizeWarnings const&) = delete;
+};
 
 } // namespace
 
@@ -213,23 +247,23 @@ int imp_exp::export_data(int format, char* input, char* output, std::ostream* st
     // What a reader of another format wrote is read back first: a project
     // that a run would refuse or read as other data is never handed on.
     bool from_reader = source_code != 0 && source_code != FORMAT_DROVALEN;
-    if (from_reader
-        && !guarded("imp_exp::export_data()", [this] { return check_written_project(); })) {
-        source_copies.reset();
-        return 0;
-    }
-    int written = code == FORMAT_DROVALEN
-                      ? guarded("imp_exp::export_data()", [this] { return write_drovalen(); })
-                      : open_and_write(entry->writer);
+    int written = 1;
+    if (code != FORMAT_DROVALEN)
+        written = open_and_write(entry->writer);
+    else if (from_reader)
+        written = open_and_write(nullptr);
+    if (code == FORMAT_DROVALEN && written == 1)
+        written = guarded("imp_exp::export_data()", [this] { return write_drovalen(); });
     source_copies.reset();
     if (written == 1)
         *_ZOS_ << "    Writing  " << output_name << "... done." << std::endl;
     return written;
 }
 
-// The temporary project opened and prepared, then written. The project
-// reader and the data preparation write their results, if any, into a
-// results file of their own, deleted at the end of the step.
+// The temporary project opened and prepared, then written; without a writer
+// only opened. The project reader and the data preparation write their
+// results, if any, into a results file of their own, deleted at the end of
+// the step.
 int imp_exp::open_and_write(int (imp_exp::*writer)())
 {
     settings::input_file = input_name;
@@ -248,15 +282,20 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
 
     int written = guarded("imp_exp::export_data()", [this, writer] {
         ReportedErrors errors;
-        // A source project is read as a run reads it, by the run's reader.
-        int opened = source_code == FORMAT_DROVALEN ? project->newOpen() : project->open();
-        if (!opened) {
+        // A source project is read as a run reads it, by the run's reader;
+        // what another format's reader wrote is read back, and the writer
+        // takes the project that was checked. Without an import step the
+        // text is read by the translator's project reader.
+        if (source_code != 0 && source_code != FORMAT_DROVALEN) {
+            if (!check_written_project())
+                return 0;
+        } else if (!(source_code == FORMAT_DROVALEN ? project->newOpen() : project->open())) {
             *_ZOS_ << "\t\tTranslator is unable to open the Drovalen File" << errors.causes()
                    << std::endl;
             return 0;
         }
-        if (source_code == FORMAT_DROVALEN)
-            name_matrix_by_its_file(project->dist_mat, source_copies.get());
+        if (writer == nullptr)
+            return 1;
         if (!prepare_project()) {
             *_ZOS_ << "\t\tTranslator is unable to prepare the data of the Drovalen File"
                    << errors.causes() << std::endl;
@@ -286,20 +325,24 @@ int imp_exp::check_written_project()
                   "would read" << std::endl;
         return 0;
     }
-    Project check;
     // Its EXTERN files (a WinKesta distance file) are read cleaned too.
-    copies.get_extern_copies(check.run_settings.extern_copies);
+    copies.get_extern_copies(project->run_settings.extern_copies);
     my_string kept = settings::input_file;
     settings::input_file = copies.get_clean_proj();
     ReportedErrors errors;
-    int opened = check.newOpen();
+    int opened = 0;
+    {
+        ReadBackLog log;
+        MutedSizeWarnings muted(written.sizes_unknown());
+        opened = project->newOpen();
+    }
     settings::input_file = kept;
     if (!opened) {
         *_ZOS_ << "\t\tThe project written from " << input_files.front()
                << " is refused by the project reader" << errors.causes() << std::endl;
         return 0;
     }
-    std::string differ = counts_differ(count_read(check, written), written);
+    std::string differ = counts_differ(count_read(*project, written), written);
     if (!differ.empty()) {
         *_ZOS_ << "\t\tThe project written from " << input_files.front()
                << " would be read as other data: " << differ << std::endl;

@@ -7,10 +7,11 @@
 // writes project-file text (after the comment header) to the output stream.
 // The export step first reads what a reader wrote back as a run reads it and
 // counts it against the text (check_written_project): a project that a run
-// refuses or reads as other data goes no further. It then opens that text as
-// a project (a source project by the run's reader), prepares its data (allele
-// database, allele vectors, the individuals' pseudo-haplotypes) and hands it
-// to the writer of the target format. Each format is one row of the format
+// refuses or reads as other data goes no further. The project so read (a
+// source project as the run's reader reads it) is then prepared (allele
+// database, allele vectors, the individuals' pseudo-haplotypes) and handed
+// to the writer of the target format, so that what is written is what was
+// checked. Each format is one row of the format
 // table in imp_exp.cpp: its run-list word, its name in the comment header,
 // its reader and its writer.
 //
@@ -214,7 +215,9 @@ private:
     // data that would make it list more than MAX_LISTED_RECORDS records;
     // `records` names them as its notes do ("sequences").
     int refuse_too_many_records(const char* format, long long count, const char* records);
-    // The export step for every target but the project format.
+    // The export step for every target but the project format; without a
+    // writer, the project is only opened (read back), as before a copy into
+    // the project format.
     int open_and_write(int (imp_exp::*writer)());
     std::unique_ptr<std::ofstream> own_stream;  // the stream open_of_str made
 
@@ -227,9 +230,12 @@ private:
     // The data preparation of the export step: 1, or 0 when the task checks
     // refuse the data.
     int prepare_project();
-    // The temporary project that a reader wrote, read as a run reads it
-    // (cleaned, then by the project reader) and counted against its text: 1,
-    // or 0 after the cause in the log.
+    // The temporary project that a reader wrote, read into the project as a
+    // run reads it (cleaned, then by the project reader) and counted against
+    // its text, sample by sample: 1, or 0 after the cause in the log. The
+    // WARNINGs that the text causes on purpose (its sample sizes that a
+    // reader did not know, its obsolete IndividualLevel key) stay out of the
+    // log; those about the data stay.
     int check_written_project();
 };
 

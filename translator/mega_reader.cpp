@@ -74,6 +74,7 @@
 
 #include "core/errors.h"
 #include "translator/imp_exp.h"
+#include "translator/written_project.h"
 #include "translator/sequence_export.h"
 
 namespace {
@@ -552,14 +553,14 @@ bool distances_beside(std::string const& source, std::vector<std::string> const&
 
 class ProjectWriter {
 public:
-    ProjectWriter(std::ostream& out, MegaReader const& file) : out(out), file(file) {}
+    ProjectWriter(std::ostream& out, MegaReader const& file) : out(out), text(out), file(file) {}
 
     void write(std::string const& sample_name, Distances const* matrix)
     {
         out << "# A data file tranlated from " << file.first_line << "\n[Profile]\n";
         std::string title = title_of(file.title_line);
         imp_exp::remove_double_quotes(title);
-        out << "\t Title= \"" << title << "\"\n";
+        text.quoted("\t Title= \"", title);
         for (std::string const& text : file.preamble)
             if (!text.empty())
                 out << "#" << text << '\n';
@@ -572,17 +573,18 @@ public:
             << "[Data]\n";
         if (matrix != nullptr)
             write_distances(*matrix);
-        out << "\t [[Samples]]\n"
-            << "\t\t SampleName=\"" << sample_name << "\"\n"
-            << "\t\t SampleSize=" << file.names.size() << "\n"
+        out << "\t [[Samples]]\n";
+        text.quoted("\t\t SampleName=\"", sample_name);
+        out << "\t\t SampleSize=" << file.names.size() << "\n"
             << "\t\t SampleData={\n";
         for (std::size_t i = 0; i < file.names.size(); ++i)
-            out << imp_exp::record_name(file.names[i]) << " 1 " << file.sequences[i] << '\n';
+            text.record(file.names[i], " 1 ") << file.sequences[i] << '\n';
         out << "       }\n\n";
     }
 
 private:
     std::ostream& out;
+    ProjectText text;
     MegaReader const& file;
 
     // The labels, then the lower triangle with the diagonal's 0.0.
@@ -594,7 +596,7 @@ private:
             << "\t\t     LabelPosition=LINE \n"
             << "\t\t     MatrixData={ \n";
         for (std::string const& label : matrix.labels)
-            out << imp_exp::record_name(label) << ' ';
+            text.record(label, " ");
         out << '\n';
         std::size_t at = 0;
         for (std::size_t row = 0; row < matrix.labels.size(); ++row) {

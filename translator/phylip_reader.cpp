@@ -63,6 +63,7 @@
 
 #include "core/errors.h"
 #include "translator/imp_exp.h"
+#include "translator/written_project.h"
 
 namespace {
 
@@ -342,7 +343,7 @@ private:
 // (the blanks that pad it kept), " 1 ", the data.
 void write_record(std::ostream& out, std::string_view name, std::string_view data)
 {
-    out << imp_exp::record_name(name) << " 1 " << data << '\n';
+    ProjectText(out).record(name, " 1 ") << data << '\n';
 }
 
 // The sample of the sequences, the blanks inside them dropped unless their

@@ -55,10 +55,15 @@ std::string const& SequenceLabels::make(my_string const& name, int k, const char
 
 std::string mega_distance_file_name(std::string const& mega_file)
 {
-    std::size_t name = mega_file.find_last_of("/\\") + 1;  // 0 without a folder
-    std::size_t dot = mega_file.rfind('.');
+    return distance_file_name(mega_file, ".meg");
+}
+
+std::string distance_file_name(std::string const& file, const char* extension)
+{
+    std::size_t name = file.find_last_of("/\\") + 1;  // 0 without a folder
+    std::size_t dot = file.rfind('.');
     bool has_extension = dot != std::string::npos && dot > name;
-    return mega_file.substr(0, has_extension ? dot : mega_file.size()) + "_dist.meg";
+    return file.substr(0, has_extension ? dot : file.size()) + "_dist" + extension;
 }
 
 int individual_copies(TPhenotype const& individual)

@@ -56,6 +56,9 @@ private:
 // `mega_file`, and where the Mega reader looks for it: the file's path
 // without its extension, and "_dist.meg" ("out.meg" gives "out_dist.meg").
 std::string mega_distance_file_name(std::string const& mega_file);
+// The same rule for any writer's distance file: "_dist" and `extension`
+// after the path of `file` without its extension.
+std::string distance_file_name(std::string const& file, const char* extension);
 
 // The number of copies an individual stands for: its count, which may be
 // fractional, taken to the integer below count + 0.1.

@@ -39,6 +39,7 @@
 #include "core/conversions.h"
 #include "core/errors.h"
 #include "translator/imp_exp.h"
+#include "translator/written_project.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ public:
     WinKestaReader(std::ostream& out, my_string const& prefix, my_string const& core_dir,
                    std::vector<std::string>& inputs, std::vector<std::string> const& labels,
                    std::string const& dist_path)
-        : out(out), prefix(prefix), core_dir(core_dir), inputs(inputs),
+        : out(out), text(out), prefix(prefix), core_dir(core_dir), inputs(inputs),
           labels(labels.begin(), labels.end()), dist_path(dist_path)
     {
     }
@@ -181,9 +182,9 @@ public:
             return false;
 
         std::size_t matrix_size = imp_exp::words_of(labels).size();  // not 0: the labels were checked
-        out << "[Profile]\n"
-            << "\t Title=\"" << title << "\"\n"
-            << "\t NbSamples=" << populations << "\n"
+        out << "[Profile]\n";
+        text.quoted("\t Title=\"", title);
+        out << "\t NbSamples=" << populations << "\n"
             << "\t GenotypicData=0\n"
             << "\t DataType=FREQUENCY\n"
             << "\t LocusSeparator=NONE\n\n\n"
@@ -239,6 +240,7 @@ public:
 
 private:
     std::ostream& out;
+    ProjectText text;
     my_string const& prefix;
     my_string const& core_dir;
     std::vector<std::string>& inputs;   // the population files read are added
@@ -267,9 +269,9 @@ private:
             return refuse_set("Line 1 of the population file " + path + ", \"" + line
                               + "\", does not begin with the sample size");
         int size = my_atoi(line.c_str());
-        out << "# " << line << "\n"
-            << "\t\t SampleName=\"" << prefix << name << "\"\n"
-            << "\t\t SampleSize=" << size << "\n"
+        out << "# " << line << "\n";
+        text.quoted("\t\t SampleName=\"", sample_name(name));
+        out << "\t\t SampleSize=" << size << "\n"
             << "\t\t SampleData={\n";
         int haplotypes = 0;
         for (int number = 2; imp_exp::read_line(file, line); ++number) {
@@ -285,13 +287,21 @@ private:
                                   + "\", which is not among the labels of the distance file "
                                   + dist_path);
             haplotypes += !words.empty();
-            out << (words.empty() ? line : imp_exp::record_name(words[0]) + ' ' + words[1])
-                << '\n';
+            if (words.empty())
+                out << line << '\n';
+            else
+                text.record(words[0], " ") << words[1] << '\n';
         }
         if (haplotypes == 0)
             return refuse_set("The population file " + path + " holds no haplotype");
         out << "\n}\n\n";
         return true;
+    }
+
+    // A population's sample: the prefix and the population's name.
+    std::string sample_name(std::string const& population) const
+    {
+        return std::string(prefix.str) + population;
     }
 
     void write_structure(int groups)
@@ -306,7 +316,7 @@ private:
             if (entries[i] == GROUP_END)
                 out << "}\n \t\tGroup={\n";
             else
-                out << "\"" << prefix << entries[i] << "\"\n";
+                text.quoted("\"", sample_name(entries[i]));
         }
         out << "}\n\n";
     }

@@ -6,15 +6,16 @@
 // population file <stem><position>.pop in the working directory, the stem
 // being the first five characters of the first sample's name: its size and
 // name, then one line per haplotype, its id and count. The distance matrix
-// becomes a distance file named after the matrix ("dist_mat.dis" when it has
-// no name): the labels, then the lower triangle in fields of 10 characters.
+// becomes a distance file named after the output, as the Mega distance file
+// is ("out_dist.dis" for "out.lst"): the labels, then the lower triangle in
+// fields of 10 characters. The console and the log name the files written.
 // The list file's text goes to the output: the number of groups and the
 // title, then one line per group listing the positions of its members.
 //
 // The files stay in the working directory: path separators in the stem
-// become "_", and a matrix named after a file elsewhere keeps only its file
-// name. None of them may be an input of the translation (the project's own
-// EXTERN distance file, say): then nothing is written. A file of the same
+// become "_", and the distance file takes only the output's file name. None
+// of them may be an input of the translation (a WinKesta source's distance
+// file, say): then nothing is written. A file of the same
 // name already there is kept under a back-up name. A distance too large
 // for its field gets a blank before it, so that it stays apart from its
 // neighbour, and a note after the list.
@@ -26,6 +27,7 @@
 #include "core/errors.h"
 #include "project/project.h"
 #include "translator/imp_exp.h"
+#include "translator/sequence_export.h"
 
 namespace {
 
@@ -63,13 +65,10 @@ std::string population_file_name(std::string const& stem, int i)
     return stem + std::to_string(i + 1) + ".pop";
 }
 
-std::string distance_file_name(DistMat const& matrix)
+// In the working directory, beside the population files.
+std::string winkesta_distance_file_name(std::string const& output)
 {
-    std::string name = matrix.name.str;
-    std::size_t last_separator = name.find_last_of("/\\");
-    if (last_separator != std::string::npos)
-        name.erase(0, last_separator + 1);
-    return name.empty() ? "dist_mat.dis" : name;
+    return distance_file_name(output.substr(output.find_last_of("/\\") + 1), ".dis");
 }
 
 // The labels, then row i of the lower triangle with i + 1 values, each
@@ -116,7 +115,7 @@ int imp_exp::write_win_kesta()
 
     MY_TIArrayAsVector<Population>& samples = project->samples->Populations;
     std::string stem = file_stem(samples);
-    std::string dist_name = distance_file_name(project->dist_mat);
+    std::string dist_name = winkesta_distance_file_name(output_name.str);
     // No file is written when any of them would write over an input or the output.
     for (int i = 0; i < samples.count; ++i)
         if (!may_make(population_file_name(stem, i).c_str()))
@@ -146,6 +145,10 @@ int imp_exp::write_win_kesta()
     if (!dist.is_open())
         return unable_to_create(dist_name);
     bool all_fit = write_distances(dist, project->dist_mat);
+    std::string written = "  The population files";
+    for (int i = 0; i < samples.count; ++i)
+        written += (i > 0 ? ", " : " ") + population_file_name(stem, i);
+    tell(written + "\n  and the distance file " + dist_name + " are written.\n");
 
     out << structure.NbGroups << ' ' << project->profile.Title << '\n';
     for (int g = 0; g < structure.NbGroups; ++g) {

@@ -97,8 +97,8 @@ TEST_F(BiosysE2E, GenotypicProjectBecomesABiosysFileThatTranslatesBack)
 
     ASSERT_EQ(translate("Biosys", "Drovalen", "micro3.bio", "back.drp"), 0) << err;
     std::string back = read_text(work / "back.drp");
-    EXPECT_THAT(back, HasSubstr("SampleName=\"0   North           \""));
-    EXPECT_THAT(back, HasSubstr("SampleName=\"2   Coast           \""));
+    EXPECT_THAT(back, HasSubstr("SampleName=\"North\""));
+    EXPECT_THAT(back, HasSubstr("SampleName=\"Coast\""));
     EXPECT_EQ(individual_lines(back), individual_lines(read_text(work / "micro3.drp")));
     expect_project_runs("back.drp");
 }

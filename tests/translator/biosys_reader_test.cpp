@@ -50,18 +50,45 @@ TEST_F(BiosysTest, IndividualGenotypesBecomeAGenotypicProject)
               "\n\n"
               "[Data]\n"
               "\t [[Samples]]\n"
-              + sample_head("0   pop1            ")
+              + sample_head("pop1")
               + "ind1    1 12 \n"
                 "\t\t 7  \n"
                 "ind2    1 7  \n"
                 "\t\t 7  \n"
                 "}\n"
-              + sample_head("1   pop2            ")
+              + sample_head("pop2")
               + "ind3    1 12 \n"
                 "\t\t 12 \n"
                 "}\n");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(take_log(), "");
+}
+
+TEST_F(BiosysTest, HeadingLineAsTheWriterWritesItGivesTheNameAlone)
+{
+    // The writer heads population k (from 0) with k in 4 columns and the
+    // name in 16; any other line is the name whole.
+    struct Case {
+        const char* heading;  // of the first population
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"0   Borgou          ", "Borgou"},
+        {"0   Borgou", "Borgou"},
+        {"0   Borgou du Nord  ", "Borgou du Nord"},
+        {"1   Borgou          ", "1   Borgou          "},  // another population's number
+        {"0    Borgou         ", "0    Borgou         "},  // the name not in column 5
+        {"0   Borgou du Nord et Sud", "0   Borgou du Nord et Sud"},  // longer than 16
+        {"Borgou", "Borgou"},
+    };
+    const std::string heading = "0   pop1            \n";
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.heading);
+        std::string source = DEMO;
+        source.replace(source.find(heading), heading.size(), std::string(c.heading) + "\n");
+        EXPECT_THAT(read_biosys(source), HasSubstr(sample_head(c.name)));
+        EXPECT_EQ(status, 1);
+    }
 }
 
 TEST_F(BiosysTest, HeaderPairsGiveTheSamplesAndLoci)

@@ -40,7 +40,7 @@ TEST_F(BiosysTest, GenotypicProjectBecomesABiosysFile)
     std::string written = export_text(
         FORMAT_BIOSYS, project_text("demo", {{"pop1", {"ind1 1 12 / 7", "ind2 1 7 / 7"}},
                                              {"pop2", {"ind3 1 12 / 12"}}}));
-    EXPECT_EQ(written, DEMO_BIOSYS);
+    EXPECT_EQ(written, DEMO_BIOSYS) << log_text();
     EXPECT_EQ(status, 1);
 }
 
@@ -95,8 +95,8 @@ TEST_F(BiosysTest, WrittenFileReadsBackWithEveryIndividualsAlleles)
     std::string text = read_biosys(written);
     EXPECT_EQ(status, 1);
     EXPECT_THAT(text, HasSubstr("\t NbSamples=2\n"));
-    EXPECT_THAT(text, HasSubstr("SampleName=\"0   north           \""));
-    EXPECT_THAT(text, HasSubstr("SampleName=\"1   south           \""));
+    EXPECT_THAT(text, HasSubstr("SampleName=\"north\""));
+    EXPECT_THAT(text, HasSubstr("SampleName=\"south\""));
     EXPECT_EQ(individual_lines(text),
               (std::vector<std::string>{"n1 1 1 105 ?", "22 105 7", "n2 1 7 1 1", "7 7 1",
                                         "n2 1 7 1 1", "7 7 1", "s1 1 22 ? 7", "1 1 ?"}));

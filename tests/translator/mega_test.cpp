@@ -227,13 +227,14 @@ TEST_F(MegaTest, MegaPreambleBecomesCommentsAndTheEndLineTheSampleName)
                         + sample("end of taxa", 1, "A 1 ACGT\n"));
     // The end line as the writer writes it, one comment, gives the comment's
     // text; any other line is the name itself, its double quotes left out.
+    // A '#', which would begin a comment in the project, becomes '_'.
     struct EndCase {
         const char* line;
         const char* name;
     };
     const EndCase ends[] = {
         {"\"Northern wolves\"", "Northern wolves"}, {"  \"ACGT\" ", "ACGT"},
-        {"\"#1\"", "#1"},                           {"\"\"", "Population1"},
+        {"\"#1\"", "_1"},                           {"\"\"", "Population1"},
         {"\"a\" b \"c\"", "a b c"},                  {"lake \"x\"", "lake x"},
     };
     for (EndCase const& c : ends) {

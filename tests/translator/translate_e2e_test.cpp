@@ -649,8 +649,9 @@ TEST_F(TranslateOverInputs, OutputThatIsAnInputIsRefusedAndTheInputKept)
         const char* refused;   // the name in the log line
     };
     const std::vector<Case> cases = {
-        {"the project's EXTERN distance file as a WinKesta distance file",
-         {"Drovalen", "WinKesta", "colonies.drp", "back.lst"}, "kesta.dis", "kesta.dis"},
+        {"the source's distance file as the WinKesta distance file named after the output",
+         {"WinKesta", "WinKesta", "kesta.lst", "back.lst", "back_dist.dis", "kesta_"},
+         "back_dist.dis", "back_dist.dis"},
         {"the project's EXTERN distance file as output",
          {"Drovalen", "Phylip", "colonies.drp", "./kesta.dis"}, "kesta.dis", "./kesta.dis"},
         {"the source as output, named otherwise",
@@ -661,6 +662,7 @@ TEST_F(TranslateOverInputs, OutputThatIsAnInputIsRefusedAndTheInputKept)
          "kesta_south.pop", "kesta_south.pop"},
     };
     fs::create_directory(work / "set");
+    fs::copy_file(work / "kesta.dis", work / "back_dist.dis");
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         std::string before = read_text(work / c.kept);
@@ -687,7 +689,7 @@ TEST_F(TranslateOverInputs, ProjectSourceFindsItsExternFilesInItsOwnFolder)
         fs::rename(work / file, work / "far" / "set" / file);
     add_translation({"Drovalen", "WinKesta", "far/set/colonies.drp", "back.lst"}, "core");
     ASSERT_EQ(run(""), 0) << err;
-    EXPECT_EQ(read_text(work / "kesta.dis"),
+    EXPECT_EQ(read_text(work / "back_dist.dis"),
               "A B C \n   0.00000\n   1.12346   0.00000\n   2.65432   3.50000   0.00000");
     EXPECT_EQ(read_text(work / "back.lst"), "2 Northern and southern colonies\n1 2 \n3 \n");
 }
@@ -699,28 +701,50 @@ TEST_F(TranslateOverInputs, UsersFilesOfTheNamesOfAWinKestaSetAreKept)
     fs::create_directory(work / "far");
     for (const char* file : {"colonies.drp", "kesta.dis"})
         fs::rename(work / file, work / "far" / file);
-    write("kesta.dis", "the user's distances\n");
+    write("back_dist.dis", "the user's distances\n");
     write("kesta2.pop", "the user's population\n");
     add_translation({"Drovalen", "WinKesta", "far/colonies.drp", "back.lst"});
     ASSERT_EQ(run(""), 0) << err;
-    EXPECT_EQ(read_text(work / "kesta.dis_1.bac"), "the user's distances\n");
+    EXPECT_EQ(read_text(work / "back_dist.dis_1.bac"), "the user's distances\n");
     EXPECT_EQ(read_text(work / "kesta2.pop_1.bac"), "the user's population\n");
     const std::string written =
         "A B C \n   0.00000\n   1.12346   0.00000\n   2.65432   3.50000   0.00000";
-    EXPECT_EQ(read_text(work / "kesta.dis"), written);
+    EXPECT_EQ(read_text(work / "back_dist.dis"), written);
     EXPECT_EQ(read_text(work / "kesta2.pop"), "9 kesta_valley\nA  4\nC  5\n");
     std::string log = read_text(work / "far" / "Drovalen_log.txt");
     EXPECT_THAT(log, HasSubstr("\t\tThe file kesta2.pop was there already: it is kept as "
                                "kesta2.pop_1.bac\n"));
-    EXPECT_THAT(log, HasSubstr("\t\tThe file kesta.dis was there already: it is kept as "
-                               "kesta.dis_1.bac\n"));
+    EXPECT_THAT(log, HasSubstr("\t\tThe file back_dist.dis was there already: it is kept as "
+                               "back_dist.dis_1.bac\n"));
     EXPECT_FALSE(fs::exists(work / "kesta1.pop_1.bac"));
 
     // Translated again: the back-ups stay, the set written before is kept too.
     ASSERT_EQ(run(""), 0) << err;
-    EXPECT_EQ(read_text(work / "kesta.dis_1.bac"), "the user's distances\n");
-    EXPECT_EQ(read_text(work / "kesta.dis_2.bac"), written);
-    EXPECT_EQ(read_text(work / "kesta.dis"), written);
+    EXPECT_EQ(read_text(work / "back_dist.dis_1.bac"), "the user's distances\n");
+    EXPECT_EQ(read_text(work / "back_dist.dis_2.bac"), written);
+    EXPECT_EQ(read_text(work / "back_dist.dis"), written);
+}
+
+TEST_F(TranslateOverInputs, ProjectsOwnMatrixGoesIntoADistanceFileNamedAfterTheOutput)
+{
+    std::string project = read_text(work / "colonies.drp");
+    const std::string external = "EXTERN \"kesta.dis\"";
+    ASSERT_NE(project.find(external), std::string::npos);
+    project.replace(project.find(external), external.size(),
+                    "{\nA B C\n0\n1.123456 0\n2.654321 3.5 0\n}");
+    write("own.drp", project);
+    write("back_dist.dis", "the user's distances\n");
+    add_translation({"Drovalen", "WinKesta", "own.drp", "back.lst"});
+    ASSERT_EQ(run(""), 0) << err;
+    EXPECT_EQ(read_text(work / "back_dist.dis"),
+              "A B C \n   0.00000\n   1.12346   0.00000\n   2.65432   3.50000   0.00000");
+    EXPECT_EQ(read_text(work / "back_dist.dis_1.bac"), "the user's distances\n");
+    EXPECT_FALSE(fs::exists(work / "Defined In project file"));
+    EXPECT_THAT(out, HasSubstr("  The population files kesta1.pop, kesta2.pop, kesta3.pop\n"
+                               "  and the distance file back_dist.dis are written.\n"));
+    EXPECT_THAT(read_text(work / "Drovalen_log.txt"),
+                HasSubstr("\t\tThe population files kesta1.pop, kesta2.pop, kesta3.pop and the "
+                          "distance file back_dist.dis are written.\n"));
 }
 
 // A checksum of a file's bytes (FNV-1a).

@@ -291,12 +291,13 @@ TEST_F(WinKestaTest, WriterMakesPopulationAndDistanceFilesAndTheList)
     ASSERT_TRUE(open_project(FREQUENCY_PROJECT));
     project.samples->Populations.data[0]->SampleSize = 24.9;
     project.samples->Populations.data[1]->SampleSize = 24.85;
+    translator.output_name = "kesta.lst";
     EXPECT_EQ(write_alone(&imp_exp::write_win_kesta),
               "2 Kesta\n"
               "1 2 \n"
               "3 \n"
               "\n"
-              "  Some distances of dists.dis fill their field of 10 characters:\n"
+              "  Some distances of kesta_dist.dis fill their field of 10 characters:\n"
               "  a blank separates each of them from the value before it.\n");
     EXPECT_EQ(status, 1);
     // The stem is the first five characters of the first sample's name, kept
@@ -304,7 +305,9 @@ TEST_F(WinKestaTest, WriterMakesPopulationAndDistanceFilesAndTheList)
     EXPECT_EQ(read_text(dir / "a_b_n1.pop"), "25 a/b_north\nh1  6\nh2  4\n");
     EXPECT_EQ(read_text(dir / "a_b_n2.pop"), "24 north_b\nh1  2\nh3  6\n");
     EXPECT_EQ(read_text(dir / "a_b_n3.pop"), "5 south\nh2  5\n");
-    EXPECT_EQ(read_text(dir / "dists.dis"),
+    // The distance file is named after the output, not after the matrix.
+    EXPECT_FALSE(fs::exists(dir / "dists.dis"));
+    EXPECT_EQ(read_text(dir / "kesta_dist.dis"),
               "h1 h2 h3 \n"
               "   0.00000\n"
               "   1.50000   0.00000\n"
@@ -370,7 +373,7 @@ TEST_F(WinKestaTest, SetWrittenAndReadBackGivesTheSameSamplesGroupsAndMatrixSize
 {
     std::string list = export_text(FORMAT_WINKESTA, FREQUENCY_PROJECT);
     ASSERT_EQ(status, 1);
-    std::string text = read_set(list, "dists.dis", "a_b_n");
+    std::string text = read_set(list, "out_dist.dis", "a_b_n");
     // The title after the number of groups is the project's, as it was.
     EXPECT_THAT(text, StartsWith("[Profile]\n\t Title=\"Kesta\"\n\t NbSamples=3\n"));
     EXPECT_THAT(text, HasSubstr("MatrixSize=3\n"));

@@ -198,6 +198,57 @@ TEST_F(WrittenProjectE2E, NamesThatWouldBeCutAreWrittenSoThatTheyReadBackWhole)
     std::string project = read_text(work / "out.drp");
     EXPECT_THAT(project, HasSubstr("\nN_1     1 A B A A \n"));
     EXPECT_THAT(project, HasSubstr("\t\t SampleName=\"North _ dunes\"\n"));
+
+    // A Mega sample name and a WinKesta population with a '#'.
+    ASSERT_EQ(translate({"Mega", {"Mega", "Drovalen", "in.meg", "out.drp"},
+                         {{"in.meg", "#mega\nTITLE: t\n#A ACGT\n#B ACGA\n\n\"North#1\"\n"}}, ""}),
+              0)
+        << err;
+    EXPECT_THAT(read_text(work / "out.drp"), HasSubstr("\t\t SampleName=\"North_1\"\n"));
+    ASSERT_EQ(translate({"WinKesta", {"WinKesta", "Drovalen", "k.lst", "out.drp", "k.dis", "k_"},
+                         {{"k.lst", "1 Set\nn#1\n"}, {"k.dis", "A B\n0\n1 0\n"},
+                          {"k_n#1.pop", "12 North\nA 7\nB 5\n"}},
+                         ""}),
+              0)
+        << err;
+    project = read_text(work / "out.drp");
+    EXPECT_THAT(project, HasSubstr("\t\t SampleName=\"k_n_1\"\n"));
+    EXPECT_THAT(project, HasSubstr("Group={\n\"k_n_1\"\n}"));
+}
+
+TEST_F(WrittenProjectE2E, WriterTakesTheProjectThatWasReadBack)
+{
+    // A tab between two states: the project as read holds 3 loci, and so
+    // does the GenePop file.
+    ASSERT_EQ(translate({"tab", {"Phylip", "Genepop", "in.phy", "out.gen"},
+                         {{"in.phy", "2 3\nseq1      10\t12 13\nseq2      10 12 14\n"}}, ""}),
+              0)
+        << err;
+    std::string genepop = read_text(work / "out.gen");
+    EXPECT_THAT(genepop, HasSubstr("\nLocus_3\n"));
+    EXPECT_THAT(genepop, Not(HasSubstr("Locus_4")));
+}
+
+TEST_F(WrittenProjectE2E, LogKeepsTheWarningsAboutTheDataOnly)
+{
+    // The sample sizes that a GenePop source's project leaves to the data.
+    ASSERT_EQ(translate({"GenePop", {"Genepop", "Drovalen", "in.gen", "out.drp", "1"},
+                         {{"in.gen", read_text(DATA / "translator" / "wolves.gen")}}, ""}),
+              0)
+        << err;
+    EXPECT_THAT(read_text(work / "Drovalen_log.txt"), Not(HasSubstr("WARNING")));
+    // The structure of a WinKesta source gives IndividualLevel; a population
+    // file whose size is not the sum of its frequencies is the user's.
+    ASSERT_EQ(translate({"WinKesta", {"WinKesta", "Drovalen", "k.lst", "out.drp", "k.dis", "k_"},
+                         {{"k.lst", "1 Set\nnorth\n"}, {"k.dis", "A B\n0\n1 0\n"},
+                          {"k_north.pop", "12 North\nA 7\nB 4\n"}},
+                         ""}),
+              0)
+        << err;
+    std::string log = read_text(work / "Drovalen_log.txt");
+    EXPECT_THAT(log, Not(HasSubstr("IndividualLevel")));
+    EXPECT_THAT(log, HasSubstr("(SampleSize=12; Sum. Freq.=11)\" : sum of haplotype frequencies "
+                               "do not match specified sample size"));
 }
 
 TEST_F(WrittenProjectE2E, ProjectThatARunReadsIsTranslated)
