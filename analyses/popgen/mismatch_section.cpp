@@ -37,6 +37,14 @@ void PopGenetics::print_mismatch_table(std::ostream& out, int rows) const
             << "\n";
 }
 
+void PopGenetics::print_observed_mismatch(std::ostream& out) const
+{
+    print_mismatch_table(out, mismatch_rows());
+    out << std::fixed << std::showpoint << std::right << std::setprecision(3)
+        << "\n\nMismatch observed mean              : " << std::setw(12) << MismatchObsMean
+        << "\nMismatch observed variance          : " << std::setw(12) << MismatchObsVar;
+}
+
 // Microsatellite and standard samples: the table, the moments fit of a sudden expansion
 // (Rogers 1995) and its goodness of fit.
 void PopGenetics::mismatch_lines(DriverCall& call)
@@ -45,10 +53,7 @@ void PopGenetics::mismatch_lines(DriverCall& call)
     take_distance_settings(call.s, call.s.MismatchDistanceMethod, 0.0);
     if (!compute_mismatches(call, 0))
         return;
-    print_mismatch_table(out, mismatch_rows());
-    out << std::fixed << std::showpoint << std::right << std::setprecision(3)
-        << "\n\nMismatch observed mean              : " << std::setw(12) << MismatchObsMean
-        << "\nMismatch observed variance          : " << std::setw(12) << MismatchObsVar;
+    print_observed_mismatch(out);
     if (MismatchObsMean > MismatchObsVar || MismatchObsVar <= 1e-7) {
         out << "\n\nImposible to estimate the parameters of the sudden expansion model of Rogers "
                "1995\n"

@@ -554,6 +554,8 @@ public:
     // "#Diff.", "Count", "Exp. Count" for classes 0 to `rows`; one row of
     // all pairs at 0 when there is no histogram.
     void print_mismatch_table(std::ostream& out, int rows) const;
+    // The histogram table, then the observed mean and variance.
+    void print_observed_mismatch(std::ostream& out) const;
 
     // ---- Ewens-Watterson test with Slatkin's exact test (ewens_watterson.cpp) ----
     // On classes of identical haplotypes (decreasing counts), k = the classes
