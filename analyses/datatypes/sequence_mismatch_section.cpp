@@ -143,10 +143,10 @@ void PopulDNA::mismatch_lines(DriverCall& call)
         out << " (no Gamma correction)\n\n";
         method += " inf\t";
     }
-    // Without a fit the observed distribution is printed on its own; a fit prints it beside
-    // the fitted one.
+    // Without a fit the observed distribution is printed on its own, with no column of counts
+    // expected under an expansion; a fit prints it beside the fitted one.
     if (!call.s.MismatchDemogExp && !call.s.MismatchSpatialExp) {
-        print_observed_mismatch(out);
+        print_observed_mismatch(out, false);
         out << "\n";
     }
     sequence_mismatch_blocks(*this, call, method,

@@ -104,11 +104,11 @@ TEST_F(ExpansionFitsE2E, GoldenSuddenExpansionSection)
 TEST_F(ExpansionFitsE2E, WithoutFitsTheObservedDistributionIsPrinted)
 {
     std::string results = run_expansion({{"TaskNumber", "4"}});
-    EXPECT_THAT(results, HasSubstr("  #Diff.   Count  Exp. Count\n"
-                                   "  ------   -----  ----------\n"
-                                   "       0       5"));
-    for (const char* row : {"\n       1       9", "\n       2      21", "\n       3      22",
-                            "\n       4       9"})
+    EXPECT_THAT(results, HasSubstr("  #Diff.   Count\n"
+                                   "  ------   -----\n"
+                                   "       0       5\n"));
+    for (const char* row : {"\n       1       9\n", "\n       2      21\n", "\n       3      22\n",
+                            "\n       4       9\n"})
         EXPECT_THAT(results, HasSubstr(row));
     EXPECT_THAT(results, HasSubstr("\n\nMismatch observed mean              :        2.318"
                                    "\nMismatch observed variance          :        1.236\n"));
