@@ -89,7 +89,7 @@ Amova::Amova(settings& run_settings, Structure* structure_, Samples* samples_,
       results(results_), wellDefined(false), batchLineOpen(false)
 {
     settings& s = runSettings;
-    bool asked = amova_asked();
+    bool asked = amova_runs(s);
     bool prepare = asked || s.ComputePairwiseFST || s.PrintMissIntermatchs;
     // Whatever ends the analysis, a started batch line gets its end.
     struct BatchLineGuard {
@@ -131,12 +131,6 @@ Amova::Amova(settings& run_settings, Structure* structure_, Samples* samples_,
 Amova::~Amova()
 {
     clean();
-}
-
-bool Amova::amova_asked() const
-{
-    settings const& s = runSettings;
-    return (s.TaskNumber & settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA);
 }
 
 void Amova::print_method_line()

@@ -293,7 +293,6 @@ private:
     void compute_population_FIS();
     void write_batch_fields(int const df[4], double const v[4], double const index[4]);
 
-    bool amova_asked() const;
     bool structure_is_well_defined(int matrix_size) const;
     // The index vector made and loaded, or the counts from the lists with the
     // reason in copiesNotHeld; a design that pairs the gene copies of the

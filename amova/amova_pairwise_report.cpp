@@ -196,7 +196,7 @@ private:
     // out, and the log and the results say which setting leaves them out.
     void warn_fst_not_computed()
     {
-        E.error(WARNING, "Amova::CalcPairDist()", 202);
+        E.error(WARNING, "Amova::CalcPairDist()", 222);
         std::string detail = "ComputePairwiseFST=0: the pairwise FSTs are not computed, so their"
                              " table (PrintFstVals=1)";
         if (s_.PrintConcestryCoeff || s_.PrintSlatkinsDist)

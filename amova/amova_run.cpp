@@ -14,11 +14,6 @@
 
 namespace {
 
-bool amova_asked(settings const& s)
-{
-    return (s.TaskNumber & settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA);
-}
-
 // The AMOVA bit of the task mask cleared for the life of the object when
 // `clear` is set, so that an analysis object runs only the pairwise part.
 class AmovaBitCleared {
@@ -97,7 +92,7 @@ int Project::AMOVA(DistMat& matrix, Haplo_DB& list, Samples& samples, Structure&
 {
     const char* const reporter = "Project::AMOVA()";
     settings& s = run_settings;
-    bool asked = amova_asked(s);
+    bool asked = amova_runs(s);
     if (asked && !IsAmovaStructure()) {
         E.error(WARNING, reporter, 134);
         if (!(s.TaskNumber & settings::PAIRWISE_FST))

@@ -210,10 +210,7 @@ int compute_distances(Project& p, Haplo_DB& list, int method, double gamma, bool
     }
     d.size = n;
 
-    const int task = s.TaskNumber;
-    bool due = !constant
-               && ((task & settings::PAIRWISE_FST)
-                   || ((task & settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA)));
+    bool due = !constant && ((s.TaskNumber & settings::PAIRWISE_FST) || amova_runs(s));
     // The usable loci belong to the user's AMOVA, not to the selection
     // scan's internal ones, which would rewrite the file at every locus.
     if (report && due && s.results_stream && !s.selection_scan_running) {

@@ -126,11 +126,11 @@ const BatchFile FILES[] = {
      "#pol_s\t#nucl_s\t#usa_loci\tdist_met\tgamma_a\tmol_div\tnucl_div", true},
     {&ofs_mismatch, "mismatch.sum", &_MISMATCH_, false, true,
      "Mismatch distribution\n"
-     "file_name\tpop_name\tDistance\tgamma_a\tmean\tvariance\ttheta0\ttau\t"
+     "file_name\tpop_name\tDistance\tgamma_a\tmean\tvariance\ttheta0\ttau\ttheta1\t"
      "Mismatch distribution starting from the zero difference class", true},
     {&ofs_mismatch_sp3, "mismatch_sp3.sum", &_MISMATCH_, false, true,
      "Mismatch distribution\n"
-     "file_name\tpop_name\tDistance\tgamma_a\tmean\tvariance\ttau\ttheta\tM\t"
+     "file_name\tpop_name\tDistance\tgamma_a\tmean\tvariance\ttheta0\ttau\ttheta\tM\t"
      "Mismatch distribution starting from the zero difference class", true},
     {&ofs_mismatch_sp4, "mismatch_sp4.sum", &_MISMATCH_, false, true,
      "Mismatch distribution\n"

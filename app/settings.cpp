@@ -259,3 +259,8 @@ void settings::print_info(const char* text)
         return;
     *_ZOS_ << text << std::endl;
 }
+
+bool amova_runs(settings const& s)
+{
+    return (s.TaskNumber & settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA);
+}

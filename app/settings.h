@@ -307,6 +307,10 @@ public:
     static void print_info(const char* text);
 };
 
+// Whether the AMOVA runs: TaskNumber selects it (512) and HaplAMOVA or
+// LocByLocAMOVA is on. Every part of the run that depends on it asks here.
+bool amova_runs(settings const& s);
+
 // Writes one line key=value of a settings file; returns 0.
 int aWritePrivateProfileString(const char* key, const char* value, std::ostream& out);
 

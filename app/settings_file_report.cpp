@@ -15,6 +15,7 @@
 #include "app/private_profile.h"
 #include "app/settings.h"
 #include "core/errors.h"
+#include "project/profile_settings.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ const char* const CORRECT_SETTINGS = "correct_unusable_settings()";
 
 // The headlines of the warnings, in the error reporter's message table.
 enum Headline {
-    STRUCTURE_OFF = 202,
     UNKNOWN_KEY = 211,
     MISSING_KEY = 212,
     NOT_A_NUMBER = 213,
@@ -34,6 +34,7 @@ enum Headline {
     NO_VALUE = 218,
     NO_ANALYSIS = 221,
     ANALYSIS_OFF = 222,
+    TWO_VALUES = 223,
 };
 
 // The WARNING line, whose headline says what happened, and its detail line.
@@ -53,6 +54,11 @@ void warn(const char* function, Headline headline, std::string const& detail,
 void warn(Headline headline, std::string const& detail, std::vector<std::string>& details)
 {
     warn(READ_SETTINGS, headline, detail, details);
+}
+
+std::string missing_key_text(const char* key, const char* consequence)
+{
+    return std::string(key) + " is missing from the settings file and reads 0: " + consequence;
 }
 
 std::string key_of(const char* entry)
@@ -78,11 +84,6 @@ bool pairwise_table_asked(settings const& s)
            && (s.PrintFstVals || s.PrintMissIntermatchs || s.ComputeDeltaMuSqr);
 }
 
-bool amova_runs(settings const& s)
-{
-    return selects(s, settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA);
-}
-
 bool fitted_expansion(settings const& s)
 {
     return selects(s, settings::MISMATCH_DISTRIBUTION)
@@ -99,12 +100,6 @@ struct NeededKey {
 
 const NeededKey kNeededKeys[] = {
     {"TaskNumber", [](settings const&) { return true; }, "none of its analyses is selected"},
-    {"DeletionWeight", [](settings const&) { return true; },
-     "indels are not counted in DNA and RFLP samples"},
-    {"TransitionWeight", [](settings const&) { return true; },
-     "transitions are not counted in DNA samples"},
-    {"TranversionWeight", [](settings const&) { return true; },
-     "transversions are not counted in DNA samples"},
     {"DistanceMethod", [](settings const& s) { return selects(s, settings::MOLECULAR_DIVERSITY); },
      "the molecular diversity counts the differences between haplotypes"},
     {"ComputeTheta", [](settings const& s) { return selects(s, settings::MOLECULAR_DIVERSITY); },
@@ -119,11 +114,16 @@ const NeededKey kNeededKeys[] = {
     {"PrintMinSpannNetworkPop",
      [](settings const& s) { return selects(s, settings::MOLECULAR_DIVERSITY); },
      "no minimum spanning network is computed"},
+    // Both fits off leave the observed distribution only, with a warning of its own.
     {"MismatchDemogExp",
-     [](settings const& s) { return selects(s, settings::MISMATCH_DISTRIBUTION); },
+     [](settings const& s) {
+         return selects(s, settings::MISMATCH_DISTRIBUTION) && s.MismatchSpatialExp;
+     },
      "the sudden expansion is not fitted"},
     {"MismatchSpatialExp",
-     [](settings const& s) { return selects(s, settings::MISMATCH_DISTRIBUTION); },
+     [](settings const& s) {
+         return selects(s, settings::MISMATCH_DISTRIBUTION) && s.MismatchDemogExp;
+     },
      "the spatial expansion is not fitted"},
     {"MismatchSpatialExpNumParams", [](settings const& s) { return s.MismatchSpatialExp; },
      "the spatial expansion is not fitted (2, 3 or 4 parameters)"},
@@ -199,6 +199,21 @@ const NeededKey kNeededKeys[] = {
      "the selection scan simulates loci of heterozygosity 0 only"},
 };
 
+// The weights of the differences between sequences count for the data types
+// that hold such differences only: they are read before the project is, and
+// a missing one is reported once its data type is known.
+struct MissingWeight {
+    const char* key;
+    bool rflp_too;
+    const char* consequence;
+};
+
+const MissingWeight kWeights[] = {
+    {"DeletionWeight", true, "indels are not counted in DNA and RFLP samples"},
+    {"TransitionWeight", false, "transitions are not counted in DNA samples"},
+    {"TranversionWeight", false, "transversions are not counted in DNA samples"},
+};
+
 // A code or a level with a range of meaningful values.
 struct RangedKey {
     const char* key;
@@ -251,9 +266,9 @@ void warn_out_of_range(SettingsFileReport const& report, settings const& s,
 }
 
 // A switch that is off: given as 0, or missing.
-std::string switch_off_text(SettingsFileReport const& report, const char* key)
+std::string switch_off_text(std::set<std::string> const& missing_keys, const char* key)
 {
-    if (report.missing_keys.count(key))
+    if (missing_keys.count(key))
         return std::string(key) + " (missing, read as 0)";
     return std::string(key) + "=0";
 }
@@ -265,9 +280,9 @@ void warn_if_amova_switched_off(SettingsFileReport const& report, settings const
 {
     if (!selects(s, settings::AMOVA) || amova_runs(s))
         return;
-    warn(STRUCTURE_OFF,
-         "TaskNumber selects the AMOVA (512), but " + switch_off_text(report, "HaplAMOVA")
-             + " and " + switch_off_text(report, "LocByLocAMOVA")
+    warn(ANALYSIS_OFF,
+         "TaskNumber selects the AMOVA (512), but " + switch_off_text(report.missing_keys, "HaplAMOVA")
+             + " and " + switch_off_text(report.missing_keys, "LocByLocAMOVA")
              + " switch it off: no AMOVA is run; set HaplAMOVA=1 (or LocByLocAMOVA=1) to run it",
          details);
 }
@@ -294,7 +309,7 @@ void warn_if_tests_switched_off(SettingsFileReport const& report, settings const
         if (selects(s, test.bit) && test.value == 0)
             warn(ANALYSIS_OFF,
                  "TaskNumber selects " + std::string(test.analysis) + ", but "
-                     + switch_off_text(report, test.key) + " switches it off: " + test.left_out
+                     + switch_off_text(report.missing_keys, test.key) + " switches it off: " + test.left_out
                      + "; set " + test.key + "=1 to run it",
                  details);
 }
@@ -309,7 +324,7 @@ void warn_if_distances_print_nothing(SettingsFileReport const& report, settings 
         return;
     warn(ANALYSIS_OFF,
          "TaskNumber selects the distances between the haplotypes of each sample (2048), but "
-             + switch_off_text(report, "ComputeConventionalFST")
+             + switch_off_text(report.missing_keys, "ComputeConventionalFST")
              + " leaves them without output: they are written to a file <sample>.dis of the"
                " result folder with ComputeConventionalFST=1; the molecular diversity (2) with"
                " PrintHaplDistMat=1 prints them",
@@ -351,11 +366,11 @@ void warn_about_pairwise_tables_left_out(SettingsFileReport const& report, setti
     if (!selects(s, settings::PAIRWISE_FST))
         return;
     if (!s.PrintFstVals && !s.PrintMissIntermatchs && !s.ComputeDeltaMuSqr) {
-        warn(STRUCTURE_OFF,
+        warn(ANALYSIS_OFF,
              "TaskNumber selects the pairwise comparisons (1024), but "
-                 + switch_off_text(report, "PrintFstVals") + ", "
-                 + switch_off_text(report, "PrintMissIntermatchs") + " and "
-                 + switch_off_text(report, "ComputeDeltaMuSqr")
+                 + switch_off_text(report.missing_keys, "PrintFstVals") + ", "
+                 + switch_off_text(report.missing_keys, "PrintMissIntermatchs") + " and "
+                 + switch_off_text(report.missing_keys, "ComputeDeltaMuSqr")
                  + " ask for none of their tables: the section lists the samples only; set"
                    " PrintFstVals=1 (with ComputePairwiseFST=1) to print the pairwise FSTs",
              details);
@@ -380,7 +395,7 @@ void warn_about_pairwise_tables_left_out(SettingsFileReport const& report, setti
         if (d.value && !d.beside_value)
             warn(ANALYSIS_OFF,
                  std::string(d.key) + "=1 prints " + d.tables + " with " + d.beside + ", but "
-                     + switch_off_text(report, d.beside_key) + ": they are left out; set "
+                     + switch_off_text(report.missing_keys, d.beside_key) + ": they are left out; set "
                      + d.beside_key + "=1 to print them",
                  details);
 }
@@ -472,7 +487,7 @@ std::vector<std::string> warn_about_settings_file(SettingsFileReport const& repo
                  + n.used,
              details);
     if (report.replaced_hapl_dist_mat >= 0)
-        warn(REPEATED_KEY,
+        warn(TWO_VALUES,
              "PrintHaplDistMat=" + std::to_string(report.replaced_hapl_dist_mat)
                  + " and PrintPopDistMat=" + std::to_string(s.PrintPopDistMat)
                  + " give one setting two values: PrintPopDistMat decides both, so the distance"
@@ -483,10 +498,7 @@ std::vector<std::string> warn_about_settings_file(SettingsFileReport const& repo
     warn_out_of_range(report, s, details);
     for (NeededKey const& k : kNeededKeys)
         if (report.missing_keys.count(k.key) && k.needed(s))
-            warn(MISSING_KEY,
-                 std::string(k.key) + " is missing from the settings file and reads 0: "
-                     + k.consequence,
-                 details);
+            warn(MISSING_KEY, missing_key_text(k.key, k.consequence), details);
     warn_if_amova_switched_off(report, s, details);
     warn_if_tests_switched_off(report, s, details);
     warn_about_pairwise_tables_left_out(report, s, details);
@@ -512,6 +524,34 @@ struct UsableValue {
 bool listed(std::vector<std::string> const& details, std::string const& detail)
 {
     return std::find(details.begin(), details.end(), detail) != details.end();
+}
+
+void warn_once(settings& s, Headline headline, std::string const& detail)
+{
+    if (!listed(s.file_warnings, detail))
+        warn(READ_SETTINGS, headline, detail, s.file_warnings);
+}
+
+// What the settings file leaves out of the analyses of these data, said once
+// the project is read: the weights that sequences miss, and the mismatch
+// distribution of DNA and RFLP haplotypes without either expansion fit.
+void warn_about_settings_for_the_data(settings& s, bool phase_unknown)
+{
+    const TDataType type = ProfileSettings::DataType;
+    for (MissingWeight const& w : kWeights) {
+        const bool counted = type == DNA || (w.rflp_too && type == RFLP);
+        if (counted && s.keys_missing_from_file.count(w.key))
+            warn_once(s, MISSING_KEY, missing_key_text(w.key, w.consequence));
+    }
+    if (!selects(s, settings::MISMATCH_DISTRIBUTION) || (type != DNA && type != RFLP)
+        || phase_unknown || s.MismatchDemogExp || s.MismatchSpatialExp)
+        return;
+    auto off = [&s](const char* key) { return switch_off_text(s.keys_missing_from_file, key); };
+    warn_once(s, ANALYSIS_OFF,
+              "TaskNumber selects the mismatch distribution (4), but " + off("MismatchDemogExp")
+                  + " and " + off("MismatchSpatialExp")
+                  + " switch its expansion fits off: only the observed distribution is printed;"
+                    " set MismatchDemogExp=1 (or MismatchSpatialExp=1) to fit an expansion");
 }
 
 void make_usable(settings& s, UsableValue const& u)
@@ -556,6 +596,7 @@ void raise_dememorisation_steps(settings& s, int& steps, const char* key, const 
 
 void correct_unusable_settings(settings& s, bool genotypic, bool phase_unknown)
 {
+    warn_about_settings_for_the_data(s, phase_unknown);
     int task = s.TaskNumber;
     raise_dememorisation_steps(s, s.MarkovChainDememorisationStepsLD,
                                "MarkovChainDememorisationStepsLD", "linkage disequilibrium test",

@@ -8,6 +8,7 @@
 
 #include "app/glbobj.h"
 #include "app/settings.h"
+#include "app/skipped_analyses.h"
 #include "core/xml.h"
 #include "project/profile_settings.h"
 
@@ -65,8 +66,7 @@ void print_haplotype_printouts(std::ostream& os, bool phase_unknown, int network
 {
     if (phase_unknown) {
         if (network || matrix)
-            os << "        No distance matrix or spanning network between haplotypes: the"
-                  " haplotypes of genotypes of unknown phase are not observed\n";
+            os << skip_results_line(SkipReason::HAPLOTYPES_NOT_OBSERVED);
         return;
     }
     if (network)
@@ -74,11 +74,6 @@ void print_haplotype_printouts(std::ostream& os, bool phase_unknown, int network
     if (matrix)
         os << "        Print out inter-haplotypic distance matrix\n";
 }
-
-// Haplotypic data hold no individuals whose level the AMOVA could include.
-const char* const kNoIndividuals =
-    "        No individual level (IncludeIndividualLevel=1): haplotypic data hold no"
-    " individuals\n";
 
 void print_diversity_settings(std::ostream& os, settings& s, bool phase_unknown)
 {
@@ -165,7 +160,8 @@ void print_equilibrium_test_settings(std::ostream& os, settings& s, bool phase_u
     if (s.TaskNumber & settings::HARDY_WEINBERG) {
         os << "    Hardy-Weinberg equilibrium test:\n"
            << "    --------------------------------\n";
-        if (s.genotypic_data && !s.RecessiveAllelesEM) {
+        SkipReason why;
+        if (!hardy_weinberg_skipped(s.genotypic_data != 0, s.RecessiveAllelesEM != 0, why)) {
             os << "        No. of steps in Markov chain      = " << s.MarkovChainStepsHW << "\n";
             os << "        No. of Dememorisation Steps       = " << s.MarkovChainDememorisationStepsHW
                << "\n";
@@ -173,11 +169,8 @@ void print_equilibrium_test_settings(std::ostream& os, settings& s, bool phase_u
             if (s.TypeOfTestHW == 0) os << "        Test association at the Locus level\n";
             if (s.TypeOfTestHW == 1) os << "        Test association at the Haplotype level\n";
             if (s.TypeOfTestHW == 2) os << "        Test association at the Locus and Haplotype levels\n";
-        } else if (s.genotypic_data) {
-            os << "\n      Test is not possible with recessive alleles (RecessiveAllelesEM=1),"
-                  " skipping task...\n";
         } else {
-            os << "\n      Test is only possible for genotypic data, skipping task...\n";
+            os << skip_results_line(why);
         }
         os << "\n";
     }
@@ -188,13 +181,10 @@ void print_equilibrium_test_settings(std::ostream& os, settings& s, bool phase_u
 // line that says so was printed.
 bool print_allele_test_skip(std::ostream& os, bool phase_unknown)
 {
-    if (ProfileSettings::DataType == MICROSAT)
-        os << "\n      Test is not made on MICROSAT data, skipping task...\n";
-    else if (phase_unknown)
-        os << "\n      Test is only possible for haplotypic data or genotypic data with known"
-              " gametic phase, skipping task...\n";
-    else
+    SkipReason why;
+    if (!allele_tests_skipped(phase_unknown, why))
         return false;
+    os << skip_results_line(why);
     return true;
 }
 
@@ -227,7 +217,7 @@ void print_neutrality_test_settings(std::ostream& os, settings& s, bool phase_un
 
 void print_structure_settings(std::ostream& os, settings& s, bool phase_unknown)
 {
-    bool amova = (s.TaskNumber & settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA);
+    bool amova = amova_runs(s);
     if (amova) {
         os << "    Analysis of Molecular Variance:\n"
            << "    -------------------------------\n";
@@ -235,7 +225,7 @@ void print_structure_settings(std::ostream& os, settings& s, bool phase_unknown)
         if (s.genotypic_data && s.gametic_phase && s.IncludeIndividualLevel)
             os << "        Include Individual level\n";
         if (!s.genotypic_data && s.IncludeIndividualLevel)
-            os << kNoIndividuals;
+            os << skip_results_line(SkipReason::NO_INDIVIDUALS);
         print_haplotype_printouts(os, phase_unknown, s.PrintMinSpannNetworkGlob,
                                   "        Compute minimum spanning network between all"
                                   " haplotypes in the sample\n",
@@ -269,7 +259,7 @@ void print_structure_settings(std::ostream& os, settings& s, bool phase_unknown)
     }
 }
 
-void print_comparison_settings(std::ostream& os, settings& s, bool phase_unknown)
+void print_comparison_settings(std::ostream& os, settings& s)
 {
     if (s.TaskNumber & settings::EXACT_DIFFERENTIATION_TEST) {
         os << "    Exact test of population differentiation:\n"
@@ -284,9 +274,9 @@ void print_comparison_settings(std::ostream& os, settings& s, bool phase_unknown
     if (s.TaskNumber & settings::GENOTYPE_ASSIGNMENT) {
         os << "\n    Assignement of individual genotypes to populations\n"
            << "    --------------------------------------------------\n\n";
-        if (!phase_unknown)
-            os << "\n      Test is only possible for genotypic data with unknown gametic phase,"
-                  " skipping task...\n\n";
+        // Genotypes of known phase are tested as if their phase were unknown.
+        if (!s.genotypic_data)
+            os << skip_results_line(SkipReason::NOT_GENOTYPIC) << "\n";
     }
     if (s.TaskNumber & settings::MANTEL_TEST) {
         os << "\n    Correlation between distance matrices.\n"
@@ -352,5 +342,5 @@ void settings::print_pretty_settings(std::ostream& os)
     print_equilibrium_test_settings(os, *this, phase_unknown);
     print_neutrality_test_settings(os, *this, phase_unknown);
     print_structure_settings(os, *this, phase_unknown);
-    print_comparison_settings(os, *this, phase_unknown);
+    print_comparison_settings(os, *this);
 }

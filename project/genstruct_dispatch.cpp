@@ -152,7 +152,7 @@ GenStructSteps plan_genstruct_steps(settings const& s, bool amova_refused)
     bool fst_bit = (amova_tasks & settings::PAIRWISE_FST) != 0;
     bool mantel_bit = (amova_tasks & settings::MANTEL_TEST) != 0;
     bool exact_bit = (task & settings::EXACT_DIFFERENTIATION_TEST) != 0;
-    bool amova_asked = amova_bit && (s.HaplAMOVA || s.LocByLocAMOVA);
+    bool amova_asked = !amova_refused && amova_runs(s);
     bool any = (task & STRUCTURE_TASKS) != 0;
 
     GenStructSteps steps{};

@@ -176,7 +176,8 @@ public:
     // meanHetWithinSamples of every locus of allele_db: the expected
     // heterozygosity of the structure's member samples, weighted by their
     // SampleSize (0.0 without any); a sample without a value at the locus
-    // stays out. The first argument is not read.
+    // stays out, and so does one of more gene copies than an int counts, as
+    // in the summary tables. The first argument is not read.
     void computeMeanHeterozygosityOverSamplesInStructure(Samples const& samples,
                                                          Structure const& structure);
 

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "app/settings_file_report.h"
+#include "app/skipped_analyses.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "project/project.h"
@@ -34,14 +35,15 @@ bool unknown_phase(Project const& p)
     return p.profile.GenotypicData != 0 && p.profile.GameticPhase == 0;
 }
 
+const char* const HARDY_WEINBERG_TEST = "Hardy-Weinberg disequilibrium test";
+
 // The Hardy-Weinberg test needs two gene copies per individual.
 void skip_hardy_weinberg_on_haplotypes(Project& p)
 {
     settings& s = p.run_settings;
     if (p.profile.GenotypicData != 0 || !(s.TaskNumber & settings::HARDY_WEINBERG))
         return;
-    *_ZOS_ << "     !!!Hardy-Weinberg disequilibrium test is not possible on Haplotypic data,\n"
-           << "        this task will be skipped." << std::endl;
+    *_ZOS_ << skip_log_notice(HARDY_WEINBERG_TEST, SkipReason::NOT_GENOTYPIC) << std::flush;
     clear_task(s, settings::HARDY_WEINBERG);
 }
 
@@ -103,9 +105,7 @@ void skip_assignment_on_haplotypes(Project& p)
     settings& s = p.run_settings;
     if (!(s.TaskNumber & settings::GENOTYPE_ASSIGNMENT) || genotypic_samples(p))
         return;
-    *_ZOS_ << "   !!!The computation of the likelihood of all individuals in each\n"
-           << "      population is only possible for Genotypic data \n"
-           << "      skipping the task...\n";
+    *_ZOS_ << skip_log_notice("Genotype assignment test", SkipReason::NOT_GENOTYPIC);
     clear_task(s, settings::GENOTYPE_ASSIGNMENT);
 }
 
@@ -146,17 +146,14 @@ void choose_structure_distances(Project& p)
 void say_no_individual_level_in_haplotypes(Project& p)
 {
     settings& s = p.run_settings;
-    if ((s.TaskNumber & settings::AMOVA) && (s.HaplAMOVA || s.LocByLocAMOVA)
-        && s.IncludeIndividualLevel && !genotypic_samples(p))
-        *_ZOS_ << "   !!!No individual level in the AMOVA (IncludeIndividualLevel=1):\n"
-               << "      haplotypic data hold no individuals\n";
+    if (amova_runs(s) && s.IncludeIndividualLevel && !genotypic_samples(p))
+        *_ZOS_ << skip_log_notice(nullptr, SkipReason::NO_INDIVIDUALS);
 }
 
 void skip_amova_without_structure(Project& p)
 {
     settings& s = p.run_settings;
-    if (!(s.TaskNumber & settings::AMOVA) || !(s.HaplAMOVA || s.LocByLocAMOVA) ||
-        p.IsAmovaStructure())
+    if (!amova_runs(s) || p.IsAmovaStructure())
         return;
     clear_task(s, settings::AMOVA);
     const char* text = "  An AMOVA analysis was selected and no Genetic structure\n"
@@ -170,8 +167,7 @@ void skip_hardy_weinberg_with_recessive_alleles(settings& s)
 {
     if (!(s.TaskNumber & settings::HARDY_WEINBERG) || s.RecessiveAllelesEM == 0)
         return;
-    *_ZOS_ << "   !!!Hardy-Weinberg disequilibrium test is not possible with recessive data,\n"
-           << "      skipping task...\n";
+    *_ZOS_ << skip_log_notice(HARDY_WEINBERG_TEST, SkipReason::RECESSIVE_ALLELES);
     clear_task(s, settings::HARDY_WEINBERG);
 }
 
@@ -211,8 +207,7 @@ void no_haplotype_printouts_for_unknown_phase(Project& p)
                        || ((s.TaskNumber & settings::AMOVA)
                            && (s.PrintDistanceMatrix || s.PrintMinSpannNetworkGlob));
     if (asked)
-        *_ZOS_ << "   !!!No distance matrix or spanning network between haplotypes is printed:\n"
-               << "      the haplotypes of genotypes of unknown phase are not observed\n";
+        *_ZOS_ << skip_log_notice(nullptr, SkipReason::HAPLOTYPES_NOT_OBSERVED);
     s.PrintMinSpannNetworkPop = 0;
     s.PrintMinSpannNetworkGlob = 0;
     s.PrintDistanceMatrix = 0;
@@ -247,20 +242,16 @@ void skip_allele_tests_the_data_cannot_take(Project& p)
         int bit;
         const char* name;
     } tests[] = {
-        {settings::EWENS_WATTERSON_TEST, "Ewens-Watterson"},
-        {settings::CHAKRABORTY_TEST, "Chakraborty's"},
+        {settings::EWENS_WATTERSON_TEST, "Ewens-Watterson test"},
+        {settings::CHAKRABORTY_TEST, "Chakraborty's test"},
     };
+    SkipReason why;
     for (auto const& test : tests) {
-        if (!(s.TaskNumber & test.bit))
+        if (!(s.TaskNumber & test.bit) || !allele_tests_skipped(unknown_phase(p), why))
             continue;
-        if (ProfileSettings::DataType == MICROSAT) {
-            *_ZOS_ << "   !!!" << test.name << " test is not made on MICROSAT data,\n"
-                   << "      skipping task...\n";
+        *_ZOS_ << skip_log_notice(test.name, why);
+        if (why == SkipReason::MICROSAT)
             clear_task(s, test.bit);
-        } else if (unknown_phase(p)) {
-            *_ZOS_ << "   !!!" << test.name << " test is only possible for haplotypic data or\n"
-                   << "      genotypic data with known gametic phase, skipping task...\n";
-        }
     }
 }
 

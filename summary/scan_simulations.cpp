@@ -100,7 +100,7 @@ void Project::computeMeanHeterozygosityOverSamplesInStructure(Samples const&,
     for (int g = 0; g < structure.NbGroups && structure.Groups; ++g) {
         for (int m = 0; m < structure.Groups[g].count; ++m) {
             PopGenetics* sample = dynamic_cast<PopGenetics*>(structure.Groups[g].data[m]);
-            if (!sample)
+            if (!sample || !sample->gene_copies_fit())
                 continue;
             sample->evaluate_polymorphism(run_settings);
             // Only the heterozygosities are read: the tables are not formatted.
@@ -115,7 +115,7 @@ void Project::computeMeanHeterozygosityOverSamplesInStructure(Samples const&,
         for (int g = 0; g < structure.NbGroups && structure.Groups; ++g) {
             for (int m = 0; m < structure.Groups[g].count; ++m) {
                 PopGenetics const* sample = dynamic_cast<PopGenetics const*>(structure.Groups[g].data[m]);
-                if (!sample || l >= sample->LocusExpHet.count)
+                if (!sample || !sample->gene_copies_fit() || l >= sample->LocusExpHet.count)
                     continue;
                 total_size += sample->SampleSize;
                 weighted += sample->SampleSize * sample->LocusExpHet[l];

@@ -83,8 +83,9 @@ void Samples::WriteSummaryStatistics(Project* project, settings& s)
     if (type != MICROSAT && (s.TaskNumber & NEUTRALITY_TASKS)
         && (GenotypicData == 0 || (GameticPhase != 0 && s.RecessiveAllelesEM == 0)))
         write_neutrality_tests(report);
+    // Without a fit the table would have no row.
     if ((s.TaskNumber & settings::MISMATCH_DISTRIBUTION) && (type == DNA || type == RFLP)
-        && haplotypes)
+        && haplotypes && (s.MismatchDemogExp || s.MismatchSpatialExp))
         write_mismatch_analysis(report);
 }
 

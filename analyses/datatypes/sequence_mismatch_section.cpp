@@ -1,5 +1,7 @@
 // The mismatch section of DNA and RFLP samples: the distance method, the observed moments before
-// each selected expansion fit, and the observed histogram in the mismatch batch files.
+// each selected expansion fit, and the observed histogram in the mismatch batch files. Every
+// batch line holds a field for each column of its file's header: the fields of a fit that did
+// not run are left empty.
 
 #include <cstdint>
 #include <iomanip>
@@ -26,19 +28,26 @@ struct FitHeadings {
     std::string spatial;
 };
 
-// The observed mean and variance before a fit, into the results and the fit's batch line;
-// then the fit, unless the distribution has (almost) no variance.
+// The parameter fields of a fit in its batch line: theta0, tau, theta1 (and M for the spatial
+// fit).
+void empty_fit_fields(bool spatial)
+{
+    if (std::ostream* b = mismatch_stream(spatial ? ofs_mismatch_sp3 : ofs_mismatch))
+        *b << (spatial ? "\t\t\t\t" : "\t\t\t");
+}
+
+// The observed mean and variance before a fit, into the results; then the fit, unless the
+// distribution has (almost) no variance.
 void fit_block(PopGenetics& p, DriverCall& call, std::string const& heading, bool spatial)
 {
     std::ostream& out = call.results;
     out << heading << std::fixed << std::showpoint << std::right << std::setprecision(3)
         << "\n\nMismatch observed mean              : " << std::setw(12) << p.MismatchObsMean
         << "\nMismatch observed variance          : " << std::setw(12) << p.MismatchObsVar;
-    if (std::ostream* b = mismatch_stream(spatial ? ofs_mismatch_sp3 : ofs_mismatch))
-        *b << p.MismatchObsMean << "\t" << p.MismatchObsVar << "\t";
     if (p.MismatchObsVar <= 1e-7) {
         out << "\n\n    The variance of the mismatch distribution is to small,\n"
             << "    no demographic parameters can be estimated." << std::endl;
+        empty_fit_fields(spatial);
         return;
     }
     if (spatial) {
@@ -60,11 +69,18 @@ void sequence_mismatch_blocks(PopGenetics& p, DriverCall& call, std::string cons
         }
     if (std::ostream* b = mismatch_stream(ofs_mismatch_sp4))
         *b << "\n";
+    for (std::ofstream* stream : {ofs_mismatch, ofs_mismatch_sp3})
+        if (std::ostream* b = mismatch_stream(stream))
+            *b << p.MismatchObsMean << "\t" << p.MismatchObsVar << "\t";
 
     if (call.s.MismatchDemogExp)
         fit_block(p, call, headings.sudden, false);
+    else
+        empty_fit_fields(false);
     if (call.s.MismatchSpatialExp)
         fit_block(p, call, headings.spatial, true);
+    else
+        empty_fit_fields(true);
 
     std::ostream* batch[] = {mismatch_stream(ofs_mismatch), mismatch_stream(ofs_mismatch_sp3),
                              mismatch_stream(ofs_only_mismatch)};
@@ -126,6 +142,12 @@ void PopulDNA::mismatch_lines(DriverCall& call)
     } else {
         out << " (no Gamma correction)\n\n";
         method += " inf\t";
+    }
+    // Without a fit the observed distribution is printed on its own, with no column of counts
+    // expected under an expansion; a fit prints it beside the fitted one.
+    if (!call.s.MismatchDemogExp && !call.s.MismatchSpatialExp) {
+        print_observed_mismatch(out, false);
+        out << "\n";
     }
     sequence_mismatch_blocks(*this, call, method,
                              {stars("Parameters estimated under the sudden expansion model:"),

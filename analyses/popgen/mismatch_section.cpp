@@ -18,23 +18,40 @@ bool PopGenetics::compute_mismatches(DriverCall& call, int scaled)
     return false;
 }
 
-void PopGenetics::print_mismatch_table(std::ostream& out, int rows) const
+void PopGenetics::print_mismatch_table(std::ostream& out, int rows, bool expected) const
 {
-    out << std::right << std::setw(8) << "#Diff." << std::setw(8) << "Count" << std::setw(12)
-        << "Exp. Count" << "\n"
-        << std::setw(8) << "------" << std::setw(8) << "-----" << std::setw(12) << "----------"
-        << "\n";
+    out << std::right << std::setw(8) << "#Diff." << std::setw(8) << "Count";
+    if (expected)
+        out << std::setw(12) << "Exp. Count";
+    out << "\n" << std::setw(8) << "------" << std::setw(8) << "-----";
+    if (expected)
+        out << std::setw(12) << "----------";
+    out << "\n";
     // A count as wide as its column (pairs of many gene copies) stays apart
     // from the one before.
     if (rows == 0 || !MismatchObsCounts || !MismatchExpCounts) {
         const auto pairs = static_cast<std::int64_t>((SampleSize - 1.0) * SampleSize * 0.5);
-        out << std::setw(8) << 0 << Column{8} << pairs << Column{8} << 0 << "\n";
+        out << std::setw(8) << 0 << Column{8} << pairs;
+        if (expected)
+            out << Column{8} << 0;
+        out << "\n";
         return;
     }
-    for (int d = 0; d <= rows; ++d)
-        out << std::setw(8) << d << Column{8} << MismatchObsCounts[d] << std::fixed
-            << std::showpoint << std::setprecision(3) << Column{12} << MismatchExpCounts[d]
-            << "\n";
+    for (int d = 0; d <= rows; ++d) {
+        out << std::setw(8) << d << Column{8} << MismatchObsCounts[d];
+        if (expected)
+            out << std::fixed << std::showpoint << std::setprecision(3) << Column{12}
+                << MismatchExpCounts[d];
+        out << "\n";
+    }
+}
+
+void PopGenetics::print_observed_mismatch(std::ostream& out, bool expected) const
+{
+    print_mismatch_table(out, mismatch_rows(), expected);
+    out << std::fixed << std::showpoint << std::right << std::setprecision(3)
+        << "\n\nMismatch observed mean              : " << std::setw(12) << MismatchObsMean
+        << "\nMismatch observed variance          : " << std::setw(12) << MismatchObsVar;
 }
 
 // Microsatellite and standard samples: the table, the moments fit of a sudden expansion
@@ -45,10 +62,7 @@ void PopGenetics::mismatch_lines(DriverCall& call)
     take_distance_settings(call.s, call.s.MismatchDistanceMethod, 0.0);
     if (!compute_mismatches(call, 0))
         return;
-    print_mismatch_table(out, mismatch_rows());
-    out << std::fixed << std::showpoint << std::right << std::setprecision(3)
-        << "\n\nMismatch observed mean              : " << std::setw(12) << MismatchObsMean
-        << "\nMismatch observed variance          : " << std::setw(12) << MismatchObsVar;
+    print_observed_mismatch(out, true);
     if (MismatchObsMean > MismatchObsVar || MismatchObsVar <= 1e-7) {
         out << "\n\nImposible to estimate the parameters of the sudden expansion model of Rogers "
                "1995\n"

@@ -551,9 +551,11 @@ public:
     bool compute_mismatches(DriverCall& call, int scaled);
     // The rows of the histogram: the expected classes, or the observed ones.
     int mismatch_rows() const { return NumMismatchClasses >= 1 ? NumMismatchClasses : MaxPairDiff; }
-    // "#Diff.", "Count", "Exp. Count" for classes 0 to `rows`; one row of
-    // all pairs at 0 when there is no histogram.
-    void print_mismatch_table(std::ostream& out, int rows) const;
+    // "#Diff.", "Count", "Exp. Count" (with `expected`) for classes 0 to
+    // `rows`; one row of all pairs at 0 when there is no histogram.
+    void print_mismatch_table(std::ostream& out, int rows, bool expected = true) const;
+    // The histogram table, then the observed mean and variance.
+    void print_observed_mismatch(std::ostream& out, bool expected) const;
 
     // ---- Ewens-Watterson test with Slatkin's exact test (ewens_watterson.cpp) ----
     // On classes of identical haplotypes (decreasing counts), k = the classes

@@ -226,9 +226,9 @@ TEST_F(BatchStreamsTest, HeaderBlockOfEveryFile)
         {"mold_div.sum", banner + "Molecular diversity indices\nfile_name\tpop_name\tindel_w\tts_w\ttv_w\t"
                                   "miss_lev\t#ts_s\t#tv_s\t#subs_s\t#del_s\t#pol_s\t#nucl_s\t#usa_loci\t"
                                   "dist_met\tgamma_a\tmol_div\tnucl_div\n"},
-        {"mismatch.sum", banner + "Mismatch distribution\n" + mismatch_columns + "theta0\ttau\t" + mismatch_tail},
+        {"mismatch.sum", banner + "Mismatch distribution\n" + mismatch_columns + "theta0\ttau\ttheta1\t" + mismatch_tail},
         {"mismatch_sp3.sum",
-         banner + "Mismatch distribution\n" + mismatch_columns + "tau\ttheta\tM\t" + mismatch_tail},
+         banner + "Mismatch distribution\n" + mismatch_columns + "theta0\ttau\ttheta\tM\t" + mismatch_tail},
         {"mismatch_sp4.sum",
          banner + "Mismatch distribution\n" + mismatch_columns + "theta0\ttau\ttheta\tM\t" + mismatch_tail},
         {"only_mismatch_sp.txt", "Mismatch distributions\n"},

@@ -16,6 +16,7 @@
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -93,4 +94,56 @@ TEST_F(ExpansionFitsE2E, GoldenSuddenExpansionSection)
     EXPECT_EQ(sudden_section(results),
               trim_line_ends(
                   read_text(fs::path(DROV_TEST_DATA) / "run" / "golden_sudden_expansion.txt")));
+}
+
+// Without either fit the section prints the observed distribution, counted by
+// hand over the 66 pairs of the 12 sequences (0 to 4 differences: 5, 9, 21,
+// 22, 9 pairs; mean 153/66 = 2.318, variance over 65 pairs 1.236); every
+// batch line keeps a field under each column of its header, the fits' own
+// empty; the summary has no mismatch table, and a WARNING names the keys.
+TEST_F(ExpansionFitsE2E, WithoutFitsTheObservedDistributionIsPrinted)
+{
+    std::string results = run_expansion({{"TaskNumber", "4"}});
+    EXPECT_THAT(results, HasSubstr("  #Diff.   Count\n"
+                                   "  ------   -----\n"
+                                   "       0       5\n"));
+    for (const char* row : {"\n       1       9\n", "\n       2      21\n", "\n       3      22\n",
+                            "\n       4       9\n"})
+        EXPECT_THAT(results, HasSubstr(row));
+    EXPECT_THAT(results, HasSubstr("\n\nMismatch observed mean              :        2.318"
+                                   "\nMismatch observed variance          :        1.236\n"));
+    EXPECT_THAT(results, Not(HasSubstr("Mismatch analysis")));
+    const std::string warning =
+        "TaskNumber selects the mismatch distribution (4), but MismatchDemogExp=0 and "
+        "MismatchSpatialExp=0 switch its expansion fits off: only the observed distribution is "
+        "printed; set MismatchDemogExp=1 (or MismatchSpatialExp=1) to fit an expansion";
+    EXPECT_THAT(results, HasSubstr("        WARNING: " + warning + "\n"));
+    std::string log = read_text(work / "p.res" / "Drovalen_log.txt");
+    EXPECT_THAT(log, HasSubstr(": selected analysis switched off by another setting\n\t" + warning));
+    EXPECT_EQ(count_of(log, "#[WARNING"), 1);
+
+    // The header's columns, then the line's fields: name, distance and gamma,
+    // mean and variance, the fit's parameters (empty) and the histogram.
+    auto line_of = [](std::string const& text) {
+        std::string line = text.substr(text.find("\"Lake\"\t"));
+        return line.substr(0, line.find('\n'));
+    };
+    const struct {
+        const char* file;
+        const char* columns;
+        int fit_fields;
+    } files[] = {
+        {"mismatch.sum", "\tDistance\tgamma_a\tmean\tvariance\ttheta0\ttau\ttheta1\tMismatch", 3},
+        {"mismatch_sp3.sum", "\tDistance\tgamma_a\tmean\tvariance\ttheta0\ttau\ttheta\tM\tMismatch",
+         4},
+    };
+    for (auto const& f : files) {
+        SCOPED_TRACE(f.file);
+        std::string text = read_text(work / f.file);
+        EXPECT_THAT(text, HasSubstr(f.columns));
+        std::string line = line_of(text);
+        EXPECT_THAT(line, HasSubstr("\t#Diff\t inf\t2.318"));
+        EXPECT_THAT(line, HasSubstr(std::string(f.fit_fields + 1, '\t') + "5\t9\t21\t22\t9\t"));
+        EXPECT_EQ(count_of(line, "\t"), 3 + 2 + f.fit_fields + 5);
+    }
 }

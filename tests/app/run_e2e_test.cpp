@@ -249,7 +249,11 @@ TEST_F(RunE2E, ShippedExampleRuns)
         fs::copy_file(examples / name, work / name);
 
     ASSERT_EQ(run("example.drp example.drs"), 0) << err;
-    EXPECT_THAT(file("example", "Drovalen_log.txt"), EndsWith("Successful run of example.drp\n"));
+    std::string log = file("example", "Drovalen_log.txt");
+    EXPECT_THAT(log, EndsWith("Successful run of example.drp\n"));
+    // The example's settings select only what its data can take.
+    EXPECT_THAT(log, Not(HasSubstr("WARNING"))) << log;
+    EXPECT_THAT(log, Not(HasSubstr("!!!"))) << log;
     std::string text = file("example", "example.htm");
     EXPECT_THAT(text, HasSubstr("\tNbSamples      =  3\n\tDataType       =  DNA\n"));
     EXPECT_THAT(text, HasSubstr("\nEND OF RUN NUMBER 1 ("));

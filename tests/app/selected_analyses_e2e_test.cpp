@@ -107,11 +107,11 @@ TEST_F(SelectedAnalysesE2E, PairwiseFstsThatWereNotComputedAreLeftOut)
         "ComputePairwiseFST=0: the pairwise FSTs are not computed, so their table "
         "(PrintFstVals=1) and the tables built on them are left out; set ComputePairwiseFST=1 "
         "to compute them\n";
-    EXPECT_THAT(left_out, HasSubstr("  3:\tClyde\n #[WARNING # 1] : unable to compute Genetic "
-                                    "Structure with current settings\n\t"
+    EXPECT_THAT(left_out, HasSubstr("  3:\tClyde\n #[WARNING # 1] : selected analysis switched "
+                                    "off by another setting\n\t"
                                     + detail));
-    EXPECT_THAT(log(), HasSubstr("from function \"Amova::CalcPairDist()\" : unable to compute "
-                                 "Genetic Structure with current settings\n\t"
+    EXPECT_THAT(log(), HasSubstr("from function \"Amova::CalcPairDist()\" : selected analysis "
+                                 "switched off by another setting\n\t"
                                  + detail));
     EXPECT_EQ(fst_batch_files(), without_fst);
 }
@@ -143,8 +143,8 @@ TEST_F(SelectedAnalysesE2E, AmovaSwitchedOffIsWarnedAbout)
                                        + detail + "\n\n General settings:\n"));
         EXPECT_THAT(results, Not(HasSubstr("GENETIC STRUCTURE")));
         EXPECT_EQ(count_of(log(), "#[WARNING"), 1) << log();
-        EXPECT_THAT(log(), HasSubstr("from function \"settings::read_settings()\" : unable to "
-                                     "compute Genetic Structure with current settings\n\t"
+        EXPECT_THAT(log(), HasSubstr("from function \"settings::read_settings()\" : selected "
+                                     "analysis switched off by another setting\n\t"
                                      + detail + "\n"));
     }
 }
@@ -188,16 +188,29 @@ TEST_F(SelectedAnalysesE2E, TestsTheDataCannotTakeAreSaid)
          run_settings_text({{"TaskNumber", "32"}, {"MakeHWExactTest", "1"}}),
          "    Hardy-Weinberg equilibrium test:\n    --------------------------------\n"
          "\n      Test is only possible for genotypic data, skipping task...\n",
-         "     !!!Hardy-Weinberg disequilibrium test is not possible on Haplotypic data,\n"
-         "        this task will be skipped.\n"},
+         "   !!!Hardy-Weinberg disequilibrium test is only possible for genotypic data,\n"
+         "      skipping task...\n"},
+        {"assignment of haplotypes", fixture("dna2.drp"),
+         run_settings_text({{"TaskNumber", "32768"}}),
+         "\n    Assignement of individual genotypes to populations\n"
+         "    --------------------------------------------------\n\n"
+         "\n      Test is only possible for genotypic data, skipping task...\n",
+         "   !!!Genotype assignment test is only possible for genotypic data,\n"
+         "      skipping task...\n"},
+        // Genotypes of known phase are assigned as if their phase were unknown.
+        {"assignment of genotypes of known phase", fixture("microsat_phased.drp"),
+         run_settings_text({{"TaskNumber", "32768"}}),
+         "\n    Assignement of individual genotypes to populations\n"
+         "    --------------------------------------------------",
+         ""},
         {"distances between haplotypes of unknown phase", cats,
          run_settings_text({{"TaskNumber", "2"}, {"PrintHaplDistMat", "1"},
                             {"PrintPopDistMat", "1"}, {"PrintMinSpannNetworkPop", "1"}}),
          "    Molecular Diversity:\n    --------------------\n"
          "        Molecular Distance :No. of different alleles (FST)\n"
          "        GammaA Value       = 0\n        Theta estimators   : \n\n"
-         "        No distance matrix or spanning network between haplotypes: the haplotypes of "
-         "genotypes of unknown phase are not observed",
+         "        No distance matrix or spanning network between haplotypes is printed: the "
+         "haplotypes of genotypes of unknown phase are not observed",
          "   !!!No distance matrix or spanning network between haplotypes is printed:\n"
          "      the haplotypes of genotypes of unknown phase are not observed\n"},
         {"individual level of haplotypes", fixture("dna_structure.drp"),
@@ -205,8 +218,8 @@ TEST_F(SelectedAnalysesE2E, TestsTheDataCannotTakeAreSaid)
                             {"IncludeIndividualLevel", "1"}, {"NumPermutationsAMOVA", "0"}}),
          "    Analysis of Molecular Variance:\n    -------------------------------\n"
          "        No. of Permutations = 0\n"
-         "        No individual level (IncludeIndividualLevel=1): haplotypic data hold no "
-         "individuals",
+         "        No individual level in the AMOVA (IncludeIndividualLevel=1): haplotypic data "
+         "hold no individuals",
          "   !!!No individual level in the AMOVA (IncludeIndividualLevel=1):\n"
          "      haplotypic data hold no individuals\n"},
         {"Hardy-Weinberg with recessive alleles", fixture("recessive.drp"),
@@ -215,8 +228,8 @@ TEST_F(SelectedAnalysesE2E, TestsTheDataCannotTakeAreSaid)
          "    Hardy-Weinberg equilibrium test:\n    --------------------------------\n"
          "\n      Test is not possible with recessive alleles (RecessiveAllelesEM=1), skipping "
          "task...\n",
-         "   !!!Hardy-Weinberg disequilibrium test is not possible with recessive data,\n"
-         "      skipping task...\n"},
+         "   !!!Hardy-Weinberg disequilibrium test is not possible with recessive alleles "
+         "(RecessiveAllelesEM=1),\n      skipping task...\n"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "app/settings_file_report.h"
+#include "core/datatype.h"
+#include "project/profile_settings.h"
 #include "support/run_settings.h"
 #include "support/temp_log.h"
 
@@ -31,7 +34,7 @@ const std::string kRepeated = "keyword given more than once in settings file";
 const std::string kNoValue = "keyword without a value in settings file";
 const std::string kNoAnalysis = "no analysis selected in settings file";
 const std::string kSwitchedOff = "selected analysis switched off by another setting";
-const std::string kStructure = "unable to compute Genetic Structure with current settings";
+const std::string kTwoValues = "keywords of one setting given different values in settings file";
 const std::string kNothingSelected =
     "No analysis was selected: TaskNumber=0 selects none, and DetectSelectedLoci=0 asks for no "
     "selection scan; the project is only read";
@@ -123,7 +126,7 @@ TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
                          "standard diversity indices (1) write, but TaskNumber=2 does not select "
                          "them: no such file is written; add 1 to TaskNumber"}}},
         {"pairwise comparisons without a table", settings_file({{"TaskNumber", "1024"}}),
-         {{kStructure, "TaskNumber selects the pairwise comparisons (1024), but PrintFstVals=0, "
+         {{kSwitchedOff, "TaskNumber selects the pairwise comparisons (1024), but PrintFstVals=0, "
                        "PrintMissIntermatchs=0 and ComputeDeltaMuSqr=0 ask for none of their "
                        "tables: the section lists the samples only; set PrintFstVals=1 (with "
                        "ComputePairwiseFST=1) to print the pairwise FSTs"}}},
@@ -170,7 +173,7 @@ TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
         {"integer in a real key", settings_file({{"SignificanceLevelLD", "1"}}), {}},
         {"the two keys of the distance matrix at two values",
          settings_file({{"PrintHaplDistMat", "1"}}),
-         {{kRepeated, "PrintHaplDistMat=1 and PrintPopDistMat=0 give one setting two values: "
+         {{kTwoValues, "PrintHaplDistMat=1 and PrintPopDistMat=0 give one setting two values: "
                       "PrintPopDistMat decides both, so the distance matrix between haplotypes "
                       "is not printed; give both keys the same value"}}},
         {"key given twice", settings_file({{"NumPermutationsAMOVA", "100"}}, {},
@@ -211,14 +214,9 @@ TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
          settings_file({{"MismatchSpatialExp", "1"}, {"MismatchSpatialExpNumParams", "7"}}),
          {{kOutOfRange, "MismatchSpatialExpNumParams=7 is outside its range 2 to 4: the spatial "
                         "expansion is not fitted"}}},
+        // Said once the data type is known (below).
         {"missing weights",
-         settings_file({}, {"DeletionWeight", "TransitionWeight", "TranversionWeight"}),
-         {{kMissing, "DeletionWeight is missing from the settings file and reads 0: indels are "
-                     "not counted in DNA and RFLP samples"},
-          {kMissing, "TransitionWeight is missing from the settings file and reads 0: "
-                     "transitions are not counted in DNA samples"},
-          {kMissing, "TranversionWeight is missing from the settings file and reads 0: "
-                     "transversions are not counted in DNA samples"}}},
+         settings_file({}, {"DeletionWeight", "TransitionWeight", "TranversionWeight"}), {}},
         {"missing simulations of a selected test",
          settings_file({{"TaskNumber", "64"}}, {"NumSimulFuTest"}),
          {{kMissing, "NumSimulFuTest is missing from the settings file and reads 0: Tajima's and "
@@ -285,6 +283,45 @@ TEST_F(SettingsFileReportTest, EachProblemGivesItsWarningAndTheValuesStay)
         EXPECT_EQ(warned->SignificanceLevelLD, quiet->SignificanceLevelLD);
         EXPECT_EQ(warned->DeletionWeight, quiet->DeletionWeight);
     }
+}
+
+// The weights of the differences between sequences are missed by the data
+// that hold such differences only: all three by DNA, the indel weight by
+// RFLP, none by other data. Each is said once, however often the run's
+// checks correct the settings.
+TEST_F(SettingsFileReportTest, MissingWeightsAreSaidForTheDataTheyWeigh)
+{
+    const std::string deletion = "DeletionWeight is missing from the settings file and reads 0: "
+                                 "indels are not counted in DNA and RFLP samples";
+    const std::string transition = "TransitionWeight is missing from the settings file and "
+                                   "reads 0: transitions are not counted in DNA samples";
+    const std::string transversion = "TranversionWeight is missing from the settings file and "
+                                     "reads 0: transversions are not counted in DNA samples";
+    const struct {
+        TDataType type;
+        std::vector<std::string> details;
+    } cases[] = {
+        {DNA, {deletion, transition, transversion}},
+        {RFLP, {deletion}},
+        {MICROSAT, {}},
+        {STANDARD, {}},
+    };
+    const TDataType kept = ProfileSettings::DataType;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(data_type_name(c.type));
+        ProfileSettings::DataType = c.type;
+        auto s = read(settings_file({}, {"DeletionWeight", "TransitionWeight", "TranversionWeight"}),
+                      true);
+        for (int check = 0; check < 2; ++check)
+            correct_unusable_settings(*s, false, false);
+        std::string expected;
+        for (std::string const& detail : c.details)
+            expected += "from function \"settings::read_settings()\" : " + kMissing + "\n\t"
+                        + detail + "\n";
+        EXPECT_EQ(warning_lines(take_log()), expected);
+        EXPECT_EQ(s->file_warnings, c.details);
+    }
+    ProfileSettings::DataType = kept;
 }
 
 // An integer key reads a number by its value: an exact integer, however it

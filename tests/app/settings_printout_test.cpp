@@ -176,14 +176,18 @@ TEST_F(SettingsPrintout, StructureBlocksNeedAnAmovaKindOrPairwiseFst)
                                       "            Gamma a value      = 0\n\n"));
 }
 
-TEST_F(SettingsPrintout, AssignmentTestSkippedUnlessPhaseUnknown)
+// Genotypes of either phase are assigned (those of known phase as if it were
+// unknown): only haplotypic data skip the test, as the log says.
+TEST_F(SettingsPrintout, AssignmentTestSkippedForHaplotypesOnly)
 {
     s.TaskNumber = settings::GENOTYPE_ASSIGNMENT;
-    const char* skip = "Test is only possible for genotypic data with unknown gametic phase";
+    const char* skip = "\n      Test is only possible for genotypic data, skipping task...\n";
     EXPECT_THAT(printout(), HasSubstr(skip));
     s.genotypic_data = 1;
-    s.gametic_phase = 0;
-    EXPECT_THAT(printout(), Not(HasSubstr(skip)));
+    for (int phase : {0, 1}) {
+        s.gametic_phase = phase;
+        EXPECT_THAT(printout(), Not(HasSubstr(skip))) << "phase " << phase;
+    }
 }
 
 } // namespace

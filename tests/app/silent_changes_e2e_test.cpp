@@ -70,8 +70,13 @@ TEST_F(SilentChangesE2E, SettingsWarningsLeaveTheRunUnchanged)
                         {"MarkovChainStepsHW", "1000000"}});
         return run_settings_text(changes);
     };
+    // The mismatch section with its sudden-expansion fit (a section without a
+    // fit is warned about).
     auto diversity = [](const char* key, const char* code) {
-        return run_settings_text({{"TaskNumber", "7"}, {key, code}});
+        return run_settings_text({{"TaskNumber", "7"},
+                                  {"MismatchDemogExp", "1"},
+                                  {"NumBootExpDem", "0"},
+                                  {key, code}});
     };
     const struct {
         const char* name;

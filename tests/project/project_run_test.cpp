@@ -145,7 +145,7 @@ TEST_F(ProjectRunTest, SettingsReadAgainAfterTheGroupLevelKeepWhatTheDataRuleOut
     EXPECT_EQ(s.TaskNumber, 1);
     EXPECT_EQ(s.IncludeIndividualLevel, 0);
     EXPECT_EQ(s.KeepNullDistrib, 1);
-    EXPECT_EQ(count_of(take_log(), "Hardy-Weinberg disequilibrium test is not possible"), 2);
+    EXPECT_EQ(count_of(take_log(), "Hardy-Weinberg disequilibrium test is only possible"), 2);
 }
 
 TEST_F(ProjectRunTest, SelectionScanNeedsGroupsAndAbsoluteData)

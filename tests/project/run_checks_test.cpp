@@ -101,16 +101,15 @@ TEST_F(RunChecksTest, TasksTheDataCannotSupportAreSwitchedOff)
 {
     const SwitchCase cases[] = {
         {"Hardy-Weinberg on haplotypes", DNA, 0, 0x20 | 0x1, 0x1, nullptr,
-         "     !!!Hardy-Weinberg disequilibrium test is not possible on Haplotypic data,\n"
-         "        this task will be skipped.\n"},
+         "   !!!Hardy-Weinberg disequilibrium test is only possible for genotypic data,\n"
+         "      skipping task...\n"},
         {"Hardy-Weinberg with recessive alleles", STANDARD, 1, 0x20, 0,
          [](settings& s) { s.RecessiveAllelesEM = 1; },
-         "   !!!Hardy-Weinberg disequilibrium test is not possible with recessive data,\n"
-         "      skipping task...\n"},
+         "   !!!Hardy-Weinberg disequilibrium test is not possible with recessive alleles "
+         "(RecessiveAllelesEM=1),\n      skipping task...\n"},
         {"assignment on haplotypes", STANDARD, 0, 0x8000, 0, nullptr,
-         "   !!!The computation of the likelihood of all individuals in each\n"
-         "      population is only possible for Genotypic data \n"
-         "      skipping the task...\n"},
+         "   !!!Genotype assignment test is only possible for genotypic data,\n"
+         "      skipping task...\n"},
         {"infinite-allele tests on microsatellites", MICROSAT, 0, 0x80 | 0x100 | 0x2, 0x2,
          nullptr,
          "   !!!Ewens-Watterson test is not made on MICROSAT data,\n"

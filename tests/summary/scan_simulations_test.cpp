@@ -103,8 +103,11 @@ TEST_F(ScanSimulationsTest, MeanHeterozygosityWeightedBySampleSize)
     Samples samples;
     samples.Populations.Add(sample("a", {{"1", 9}, {"2", 1}}, 0));
     samples.Populations.Add(sample("b", {{"1", 17}, {"2", 8}, {"3", 5}}, 1));
+    // More gene copies than an int counts: left out of the mean, as the
+    // summary tables leave it out.
+    samples.Populations.Add(sample("huge", {{"1", 1300000000}, {"2", 1000000000}}, 2));
     project.build_all_vectors(project.allele_db);
-    project.allele_db.create_pop_freq_vector(2);
+    project.allele_db.create_pop_freq_vector(3);
     Structure structure;
     one_group_of(structure, samples);
     project.computeMeanHeterozygosityOverSamplesInStructure(samples, structure);

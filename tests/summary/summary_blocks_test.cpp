@@ -469,6 +469,7 @@ TEST_F(SummaryBlocksTest, WhichBlocksAppear)
         {"standard data", STANDARD, 0, 0, 0, all, false, true, false},
         {"allele frequencies", FREQUENCY, 0, 0, 0, all, true, true, false},
     };
+    s.MismatchDemogExp = true;
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         samples.Populations.Flush();
@@ -531,8 +532,9 @@ TEST_F(SummaryBlocksTest, MismatchAnalysis)
     EXPECT_THAT(table, HasSubstr("\n                      SSD     0.00000     0.00000     0.00000     0.00000\n"
                                  "      Model (SSD) p-value"));
     EXPECT_THAT(table, HasSubstr("\n       Raggedness p-value     0.00000     0.00000     0.00000     0.00000\n" + rule));
+    // Without either fit the table would have no row: it is left out.
     s.MismatchDemogExp = s.MismatchSpatialExp = false;
-    EXPECT_THAT(report(), HasSubstr("s.d.\n" + rule + "\n" + rule + "\n"));
+    EXPECT_THAT(report(), Not(HasSubstr("Mismatch analysis")));
 }
 
 // The middle sample holds 3,000,000,000 gene copies and was refused: its
