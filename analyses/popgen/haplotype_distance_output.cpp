@@ -14,6 +14,7 @@
 #include "app/glbobj.h"
 #include "app/settings.h"
 #include "comparisons/min_spa_net.h"
+#include "core/output_file.h"
 #include "core/xml.h"
 #include "project/project_file_lines.h"
 #include "project/result_tree.h"
@@ -36,7 +37,7 @@ my_string const& PopGenetics::haplotype_id(int k) const
     return haplotypes.data[k]->haplotype->id;
 }
 
-void PopGenetics::print_out_dist_mat(std::fstream* out, settings& s)
+void PopGenetics::print_out_dist_mat(std::ostream* out, settings& s)
 {
     num_haplotypes = haplotypes.count;
     int longest = 0;
@@ -129,7 +130,7 @@ bool PopGenetics::differ_for_conventional_FST(int i, int j) const
     return false;
 }
 
-int PopGenetics::compute_dist_mat_for_conventional_FST(std::ofstream& out, settings* s)
+int PopGenetics::compute_dist_mat_for_conventional_FST(OutputFile& out, settings* s)
 {
     const char* const where = "PopGenetics::compute_dist_mat_for_conventional_FST()";
     if (haplotypes.count == 0) {
