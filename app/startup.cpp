@@ -347,9 +347,6 @@ int drovexec_main(int argc, char** argv)
     }
     if (!arguments.refusal.empty())
         return refuse(arguments.refusal);
-    // Held until the run ends, so that a second run in this folder waits
-    // before it writes the run list and the settings copy.
-    RunLock lock(run_lock_name, say_waiting);
 
     // Every argument is checked before a file is written: a refused command
     // line leaves the run list and "dro_run.drs" as they were, so that a
@@ -360,6 +357,10 @@ int drovexec_main(int argc, char** argv)
         refusal = settings_refusal(arguments.settings);
     if (!refusal.empty())
         return refuse(refusal);
+
+    // Held until the run ends, so that a second run in this folder waits
+    // before it writes the run list and the settings copy.
+    RunLock lock(run_lock_name, say_waiting);
 
     if (!arguments.settings.is_null()) {
         if (!copy_settings_file(arguments.settings.str))

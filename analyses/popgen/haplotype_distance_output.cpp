@@ -130,7 +130,7 @@ bool PopGenetics::differ_for_conventional_FST(int i, int j) const
     return false;
 }
 
-int PopGenetics::compute_dist_mat_for_conventional_FST(OutputFile& out, settings* s)
+int PopGenetics::compute_dist_mat_for_conventional_FST(std::ostream& out, settings* s)
 {
     const char* const where = "PopGenetics::compute_dist_mat_for_conventional_FST()";
     if (haplotypes.count == 0) {

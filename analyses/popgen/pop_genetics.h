@@ -343,7 +343,7 @@ public:
     // constant matrix for allele frequencies), written to `out` unless it
     // has failed: 1; 0 after ERROR 108 (no haplotype) or a stop request, the
     // previous matrix then kept.
-    int compute_dist_mat_for_conventional_FST(OutputFile& out, settings* s);
+    int compute_dist_mat_for_conventional_FST(std::ostream& out, settings* s);
 
     // ---- Stirling-number table ----
     // BMat holds the standard 200 x 80 table unless it counts as built
