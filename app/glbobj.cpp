@@ -319,7 +319,9 @@ void flush_batch_rows()
         sink->rows.str("");
         if (rows.empty() || !sink->file.is_open())
             continue;
-        // One write for the rows of a project, so that none is cut short.
+        // One write for the rows of a project, so that none is cut short;
+        // a file that failed for an earlier project is tried again.
+        sink->file.clear();
         sink->file.write(rows.data(), static_cast<std::streamsize>(rows.size()));
         sink->file.flush();
     }

@@ -41,10 +41,12 @@ void note_write_failure(std::string const& file, int error)
     noted().push_back({file, reason});
 }
 
+// Every failure is noted (a file written again after a failure, as the batch
+// files are for each project, fails again); the record keeps one per file.
 void OutputFile::Buffer::note_failure()
 {
     int error = errno;
-    if (failed || !is_open())
+    if (!is_open())
         return;
     failed = true;
     note_write_failure(name, error);
@@ -114,11 +116,8 @@ bool OutputFile::close()
     // The buffer's overflow notes a failure of the last write; the close of
     // the file itself may fail as well.
     if (buffer_.close() == nullptr) {
-        int error = errno;
-        if (!buffer_.failed) {
-            buffer_.failed = true;
-            note_write_failure(buffer_.name, error);
-        }
+        buffer_.failed = true;
+        note_write_failure(buffer_.name, errno);
     }
     if (buffer_.failed)
         setstate(std::ios::badbit);

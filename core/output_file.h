@@ -50,7 +50,7 @@ public:
     void open(std::string const& name, std::ios::openmode mode = std::ios::out | std::ios::trunc);
     bool is_open() const { return buffer_.is_open(); }
     // Writes what is buffered and closes the file; false when a write, the
-    // flush or the close failed (the failure is noted once per file).
+    // flush or the close failed since the file was opened.
     bool close();
     std::string const& name() const { return buffer_.name; }
     // The name a failure of the open file is noted under, in place of its
@@ -58,8 +58,8 @@ public:
     void report_as(std::string const& name);
 
 private:
-    // A file buffer that notes the first failure of its file, with errno
-    // taken right where the system call failed.
+    // A file buffer that notes every failure of its file, with errno taken
+    // right where the system call failed.
     class Buffer : public std::filebuf {
     public:
         std::string name;
