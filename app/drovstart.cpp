@@ -456,7 +456,8 @@ bool write_summary_statistics()
     const bool reopen = !E.log_name.is_null();
     if (reopen)
         E.init_log_file(E.log_name, true);
-    const bool written = SumStat.writeToFile(1) && !report_write_failures(nullptr);
+    bool written = SumStat.writeToFile(1);
+    written = !report_write_failures(nullptr) && written;
     if (reopen)
         E.CloseLog_file();
     return written;

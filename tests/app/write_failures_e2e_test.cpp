@@ -88,6 +88,23 @@ TEST_F(WriteFailureE2E, FileThatCannotBeWrittenFailsItsProject)
     }
 }
 
+// The summary-statistics table, written after the projects, fails the run
+// list in the same way.
+TEST_F(WriteFailureE2E, SummaryStatisticsTableThatCannotBeWrittenFailsTheRun)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    write("glbstreams.txt", "flags\n");
+    write("sumstat_keys.txt", "POP_LEVEL GLOBAL_FSTAT PAIRWISE_FST\n");
+    fs::create_symlink("/dev/full", work / "sumstat_out.txt");
+    write("dro_run.txt", ".\nuse_spe_settings\nexample.drs\nexample.drp\n0\n0\nend\n");
+
+    EXPECT_EQ(run(""), 1);
+    EXPECT_THAT(err, HasSubstr("drovexec: cannot write sumstat_out.txt: No space left on device"));
+    EXPECT_THAT(read_text(work / "example.res" / "Drovalen_log.txt"),
+                HasSubstr("ERROR: cannot write sumstat_out.txt: No space left on device"));
+}
+
 // A settings copy that outgrows the file size limit (EFBIG, with SIGXFSZ
 // ignored) is never left cut: the old "dro_run.drs" stays, the console says
 // why, and nothing runs.
