@@ -2,7 +2,6 @@
 // the result file, and the exception that follows a MEMORY report.
 
 #include "core/errors.h"
-#include "core/output_file.h"
 
 #include <cstdio>
 #include <iostream>

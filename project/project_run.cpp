@@ -7,7 +7,9 @@
 // ends the run - its end, a project that cannot be read, a refused task, an
 // error inside an analysis - the results file gets its footer and is closed,
 // the project is emptied, the cleaned copies are deleted, and a run that did
-// not complete leaves no summary-statistics line.
+// not complete leaves no summary-statistics line. The batch rows of the
+// project are written as it ends; a file of the project that could not be
+// written fails the run (its results are cut short).
 
 #include <chrono>
 #include <cstdio>

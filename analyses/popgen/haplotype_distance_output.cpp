@@ -14,7 +14,6 @@
 #include "app/glbobj.h"
 #include "app/settings.h"
 #include "comparisons/min_spa_net.h"
-#include "core/output_file.h"
 #include "core/xml.h"
 #include "project/project_file_lines.h"
 #include "project/result_tree.h"

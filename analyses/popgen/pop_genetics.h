@@ -29,7 +29,6 @@
 
 #include "core/bnummat.h"
 #include "core/errors.h"
-#include "core/output_file.h"
 #include "core/pointer_arrays.h"
 #include "core/rectmat.h"
 #include "core/value_array.h"
