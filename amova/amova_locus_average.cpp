@@ -224,7 +224,7 @@ void store_in_collector(int amova_case, Block const* block, double const* values
 class LocusAverage {
 public:
     LocusAverage(MY_TIArrayAsVector<amova_results> const& records, int amova_case,
-                 Block const& block, std::fstream& out)
+                 Block const& block, std::ostream& out)
         : records_(records), n_(records.count), case_(amova_case), block_(block), out_(out)
     {
         for (int i = 0; i < n_; ++i) {
@@ -374,11 +374,11 @@ private:
     int n_;
     int case_;
     Block const& block_;
-    std::fstream& out_;
+    std::ostream& out_;
     Sums observed_;
 };
 
-void write_header(std::fstream& out, int n)
+void write_header(std::ostream& out, int n)
 {
     const std::string equals(52, '='), dashes(52, '-'), rule(72, '-');
     out << "\n" << equals << "\nGlobal AMOVA results as a weighted average over loci\n" << equals
@@ -391,7 +391,7 @@ void write_header(std::fstream& out, int n)
 
 }  // namespace
 
-void AMOVA_table::print_average_loci(std::fstream& out, settings* s)
+void AMOVA_table::print_average_loci(std::ostream& out, settings* s)
 {
     const int n = records.count;
     if (n == 0)

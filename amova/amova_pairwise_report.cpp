@@ -72,18 +72,18 @@ void close_xml(std::ostream& out, const char* name)
 }
 
 // A batch summary stream of the pairwise comparisons, when it is written.
-std::ostream* batch(std::ofstream* stream)
+std::ostream* batch(std::ostream* stream)
 {
     return _PAIRWISE_DIST_ && stream ? stream : nullptr;
 }
 
-void opening_field(std::ofstream* stream)
+void opening_field(std::ostream* stream)
 {
     if (std::ostream* b = batch(stream))
         *b << "\"" << settings::input_file << "\"\t";
 }
 
-void end_line(std::ofstream* stream)
+void end_line(std::ostream* stream)
 {
     if (std::ostream* b = batch(stream))
         *b << std::endl;
@@ -91,7 +91,7 @@ void end_line(std::ofstream* stream)
 
 // A symmetric matrix to a batch stream by rows: row i holds j = 0 .. i
 // (with_diagonal) or j < i, each value followed by a tab, "\n" after each row.
-void batch_rows(std::ofstream* stream, TriMat const& m, int n, bool with_diagonal)
+void batch_rows(std::ostream* stream, TriMat const& m, int n, bool with_diagonal)
 {
     std::ostream* b = batch(stream);
     if (!b)
@@ -144,7 +144,7 @@ public:
                 significance();
             }
         }
-        for (std::ofstream* stream : {ofs_pairw_dist, ofs_FST_dist, ofs_varComp_dist})
+        for (std::ostream* stream : {ofs_pairw_dist, ofs_FST_dist, ofs_varComp_dist})
             end_line(stream);
         if (s_.PrintMissIntermatchs) {
             if (!printFst_)
@@ -227,7 +227,7 @@ private:
         open_xml(out_, "PairFstMat");
         method_line("\n");
         header_row(out_, 22, 10, n_);
-        for (std::ofstream* stream : {ofs_pairw_dist, ofs_FST_dist, ofs_varComp_dist,
+        for (std::ostream* stream : {ofs_pairw_dist, ofs_FST_dist, ofs_varComp_dist,
                                       ofs_pairw_diffs, ofs_tau_uneq, ofs_concest, ofs_slatkins,
                                       ofs_NM_vals})
             opening_field(stream);
@@ -448,7 +448,7 @@ private:
     // Sections 16 and 17: the distance d(f) of every cell j <= i, "0" for a
     // negative FST, "inf" from an FST of 1 on.
     template <class Distance>
-    void fst_distance_rows(std::ofstream* stream, Distance d)
+    void fst_distance_rows(std::ostream* stream, Distance d)
     {
         std::ostream* b = batch(stream);
         header_row(out_, 2 * w_ + 2, w_, n_);

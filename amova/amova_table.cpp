@@ -132,7 +132,7 @@ AMOVA_table::AMOVA_table() : epsilon(1e-10), records(11, 10), col_width(15), col
 {
 }
 
-void AMOVA_table::print_table_header(std::fstream& out)
+void AMOVA_table::print_table_header(std::ostream& out)
 {
     if (records.count == 0)
         return;
@@ -156,7 +156,7 @@ void AMOVA_table::print_table_header(std::fstream& out)
     out << std::endl;
 }
 
-void AMOVA_table::print_table(std::fstream& out)
+void AMOVA_table::print_table(std::ostream& out)
 {
     if (records.count == 0)
         return;
@@ -191,7 +191,7 @@ void AMOVA_table::print_table(std::fstream& out)
     }
 }
 
-void AMOVA_table::print_Fst_per_pop_table(std::fstream& out, int cellWidth, bool relative,
+void AMOVA_table::print_Fst_per_pop_table(std::ostream& out, int cellWidth, bool relative,
                                           int cells)
 {
     out.setf(std::ios::fixed | std::ios::showpoint);
@@ -219,7 +219,7 @@ void AMOVA_table::print_Fst_per_pop_table(std::fstream& out, int cellWidth, bool
     }
 }
 
-void AMOVA_table::print_Fis_per_pop_table(std::fstream& out, int cellWidth, bool relative,
+void AMOVA_table::print_Fis_per_pop_table(std::ostream& out, int cellWidth, bool relative,
                                           int cells)
 {
     out.setf(std::ios::fixed | std::ios::showpoint);

@@ -30,23 +30,23 @@ public:
 
     // The two column-title lines of the first record's design, or
     // "Invalid AMOVA case"; nothing for an empty table.
-    void print_table_header(std::fstream& out);
+    void print_table_header(std::ostream& out);
     // One row per record whose total variance exceeds 1e-17; a P-value whose
     // test did not run is "N.A.". Leaves fixed notation, shown point and
     // right alignment set on the stream.
-    void print_table(std::fstream& out);
+    void print_table(std::ostream& out);
 
     // Rows of the population-specific FST (FIS) per locus: one per record of
     // positive total sum of squares, `cells` population cells of width
     // cellWidth, absolute or relative (%) to the locus's own index. A value
     // a record lacks is "N.A.", and so is an FIS of -9.99999 or less.
-    void print_Fst_per_pop_table(std::fstream& out, int cellWidth, bool relative, int cells);
-    void print_Fis_per_pop_table(std::fstream& out, int cellWidth, bool relative, int cells);
+    void print_Fst_per_pop_table(std::ostream& out, int cellWidth, bool relative, int cells);
+    void print_Fis_per_pop_table(std::ostream& out, int cellWidth, bool relative, int cells);
 
     // The global AMOVA of all records: sums over loci, indices as ratios of
     // summed components, bootstrap percentiles over loci (from 6 loci on)
     // and the tests of the averaged null distributions.
-    void print_average_loci(std::fstream& out, settings* s);
+    void print_average_loci(std::ostream& out, settings* s);
 };
 
 // Number of bootstrap replicates over loci, and the loci needed for them.

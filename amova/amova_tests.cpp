@@ -25,6 +25,7 @@
 #include "app/settings.h"
 #include "core/column.h"
 #include "core/errors.h"
+#include "core/output_file.h"
 #include "core/table_budget.h"
 #include "core/value_array.h"
 #include "model/dist_mat.h"
@@ -341,7 +342,7 @@ void AmovaPermutationTests::print_lines(Test const& test, int hits, int ties, do
 void AmovaPermutationTests::write_null_file(Test const& test, long long ms, bool partitions)
 {
     my_string const& name = null_file_name(amova.runSettings, test.level);
-    std::ofstream out(name.str, std::ios::out | std::ios::trunc);
+    OutputFile out(name.str, std::ios::out | std::ios::trunc);
     if (!out) {
         E.error(WARNING, reporter, invalid_stream_message);
         *_ZOS_ << "\tUnable to create the null-distribution file \"" << name << "\"\n";

@@ -21,6 +21,7 @@
 #include "analyses/datatypes/popul_standard.h"
 #include "app/settings.h"
 #include "core/errors.h"
+#include "core/output_file.h"
 #include "project/project.h"
 
 namespace {
@@ -102,7 +103,7 @@ void missing_data_file(PopGenetics const& sample, settings const& s, int L)
     my_string path = s.results_file;
     path.extract_path();
     path += "MissDataPerLocus.txt";
-    std::ofstream file(path.str);
+    OutputFile file(path.str);
     if (!file) {
         *_ZOS_ << "\tUnable to create the file \"" << path << "\"\n";
         E.error(WARNING, WHERE, 132);

@@ -103,7 +103,7 @@ void print_network_section(Project& p, std::ostream& out)
 
 void Project::print_distance_matrix()
 {
-    std::fstream* results = run_settings.results_stream;
+    std::ostream* results = run_settings.results_stream;
     if (!results)
         return;
     if (run_settings.PrintDistanceMatrix)

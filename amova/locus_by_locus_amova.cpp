@@ -145,10 +145,10 @@ void write_population_head(std::ostream& out, PopulationColumns const& c, const 
     out << "\n";
 }
 
-using RowPrinter = void (AMOVA_table::*)(std::fstream&, int, bool, int);
+using RowPrinter = void (AMOVA_table::*)(std::ostream&, int, bool, int);
 
 // The absolute and the relative table of one population-specific index.
-void write_population_tables(std::fstream& out, AMOVA_table& table, PopulationColumns const& c,
+void write_population_tables(std::ostream& out, AMOVA_table& table, PopulationColumns const& c,
                              const char* index, RowPrinter rows)
 {
     const int cells = static_cast<int>(c.names.size());
@@ -204,10 +204,10 @@ void write_monomorphic_loci(std::ostream& out, std::vector<int> const& loci)
 
 }  // namespace
 
-void Project::LocusByLocusAMOVA(std::fstream* results)
+void Project::LocusByLocusAMOVA(std::ostream* results)
 {
     settings& s = run_settings;
-    std::fstream& out = *results;
+    std::ostream& out = *results;
     std::vector<int> monomorphic_loci;
     std::vector<SkippedLocus> skipped_loci;
     AMOVA_table table;
@@ -220,7 +220,7 @@ void Project::LocusByLocusAMOVA(std::fstream* results)
         && s.DistanceMethodAMOVA != 0)
         s.DistanceMethodAMOVA = 0;
     if (s.results_stream != nullptr) {
-        std::fstream& method_out = *s.results_stream;
+        std::ostream& method_out = *s.results_stream;
         if (s.ComputeConventionalFST)
             method_out << "Computing conventional F-Statistics from haplotype frequencies"
                        << std::endl;
@@ -307,7 +307,7 @@ void Project::LocusByLocusAMOVA(std::fstream* results)
 
     write_monomorphic_loci(out, monomorphic_loci);
     write_skipped_loci(out, skipped_loci);
-    if (out.is_open())
+    if (out.good())
         print_js_doc_entry(s, 2, samples->atGroupLevel ? "gr_Loc_by_Loc_AMOVA"
                                                         : "pop_Loc_by_Loc_AMOVA",
                            "Locus by locus AMOVA");

@@ -113,7 +113,7 @@ std::vector<int> identical_haplotype_classes(MY_TIArrayAsVector<HaploDef> const&
 
 namespace {
 
-void report_shared_haplotypes(Project& p, std::fstream& out)
+void report_shared_haplotypes(Project& p, std::ostream& out)
 {
     settings& s = p.run_settings;
     print_js_aux_entry(s, 2, "_shared haplotypes", "Shared haplotypes");
@@ -144,7 +144,7 @@ int Project::eliminate_redond_haplodef()
         return 0;
     *_ZOS_ << "\t\t\tChecking haplotype redundancy from a computed distance matrix:" << std::endl;
     std::vector<int> class_of = identical_haplotype_classes(haplo_list.list, dist_mat);
-    std::fstream* results = run_settings.results_stream;
+    std::ostream* results = run_settings.results_stream;
     if (results)
         report_shared_haplotypes(*this, *results);
     if (run_settings.InferHaplotypeDefinitionFromDistanceMatrix

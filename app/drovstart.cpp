@@ -18,6 +18,7 @@
 #include "core/conversions.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/output_file.h"
 #include "core/random.h"
 #include "project/project.h"
 #include "summary/sumstat.h"
@@ -100,16 +101,17 @@ bool write_output(imp_exp& translator, int to, my_string& temporary, my_string& 
 {
     if (!translator.may_write(output))
         return false;
-    std::ofstream target(output.str);
+    OutputFile target(output.str);
     if (!target.is_open()) {
         *_ZOS_ << "Cannot write the output file " << output << std::endl;
         return false;
     }
     int written = translator.export_data(to, temporary.str, output.str, &target);
-    target.close();
-    if (written == 0)
+    // An output cut by a failed write is not left as if it were whole.
+    bool closed = target.close();
+    if (written == 0 || !closed)
         MY_DeleteFile(output.str);
-    return written == 1;
+    return written == 1 && closed;
 }
 
 // Source file to temporary project to output file. The temporary project is
@@ -122,9 +124,9 @@ bool convert(imp_exp& translator, int from, int to, my_string& input, my_string&
                << DrovalenExeDirectory << std::endl;
         return false;
     }
-    std::ofstream project_text(temporary.str);
+    OutputFile project_text(temporary.str);
     bool converted = translator.import_data(from, input.str, temporary.str, &project_text) == 1;
-    project_text.close();
+    converted = project_text.close() && converted;
     converted = converted && write_output(translator, to, temporary, output);
     MY_DeleteFile(temporary.str);
     return converted;
@@ -256,7 +258,11 @@ Outcome translate(RunListReader& list)
     } else {
         outcome = convert(translator, from, to, input, output) ? DONE : FAILED;
     }
+    if (report_write_failures(nullptr))
+        outcome = FAILED;
     E.CloseLog_file();
+    if (report_write_failures(nullptr))
+        outcome = FAILED;
     if (outcome == FAILED)
         show_failure_cause(log_path);
     return outcome;
@@ -429,9 +435,12 @@ Outcome walk_projects(RunListReader& list, my_string const& mode)
         if (outcome == FAILED)
             walk = FAILED;
 
-        got = list.next(proj_file);
+        // The log fails only when its buffer is written, at the latest here.
         if (made > 0)
             E.CloseLog_file();
+        if (report_write_failures(proj_file.str))
+            walk = FAILED;
+        got = list.next(proj_file);
         ++settings::num_proj_done;
         if (PPP->run_settings.stop_requested)
             break;
@@ -447,7 +456,8 @@ bool write_summary_statistics()
     const bool reopen = !E.log_name.is_null();
     if (reopen)
         E.init_log_file(E.log_name, true);
-    const bool written = SumStat.writeToFile(1);
+    bool written = SumStat.writeToFile(1);
+    written = !report_write_failures(nullptr) && written;
     if (reopen)
         E.CloseLog_file();
     return written;
@@ -514,7 +524,7 @@ int create_log_dir(const char* core_directory, const char* project, my_string& f
 {
     if (!can_read(project)) {
         my_string marker = my_string(core_directory) + "dro_pro.txt";
-        std::ofstream out(marker.str);
+        OutputFile out(marker.str);
         out << "error" << std::endl;
         return 0;
     }
@@ -542,6 +552,8 @@ int drovstart(const char* directory)
         outcome = walk_run_list(list);
 
     close_all_global_streams();
+    if (report_write_failures(nullptr) && outcome == DONE)
+        outcome = FAILED;
     my_string::free_buffer();
     return outcome == DONE ? 1 : 0;
 }

@@ -6,10 +6,13 @@
 #include <cstring>
 #include <iterator>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/output_file.h"
 #include "summary/sumstat.h"
 
 int _GENE_DIVERSITY_ = 0;
@@ -30,34 +33,34 @@ int _DETECT_SELECTION_ = 0;
 
 char* batch_dir = nullptr;
 
-std::ofstream* ofs_gen_div = nullptr;
-std::ofstream* ofs_nuc_comp = nullptr;
-std::ofstream* ofs_theta = nullptr;
-std::ofstream* ofs_mol_div = nullptr;
-std::ofstream* ofs_mismatch = nullptr;
-std::ofstream* ofs_mismatch_sp3 = nullptr;
-std::ofstream* ofs_mismatch_sp4 = nullptr;
-std::ofstream* ofs_only_mismatch = nullptr;
-std::ofstream* ofs_link_dis = nullptr;
-std::ofstream* ofs_link_dis_pro = nullptr;
-std::ofstream* ofs_link_dis_pro_inbreeding = nullptr;
-std::ofstream* ofs_distrib_LD = nullptr;
-std::ofstream* ofs_HW = nullptr;
-std::ofstream* ofs_tajima = nullptr;
-std::ofstream* ofs_fu_fs = nullptr;
-std::ofstream* ofs_ewens_watt = nullptr;
-std::ofstream* ofs_chakra = nullptr;
-std::ofstream* ofs_pairw_dist = nullptr;
-std::ofstream* ofs_FST_dist = nullptr;
-std::ofstream* ofs_varComp_dist = nullptr;
-std::ofstream* ofs_pairw_diffs = nullptr;
-std::ofstream* ofs_tau_uneq = nullptr;
-std::ofstream* ofs_concest = nullptr;
-std::ofstream* ofs_slatkins = nullptr;
-std::ofstream* ofs_NM_vals = nullptr;
-std::ofstream* ofs_amova_res = nullptr;
-std::ofstream* ofs_allele_freqs = nullptr;
-std::ofstream* ofs_selection_res = nullptr;
+std::ostream* ofs_gen_div = nullptr;
+std::ostream* ofs_nuc_comp = nullptr;
+std::ostream* ofs_theta = nullptr;
+std::ostream* ofs_mol_div = nullptr;
+std::ostream* ofs_mismatch = nullptr;
+std::ostream* ofs_mismatch_sp3 = nullptr;
+std::ostream* ofs_mismatch_sp4 = nullptr;
+std::ostream* ofs_only_mismatch = nullptr;
+std::ostream* ofs_link_dis = nullptr;
+std::ostream* ofs_link_dis_pro = nullptr;
+std::ostream* ofs_link_dis_pro_inbreeding = nullptr;
+std::ostream* ofs_distrib_LD = nullptr;
+std::ostream* ofs_HW = nullptr;
+std::ostream* ofs_tajima = nullptr;
+std::ostream* ofs_fu_fs = nullptr;
+std::ostream* ofs_ewens_watt = nullptr;
+std::ostream* ofs_chakra = nullptr;
+std::ostream* ofs_pairw_dist = nullptr;
+std::ostream* ofs_FST_dist = nullptr;
+std::ostream* ofs_varComp_dist = nullptr;
+std::ostream* ofs_pairw_diffs = nullptr;
+std::ostream* ofs_tau_uneq = nullptr;
+std::ostream* ofs_concest = nullptr;
+std::ostream* ofs_slatkins = nullptr;
+std::ostream* ofs_NM_vals = nullptr;
+std::ostream* ofs_amova_res = nullptr;
+std::ostream* ofs_allele_freqs = nullptr;
+std::ostream* ofs_selection_res = nullptr;
 
 char DistanceNames[10][40] = {};
 
@@ -103,7 +106,7 @@ const char* const TAB_FILE_NAME = "\tfile_name";
 // One batch summary file and the header block it gets at every start:
 // the banner (when asked), the text, and a final newline with a flush (when asked).
 struct BatchFile {
-    std::ofstream** stream;
+    std::ostream** stream;
     const char* name;
     int* flag;
     bool truncate;  // emptied at every start instead of appended to
@@ -216,21 +219,36 @@ void warn_unopened(std::string const& path)
         << "\" cannot be opened; its lines will be lost" << std::endl;
 }
 
-void open_batch_file(BatchFile const& file, std::string const& banner)
+// An open batch file and the rows of the running project, held in memory
+// until the project ends (flush_batch_rows): a run killed in a project
+// leaves the rows of the projects that ended, and no row cut short.
+struct BatchSink {
+    OutputFile file;
+    std::ostringstream rows;
+};
+
+// One sink per entry of FILES, while its stream is set.
+std::unique_ptr<BatchSink> sinks[std::size(FILES)];
+
+void open_batch_file(std::size_t index, std::string const& banner)
 {
+    BatchFile const& file = FILES[index];
     std::string path = std::string(batch_dir ? batch_dir : "") + file.name;
     std::ios::openmode mode = std::ios::out | (file.truncate ? std::ios::trunc : std::ios::app);
-    std::ofstream* stream = new std::ofstream(path, mode);
-    *file.stream = stream;
-    if (!stream->is_open()) {
+    sinks[index] = std::make_unique<BatchSink>();
+    BatchSink& sink = *sinks[index];
+    *file.stream = &sink.rows;
+    sink.file.open(path, mode);
+    if (!sink.file.is_open()) {
         warn_unopened(path);
         return;
     }
     if (file.banner)
-        *stream << banner;
-    *stream << file.header;
+        sink.file << banner;
+    sink.file << file.header;
     if (file.end_line)
-        *stream << std::endl;
+        sink.file << '\n';
+    sink.file.flush();
 }
 
 }  // namespace
@@ -278,13 +296,13 @@ void initialize_drovalen_global_objects()
         for (int i = 0; i < 9; ++i)
             std::strcpy(DistanceNames[i], DISTANCE_NAMES[i]);
         for (BatchFlag const& f : FLAGS) {
-            for (BatchFile const& file : FILES) {
-                if (file.flag != f.flag)
+            for (std::size_t i = 0; i < std::size(FILES); ++i) {
+                if (FILES[i].flag != f.flag)
                     continue;
                 if (*f.flag)
-                    open_batch_file(file, banner);
+                    open_batch_file(i, banner);
                 else
-                    *file.stream = nullptr;
+                    *FILES[i].stream = nullptr;
             }
         }
     } catch (...) {
@@ -292,17 +310,31 @@ void initialize_drovalen_global_objects()
     }
 }
 
+void flush_batch_rows()
+{
+    for (auto& sink : sinks) {
+        if (!sink)
+            continue;
+        std::string rows = sink->rows.str();
+        sink->rows.str("");
+        if (rows.empty() || !sink->file.is_open())
+            continue;
+        // One write for the rows of a project, so that none is cut short;
+        // a file that failed for an earlier project is tried again.
+        sink->file.clear();
+        sink->file.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+        sink->file.flush();
+    }
+}
+
 void close_all_global_streams()
 {
+    flush_batch_rows();
     delete[] batch_dir;
     batch_dir = nullptr;
-    for (BatchFile const& file : FILES) {
-        std::ofstream*& stream = *file.stream;
-        if (stream != nullptr) {
-            stream->close();
-            delete stream;
-            stream = nullptr;
-        }
+    for (std::size_t i = 0; i < std::size(FILES); ++i) {
+        *FILES[i].stream = nullptr;
+        sinks[i].reset();
     }
 }
 

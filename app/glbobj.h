@@ -5,11 +5,13 @@
 // across all projects of a run list and across runs: each is opened in append
 // mode at start-up, when the flags file "glbstreams.txt" names its flag, and
 // receives a header block at every start. An analysis writes its line only
-// when the flag of its file is set and the stream pointer is not null.
+// when the flag of its file is set and the stream pointer is not null. The
+// stream pointers lead to the rows of the running project, kept in memory and
+// written to their files, whole, when the project ends.
 #ifndef DROV_APP_GLBOBJ_H
 #define DROV_APP_GLBOBJ_H
 
-#include <fstream>
+#include <ostream>
 #include <vector>
 
 #include "core/my_string.h"
@@ -38,34 +40,34 @@ extern int _DETECT_SELECTION_;
 extern char* batch_dir;
 
 // The batch summary streams; null while their flag is off.
-extern std::ofstream* ofs_gen_div;
-extern std::ofstream* ofs_nuc_comp;
-extern std::ofstream* ofs_theta;
-extern std::ofstream* ofs_mol_div;
-extern std::ofstream* ofs_mismatch;
-extern std::ofstream* ofs_mismatch_sp3;
-extern std::ofstream* ofs_mismatch_sp4;
-extern std::ofstream* ofs_only_mismatch;
-extern std::ofstream* ofs_link_dis;
-extern std::ofstream* ofs_link_dis_pro;
-extern std::ofstream* ofs_link_dis_pro_inbreeding;
-extern std::ofstream* ofs_distrib_LD;
-extern std::ofstream* ofs_HW;
-extern std::ofstream* ofs_tajima;
-extern std::ofstream* ofs_fu_fs;
-extern std::ofstream* ofs_ewens_watt;
-extern std::ofstream* ofs_chakra;
-extern std::ofstream* ofs_pairw_dist;
-extern std::ofstream* ofs_FST_dist;
-extern std::ofstream* ofs_varComp_dist;
-extern std::ofstream* ofs_pairw_diffs;
-extern std::ofstream* ofs_tau_uneq;
-extern std::ofstream* ofs_concest;
-extern std::ofstream* ofs_slatkins;
-extern std::ofstream* ofs_NM_vals;
-extern std::ofstream* ofs_amova_res;
-extern std::ofstream* ofs_allele_freqs;
-extern std::ofstream* ofs_selection_res;
+extern std::ostream* ofs_gen_div;
+extern std::ostream* ofs_nuc_comp;
+extern std::ostream* ofs_theta;
+extern std::ostream* ofs_mol_div;
+extern std::ostream* ofs_mismatch;
+extern std::ostream* ofs_mismatch_sp3;
+extern std::ostream* ofs_mismatch_sp4;
+extern std::ostream* ofs_only_mismatch;
+extern std::ostream* ofs_link_dis;
+extern std::ostream* ofs_link_dis_pro;
+extern std::ostream* ofs_link_dis_pro_inbreeding;
+extern std::ostream* ofs_distrib_LD;
+extern std::ostream* ofs_HW;
+extern std::ostream* ofs_tajima;
+extern std::ostream* ofs_fu_fs;
+extern std::ostream* ofs_ewens_watt;
+extern std::ostream* ofs_chakra;
+extern std::ostream* ofs_pairw_dist;
+extern std::ostream* ofs_FST_dist;
+extern std::ostream* ofs_varComp_dist;
+extern std::ostream* ofs_pairw_diffs;
+extern std::ostream* ofs_tau_uneq;
+extern std::ostream* ofs_concest;
+extern std::ostream* ofs_slatkins;
+extern std::ostream* ofs_NM_vals;
+extern std::ostream* ofs_amova_res;
+extern std::ostream* ofs_allele_freqs;
+extern std::ostream* ofs_selection_res;
 
 // Names of the distance methods. DNA codes 0-6 give rows 0-6; RFLP code 0
 // row 0 and code 1 row 3; microsatellite code 0 row 7 and code 1 row 8.
@@ -85,7 +87,12 @@ extern bool xmlOutput;
 void read_global_flags(const char* directory);
 // Fills DistanceNames and opens the batch files of the set flags with their header blocks.
 void initialize_drovalen_global_objects();
-// Closes and deletes every batch stream and releases batch_dir.
+// Writes the rows held since the last call to their batch files, each file's
+// rows in one write, and flushes them; a failed write is noted with the other
+// write failures (core/output_file.h).
+void flush_batch_rows();
+// Writes the rows held, closes and deletes every batch stream and releases
+// batch_dir.
 void close_all_global_streams();
 
 // While it lives no batch summary line can be written: every flag is 0 and
@@ -101,7 +108,7 @@ public:
 
 private:
     std::vector<int> flags_;
-    std::vector<std::ofstream*> streams_;
+    std::vector<std::ostream*> streams_;
 };
 
 #endif

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/my_string.h"
+#include "core/output_file.h"
 #include "core/xml.h"
 
 class Samples;
@@ -52,7 +53,7 @@ public:
     enum ThetaBits { THETA_HOM = 1, THETA_S = 2, THETA_K = 4, THETA_PI = 8 };
 
     int stop_requested;           // non-zero: end lengthy work and the run list early
-    std::fstream* results_stream; // the open results file of the run; not owned
+    std::ostream* results_stream; // the open results file of the run; not owned
     int genotypic_data;           // the project's GenotypicData flag
     int gametic_phase;            // the project's GameticPhase flag (1 = known)
 
@@ -205,7 +206,7 @@ public:
     // Gametic phase by the Gibbs sampler (Gibbs keys are kept when absent)
     int GibbsInferGamPhase;
     int GibbsOutputGamPhase;
-    std::ofstream* phase_streams;   // array new, owned; made by the per-sample driver
+    OutputFile* phase_streams;   // array new, owned; made by the per-sample driver
     my_string* phase_file_names;    // array new, owned; their names
     int GibbsBurnIn;
     int GibbsSamplingInterval;

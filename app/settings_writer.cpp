@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/settings.h"
+#include "core/output_file.h"
 
 int aWritePrivateProfileString(const char* key, const char* value, std::ostream& out)
 {
@@ -481,7 +482,7 @@ void write_neutrality_and_mantel(SettingsFileWriter& w, settings const& s)
 
 void settings::print_settings(my_string& file_name)
 {
-    std::ofstream out(file_name.str);
+    OutputFile out(file_name.str);
     SettingsFileWriter w(out);
     write_head(w);
     write_tasks(w, *this);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -13,6 +14,10 @@
 #include "app/glbobj.h"
 #include "app/settings.h"
 #include "core/file_helpers.h"
+#include "core/output_file.h"
+#include "core/run_lock.h"
+#include "core/output_file.h"
+#include "core/run_lock.h"
 #include "project/project.h"
 
 bool SIMPLE_DRORUN_NAME = true;
@@ -102,13 +107,28 @@ bool copy_settings_file(const char* source)
     if (same_file(source, default_settings_name))
         return true;
     std::ifstream in(source, std::ios::binary);
-    std::ofstream out(default_settings_name, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
+    std::ostringstream text;
     if (in.peek() != std::ifstream::traits_type::eof())
-        out << in.rdbuf();
-    out.close();
-    return !out.fail();
+        text << in.rdbuf();
+    return !in.bad() && replace_file(default_settings_name, text.str());
+}
+
+// A file that the run needs before it starts ("dro_run.drs", the run list)
+// cannot be written: the system's reason is said, and nothing runs.
+int cannot_write()
+{
+    for (WriteFailure const& failure : take_write_failures())
+        std::cerr << "drovexec: " << write_failure_text(failure) << ", aborting drovexec"
+                  << std::endl;
+    return 1;
+}
+
+const char* const run_lock_name = "dro_run.lock";
+
+void say_waiting(std::string const& path)
+{
+    std::cerr << "drovexec: another run is using this working folder (it holds " << path
+              << "): waiting for it to end" << std::endl;
 }
 
 // The arguments of the command line by kind, and the first one refused.
@@ -239,17 +259,18 @@ my_string getDroRunString()
     return my_string(name);
 }
 
-void make_dro_run_txt(my_string project, int keep_null_distrib)
+bool make_dro_run_txt(my_string project, int keep_null_distrib)
 {
     my_string directory = current_directory();
     directory.convert_to_slash();
-    std::ofstream out(getDroRunString().str);
-    out << directory << '\n'
-        << "use_interf_settings\n"
-        << project << '\n'
-        << "0\n"
-        << keep_null_distrib << '\n'
-        << "end\n";
+    std::ostringstream text;
+    text << directory << '\n'
+         << "use_interf_settings\n"
+         << project << '\n'
+         << "0\n"
+         << keep_null_distrib << '\n'
+         << "end\n";
+    return replace_file(getDroRunString().str, text.str());
 }
 
 void make_drovalen_ini(my_string program_path)
@@ -257,7 +278,7 @@ void make_drovalen_ini(my_string program_path)
     program_path.convert_to_html_slash();
     my_string directory = current_directory();
     directory.convert_to_slash();
-    std::ofstream out("drovalen.ini");
+    OutputFile out("drovalen.ini");
     out << "false\ntrue\nfalse\nfalse\n"
         << "Web browser\n"
         << "Text editor\n"
@@ -337,22 +358,18 @@ int drovexec_main(int argc, char** argv)
     if (!refusal.empty())
         return refuse(refusal);
 
+    // Held until the run ends, so that a second run in this folder waits
+    // before it writes the run list and the settings copy.
+    RunLock lock(run_lock_name, say_waiting);
+
     if (!arguments.settings.is_null()) {
-        if (!copy_settings_file(arguments.settings.str)) {
-            std::cerr << "Cannot write " << default_settings_name << ", aborting drovexec"
-                      << std::endl;
-            return 1;
-        }
+        if (!copy_settings_file(arguments.settings.str))
+            return cannot_write();
         settings_given = arguments.settings;
     }
-    if (!arguments.project.is_null()) {
-        make_dro_run_txt(arguments.project, keep_null_distrib_of(default_settings_name));
-        if (!can_read(run_list.str)) {
-            std::cerr << "Cannot write the run list " << run_list << ", aborting drovexec"
-                      << std::endl;
-            return 1;
-        }
-    } else if (!arguments.settings.is_null()) {
+    if (!arguments.project.is_null()
+        && !make_dro_run_txt(arguments.project, keep_null_distrib_of(default_settings_name)))
+        return cannot_write(); else if (!arguments.settings.is_null()) {
         warn_if_settings_not_in_force(arguments.settings, run_list);
     }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <string>
+#include <vector>
 
 Errors E;
 // Points at standard error until the first init_log_file, so that it is never null.
@@ -125,7 +127,7 @@ void Errors::init_log_file(my_string const& path, bool append)
     release_log_stream();
 
     std::ios::openmode mode = std::ios::out | (append ? std::ios::app : std::ios::trunc);
-    log_stream = new std::ofstream(path.str, mode);
+    log_stream = new OutputFile(path.str, mode);
     log_open = log_stream->is_open() ? 1 : 0;
     log_name = path;
     _ZOS_ = log_stream;
@@ -135,4 +137,21 @@ void Errors::CloseLog_file()
 {
     if (log_stream != nullptr)
         log_stream->close();
+}
+
+bool report_write_failures(const char* project)
+{
+    std::vector<WriteFailure> failures = take_write_failures();
+    for (WriteFailure const& failure : failures) {
+        std::string text = write_failure_text(failure);
+        std::cerr << "drovexec: " << text;
+        if (project != nullptr)
+            std::cerr << " (" << project << " counts as not run)";
+        std::cerr << std::endl;
+        OutputFile* log = E.log_stream;
+        if (E.log_open && log != nullptr && log->is_open() && log->good()
+            && failure.file != log->name())
+            *log << "ERROR: " << text << std::endl;
+    }
+    return !failures.empty();
 }

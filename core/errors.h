@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/my_string.h"
+#include "core/output_file.h"
 #include "core/value_array.h"
 
 // Kind of a report. The underlying type is fixed so that any int value can be
@@ -27,7 +28,7 @@ public:
     static const int NUM_MESSAGES = 224;
 
     int log_open;                           // 1 while the last init_log_file succeeded
-    std::ofstream* log_stream;              // owned; replaced by each init_log_file
+    OutputFile* log_stream;              // owned; replaced by each init_log_file
     my_string log_name;                     // path given to the last init_log_file
     MY_TArrayAsVector<my_string> messages;  // the fixed message table, indices 0..222
     std::ostream* results_stream;           // not owned; set by the run control
@@ -54,5 +55,11 @@ private:
 
 extern Errors E;
 extern std::ostream* _ZOS_;
+
+// Reports the write failures noted since the last call (core/output_file.h):
+// each on standard error, with `project` (the project that counts as not run)
+// when given, and in the log while the log is open and is not the file that
+// failed. True when there was one.
+bool report_write_failures(const char* project);
 
 #endif

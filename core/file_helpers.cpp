@@ -3,11 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/output_file.h"
 
 bool is_folder(const char* path)
 {
@@ -64,7 +68,7 @@ int MY_CopyFile(const char* dest, const char* src)
     // Opening the source as the destination would empty it before reading.
     if (same_file(dest, src))
         return 0;
-    std::ofstream out(dest);
+    OutputFile out(dest);
     if (!out)
         return 0;
     std::string line;
@@ -131,4 +135,30 @@ my_string buildDrovalenLogFileName(my_string const& project)
     my_string name = results_folder(project, base);
     name += "Drovalen_log.txt";
     return name;
+}
+
+bool replace_file(const char* path, std::string const& text)
+{
+    const std::string temporary = std::string(path) + ".part";
+    {
+        OutputFile out(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!out.is_open()) {
+            note_write_failure(path, errno);
+            return false;
+        }
+        out.report_as(path);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!out.close()) {
+            MY_DeleteFile(temporary.c_str());
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        note_write_failure(path, error.value());
+        MY_DeleteFile(temporary.c_str());
+        return false;
+    }
+    return true;
 }

@@ -45,6 +45,13 @@ int MY_DeleteFile(const char* path);
 // or a write fails.
 int MY_CopyFile(const char* dest, const char* src);
 
+// Makes `text` the whole content of the file at `path`: it is written to
+// path + ".part" beside it, which then replaces the file, so that a failed
+// write or a killed run never leaves the file cut short. False when it
+// cannot be written; the file is then left as it was and the failure, under
+// `path`, noted with the other write failures (core/output_file.h).
+bool replace_file(const char* path, std::string const& text);
+
 // True when `path` names an existing folder.
 bool is_folder(const char* path);
 

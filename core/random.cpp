@@ -1,6 +1,7 @@
 // The subtractive uniform generator ran3, its clock seeding, and the integer,
 // Gamma, Poisson and geometric deviates built on it.
 
+#include "core/output_file.h"
 #include "core/random.h"
 
 #include <algorithm>
@@ -263,7 +264,7 @@ void initialize_ran3(const long& seed)
     if (seed >= 0) {
         long lidum = clock_seed();
         log_text("Random number generator initialized with lidum=", lidum);
-        std::ofstream record("randseed.txt");
+        OutputFile record("randseed.txt");
         if (record)
             record << "Random number generator initialized with lidum=" << lidum << '\n';
         ran3(&lidum);

@@ -228,7 +228,7 @@ int Population::check_data()
     return 0;
 }
 
-int Population::compute_distance_matrix(std::fstream*, settings*, int)
+int Population::compute_distance_matrix(std::ostream*, settings*, int)
 {
     return 0;
 }

@@ -185,7 +185,7 @@ public:
     virtual void clean_bnum();
     // Defined by every data-type class; the base versions do nothing and give 0.
     virtual int check_data();
-    virtual int compute_distance_matrix(std::fstream* out, settings* run_settings, int scaled);
+    virtual int compute_distance_matrix(std::ostream* out, settings* run_settings, int scaled);
 
     // Readers of one SampleData block (population_reader.cpp). The caller has
     // set name, index, profile and SampleSize; `in` starts after the
@@ -252,7 +252,7 @@ public:
     // be this sample: each pair once); returns 1. check_phaplodef_redond
     // merges the records pointing at the same definition, the first keeping
     // its place and taking the counts; 1, or 0 after a memory failure.
-    int print_out_redondant(Population* other, std::fstream* out, DistMat const& d);
+    int print_out_redondant(Population* other, std::ostream* out, DistMat const& d);
     int check_phaplodef_redond();
 
     // The sample's place in the result browser (population_anchor.cpp): the
@@ -267,7 +267,7 @@ public:
     // when it made none). The chains return the P-value (1.0 when no test is
     // possible, -1000.0 after a stop request), leave it in hw_pvalue and its
     // s.d. in PrecisionOnPValueHW, and always free their table.
-    void make_all_hw(std::fstream& out, TPhenDB const& sample_individuals, long const& steps,
+    void make_all_hw(std::ostream& out, TPhenDB const& sample_individuals, long const& steps,
                      settings& s);
     double make_hw_test1(TPhenDB const& sample_individuals, double& statistic, settings& s,
                          int* dims);
@@ -338,13 +338,13 @@ public:
     // EM estimates of every pair of loci, of every locus, and of the loci
     // loci[1..loci[0]] (from 0), each written with its bootstrap s.d.
     // (analyses/haplotypes/em_subsets.cpp).
-    void calc_all_pairs(std::fstream& out, TPhenDB const& sample_individuals, settings& s,
+    void calc_all_pairs(std::ostream& out, TPhenDB const& sample_individuals, settings& s,
                         int const& starts, int const& replicates, int const& iterations,
                         double const& epsilon);
-    void calc_all_sites(std::fstream& out, TPhenDB const& sample_individuals, settings& s,
+    void calc_all_sites(std::ostream& out, TPhenDB const& sample_individuals, settings& s,
                         int const& starts, int const& replicates, int const& iterations,
                         double const& epsilon);
-    void calc_subset_hapl_freq(std::fstream& out, int const* loci,
+    void calc_subset_hapl_freq(std::ostream& out, int const* loci,
                                TPhenDB const& sample_individuals, settings& s,
                                int const& starts, int const& replicates, int const& iterations,
                                double const& epsilon);
@@ -354,7 +354,7 @@ public:
     // The pair tests take the locus list {2, j, i}; they leave P in
     // ld_pvalue and its s.d. in PrecisionOnPValueLD, and return P (1.0 for
     // a pair not tested, -1000.0 after a stop request, 0.0 after an error).
-    void calc_all_link_dis(std::fstream& out, TPhenDB const& sample_individuals, settings& s,
+    void calc_all_link_dis(std::ostream& out, TPhenDB const& sample_individuals, settings& s,
                            int const& starts, long const& permutations,
                            int const& iterations, double const& epsilon);
     double calc_link_dis_prob(int* loci, TPhenDB const& sample_individuals, settings& s,
@@ -371,7 +371,7 @@ public:
     // EM parameters and N are the defaults of the parameter file
     // "HapFreqPar.txt" of the working directory. Writes the pair lines and
     // one line per pair tested to l_d_proIBD.sum.
-    void calc_all_link_dis_fast(std::fstream& out, TPhenDB const& sample_individuals,
+    void calc_all_link_dis_fast(std::ostream& out, TPhenDB const& sample_individuals,
                                 settings& s, int const& starts, long const& permutations,
                                 int const& iterations, double const& epsilon);
     // le_switch non-zero: the LE fit uses the f of the LD fit, else 0.0.

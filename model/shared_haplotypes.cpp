@@ -13,7 +13,7 @@
 #include "model/population.h"
 #include "project/result_tree.h"
 
-int Population::print_out_redondant(Population* other, std::fstream* out, DistMat const& d)
+int Population::print_out_redondant(Population* other, std::ostream* out, DistMat const& d)
 {
     if (haplotypes.count == 0 || other == nullptr || out == nullptr)
         return 1;

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "core/keyword_line.h"
+#include "core/output_file.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ int cleaner::clean_proj_file(int const& index)
         return 0;
 
     my_string copy_name = results_folder + bare_file_name(source_names[index]);
-    std::ofstream out(copy_name.str, std::ios::out | std::ios::trunc);
+    OutputFile out(copy_name.str, std::ios::out | std::ios::trunc);
     if (!out.is_open())
         return 0;
     cleaned_names.Add(copy_name);
@@ -255,7 +256,7 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
     std::ifstream in(external_path(source_folder, source_names[index]).str);
     if (!in.is_open())
         return 0;
-    std::ofstream out(cleaned_names[index].str, std::ios::out | std::ios::trunc);
+    OutputFile out(cleaned_names[index].str, std::ios::out | std::ios::trunc);
     if (!out.is_open())
         return 0;
     while (std::getline(in, current_line)) {

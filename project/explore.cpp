@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/output_file.h"
 #include "core/public.h"
 #include "project/project.h"
 #include "project/project_run.h"
@@ -63,7 +64,7 @@ int explore_project(Project& p, char* dir)
     p.structure->reset();
     p.dist_mat.name = "none";
     {
-        std::ofstream groups("groups.txt");
+        OutputFile groups("groups.txt");
         groups << 0 << '\n';
     }
 
@@ -123,7 +124,7 @@ int explore_project(Project& p, char* dir)
     *_ZOS_ << "done ! \n";
 
     my_string summary_name = my_string(dir) + "dro_pro.txt";
-    std::ofstream summary(summary_name.str);
+    OutputFile summary(summary_name.str);
     if (!summary.is_open()) {
         *_ZOS_ << "\tUnable to write " << summary_name << "\n";
         return 0;
@@ -151,7 +152,7 @@ int Project::explore(char* dir)
 
 int Samples::explore(std::istream& in, ProfileSettings& profile)
 {
-    std::ofstream out("samples.txt");
+    OutputFile out("samples.txt");
     out << profile.NbSamples << '\n';
     my_string line;
     for (int k = 0; k < profile.NbSamples; ++k) {
@@ -174,7 +175,7 @@ int Samples::explore(std::istream& in, ProfileSettings& profile)
 
 int Structure::explore(std::istream& in, const char* file)
 {
-    std::ofstream out(file);
+    OutputFile out(file);
     NbGroupsRead = 0;
     my_string identifier;
     while (get_next_ident(in, identifier)) {

@@ -92,7 +92,7 @@ void write_structure_heading(Project& p, GenStructSteps const& steps)
     }
 }
 
-void run_amova_block(Project& p, GenStructSteps const& steps, std::fstream* results)
+void run_amova_block(Project& p, GenStructSteps const& steps, std::ostream* results)
 {
     settings& s = p.run_settings;
     bool quiet = s.selection_scan_running;
@@ -181,7 +181,7 @@ GenStructSteps plan_genstruct_steps(settings const& s, bool amova_refused)
     return steps;
 }
 
-void Project::GenStructCalculations(std::fstream* results)
+void Project::GenStructCalculations(std::ostream* results)
 {
     bool amova_refused = refuse_conventional_fst_without_phase(*this, results);
     convert_individuals(*this);

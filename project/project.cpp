@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/output_file.h"
 
 bool Project::translator_files_created = false;
 
@@ -63,7 +64,7 @@ void Project::build_res_bac_names()
 void Project::print_error_message()
 {
     my_string name = DrovalenExeDirectory + "dro_pro.txt";
-    std::ofstream marker(name.str);
+    OutputFile marker(name.str);
     if (marker.is_open())
         marker << "error" << std::endl;
 }
@@ -72,7 +73,7 @@ int Project::write()
 {
     if (!backup_requested)
         return 1;
-    std::ofstream out(run_settings.backup_file.str);
+    OutputFile out(run_settings.backup_file.str);
     if (!out.is_open()) {
         E.error(ERROR, "Project::write()", 133);
         return 0;
@@ -103,7 +104,7 @@ void Project::convertMicrosatToNumberOfRepeats()
 
 void Project::create_drp_example(const char* file_name)
 {
-    std::ofstream example(file_name);
+    OutputFile example(file_name);
 }
 
 void Project::save_associated_set()

@@ -120,7 +120,7 @@ public:
     // The analyses comparing the current samples (distance matrix, AMOVA,
     // pairwise comparisons, Mantel test, exact test of differentiation),
     // each under its condition on TaskNumber and the settings.
-    void GenStructCalculations(std::fstream* results);
+    void GenStructCalculations(std::ostream* results);
     // Enters the alleles of every haplotype definition into `db`.
     void build_all_vectors(TAlleleDB& db);
 
@@ -153,7 +153,7 @@ public:
     int AMOVA(DistMat& matrix, Haplo_DB& list, Samples& samples, Structure& structure,
               TAlleleDB& alleles, amova_results* results);
     // The AMOVA of every polymorphic locus on its own, and their table.
-    void LocusByLocusAMOVA(std::fstream* results);
+    void LocusByLocusAMOVA(std::ostream* results);
 
     // --- Scan for loci under selection (summary/) ---
     void detectSelectedLociFromFSTHetComparison(bool hierarchical_island_model);

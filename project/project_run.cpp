@@ -7,7 +7,9 @@
 // ends the run - its end, a project that cannot be read, a refused task, an
 // error inside an analysis - the results file gets its footer and is closed,
 // the project is emptied, the cleaned copies are deleted, and a run that did
-// not complete leaves no summary-statistics line.
+// not complete leaves no summary-statistics line. The batch rows of the
+// project are written as it ends; a file of the project that could not be
+// written fails the run (its results are cut short).
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "app/startup.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/output_file.h"
 #include "core/xml.h"
 #include "project/cleaner.h"
 #include "project/project.h"
@@ -74,7 +77,7 @@ private:
     Project& p_;
     settings& s_;
     cleaner copies_;
-    std::fstream results_;
+    OutputFile results_;
     // The reporter's echo of what happens between the opening of the results
     // file and its header (the result browser's files): an XML file must
     // begin with its declaration, so these reports follow the header.
@@ -91,8 +94,9 @@ private:
     void read_project();
     void write_project_information();
     int analyse();
-    void end_run();
+    bool end_run();
     void close_results();
+    bool files_written();
     int stop(const char* log_text);
 };
 
@@ -327,11 +331,11 @@ int AnalysisRun::analyse()
             run_selection_scan(p_);
         write_summary_line();
     }
-    end_run();
-    return 1;
+    return end_run() ? 1 : 0;
 }
 
-void AnalysisRun::end_run()
+// False when a file of the project could not be written.
+bool AnalysisRun::end_run()
 {
     std::string end_date = date_text();
     ProfileSettings::LocusSeparator = kept_separator_;
@@ -353,6 +357,10 @@ void AnalysisRun::end_run()
     *_ZOS_ << banner << std::flush;
     results_ << banner;
     close_results();
+    if (files_written())
+        return true;
+    SumStat.dropProjectLine();
+    return false;
 }
 
 void AnalysisRun::close_results()
@@ -374,7 +382,20 @@ int AnalysisRun::stop(const char* log_text)
     p_.clean();
     close_results();
     remove_copies();
+    files_written();
     return 0;
+}
+
+// The batch rows of the project go to their files as it ends; a file of the
+// project that could not be written (results, log, batch rows, the files of
+// the analyses) fails it, as its results are cut short. The log is flushed
+// first, as it fails only when its buffer is written.
+bool AnalysisRun::files_written()
+{
+    flush_batch_rows();
+    if (E.log_stream != nullptr)
+        E.log_stream->flush();
+    return !report_write_failures(proj_file.str);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "comparisons/ind_likelihood.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/output_file.h"
 #include "project/project.h"
 #include "project/project_file_lines.h"
 #include "project/references.h"
@@ -51,7 +52,7 @@ void run_assignment_test(Project& p)
 
 void add_tree_folder(settings& s, const char* title)
 {
-    std::ofstream tree;
+    OutputFile tree;
     if (open_tree_file(s, tree, "Project::run()"))
         TJSOut(tree).aux(2, my_string(title), my_string());
 }

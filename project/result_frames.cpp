@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <system_error>
 
 #include "app/settings.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/output_file.h"
 #include "core/xml.h"
 #include "project/project.h"
 #include "project/result_tree.h"
@@ -100,7 +102,7 @@ my_string absolute_folder(my_string const& folder)
 
 // Opens a page of the result browser afresh; a page that cannot be written
 // is reported by `function`.
-bool open_page(std::ofstream& out, my_string const& name, const char* function)
+bool open_page(OutputFile& out, my_string const& name, const char* function)
 {
     out.open(name.str, std::ios::out | std::ios::trunc);
     if (out.is_open())
@@ -116,7 +118,7 @@ bool open_page(std::ofstream& out, my_string const& name, const char* function)
 // file links instead of their bare names.
 void write_frameset(settings const& s, bool older, const char* function)
 {
-    std::ofstream out;
+    OutputFile out;
     if (!open_page(out, s.main_page_file, function))
         return;
     my_string (*frame_link)(my_string const&) = older ? file_url : bare_link;
@@ -151,7 +153,7 @@ void write_frameset(settings const& s, bool older, const char* function)
 
 void write_tree_page(settings const& s)
 {
-    std::ofstream out;
+    OutputFile out;
     if (!open_page(out, s.tree_page_file, "write_result_frames()"))
         return;
     out << "\n   <!--"
@@ -214,7 +216,7 @@ void write_tree_page(settings const& s)
 // the head (the script draws it once the body exists).
 void write_older_tree_page(settings const& s)
 {
-    std::ofstream out;
+    OutputFile out;
     if (!open_page(out, s.tree_page_file, "write_older_result_frames()"))
         return;
     out << "\n<html>"
@@ -243,6 +245,42 @@ bool ends_with_xml_footer(const char* file, std::uintmax_t size)
     std::string tail(n, '\0');
     in.read(&tail[0], static_cast<std::streamsize>(n));
     return in && tail == xml_footer_end;
+}
+
+// "dir/run.xml" gives "dir/run_incomplete.xml", or "dir/run_incomplete_2.xml"
+// and so on when that name is taken.
+std::string free_incomplete_name(std::string const& results)
+{
+    std::filesystem::path path(results);
+    std::filesystem::path stem = path.parent_path() / path.stem();
+    std::string name = stem.string() + "_incomplete" + path.extension().string();
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(name, error); ++n)
+        name = stem.string() + "_incomplete_" + std::to_string(n) + path.extension().string();
+    return name;
+}
+
+// An XML results file that does not end with its closing elements was cut
+// (a full disk, a run killed while it appended): text added after its end
+// would leave it unreadable. It is kept aside under a free name, with a
+// WARNING on the console and in the log, and the run starts a new file.
+// False when it cannot be renamed (a new file would destroy it).
+bool set_aside_incomplete_results(const char* name)
+{
+    std::string kept = free_incomplete_name(name);
+    std::error_code error;
+    std::filesystem::rename(name, kept, error);
+    E.error(WARNING, "open_results_file()", 59);
+    std::string text = std::string("the XML results file \"") + name
+                       + "\" does not end with its closing elements: ";
+    if (error)
+        text += "it cannot be renamed to \"" + kept + "\" (" + error.message()
+                + "), so the run cannot write its results";
+    else
+        text += "it is kept as \"" + kept + "\" and this run starts a new results file";
+    *_ZOS_ << "\t" << text << "\n";
+    std::cerr << "drovexec: WARNING: " << text << std::endl;
+    return !error;
 }
 
 }  // namespace
@@ -371,25 +409,22 @@ void write_older_results_footer(std::ostream& out)
     out << "\n</PRE>" << "\n</body>" << "\n</HTML>\n" << "\n" << std::flush;
 }
 
-int open_results_file(settings& s, std::fstream& results, bool xml)
+int open_results_file(settings& s, OutputFile& results, bool xml)
 {
     const char* name = s.results_file.str;
     std::error_code error;
     std::uintmax_t size = std::filesystem::file_size(name, error);
     bool exists = !error && std::filesystem::is_regular_file(name, error);
     if (s.append_results && xml && exists) {
-        bool footer_cut = false;
         if (ends_with_xml_footer(name, size)) {
             std::filesystem::resize_file(name, size - xml_footer_cut, error);
-            footer_cut = !error;
+            if (!error) {
+                results.open(name, std::ios::out | std::ios::app);
+                return results.is_open() ? 2 : 0;
+            }
         }
-        if (!footer_cut) {
-            E.error(WARNING, "open_results_file()", 59);
-            *_ZOS_ << "\tThe XML results file \"" << s.results_file
-                   << "\" does not end with its closing elements: the new run is added after its end\n";
-        }
-        results.open(name, std::ios::in | std::ios::out | std::ios::ate);
-        return results.is_open() ? 2 : 0;
+        if (!set_aside_incomplete_results(name))
+            return 0;
     }
     results.open(name, std::ios::out | std::ios::trunc);
     return results.is_open() ? 1 : 0;

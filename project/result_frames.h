@@ -22,6 +22,7 @@
 #include <ostream>
 
 #include "core/my_string.h"
+#include "core/output_file.h"
 
 class settings;
 
@@ -66,12 +67,14 @@ void write_older_results_footer(std::ostream& out);
 
 // Opens the results stream of a run on settings::results_file. With
 // settings::append_results, XML output and an existing results file, that file
-// is continued: when it ends with the XML footer the footer's last 15
+// is continued when it is whole: it ends with the XML footer, whose last 15
 // characters are cut off, so that the new run's text follows its last
-// "</data>"; any other ending is kept and the new text follows it, with a
-// WARNING. Otherwise the file is created afresh. Returns 0 when the file
-// cannot be opened, 1 for a new file, 2 for a continued one.
-int open_results_file(settings& s, std::fstream& results, bool xml);
+// "</data>". A file of any other ending is never continued: it is renamed
+// "<name>_incomplete.xml" (or "_incomplete_2" ... when taken), with a WARNING
+// on the console and in the log, and a new file is created. Otherwise the
+// file is created afresh. Returns 0 when the file cannot be opened (or the
+// incomplete one renamed), 1 for a new file, 2 for a continued one.
+int open_results_file(settings& s, OutputFile& results, bool xml);
 
 // Starts the text of a run on settings::results_stream. A new results file
 // gets the full header and a new tree file (root and log entry); a continued

@@ -6,6 +6,7 @@
 #include "app/glbobj.h"
 #include "app/settings.h"
 #include "core/errors.h"
+#include "core/output_file.h"
 #include "core/xml.h"
 
 namespace {
@@ -50,7 +51,7 @@ std::string tree_variable(int level)
 void print_js_entry(settings& s, int level, const char* suffix, const char* title,
                     bool folder, const char* function)
 {
-    std::ofstream tree;
+    OutputFile tree;
     bool tree_open = open_tree_file(s, tree, function);
     my_string anchor = anchor_stamp(s) + suffix;
     write_results_anchor(s, anchor);
@@ -151,7 +152,7 @@ void write_results_anchor(settings& s, my_string const& anchor_name)
         *s.results_stream << html_anchor(anchor_name);
 }
 
-bool open_tree_file(settings const& s, std::ofstream& tree, const char* function)
+bool open_tree_file(settings const& s, OutputFile& tree, const char* function)
 {
     tree.open(s.tree_data_file.str, std::ios::out | std::ios::app);
     if (tree.is_open())
@@ -179,7 +180,7 @@ void print_js_doc_entry(settings& s, int level, const char* suffix, const char* 
 
 void print_js_drovalen_log_entry(settings& s)
 {
-    std::ofstream tree;
+    OutputFile tree;
     if (!open_tree_file(s, tree, "print_js_drovalen_log_entry()"))
         return;
     my_string log_name = E.log_name;
@@ -189,7 +190,7 @@ void print_js_drovalen_log_entry(settings& s)
 
 void start_tree_file(settings& s)
 {
-    std::ofstream tree(s.tree_data_file.str, std::ios::out | std::ios::trunc);
+    OutputFile tree(s.tree_data_file.str, std::ios::out | std::ios::trunc);
     if (!tree.is_open()) {
         open_tree_file(s, tree, "start_tree_file()");  // reports the lost tree once
         return;

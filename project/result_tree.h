@@ -25,6 +25,7 @@
 #include <ostream>
 
 #include "core/my_string.h"
+#include "core/output_file.h"
 
 class settings;
 
@@ -78,7 +79,7 @@ void write_results_anchor(settings& s, my_string const& anchor_name);
 // Opens the tree file for appending. When it cannot be opened the entries
 // written through it are lost; the first failure on a tree file is reported
 // once as a WARNING naming the file (by `function`).
-bool open_tree_file(settings const& s, std::ofstream& tree, const char* function);
+bool open_tree_file(settings const& s, OutputFile& tree, const char* function);
 
 // The section entry points: the anchor (stamp + suffix) into the results
 // stream, and a folder (aux) or document (doc) entry titled `title` at

@@ -143,13 +143,13 @@ public:
     // size differs from the list (unless in single-value mode) gives ERROR 135
     // and no output; a haplotype whose row lies outside the matrix gives ERROR
     // 135 and is left out.
-    void print_out_haplo_cl(std::fstream* results, DistMat const& distances,
+    void print_out_haplo_cl(std::ostream* results, DistMat const& distances,
                             Haplo_DB* haplotypeList);
     // Merges, inside each sample, the records of haplotypes sharing a key of
     // class_of (one key per matrix row) at distance exactly 0: the first record
     // takes the counts, emptied records are removed. nbInitialHaplotypes and
     // num_haplotypes hold the record counts before and after.
-    void IdentifyIdenticalHaplotypes(std::fstream* results, DistMat const& distances,
+    void IdentifyIdenticalHaplotypes(std::ostream* results, DistMat const& distances,
                                      Haplo_DB* haplotypeList, int* class_of);
 
     // --- One-locus samples (summary/one_locus_samples.cpp) ---

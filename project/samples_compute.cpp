@@ -15,6 +15,7 @@
 #include "core/drp_headers.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/output_file.h"
 #include "model/memory_report.h"
 #include "project/project_file_lines.h"
 #include "project/samples.h"
@@ -35,7 +36,7 @@ void empty_ld_file(my_string const& path)
 {
     if (!std::ifstream(path.str))
         return;
-    if (!std::ofstream(path.str, std::ios::trunc))
+    if (!OutputFile(path.str, std::ios::trunc))
         report_unopened("file", path);
 }
 
@@ -57,7 +58,7 @@ public:
     {
         delete[] s_.phase_streams;
         delete[] s_.phase_file_names;
-        s_.phase_streams = new std::ofstream[entries_];
+        s_.phase_streams = new OutputFile[entries_];
         s_.phase_file_names = new my_string[entries_];
 
         my_string folder = s_.results_file;
@@ -69,7 +70,7 @@ public:
             return false;
         }
         settings::gibbs_BatchFilename = folder + "/QKR_PhaseDistribution.drb";
-        std::ofstream list(settings::gibbs_BatchFilename.str);
+        OutputFile list(settings::gibbs_BatchFilename.str);
         if (!list)
             report_unopened("file", settings::gibbs_BatchFilename);
         for (int k = 0; k < entries_; ++k) {
@@ -118,7 +119,7 @@ private:
     template <class Writer>
     void write(int k, std::ios::openmode mode, Writer writer)
     {
-        std::ofstream& os = s_.phase_streams[k];
+        OutputFile& os = s_.phase_streams[k];
         os.clear();
         os.open(s_.phase_file_names[k].str, std::ios::out | mode);
         if (!os) {

@@ -14,6 +14,7 @@
 #include "analyses/popgen/pop_genetics.h"
 #include "core/column.h"
 #include "core/errors.h"
+#include "core/output_file.h"
 #include "simulation/ttree.h"
 
 ann_missmatch::ann_missmatch(PopGenetics* sample, settings* run_settings)
@@ -40,7 +41,7 @@ ann_missmatch::ann_missmatch() : ann_missmatch(nullptr, nullptr)
 {
     const char* file = "glob_res.xl";
     const bool existed = std::ifstream(file).good();
-    summary_stream = std::make_unique<std::ofstream>(file, std::ios::app);
+    summary_stream = std::make_unique<OutputFile>(file, std::ios::app);
     if (!existed && summary_stream->good())
         *summary_stream << "Data file\tTau\tC.I. Tau\tTheta1\tC.I. Theta1\tTheta0\tC.I. Theta0"
                            "\tP-value\tSignif. 5%\tTau (R-H)"

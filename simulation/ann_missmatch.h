@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "core/my_string.h"
+#include "core/output_file.h"
 #include "simulation/hnum_tables.h"
 
 class PopGenetics;
@@ -61,7 +62,7 @@ public:
     // and the probability of m mutations between two genes.
     std::vector<double> mut_probs0, mut_probs1, wat_vector;
     // "glob_res.xl" of the default constructor; null otherwise.
-    std::unique_ptr<std::ofstream> summary_stream;
+    std::unique_ptr<OutputFile> summary_stream;
     int num_positions;   // n of the observed distribution
     double sim_polym_sites;  // polymorphic sites of the last simulated sample
     PopGenetics* pop;    // the sample, not owned

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "simulation/ann_missmatch.h"
+#include "core/output_file.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ int ann_missmatch::conj_grad(double* x, double* y, const int& n, const int& step
 
 void ann_missmatch::plot_fS(double* x, double* y, const int& n)
 {
-    std::ofstream plot("plot_out.xl");
+    OutputFile plot("plot_out.xl");
     for (int i = 1; i <= 20; ++i) {
         tau = 0.4 * i;
         plot << "tau=\t" << tau << "\n\n";

@@ -15,6 +15,7 @@
 #include "model/allele_db.h"
 #include "project/samples.h"
 #include "summary/summary_exports.h"
+#include "core/output_file.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using namespace summary_exports;
 
 void write_sample_key(Samples const& samples, std::string const& name)
 {
-    std::ofstream key;
+    OutputFile key;
     if (!open_output(key, name, std::ios::out | std::ios::trunc, WHERE))
         return;
     for (int p = 0; p < samples.Populations.count; ++p)
@@ -41,7 +42,7 @@ void Samples::computeAndOutputAlleFreqPerPop(settings& s)
     // Appending lets the tables gather both levels and earlier runs of the project.
     const std::ios::openmode mode =
         std::ios::out | (s.append_results ? std::ios::app : std::ios::trunc);
-    std::ofstream all;
+    OutputFile all;
     // A file that cannot be created is reported once; writes to its failed
     // stream are then lost and the other files are still written.
     open_output(all, std::string(s.project_dir.str) + "AllAlleleFreqs.txt", mode, WHERE);
@@ -52,7 +53,7 @@ void Samples::computeAndOutputAlleFreqPerPop(settings& s)
     std::string locus_name;
     for (int i = 0; i < pooled.loci.count; ++i) {
         locus_name = folder + "AllFreqLocus_" + std::to_string(i + 1) + ".txt";
-        std::ofstream table;
+        OutputFile table;
         open_output(table, locus_name, mode, WHERE);
         table << std::fixed << std::right << std::showpoint << std::setprecision(5);
         table << std::setw(12) << "Allele";

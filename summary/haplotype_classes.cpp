@@ -159,7 +159,7 @@ void write_haplotype_list(std::ostream& out, MY_TIArrayAsVector<HaploDef> const&
 
 }  // namespace
 
-void Samples::print_out_haplo_cl(std::fstream* results, DistMat const& distances,
+void Samples::print_out_haplo_cl(std::ostream* results, DistMat const& distances,
                                  Haplo_DB* haplotypeList)
 {
     MY_TIArrayAsVector<HaploDef> const& list = haplotypeList->list;
@@ -240,7 +240,7 @@ void Samples::print_out_haplo_cl(std::fstream* results, DistMat const& distances
         out << relative.close() << "\n";
 }
 
-void Samples::IdentifyIdenticalHaplotypes(std::fstream* /*results*/, DistMat const& distances,
+void Samples::IdentifyIdenticalHaplotypes(std::ostream* /*results*/, DistMat const& distances,
                                           Haplo_DB* haplotypeList, int* class_of)
 {
     int num_rows = haplotypeList->list.count;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/errors.h"
+#include "core/output_file.h"
 #include "project/samples.h"
 
 namespace {
@@ -105,7 +106,7 @@ void Samples::calc_geo_dist_on_grid()
 
 void Samples::write_geo_distances() const
 {
-    std::ofstream out(GEO_FILE, std::ios::out | std::ios::trunc);
+    OutputFile out(GEO_FILE, std::ios::out | std::ios::trunc);
     if (!out) {
         E.error(WARNING, "Samples::calc_geo_dist()", UNWRITABLE_FILE_MESSAGE);
         *_ZOS_ << "\tUnable to open the geographic distance file \"" << GEO_FILE << "\""

@@ -17,6 +17,7 @@
 #include "analyses/popgen/pop_genetics.h"
 #include "app/glbobj.h"
 #include "core/errors.h"
+#include "core/output_file.h"
 #include "core/xml.h"
 #include "project/project.h"
 #include "project/result_tree.h"
@@ -120,7 +121,7 @@ void refuseInvalidF(ScanGuard& guard)
     guard.results() << INVALID_F << INVALID_F_HINT;
 }
 
-void openForWriting(ScanGuard& guard, std::ofstream& out, my_string const& name)
+void openForWriting(ScanGuard& guard, OutputFile& out, my_string const& name)
 {
     out.open(name.str, std::ios::out | std::ios::trunc);
     if (!out)
@@ -146,7 +147,7 @@ private:
     SimParamFile params;
     bool projectSimulationMode = false;
     int numPasses = 1;
-    std::ofstream simProjectList;
+    OutputFile simProjectList;
 
     void setUp();
     // False when the scan must end (stop request or no usable simulation).
@@ -154,7 +155,7 @@ private:
     bool readSimulatedFile(SimulatedLoci& loci);
     std::string simulatedProjectName(int k) const;
     void writeSimulatedProject(int k, Samples& collected);
-    bool testLoci(SimulatedLoci const& loci, std::ofstream& obsOut);
+    bool testLoci(SimulatedLoci const& loci, OutputFile& obsOut);
 };
 
 void ScanPasses::setUp()
@@ -239,7 +240,7 @@ std::string ScanPasses::simulatedProjectName(int k) const
 
 void ScanPasses::writeSimulatedProject(int k, Samples& collected)
 {
-    std::ofstream out;
+    OutputFile out;
     openForWriting(g, out, my_string(simulatedProjectName(k).c_str()));
     if (out)
         out << p.profile << "\n" << collected << "\n" << *g.savedStructure << "\n";
@@ -249,7 +250,7 @@ bool ScanPasses::runPass(int k)
 {
     std::unique_ptr<Samples> collected(projectSimulationMode ? new Samples : nullptr);
     pass.collected = collected.get();
-    std::ofstream simOut;
+    OutputFile simOut;
     if (numPasses == 1) {
         openForWriting(g, simOut, s.results_dir + "fdist2_simOut.txt");
         simOut << (pass.hierarchical ? "FST\tTarget Het.\tExpHetBP\tMeanHetWP\tNumMutsOnTree\tTarget Mean FST = "
@@ -292,7 +293,7 @@ bool ScanPasses::runPass(int k)
         g.tell("\tNo simulated locus is available: the observed loci cannot be tested\n");
         return true;
     }
-    std::ofstream obsOut;
+    OutputFile obsOut;
     openForWriting(g, obsOut, s.results_dir + "fdist2_ObsOut.txt");
     // The simulated samples carry the names of the observed ones, group by
     // group; the names stand in the results escaped, as in the AMOVA section.
@@ -306,7 +307,7 @@ bool ScanPasses::runPass(int k)
     return testLoci(loci, obsOut);
 }
 
-bool ScanPasses::testLoci(SimulatedLoci const& loci, std::ofstream& obsOut)
+bool ScanPasses::testLoci(SimulatedLoci const& loci, OutputFile& obsOut)
 {
     std::ostream& out = g.results();
     const IslandModel& m = pass.model;

@@ -167,11 +167,11 @@ public:
 
     // The discarding stream the internal analyses write to.
     std::fstream sink;
-    std::fstream* savedResultsStream;
+    std::ostream* savedResultsStream;
     std::ostream* savedLogStream;
     // The scan's own line of "selectionDetection.sum"; null when the batch
     // file is not asked for. Taken before the batch streams are suspended.
-    std::ofstream* selectionBatch;
+    std::ostream* selectionBatch;
     Samples* savedSamples;
     Structure* savedStructure;
     // Working samples and structure of the simulated loci.

@@ -33,6 +33,7 @@
 #include "app/settings.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/output_file.h"
 #include "core/table_budget.h"
 #include "model/allele_db.h"
 #include "project/samples.h"
@@ -123,7 +124,7 @@ private:
     bool make_pair(int i, int j, std::vector<int>& daf, std::vector<double>& maf);
     void write_multi(std::string const& prefix);
     void write_polymorphic_sites();
-    bool open(std::ofstream& out, std::string const& name) const
+    bool open(OutputFile& out, std::string const& name) const
     {
         return open_output(out, name, std::ios::out | std::ios::trunc, WHERE);
     }
@@ -471,7 +472,7 @@ void SpectrumExport::write_sample(int p, std::string const& prefix)
             maf[sites_.minor(s, p, n)] += 1.0;
         }
     }
-    std::ofstream daf_out, maf_out;
+    OutputFile daf_out, maf_out;
     if (open(daf_out, prefix + "_DAFpop" + std::to_string(p) + ".obs"))
         write_sample_spectrum(daf_out, p, daf);
     if (open(maf_out, prefix + "_MAFpop" + std::to_string(p) + ".obs"))
@@ -539,7 +540,7 @@ void SpectrumExport::write_pair(int i, int j, std::string const& prefix)
         }
     }
     const std::string pops = std::to_string(i) + "_" + std::to_string(j) + ".obs";
-    std::ofstream daf_out, maf_out;
+    OutputFile daf_out, maf_out;
     if (open(daf_out, prefix + "_jointDAFpop" + pops))
         write_joint_spectrum(daf_out, i, j, n_[i] + 1, columns, daf);
     if (open(maf_out, prefix + "_jointMAFpop" + pops))
@@ -548,7 +549,7 @@ void SpectrumExport::write_pair(int i, int j, std::string const& prefix)
 
 void SpectrumExport::write_polymorphic_sites()
 {
-    std::ofstream out;
+    OutputFile out;
     if (open(out, folder_ + base_ + "_numPolymSites.obs"))
         out << " 1 observation  (tot num. simulated sites and num. polym. sites on next line)\n"
             << L_ << "\t" << polymorphic_ << "\n";
@@ -568,7 +569,7 @@ void write_multi_spectrum(std::ostream& out, std::vector<double> const& sizes,
 
 void SpectrumExport::write_multi(std::string const& prefix)
 {
-    std::ofstream dsfs, msfs;
+    OutputFile dsfs, msfs;
     if (open(dsfs, prefix + "_DSFS.obs"))
         write_multi_spectrum(dsfs, size_, dsfs_);
     if (open(msfs, prefix + "_MSFS.obs"))

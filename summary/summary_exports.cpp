@@ -12,6 +12,7 @@
 #include "analyses/popgen/pop_genetics.h"
 #include "app/settings.h"
 #include "core/errors.h"
+#include "core/output_file.h"
 #include "model/allele_db.h"
 #include "project/samples.h"
 #include "summary/summary_report.h"
@@ -73,7 +74,7 @@ std::string result_folder(settings const& s)
     return folder.str;
 }
 
-bool open_output(std::ofstream& out, std::string const& name, std::ios::openmode mode,
+bool open_output(OutputFile& out, std::string const& name, std::ios::openmode mode,
                  const char* where)
 {
     out.open(name, mode);

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include "core/output_file.h"
 
 class settings;
 class TAllele;
@@ -38,7 +39,7 @@ std::string spectrum_cell(double count);
 
 // Opens an output file; when it cannot be created, one WARNING naming it
 // (from `where`), and false.
-bool open_output(std::ofstream& out, std::string const& name, std::ios::openmode mode,
+bool open_output(OutputFile& out, std::string const& name, std::ios::openmode mode,
                  const char* where);
 
 }  // namespace summary_exports

@@ -12,6 +12,7 @@
 
 #include "app/glbobj.h"
 #include "app/settings.h"
+#include "core/output_file.h"
 #include "core/xml.h"
 #include "project/project_run.h"
 #include "project/result_tree.h"
@@ -45,7 +46,7 @@ int first_sample_loci(Samples const& samples)
 // A folder of the result tree without a link of its own.
 void add_summary_folder(settings& s, bool group_level)
 {
-    std::ofstream tree;
+    OutputFile tree;
     const char* title = group_level ? "Within-groups summary" : "Within-samples summary";
     if (open_tree_file(s, tree, "Samples::WriteSummaryStatistics()"))
         TJSOut(tree).aux(2, my_string(title), my_string());

@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "core/keyword_line.h"
+#include "core/output_file.h"
 
 namespace {
 
@@ -261,7 +262,7 @@ void TSumStat::forgetHeader()
 bool TSumStat::writeToFile(int what)
 {
     std::ios::openmode mode = std::ios::binary | (appendToFile ? std::ios::app : std::ios::trunc);
-    std::ofstream out(outputFileName.str, std::ios::out | mode);
+    OutputFile out(outputFileName.str, std::ios::out | mode);
     if (!out.is_open()) {
         report_unopened("TSumStat::writeToFile()", 9, "summary-statistics file", outputFileName);
         return false;
@@ -270,7 +271,7 @@ bool TSumStat::writeToFile(int what)
         out << headerText;
     if (what == 0 || what == 1)
         out << valuesText;
-    return true;
+    return out.close();
 }
 
 int TSumStat::designIndices(int result_code)

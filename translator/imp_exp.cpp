@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/output_file.h"
 #include "project/cleaner.h"
 #include "project/project.h"
 #include "translator/written_project.h"
@@ -181,7 +182,7 @@ imp_exp::~imp_exp() = default;
 
 void imp_exp::open_of_str()
 {
-    own_stream = std::make_unique<std::ofstream>(output_name.str,
+    own_stream = std::make_unique<OutputFile>(output_name.str,
                                                  std::ios::out | std::ios::trunc);
     os = own_stream.get();
     stream_flag = 1;
@@ -277,7 +278,7 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
         *_ZOS_ << "\t\tTranslator is unable to create a temporary results file" << std::endl;
         return 0;
     }
-    std::fstream results(s.results_file.str, std::ios::out | std::ios::trunc);
+    OutputFile results(s.results_file.str, std::ios::out | std::ios::trunc);
     s.results_stream = &results;
 
     int written = guarded("imp_exp::export_data()", [this, writer] {

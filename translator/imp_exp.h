@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "core/my_string.h"
+#include "core/output_file.h"
 
 class Project;
 class cleaner;
@@ -219,7 +220,7 @@ private:
     // writer, the project is only opened (read back), as before a copy into
     // the project format.
     int open_and_write(int (imp_exp::*writer)());
-    std::unique_ptr<std::ofstream> own_stream;  // the stream open_of_str made
+    std::unique_ptr<OutputFile> own_stream;  // the stream open_of_str made
 
     // Statement parsing shared by read_format1, read_format2 and read_format3.
     int read_format(int data_type, std::string const& statement, BiosysFormat& format);

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/output_file.h"
 #include "translator/imp_exp.h"
 #include "translator/sequence_export.h"
 
@@ -106,7 +107,7 @@ int write_distances(std::string const& name, Project& project, SequenceLabels co
 {
     if (!imp_exp::keep_existing(name))
         return 0;
-    std::ofstream file(name);
+    OutputFile file(name);
     if (!file.is_open()) {
         *_ZOS_ << "\t\tTranslator is unable to create the file " << name << std::endl;
         return 0;

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/output_file.h"
 #include "project/project.h"
 #include "translator/imp_exp.h"
 #include "translator/sequence_export.h"
@@ -128,7 +129,7 @@ int imp_exp::write_win_kesta()
         std::string name = population_file_name(stem, i);
         if (!keep_existing(name))
             return 0;
-        std::ofstream file(name);
+        OutputFile file(name);
         if (!file.is_open())
             return unable_to_create(name);
         file << static_cast<int>(sample.SampleSize + 0.1) << ' ' << sample.name << '\n';
@@ -141,7 +142,7 @@ int imp_exp::write_win_kesta()
 
     if (!keep_existing(dist_name))
         return 0;
-    std::ofstream dist(dist_name);
+    OutputFile dist(dist_name);
     if (!dist.is_open())
         return unable_to_create(dist_name);
     bool all_fit = write_distances(dist, project->dist_mat);

@@ -87,7 +87,7 @@ SitePairCounts PopulRFLP::count_site_classes(const char* s1, const char* s2) con
                               rflp_pair_table(profile.MissingData, DeletionWeight > 0));
 }
 
-int PopulRFLP::compute_distance_matrix(std::fstream*, settings* run_settings, int scaled)
+int PopulRFLP::compute_distance_matrix(std::ostream*, settings* run_settings, int scaled)
 {
     if (haplotypes.count == 0) {
         E.error(ERROR, "PopulRFLP::compute_distance_matrix()", 108);
@@ -167,7 +167,7 @@ bool PopulMicrosat::counted_distances(SizeOf const& size_of, bool squared)
 
 // A name that is no finite number is reported once per sample (ERROR 121)
 // and taken as missing data.
-int PopulMicrosat::compute_distance_matrix(std::fstream*, settings* run_settings, int)
+int PopulMicrosat::compute_distance_matrix(std::ostream*, settings* run_settings, int)
 {
     const char* where = "PopulMicrosat::compute_distance_matrix()";
     if (haplotypes.count == 0) {
@@ -208,7 +208,7 @@ int PopulMicrosat::compute_distance_matrix(std::fstream*, settings* run_settings
 
 // ----------------------------------------------------------- standard data
 
-int PopulStandard::compute_distance_matrix(std::fstream*, settings* run_settings, int)
+int PopulStandard::compute_distance_matrix(std::ostream*, settings* run_settings, int)
 {
     const char* where = "PopulStandard::compute_distance_matrix()";
     if (haplotypes.count == 0) {

@@ -132,7 +132,7 @@ std::ostream& fixed(std::ostream& out, int decimals)
     return out << std::fixed << std::showpoint << std::right << std::setprecision(decimals);
 }
 
-std::ostream* batch_line(int selected, std::ofstream* stream, PopGenetics const& p)
+std::ostream* batch_line(int selected, std::ostream* stream, PopGenetics const& p)
 {
     if (!selected || !stream)
         return nullptr;
@@ -143,7 +143,7 @@ std::ostream* batch_line(int selected, std::ofstream* stream, PopGenetics const&
 const char* const no_matrix = ": no distance matrix between the haplotypes\n";
 
 // A statistic that could not be computed still ends its sample's batch line.
-void empty_batch_line(int selected, std::ofstream* stream, PopGenetics const& p)
+void empty_batch_line(int selected, std::ostream* stream, PopGenetics const& p)
 {
     if (std::ostream* batch = batch_line(selected, stream, p))
         *batch << "\n";

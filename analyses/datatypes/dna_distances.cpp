@@ -94,7 +94,7 @@ PopulDNA::DistanceFunctionType PopulDNA::distance_function() const
     }
 }
 
-int PopulDNA::compute_distance_matrix(std::fstream*, settings* run_settings, int scaled)
+int PopulDNA::compute_distance_matrix(std::ostream*, settings* run_settings, int scaled)
 {
     if (haplotypes.count == 0) {
         E.error(ERROR, "PopulDNA::compute_distance_matrix()", 108);

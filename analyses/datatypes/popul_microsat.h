@@ -38,7 +38,7 @@ public:
     // The method alone.
     void take_distance_settings(settings const& run_settings, int method, double gamma_a) override;
     // HaplDistMat by allele sizes (allele_distances.cpp); `scaled` is not used.
-    int compute_distance_matrix(std::fstream* out, settings* run_settings, int scaled) override;
+    int compute_distance_matrix(std::ostream* out, settings* run_settings, int scaled) override;
     int compute_molecular_diversity(settings& run_settings);
     bool molecular_diversity_section(DriverCall& call) override;
     void molecular_diversity_lines(DriverCall& call) override;

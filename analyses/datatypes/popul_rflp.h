@@ -61,7 +61,7 @@ public:
     // ---- Distances (allele_distances.cpp) ----
     // HaplDistMat with DistanceMethod (1: proportion of differing sites,
     // else their number) and DeletionWeight; `scaled` as for DNA.
-    int compute_distance_matrix(std::fstream* out, settings* run_settings, int scaled) override;
+    int compute_distance_matrix(std::ostream* out, settings* run_settings, int scaled) override;
     // True when DistanceMethod chooses the proportion of differing sites (1).
     bool per_site_distances() const { return DistanceMethod == 1; }
     SitePairCounts count_site_classes(const char* s1, const char* s2) const;

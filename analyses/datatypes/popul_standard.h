@@ -30,7 +30,7 @@ public:
     int check_data() override;
     int evaluate_polymorphism(settings const& run_settings) override;
     // HaplDistMat: loci with different alleles (allele_distances.cpp).
-    int compute_distance_matrix(std::fstream* out, settings* run_settings, int scaled) override;
+    int compute_distance_matrix(std::ostream* out, settings* run_settings, int scaled) override;
     int compute_molecular_diversity(settings& run_settings);
     bool molecular_diversity_section(DriverCall& call) override;
     void molecular_diversity_lines(DriverCall& call) override;

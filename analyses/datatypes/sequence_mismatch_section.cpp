@@ -17,7 +17,7 @@
 
 namespace {
 
-std::ostream* mismatch_stream(std::ofstream* stream)
+std::ostream* mismatch_stream(std::ostream* stream)
 {
     return _MISMATCH_ && stream ? stream : nullptr;
 }
@@ -62,7 +62,7 @@ void fit_block(PopGenetics& p, DriverCall& call, std::string const& heading, boo
 void sequence_mismatch_blocks(PopGenetics& p, DriverCall& call, std::string const& method,
                               FitHeadings const& headings)
 {
-    for (std::ofstream* stream : {ofs_mismatch, ofs_mismatch_sp3, ofs_mismatch_sp4})
+    for (std::ostream* stream : {ofs_mismatch, ofs_mismatch_sp3, ofs_mismatch_sp4})
         if (std::ostream* b = mismatch_stream(stream)) {
             write_batch_prefix(*b, p.name);
             *b << method;

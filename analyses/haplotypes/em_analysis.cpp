@@ -200,7 +200,7 @@ static bool note_refused_individuals(TPhenDB const& individuals, std::ostream& o
 
 // The conventional EM on the sample's own tables; -1000 after a stop request.
 static int conventional_EM(PopGenetics& sample, settings& s, EMRun& run, int compaction,
-                           std::fstream& out)
+                           std::ostream& out)
 {
     TPopHaploDB& table = sample.estimated_haplotypes;
     table.empty();
@@ -267,7 +267,7 @@ static int conventional_EM(PopGenetics& sample, settings& s, EMRun& run, int com
 int PopGenetics::comp_gam_phase_EM(settings& s)
 {
     std::fstream unopened;
-    std::fstream& out = s.results_stream ? *s.results_stream : unopened;
+    std::ostream& out = s.results_stream ? *s.results_stream : unopened;
     EMRun run{s.InitialConditionsEM, s.MaximumNumOfIterationsEM, s.EpsilonValue,
               s.EMEstimateInbreedingCoeff, s.EMInbreedingFixedVal};
     int compaction = s.CompactHaplotypeDataBaseEM;

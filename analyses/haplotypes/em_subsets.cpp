@@ -8,7 +8,7 @@
 #include "app/settings.h"
 #include "model/population.h"
 
-void Population::calc_all_pairs(std::fstream& out, TPhenDB const& sample_individuals,
+void Population::calc_all_pairs(std::ostream& out, TPhenDB const& sample_individuals,
                                 settings& s, int const& starts, int const& replicates,
                                 int const& iterations, double const& epsilon)
 {
@@ -21,7 +21,7 @@ void Population::calc_all_pairs(std::fstream& out, TPhenDB const& sample_individ
         }
 }
 
-void Population::calc_all_sites(std::fstream& out, TPhenDB const& sample_individuals,
+void Population::calc_all_sites(std::ostream& out, TPhenDB const& sample_individuals,
                                 settings& s, int const& starts, int const& replicates,
                                 int const& iterations, double const& epsilon)
 {
@@ -33,7 +33,7 @@ void Population::calc_all_sites(std::fstream& out, TPhenDB const& sample_individ
     }
 }
 
-void Population::calc_subset_hapl_freq(std::fstream& out, int const* loci,
+void Population::calc_subset_hapl_freq(std::ostream& out, int const* loci,
                                        TPhenDB const& sample_individuals, settings& s,
                                        int const& starts, int const& replicates,
                                        int const& iterations, double const& epsilon)

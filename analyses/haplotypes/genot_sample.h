@@ -208,7 +208,7 @@ public:
                                           int const& length, int const& focalPos);
 
     // The result section into out and the modal phases into phase file 0.
-    void writeResults(std::fstream* out);
+    void writeResults(std::ostream* out);
     // estimatedHaplotypes and the haploId of every modal-phase gamete.
     void constructEstimatedHaploDB();
 

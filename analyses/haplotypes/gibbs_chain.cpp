@@ -16,6 +16,7 @@
 #include "analyses/haplotypes/genot_sample.h"
 #include "app/settings.h"
 #include "core/errors.h"
+#include "core/output_file.h"
 #include "core/random.h"
 #include "model/phen_db.h"
 
@@ -162,7 +163,7 @@ bool TGenotSample::runChain(settings& s)
 void TGenotSample::writeNoAmbiguousPhaseFiles(int numSamples)
 {
     for (int k = 0; k <= numSamples; ++k) {
-        std::ofstream& os = runSettings->phase_streams[k];
+        OutputFile& os = runSettings->phase_streams[k];
         os.clear();
         os.open(runSettings->phase_file_names[k].str, std::ios::out | std::ios::app);
         os << "#No ambiguous individuals";
@@ -177,7 +178,7 @@ void TGenotSample::writeSampledPhaseFiles(
 {
     const std::string blanks(11, ' ');
     for (int k = 0; k < numSamples; ++k) {
-        std::ofstream& os = runSettings->phase_streams[k + 1];
+        OutputFile& os = runSettings->phase_streams[k + 1];
         os.clear();
         os.open(runSettings->phase_file_names[k + 1].str, std::ios::out | std::ios::app);
         for (int i = 0; i < numIndividuals; ++i) {

@@ -12,6 +12,7 @@
 #include "analyses/popgen/pop_genetics.h"
 #include "app/settings.h"
 #include "core/errors.h"
+#include "core/output_file.h"
 #include "model/allele_db.h"
 #include "model/phen_db.h"
 #include "project/references.h"
@@ -126,7 +127,7 @@ void TGenotSample::writeSample(std::ostream& os, TAlleleDB const* alleles) const
         ind.writePhase(os, alleles, numLoci, isPolymorphic, missingChar);
 }
 
-void TGenotSample::writeResults(std::fstream* out)
+void TGenotSample::writeResults(std::ostream* out)
 {
     settings& s = *runSettings;
     std::ostream& os = *out;
@@ -193,7 +194,7 @@ void TGenotSample::writeResults(std::fstream* out)
     os << std::setw(width) << "===========\t" << "===========\t" << "==========" << "\t"
        << "======================\n";
 
-    std::ofstream* best = nullptr;
+    OutputFile* best = nullptr;
     if (s.GibbsOutputGamPhase != 0 && s.phase_streams) {
         best = &s.phase_streams[0];
         best->clear();

@@ -65,7 +65,7 @@ void Population::compute_locus_heterozygosity(int const& locus, double& observed
     genotypes = static_cast<int>(n);
 }
 
-void Population::make_all_hw(std::fstream& out, TPhenDB const& sample_individuals,
+void Population::make_all_hw(std::ostream& out, TPhenDB const& sample_individuals,
                              long const& steps, settings& s)
 {
     if (sample_individuals.phenotypes.count == 0) {

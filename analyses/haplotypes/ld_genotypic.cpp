@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "core/errors.h"
 #include "core/math_functions.h"
+#include "core/output_file.h"
 #include "core/trimat.h"
 #include "model/population.h"
 
@@ -82,7 +83,7 @@ void print_ld_test_header(std::ostream& out, settings const& s, long permutation
         out << "\nThe permutation test is not possible with only 1 locus" << std::endl;
 }
 
-void Population::calc_all_link_dis(std::fstream& out, TPhenDB const& sample_individuals,
+void Population::calc_all_link_dis(std::ostream& out, TPhenDB const& sample_individuals,
                                    settings& s, int const& starts, long const& permutations,
                                    int const& iterations, double const& epsilon)
 {
@@ -182,7 +183,7 @@ void Population::update_allele_freq()
 
 void Population::make_xl_file(char const* path, int num_loci, int const* linked_counts)
 {
-    std::ofstream file;
+    OutputFile file;
     if (!open_ld_file(file, path, "Population::make_xl_file()"))
         return;
     file << "Histogram for population : " << name << "\n\n"

@@ -193,7 +193,7 @@ double Population::calc_link_dis_prob_fast(int* loci, TPhenDB const& sample_indi
     return s.ld_pvalue;
 }
 
-void Population::calc_all_link_dis_fast(std::fstream& out, TPhenDB const& sample_individuals,
+void Population::calc_all_link_dis_fast(std::ostream& out, TPhenDB const& sample_individuals,
                                         settings& s, int const& starts,
                                         long const& permutations, int const& iterations,
                                         double const& epsilon)

@@ -68,7 +68,7 @@ private:
     std::fstream unopened_;  // stands in for a missing result file: writes nothing
 
 public:
-    std::fstream& results;   // the result file (settings::results_stream)
+    std::ostream& results;   // the result file (settings::results_stream)
     const int task;          // TaskNumber as read at entry; every gate tests this copy
     bool checked = false;                 // check_data has run in this call
     bool polymorphism_evaluated = false;  // evaluate_polymorphism has run under its flag

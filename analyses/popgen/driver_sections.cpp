@@ -13,6 +13,7 @@
 #include "app/glbobj.h"
 #include "app/settings.h"
 #include "core/errors.h"
+#include "core/output_file.h"
 #include "project/project_file_lines.h"
 
 namespace {
@@ -268,7 +269,7 @@ bool PopGenetics::pairwise_distances_section(DriverCall& call)
         my_string path = call.s.results_dir;
         path += get_small_name();
         path += ".dis";
-        std::ofstream file(path.str);
+        OutputFile file(path.str);
         if (!file) {
             *_ZOS_ << "\t\tUnable to create the file \"" << path << "\"\n";
             E.error(WARNING, call.plan.where, 132);

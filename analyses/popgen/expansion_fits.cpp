@@ -34,7 +34,7 @@ void keep_fit(ExpansionFit& kept, double first, double second, double third,
 
 }  // namespace
 
-int PopGenetics::est_demog_mis(settings* run_settings, std::fstream& out)
+int PopGenetics::est_demog_mis(settings* run_settings, std::ostream& out)
 {
     ann_missmatch fit(this, run_settings);
     prepare_fit(fit, *this, *run_settings);
@@ -46,7 +46,7 @@ int PopGenetics::est_demog_mis(settings* run_settings, std::fstream& out)
     return fit.error;
 }
 
-int PopGenetics::est_spatial_mis(settings* run_settings, std::fstream& out)
+int PopGenetics::est_spatial_mis(settings* run_settings, std::ostream& out)
 {
     mismatchSpatialExpansion fit(this, run_settings);
     prepare_fit(fit, *this, *run_settings);

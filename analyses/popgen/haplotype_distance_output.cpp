@@ -36,7 +36,7 @@ my_string const& PopGenetics::haplotype_id(int k) const
     return haplotypes.data[k]->haplotype->id;
 }
 
-void PopGenetics::print_out_dist_mat(std::fstream* out, settings& s)
+void PopGenetics::print_out_dist_mat(std::ostream* out, settings& s)
 {
     num_haplotypes = haplotypes.count;
     int longest = 0;
@@ -129,7 +129,7 @@ bool PopGenetics::differ_for_conventional_FST(int i, int j) const
     return false;
 }
 
-int PopGenetics::compute_dist_mat_for_conventional_FST(std::ofstream& out, settings* s)
+int PopGenetics::compute_dist_mat_for_conventional_FST(std::ostream& out, settings* s)
 {
     const char* const where = "PopGenetics::compute_dist_mat_for_conventional_FST()";
     if (haplotypes.count == 0) {

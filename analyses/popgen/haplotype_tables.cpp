@@ -57,7 +57,7 @@ void header(std::ostream& out, const char* last_column)
         << "s.d." << last_column << std::endl;
 }
 
-std::ofstream* allele_freqs_batch()
+std::ostream* allele_freqs_batch()
 {
     return _ALLELE_FREQS_ && ofs_allele_freqs ? ofs_allele_freqs : nullptr;
 }
@@ -76,7 +76,7 @@ void PopGenetics::calc_hapl_dat_hapl_freq(settings& s)
 {
     if (s.results_stream && print_haplotype_frequencies(*s.results_stream) && s.ComputeAllAllelesEM)
         print_allele_frequencies(*s.results_stream, s);
-    if (std::ofstream* batch = allele_freqs_batch())
+    if (std::ostream* batch = allele_freqs_batch())
         *batch << "\n";
 }
 
@@ -115,7 +115,7 @@ bool PopGenetics::print_haplotype_frequencies(std::ostream& out)
 void PopGenetics::print_allele_frequencies(std::ostream& out, settings const& s)
 {
     out << "\nAllele Data base content:\n" << std::endl;
-    std::ofstream* batch = allele_freqs_batch();
+    std::ostream* batch = allele_freqs_batch();
     if (batch)
         *batch << "\tSample \"" << name << "\"";
     const TDataType type = ProfileSettings::DataType;

@@ -56,7 +56,7 @@ void PopGenetics::write_ld_batch_prefix(std::ostream& out, int first, int second
         << '\t';
 }
 
-void PopGenetics::calc_all_gam_des(std::fstream& out, int steps, settings& s)
+void PopGenetics::calc_all_gam_des(std::ostream& out, int steps, settings& s)
 {
     if (haplotypes.count == 0) {
         E.error(ERROR, WHERE, 108);
@@ -94,7 +94,7 @@ void PopGenetics::calc_all_gam_des(std::fstream& out, int steps, settings& s)
     ld_coefficients_all_pairs(out, s, loci);
 }
 
-void PopGenetics::ld_exact_test_all_pairs(std::fstream& out, int steps, settings& s,
+void PopGenetics::ld_exact_test_all_pairs(std::ostream& out, int steps, settings& s,
                                           std::vector<int> const& loci, TriMat& p_values)
 {
     out << "Test of linkage disequilibrium for all pairs of loci:\n" << std::string(53, '-')
@@ -138,7 +138,7 @@ void PopGenetics::ld_exact_test_all_pairs(std::fstream& out, int steps, settings
 
 // The collector's means: over the pairs of this sample that gave a value,
 // and for the adjacent loci over this sample's entries of their lists.
-void PopGenetics::ld_coefficients_all_pairs(std::fstream& out, settings& s,
+void PopGenetics::ld_coefficients_all_pairs(std::ostream& out, settings& s,
                                             std::vector<int> const& loci)
 {
     TSumStat& c = SumStat;

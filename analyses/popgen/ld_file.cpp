@@ -3,8 +3,9 @@
 #include "analyses/popgen/ld_file.h"
 
 #include "core/errors.h"
+#include "core/output_file.h"
 
-bool open_ld_file(std::ofstream& file, char const* path, const char* where)
+bool open_ld_file(OutputFile& file, char const* path, const char* where)
 {
     file.open(path, std::ios::out | std::ios::app);
     if (file.is_open())

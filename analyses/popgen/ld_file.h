@@ -6,10 +6,11 @@
 #define DROV_ANALYSES_POPGEN_LD_FILE_H
 
 #include <fstream>
+#include "core/output_file.h"
 
 // Opens the LD file at `path` (settings::ld_file) for appending. False, after a WARNING from `where`
 // and a log line naming the file, when it cannot be opened: its tables
 // would otherwise be lost without a sign.
-bool open_ld_file(std::ofstream& file, char const* path, const char* where);
+bool open_ld_file(OutputFile& file, char const* path, const char* where);
 
 #endif

@@ -14,6 +14,7 @@
 #include "app/glbobj.h"
 #include "app/settings.h"
 #include "core/errors.h"
+#include "core/output_file.h"
 #include "core/trimat.h"
 #include "project/result_tree.h"
 
@@ -104,7 +105,7 @@ void PopGenetics::init_all_min_allele(int const& m, int* loci, int* min_counts)
 }
 
 void PopGenetics::print_ld_histo(int m, int* loci, TriMat& p_values, settings& s,
-                                 std::fstream& out)
+                                 std::ostream& out)
 {
     std::vector<int> minor;
     try {
@@ -113,7 +114,7 @@ void PopGenetics::print_ld_histo(int m, int* loci, TriMat& p_values, settings& s
         E.error(MEMORY, "PopGenetics::print_ld_histo()", 0);
         return;
     }
-    std::ofstream ld;
+    OutputFile ld;
     const bool ld_open = open_ld_file(ld, s.ld_file.str, "PopGenetics::print_ld_histo()");
     init_all_min_allele(m, loci, minor.data());
     const int Y = std::min(kMaxClass, *std::max_element(minor.begin(), minor.begin() + m));

@@ -287,7 +287,7 @@ int PopGenetics::check_data()
     return 0;
 }
 
-int PopGenetics::compute_distance_matrix(std::fstream*, settings*, int)
+int PopGenetics::compute_distance_matrix(std::ostream*, settings*, int)
 {
     return 0;
 }

@@ -239,7 +239,7 @@ public:
     // Shrinks BMat to 5 x 5, so that a large table does not outlive a level.
     void clean_bnum() override;
     int check_data() override;
-    int compute_distance_matrix(std::fstream* out, settings* run_settings, int scaled) override;
+    int compute_distance_matrix(std::ostream* out, settings* run_settings, int scaled) override;
     // The distance method and gamma shape a section computes its distance
     // matrix with, and the substitution weights of the settings: each data
     // type keeps those its distances use (nothing here).
@@ -337,12 +337,12 @@ public:
     // Sets num_haplotypes; with a stream, writes the matrix (PrintHaplDistMat),
     // the list of haplotypes and the minimum spanning network
     // (PrintMinSpannNetworkPop) of HaplDistMat, which must be computed.
-    void print_out_dist_mat(std::fstream* out, settings& s);
+    void print_out_dist_mat(std::ostream* out, settings& s);
     // HaplDistMat made the 0/1 matrix of conventional F-statistics (a 2 x 2
     // constant matrix for allele frequencies), written to `out` unless it
     // has failed: 1; 0 after ERROR 108 (no haplotype) or a stop request, the
     // previous matrix then kept.
-    int compute_dist_mat_for_conventional_FST(std::ofstream& out, settings* s);
+    int compute_dist_mat_for_conventional_FST(std::ostream& out, settings* s);
 
     // ---- Stirling-number table ----
     // BMat holds the standard 200 x 80 table unless it counts as built
@@ -370,8 +370,8 @@ public:
     // DemogExpansionFit or SpatialExpansionFit. The spatial fits are those
     // chosen by MismatchSpatialExpNumParams (2 both, 3 or 4 one, else none).
     // Result: the fit's error flag.
-    int est_demog_mis(settings* run_settings, std::fstream& out);
-    int est_spatial_mis(settings* run_settings, std::fstream& out);
+    int est_demog_mis(settings* run_settings, std::ostream& out);
+    int est_spatial_mis(settings* run_settings, std::ostream& out);
 
     // ---- Simulated replicates on SimTree (simulated_samples.cpp) ----
     // Each builder first restarts the node serial numbers and the in-order
@@ -458,7 +458,7 @@ public:
     // then the table of significant pairs, the histogram of linked loci and
     // the coefficient tables of every pair. A negative step count is taken
     // as 0 (no exact test) after a WARNING.
-    void calc_all_gam_des(std::fstream& out, int steps, settings& s);
+    void calc_all_gam_des(std::ostream& out, int steps, settings& s);
     // The chains (ld_markov_chain.cpp). One step on contingency_table: the
     // probability ratio of the tables after and before it (1.0 when it did
     // not move). The single chain (at most 100000 steps) and the batched
@@ -482,7 +482,7 @@ public:
     // of minor-allele count, the number and percentage of loci linked to
     // each of the m listed loci at SignificanceLevelLD, on `out`, the LD file
     // and "link_dis.sum". A negative P marks a pair that was not tested.
-    void print_ld_histo(int m, int* loci, TriMat& p_values, settings& s, std::fstream& out);
+    void print_ld_histo(int m, int* loci, TriMat& p_values, settings& s, std::ostream& out);
     // The minor-allele count (the second largest allele count) of each listed
     // locus; 0 for the loci left after an ERROR 60.
     void init_all_min_allele(int const& m, int* loci, int* min_counts);
@@ -712,9 +712,9 @@ private:
     std::vector<double> ln_table_of_counts(int* dims) const;
     // The chain a step count asks for; P in ld_pvalue as the chains leave it.
     void ld_pair_chain(int* dims, int steps, settings& s, int& steps_done);
-    void ld_exact_test_all_pairs(std::fstream& out, int steps, settings& s,
+    void ld_exact_test_all_pairs(std::ostream& out, int steps, settings& s,
                                  std::vector<int> const& loci, TriMat& p_values);
-    void ld_coefficients_all_pairs(std::fstream& out, settings& s, std::vector<int> const& loci);
+    void ld_coefficients_all_pairs(std::ostream& out, settings& s, std::vector<int> const& loci);
     // The first fields of a line of "l_d_pro.sum" or "l_d_val.sum".
     void write_ld_batch_prefix(std::ostream& out, int first, int second) const;
 

@@ -12,12 +12,15 @@
 
 class AmovaDesignTest : public AmovaTest {
 protected:
+    std::ofstream amova_batch;
+
     void SetUp() override
     {
         AmovaTest::SetUp();
         settings::input_file = "p.drp";
         _AMOVA_RES_ = 1;
-        ofs_amova_res = new std::ofstream((dir / "amovares.sum").string());
+        amova_batch.open((dir / "amovares.sum").string());
+        ofs_amova_res = &amova_batch;
         s.NumPermutationsAMOVA = 0;
         s.KeepNullDistrib = 0;
         s.PopSpecificFST = 0;
@@ -26,7 +29,6 @@ protected:
 
     void TearDown() override
     {
-        delete ofs_amova_res;
         ofs_amova_res = nullptr;
         _AMOVA_RES_ = 0;
         AmovaTest::TearDown();
@@ -67,8 +69,8 @@ protected:
     {
         results.close();
         results.open((dir / "p.htm").string(), std::ios::out | std::ios::trunc);
-        ofs_amova_res->close();
-        ofs_amova_res->open((dir / "amovares.sum").string(), std::ios::out | std::ios::trunc);
+        amova_batch.close();
+        amova_batch.open((dir / "amovares.sum").string(), std::ios::out | std::ios::trunc);
     }
 
     // The text from the AMOVA banner to the end of the results.

@@ -63,14 +63,14 @@ protected:
 
     void TearDown() override
     {
-        for (std::ofstream** stream : streams())
+        for (std::ostream** stream : streams())
             *stream = nullptr;
         _PAIRWISE_DIST_ = 0;
         SumStat.PAIRWISE_FST = SumStat.PAIRWISE_PI = false;
         AmovaTest::TearDown();
     }
 
-    static std::vector<std::ofstream**> streams()
+    static std::vector<std::ostream**> streams()
     {
         return {&ofs_pairw_dist, &ofs_FST_dist, &ofs_varComp_dist, &ofs_pairw_diffs,
                 &ofs_tau_uneq, &ofs_concest, &ofs_slatkins, &ofs_NM_vals};
@@ -82,7 +82,7 @@ protected:
     {
         const char* names[] = {"pairdist.sum", "FSTdist.sum", "VCompdist.sum", "pairdiff.sum",
                                "tau_uneq.sum", "coanst_c.sum", "slatkin.sum", "NM_value.sum"};
-        std::vector<std::ofstream**> targets = streams();
+        std::vector<std::ostream**> targets = streams();
         for (size_t k = 0; k < targets.size(); ++k) {
             files[names[k]].open(dir / names[k]);
             *targets[k] = &files[names[k]];

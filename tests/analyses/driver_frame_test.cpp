@@ -363,7 +363,7 @@ TEST_F(DriverFrameTest, PreparationStepsRunOncePerFlag)
 class StoppingDNA : public PopulDNA {
 public:
     explicit StoppingDNA(Population const& p) : PopulDNA(p) {}
-    int compute_distance_matrix(std::fstream* out, settings* s, int scaled) override
+    int compute_distance_matrix(std::ostream* out, settings* s, int scaled) override
     {
         const int made = PopulDNA::compute_distance_matrix(out, s, scaled);
         s->stop_requested = 1;

@@ -71,8 +71,8 @@ protected:
 private:
     struct Saved {
         int flag;
-        std::ofstream* demog;
-        std::ofstream* spatial;
+        std::ostream* demog;
+        std::ostream* spatial;
     } saved{};
     std::pair<std::ofstream, std::ofstream> batch_files;
 };

@@ -55,7 +55,7 @@ protected:
     std::filesystem::path results_path;
     std::fstream results;
     std::ofstream batch;
-    std::tuple<int, std::ofstream*> saved{_FU_FS_, ofs_fu_fs};
+    std::tuple<int, std::ostream*> saved{_FU_FS_, ofs_fu_fs};
 
     void SetUp() override
     {

@@ -15,6 +15,7 @@
 #include "analyses/haplotypes/genot_sample.h"
 #include "analyses/popgen/pop_genetics.h"
 #include "app/settings.h"
+#include "core/output_file.h"
 #include "core/random.h"
 #include "model/individuals_fixture.h"
 #include "model/phen_db.h"
@@ -94,7 +95,7 @@ protected:
     void make_phase_files(int n)
     {
         s.GibbsOutputGamPhase = 1;
-        s.phase_streams = new std::ofstream[n + 1];
+        s.phase_streams = new OutputFile[n + 1];
         s.phase_file_names = new my_string[n + 1];
         for (int k = 0; k <= n; ++k)
             s.phase_file_names[k] = (dir / ("phase" + std::to_string(k) + ".drp")).c_str();

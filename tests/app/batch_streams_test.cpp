@@ -305,8 +305,9 @@ TEST_F(BatchStreamsTest, UnopenableBatchFileIsNamedInAWarning)
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("\"tajima.sum\""), std::string::npos) << out;
     ASSERT_NE(ofs_tajima, nullptr);
-    EXPECT_FALSE(ofs_tajima->is_open());
-    *ofs_tajima << "lost\n";  // a failed stream takes writes without harm
+    *ofs_tajima << "lost\n";  // the rows of a file that is not open are dropped without harm
+    close_all_global_streams();
+    EXPECT_TRUE(fs::is_directory(dir_ / "tajima.sum"));
 }
 
 TEST_F(BatchStreamsTest, DistanceNamesAreFilledAtStart)

@@ -391,17 +391,20 @@ TEST_F(RunE2E, HtmlAppendStartsResultsAndTreeAfresh)
     EXPECT_EQ(links, 2);
 }
 
+// A results file that is not whole (a run killed while it appended, a full
+// disk) is kept aside and a new one started: text added after a cut end
+// would leave the file unreadable.
 TEST_F(RunE2E, XmlAppendWithoutAProperEnding)
 {
     struct Case {
         const char* name;
         std::string existing;  // p.res/p.xml before the run; "" for none
-        bool full_header;
     };
     const std::vector<Case> cases = {
-        {"no results file, tree file left", "", true},
+        {"no results file, tree file left", ""},
         {"a run that stopped before its footer",
-         "<?xml version=\"1.0\"?>\n<Drovalen>\n<data>\nearlier text\n", false},
+         "<?xml version=\"1.0\"?>\n<Drovalen>\n<data>\nearlier text\n"},
+        {"a file cut inside a tag", "<?xml version=\"1.0\"?>\n<Drovalen>\n<data>\n</da"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,12 +419,13 @@ TEST_F(RunE2E, XmlAppendWithoutAProperEnding)
 
         ASSERT_EQ(run(""), 0) << err;
         std::string text = file("p", "p.xml");
-        if (c.full_header) {
-            EXPECT_THAT(text, StartsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
-        } else {
-            EXPECT_THAT(text, StartsWith(c.existing + "\n<data>\n"));
-            EXPECT_THAT(file("p", "Drovalen_log.txt"),
-                        HasSubstr("does not end with its closing elements"));
+        EXPECT_THAT(text, StartsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
+        if (!c.existing.empty()) {
+            EXPECT_EQ(file("p", "p_incomplete.xml"), c.existing);
+            for (std::string const& said : {err, file("p", "Drovalen_log.txt")})
+                EXPECT_THAT(said, HasSubstr("\"p.res/p.xml\" does not end with its closing "
+                                            "elements: it is kept as \"p.res/p_incomplete.xml\""));
+            EXPECT_THAT(err, HasSubstr("WARNING"));
         }
         EXPECT_THAT(text, EndsWith("</data>\n\n</Drovalen>\n\n"));
         EXPECT_THAT(text, HasSubstr("\nEND OF RUN NUMBER 1 ("));

@@ -17,6 +17,7 @@
 #include "model/population.h"
 #include "project/result_frames.h"
 #include "project/result_tree.h"
+#include "core/output_file.h"
 #include "support/temp_log.h"
 
 class ResultBrowserTest : public ::testing::Test {
@@ -24,7 +25,7 @@ protected:
     TempDir temp_dir;
     std::filesystem::path dir = temp_dir.path();
     settings s;
-    std::fstream results;
+    OutputFile results;
     std::optional<TempLog> run_log;  // in the results folder, once a run is named
 
     void SetUp() override
@@ -81,7 +82,7 @@ protected:
         print_js_aux_entry(s, 1, "", "Run of 08/12/26 at 18:55:29");
         print_js_doc_entry(s, 1, "_run_information", "Settings");
         results << "\nProject information:\n";
-        std::ofstream tree;
+        OutputFile tree;
         ASSERT_TRUE(open_tree_file(s, tree, "test"));
         TJSOut(tree).aux(2, my_string("Samples"), my_string());
         tree.close();

@@ -317,17 +317,31 @@ TEST_F(ResultFramesTest, AppendedXmlRunsShareOneRootAndOneTree)
     EXPECT_EQ(count_of(tree, "\taux1 = insFld(foldersTree"), 2);
 }
 
-TEST_F(ResultFramesTest, XmlFileWithoutFooterIsContinuedAfterItsEnd)
+// A results file that does not end whole (cut by a full disk or a killed
+// run) is never continued: it is kept aside under a free name, and the run
+// starts a new file.
+TEST_F(ResultFramesTest, XmlFileWithoutFooterIsKeptAsideAndANewOneStarted)
 {
     name_run("proj.drp", "/core/", true);
     s.append_results = 1;
-    std::ofstream(s.results_file.str) << "<Drovalen>\n<data>\ncut short";
-    ASSERT_EQ(open_results_file(s, results, true), 2);
-    results << "|next";
-    results.close();
-    EXPECT_EQ(read_text(s.results_file.str), "<Drovalen>\n<data>\ncut short|next");
+    const std::string cut = "<Drovalen>\n<data>\ncut short";
+    const std::filesystem::path folder = std::filesystem::path(s.results_file.str).parent_path();
+    const char* kept_names[] = {"proj_incomplete.xml", "proj_incomplete_2.xml"};
+    for (const char* kept : kept_names) {
+        std::ofstream(s.results_file.str) << cut;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(open_results_file(s, results, true), 1) << kept;
+        std::string console = testing::internal::GetCapturedStderr();
+        results << "new";
+        results.close();
+        EXPECT_EQ(read_text(s.results_file.str), "new");
+        EXPECT_EQ(read_text(folder / kept), cut) << kept;
+        EXPECT_NE(console.find("WARNING"), std::string::npos) << console;
+        EXPECT_NE(console.find(kept), std::string::npos) << console;
+        EXPECT_NE(log_text().find(std::string("it is kept as \"") + (folder / kept).string()),
+                  std::string::npos);
+    }
     EXPECT_NE(log_text().find("\"open_results_file()\""), std::string::npos);
-    EXPECT_NE(log_text().find("does not end with its closing elements"), std::string::npos);
 }
 
 TEST_F(ResultFramesTest, NewHtmlResultsFileGetsItsHeaderAndANewTree)

@@ -281,7 +281,7 @@ protected:
     std::fstream results;
     std::ostream* savedReporterStream = E.results_stream;
     std::ofstream amovaBatch;
-    std::ofstream* savedAmovaBatch = ofs_amova_res;
+    std::ostream* savedAmovaBatch = ofs_amova_res;
     int savedAmovaFlag = _AMOVA_RES_;
     double savedGlobalFst = SumStat.globalFST;
     TLocus* observedLocus = nullptr;

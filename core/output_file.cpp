@@ -1,0 +1,125 @@
+#include "core/output_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::vector<WriteFailure>& noted()
+{
+    static std::vector<WriteFailure> failures;
+    return failures;
+}
+
+}  // namespace
+
+std::vector<WriteFailure> take_write_failures()
+{
+    std::vector<WriteFailure> taken;
+    taken.swap(noted());
+    return taken;
+}
+
+bool write_failures_noted()
+{
+    return !noted().empty();
+}
+
+std::string write_failure_text(WriteFailure const& failure)
+{
+    return "cannot write " + failure.file + ": " + failure.reason;
+}
+
+void note_write_failure(std::string const& file, int error)
+{
+    // A failure the system gave no reason for must not read "Success".
+    std::string reason = error != 0 ? std::strerror(error) : "the system gave no reason";
+    // A file opened again for each entry (the tree file) is reported once.
+    for (WriteFailure const& failure : noted())
+        if (failure.file == file)
+            return;
+    noted().push_back({file, reason});
+}
+
+// Every failure is noted (a file written again after a failure, as the batch
+// files are for each project, fails again); the record keeps one per file.
+void OutputFile::Buffer::note_failure()
+{
+    int error = errno;
+    if (!is_open())
+        return;
+    failed = true;
+    note_write_failure(name, error);
+}
+
+OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c)
+{
+    int_type result = std::filebuf::overflow(c);
+    if (traits_type::eq_int_type(result, traits_type::eof()))
+        note_failure();
+    return result;
+}
+
+std::streamsize OutputFile::Buffer::xsputn(const char* s, std::streamsize n)
+{
+    std::streamsize written = std::filebuf::xsputn(s, n);
+    if (written < n)
+        note_failure();
+    return written;
+}
+
+int OutputFile::Buffer::sync()
+{
+    int result = std::filebuf::sync();
+    if (result != 0)
+        note_failure();
+    return result;
+}
+
+OutputFile::OutputFile() : std::ostream(nullptr)
+{
+    init(&buffer_);
+}
+
+OutputFile::OutputFile(std::string const& name, std::ios::openmode mode) : OutputFile()
+{
+    open(name, mode);
+}
+
+OutputFile::~OutputFile()
+{
+    close();
+}
+
+void OutputFile::report_as(std::string const& name)
+{
+    buffer_.name = name;
+}
+
+void OutputFile::open(std::string const& name, std::ios::openmode mode)
+{
+    if (is_open())
+        close();
+    buffer_.name = name;
+    buffer_.failed = false;
+    if (buffer_.open(name, mode | std::ios::out))
+        clear();
+    else
+        setstate(std::ios::failbit);
+}
+
+bool OutputFile::close()
+{
+    if (!is_open())
+        return !buffer_.failed;
+    errno = 0;
+    // The buffer's overflow notes a failure of the last write; the close of
+    // the file itself may fail as well.
+    if (buffer_.close() == nullptr) {
+        buffer_.failed = true;
+        note_write_failure(buffer_.name, errno);
+    }
+    if (buffer_.failed)
+        setstate(std::ios::badbit);
+    return !buffer_.failed;
+}

@@ -1,0 +1,77 @@
+// Output files that remember a failed write.
+//
+// Every file the program writes is an OutputFile. A write, flush or close
+// that the system refuses (a full disk, a file grown past its limit) is
+// noted with the file's name and the system's reason, as the system gave it
+// at the moment of the failure; the run takes the notes when a project ends
+// (take_write_failures) and fails that project, so that truncated results
+// never pass for a successful run. Writes are buffered and may fail only at
+// the flush or the close: both are checked like the writes.
+#ifndef DROV_CORE_OUTPUT_FILE_H
+#define DROV_CORE_OUTPUT_FILE_H
+
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// A write that failed: the file and the system's reason
+// ("No space left on device").
+struct WriteFailure {
+    std::string file;
+    std::string reason;
+};
+
+// The failures noted since the last call, in the order met; the record is
+// emptied.
+std::vector<WriteFailure> take_write_failures();
+
+// True when a failure is noted and not yet taken.
+bool write_failures_noted();
+
+// "cannot write FILE: REASON", the text that reports a failure.
+std::string write_failure_text(WriteFailure const& failure);
+
+// Notes a failure of a file that is written by other means than an
+// OutputFile (a copy, a renamed file); `error` is the errno value.
+void note_write_failure(std::string const& file, int error);
+
+class OutputFile : public std::ostream {
+public:
+    OutputFile();
+    explicit OutputFile(std::string const& name,
+                        std::ios::openmode mode = std::ios::out | std::ios::trunc);
+    ~OutputFile() override;
+    OutputFile(OutputFile const&) = delete;
+    OutputFile& operator=(OutputFile const&) = delete;
+
+    // Opens the file (an open file is closed first); the stream's state is
+    // cleared on success and set to fail otherwise.
+    void open(std::string const& name, std::ios::openmode mode = std::ios::out | std::ios::trunc);
+    bool is_open() const { return buffer_.is_open(); }
+    // Writes what is buffered and closes the file; false when a write, the
+    // flush or the close failed since the file was opened.
+    bool close();
+    std::string const& name() const { return buffer_.name; }
+    // The name a failure of the open file is noted under, in place of its
+    // own: the file that a temporary file is written for.
+    void report_as(std::string const& name);
+
+private:
+    // A file buffer that notes every failure of its file, with errno taken
+    // right where the system call failed.
+    class Buffer : public std::filebuf {
+    public:
+        std::string name;
+        bool failed = false;
+        void note_failure();
+
+    protected:
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* s, std::streamsize n) override;
+        int sync() override;
+    };
+    Buffer buffer_;
+};
+
+#endif

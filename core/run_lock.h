@@ -1,0 +1,28 @@
+// One run at a time in a working folder.
+//
+// A run writes the run list "dro_run.txt" and the settings "dro_run.drs" of
+// its working folder and reads them back: two runs at once in one folder
+// would run one project with the other's settings. A run therefore holds a
+// lock on a file of the folder from before it writes them until it ends; the
+// system releases it when the run ends or dies, however it dies. A second run
+// waits for the first, saying so. The lock is a POSIX record lock (fcntl).
+#ifndef DROV_CORE_RUN_LOCK_H
+#define DROV_CORE_RUN_LOCK_H
+
+#include <string>
+
+class RunLock {
+public:
+    // Takes the lock of the file `path` (created when missing), waiting for
+    // the run that holds it; `on_wait` is said once before waiting. Without
+    // the file (a folder that cannot be written) the run goes on unlocked.
+    RunLock(std::string const& path, void (*on_wait)(std::string const& path));
+    ~RunLock();
+    RunLock(RunLock const&) = delete;
+    RunLock& operator=(RunLock const&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+#endif
