@@ -23,13 +23,16 @@ enum ExceptionType { NOT_ENOUGH_MEMORY };
 
 class Errors {
 public:
-    static const int NUM_MESSAGES = 223;
+    static const int NUM_MESSAGES = 226;
 
     int log_open;                           // 1 while the last init_log_file succeeded
     std::ofstream* log_stream;              // owned; replaced by each init_log_file
     my_string log_name;                     // path given to the last init_log_file
     MY_TArrayAsVector<my_string> messages;  // the fixed message table, indices 0..222
     std::ostream* results_stream;           // not owned; set by the run control
+    // The message of the last ERROR or MEMORY report counted in a log, -1
+    // when none; the run control sets it back to -1 for each project.
+    int last_error;
 
     Errors();
     ~Errors();
@@ -40,6 +43,8 @@ public:
     void error(ErrorType kind, my_string function_name, int index);
     void init_log_file(my_string const& path, bool append);
     void CloseLog_file();
+    // Reports of this kind counted so far (ERROR and DEBUG share a count).
+    int reported(ErrorType kind) const;
 
 private:
     void fill_message_table();  // defined with the texts in core/messages.cpp

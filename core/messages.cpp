@@ -231,6 +231,9 @@ const char* const message_texts[] = {
     /* 220 */ "tree-menu script and XML style sheet of the result browser not found",
     /* 221 */ "no analysis selected in settings file",
     /* 222 */ "selected analysis switched off by another setting",
+    /* 223 */ "unknown keyword in project file",
+    /* 224 */ "keyword given more than once in project file",
+    /* 225 */ "unknown value assigned to \"DataType\"",
 };
 
 static_assert(sizeof(message_texts) / sizeof(message_texts[0]) == Errors::NUM_MESSAGES,
