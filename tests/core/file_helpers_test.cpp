@@ -65,7 +65,7 @@ TEST_F(FileHelpersTest, InputFileStartsAfterAByteOrderMark)
     } cases[] = {
         {"\xef\xbb\xbf[Profile]\n", "[Profile]\n"},
         {"\xef\xbb\xbf", ""},
-        {"\xef\xbb\xbf\xef\xbb\xbfA", "\xef\xbb\xbf" "A"},  // a second mark is text
+        {"\xef\xbb\xbf\xef\xbb\xbf" "A", "\xef\xbb\xbf" "A"},  // a second mark is text
         {"[Profile]\n", "[Profile]\n"},
         {"\xef\xbbX", "\xef\xbbX"},
         {"\xef", "\xef"},
