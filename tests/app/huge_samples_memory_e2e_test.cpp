@@ -529,17 +529,17 @@ TEST_F(HugeSamplesE2E, AlleleVectorsThatTheMemoryCannotHoldEndOnlyTheirProject)
 
 namespace {
 
-// Two samples of 30,000 phased individuals, each of its own alleles, fit in
-// 150 MB, but the group level's copy of both into one pooled sample does
-// not: the log and the results name the pooling step, the group and the
-// pooled sample, the console the project. Not run under the address
-// sanitizer, whose address space is not limited.
+// Two samples of 30,000 phased individuals fit in 90 MB, but the group
+// level's copy of both into one pooled sample does not: the log and the
+// results name the pooling step, the group and the pooled sample, the
+// console the project. Not run under the address sanitizer, whose address
+// space is not limited.
 TEST_F(HugeSamplesE2E, PoolingThatTheMemoryCannotHoldNamesTheGroup)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address space is not limited under the address sanitizer";
 #endif
-    limit_address_space(150000);
+    limit_address_space(90000);
     std::string pool = "[Profile]\n\tTitle=\"Pool\"\n\tNbSamples=2\n\tDataType=MICROSAT\n"
                        "\tGenotypicData=1\n\tGameticPhase=1\n\tLocusSeparator=WHITESPACE\n"
                        "\tMissingData='?'\n[Data]\n\t[[Samples]]\n";
@@ -547,8 +547,8 @@ TEST_F(HugeSamplesE2E, PoolingThatTheMemoryCannotHoldNamesTheGroup)
         pool += "\t\tSampleName=\"S" + std::to_string(s + 1)
                 + "\"\n\t\tSampleSize=60000\n\t\tSampleData={\n";
         for (int i = 0; i < 30000; ++i)
-            pool += "\t\t\ti" + std::to_string(i) + "\t1\t" + std::to_string(1000000 + 30000 * s + i)
-                    + " 7\n\t\t\t\t" + std::to_string(2000000 + 30000 * s + i) + " 9\n";
+            pool += "\t\t\ti" + std::to_string(i) + "\t1\t" + std::to_string(100 + i % 50)
+                    + " 7\n\t\t\t\t" + std::to_string(200 + i / 50 % 50) + " 9\n";
         pool += "\t\t}\n";
     }
     write("p.drp", pool + "\t[[Structure]]\n\t\tStructureName=\"One\"\n\t\tNbGroups=1\n"

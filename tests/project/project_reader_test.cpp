@@ -257,6 +257,7 @@ TEST_F(ProjectReaderTest, ProfileValuesTable)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.line);
         Project project;
+        ProfileSettings::DataType = STANDARD;  // a refused value leaves it as it was
         ProfileSettings::LocusSeparator = 0;
         // The line under test is line 10, after the minimal profile and these
         // two; the first value of a key given twice would be read, so the
