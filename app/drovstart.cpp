@@ -423,7 +423,8 @@ std::string failure_reason()
 // no log could be written.
 void note_outcome(Outcome outcome, int warnings, my_string const& log_path)
 {
-    std::string see_log = log_path.is_null() ? "" : std::string(" (see the log ") + log_path.str + ")";
+    std::string see_log =
+        log_path.is_null() ? "" : std::string(" (see the log ") + log_path.str + ")";
     std::string line = std::string(proj_file.str) + ": ";
     if (outcome == DONE && warnings == 0)
         line += "ran";

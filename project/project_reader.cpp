@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/glbobj.h"
 #include "core/errors.h"
@@ -39,9 +41,10 @@ bool integer_part_is_flag(double value, int& flag)
 bool is_profile_key(my_string const& key)
 {
     static const char* const names[] = {
-        "TITLE",         "NBSAMPLES",      "DATATYPE",  "GENOTYPICDATA",  "LOCUSSEPARATOR",
-        "GAMETICPHASE",  "RECESSIVEDATA",  "RECESSIVEALLELE", "MISSINGDATA", "FREQUENCY",
-        "COMPDISTMATRIX", "FREQUENCYTHRESHOLD", "EPSILONVALUE",
+        "TITLE",          "NBSAMPLES",      "DATATYPE",    "GENOTYPICDATA",
+        "LOCUSSEPARATOR", "GAMETICPHASE",   "RECESSIVEDATA", "RECESSIVEALLELE",
+        "MISSINGDATA",    "FREQUENCY",      "COMPDISTMATRIX", "FREQUENCYTHRESHOLD",
+        "EPSILONVALUE",
     };
     for (const char* name : names)
         if (is_key(key, name))
@@ -442,7 +445,8 @@ void ProjectFileReader::report_missing()
 void ProjectFileReader::end_checks()
 {
     bool frequency_data = ProfileSettings::DataType == FREQUENCY;
-    check(!profile_seen, "\t[PROFILE] section not defined. Check your project file.\n", true, "the [Profile] section");
+    check(!profile_seen, "\t[PROFILE] section not defined. Check your project file.\n", true,
+          "the [Profile] section");
     check(!nb_samples_seen,
           "\tKeyword \"NbSamples\" not found. Undefined number of samples to read. Check your "
           "project file.\n",
@@ -455,7 +459,8 @@ void ProjectFileReader::end_checks()
           "file.\n",
           true, "GenotypicData");
     check(!separator_seen && !frequency_data,
-          "\tKeyword \"LocusSeparator\" not found. Check your project file.\n", true, "LocusSeparator");
+          "\tKeyword \"LocusSeparator\" not found. Check your project file.\n", true,
+          "LocusSeparator");
     check(!phase_seen && profile.GenotypicData != 0,
           "\tKeyword \"GameticPhase\" not found. Undefined gametic phase for genotypic data. "
           "Check your project file.\n",
@@ -467,7 +472,8 @@ void ProjectFileReader::end_checks()
     if (!missing_data_seen && !frequency_data)
         *_ZOS_ << "\tKeyword \"MissingData\" not found. Using default value (\""
                << profile.MissingData << "\"). Check your project file.\n" << std::endl;
-    check(!data_seen, "\t[DATA] section not defined. Check your project file.\n", true, "the [Data] section");
+    check(!data_seen, "\t[DATA] section not defined. Check your project file.\n", true,
+          "the [Data] section");
     check(hapl_definition_seen && !hapl_list_read,
           "\tKeyword \"HaplList\" not found in Haplotype section. Haplotype list not found. "
           "Check your project file.\n",

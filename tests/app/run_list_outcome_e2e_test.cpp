@@ -97,8 +97,9 @@ TEST_F(RunListOutcomeE2E, ErrorMarkerTellsOfTheLastRunListOnly)
     add_run_list({"good.drp", "absent.drp"});
     EXPECT_EQ(run(""), 1);
     EXPECT_EQ(read_text(work / "dro_pro.txt"), "error\n");
-    EXPECT_THAT(out, HasSubstr("    good.drp: ran\n"
-                               "    absent.drp: not run: the file cannot be opened, run stopped\n"));
+    EXPECT_THAT(out,
+                HasSubstr("    good.drp: ran\n"
+                          "    absent.drp: not run: the file cannot be opened, run stopped\n"));
 
     add_run_list({"good.drp"});
     EXPECT_EQ(run(""), 0) << err;
