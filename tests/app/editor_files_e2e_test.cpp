@@ -80,7 +80,12 @@ TEST_F(EditorFilesE2E, ByteOrderMarkIsSkippedInEveryFileRead)
                                                             + ".drp"}, ".");
         EXPECT_EQ(run(""), 0) << err;
     }
-    EXPECT_EQ(read_text(work / "out3.drp"), read_text(work / "out0.drp"));
+    // The translations agree from their profile on (their heads hold the time).
+    auto translated = [&](const char* name) {
+        std::string text = read_text(work / name);
+        return text.substr(text.find("[Profile]"));
+    };
+    EXPECT_EQ(translated("out3.drp"), translated("out0.drp"));
 }
 
 // As in a settings file, the first value of a project key given twice is
