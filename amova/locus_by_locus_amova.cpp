@@ -23,6 +23,7 @@
 #include "app/glbobj.h"
 #include "core/errors.h"
 #include "core/random.h"
+#include "model/memory_report.h"
 #include "project/project.h"
 #include "project/result_tree.h"
 
@@ -241,9 +242,14 @@ void Project::LocusByLocusAMOVA(std::ostream* results)
 
     bool abandoned = false;
     const Ran3State permutations_start = ran3_state();
-    {
+    // The AMOVA of a locus may need more memory than there is: the project
+    // then ends with the locus named.
+    int locus_at = 0;
+    auto step = [&] { return "Locus-by-locus AMOVA at locus " + std::to_string(locus_at + 1); };
+    run_named_step("Project::LocusByLocusAMOVA()", step, [&] {
         SavedDistances saved_distances(dist_mat);
         for (int i = 0; i < num_loci && !abandoned; ++i) {
+            locus_at = i;
             TLocus& locus = *allele_db.loci.data[i];
             if (!locus.is_polymorph(profile.MissingData)) {
                 monomorphic_loci.push_back(i);
@@ -299,7 +305,7 @@ void Project::LocusByLocusAMOVA(std::ostream* results)
             if (table.records.Add(record.get()))
                 record.release();
         }
-    }
+    }, [] {});
     s.DistanceMethodAMOVA = method_asked;
     if (abandoned)
         return;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/glbobj.h"
 #include "app/settings.h"
@@ -48,13 +49,17 @@ public:
     }
 
 private:
-    std::ifstream in;
+    InputFile in;
     my_string name;
     int line_number = 0;
 };
 
 // The refusal of a DROVEXEC_SEED that is no seed, written into every log.
 std::string seed_refusal;
+
+// One line per project of the run list, what it came to, for the end of the
+// run: a batch of many projects shows there which ones to look at.
+std::vector<std::string> project_outcomes;
 
 // A non-zero integer of absolute value up to RAN3_SEED_LIMIT in
 // DROVEXEC_SEED replaces the clock seed of every project, so that a whole run
@@ -301,6 +306,9 @@ Outcome stop_run(const char* reason, my_string const& name)
 // as an empty settings file.
 Outcome stop_for_settings(bool associated, std::string const& why)
 {
+    PPP->failure_reason = std::string(associated ? "the associated settings file '"
+                                                 : "the settings file '")
+                          + set_file.str + "' " + why + ", run stopped";
     if (why == kDoesNotExist) {
         *_ZOS_ << (associated ? "The Core Routine did not find the associated settings:\n"
                               : "Core Routine did not find its settings in:\n")
@@ -335,6 +343,8 @@ Outcome no_analysis_asked()
            << "' gives no number for TaskNumber" << std::endl;
     std::cerr << "drovexec: no analysis was selected for " << proj_file << ": the settings file '"
               << named << "' gives no number for TaskNumber (see the log)" << std::endl;
+    PPP->failure_reason = std::string("no analysis was selected: the settings file '") + named.str
+                          + "' gives no number for TaskNumber";
     return FAILED;
 }
 
@@ -399,7 +409,38 @@ Outcome skip_project(RunListReader& list, const char* what, my_string const& nam
 {
     std::cerr << "drovexec: cannot create the " << what << " " << name << ", project "
               << proj_file << " skipped" << std::endl;
+    PPP->failure_reason = std::string("cannot create the ") + what + " " + name.str;
     return read_project_flags(list, nullptr) == STOPPED ? STOPPED : FAILED;
+}
+
+// Why the project just processed did not run: the reason its run gave,
+// else the message of its last ERROR report.
+std::string failure_reason()
+{
+    if (!PPP->failure_reason.empty())
+        return PPP->failure_reason;
+    if (E.last_error >= 0 && E.last_error < E.messages.count)
+        return E.messages[E.last_error].str;
+    return "see the log";
+}
+
+// The line of the run's end for the project just processed; `warnings` is
+// the number of WARNINGs its log and results hold; `log_path` is empty when
+// no log could be written.
+void note_outcome(Outcome outcome, int warnings, my_string const& log_path)
+{
+    std::string see_log =
+        log_path.is_null() ? "" : std::string(" (see the log ") + log_path.str + ")";
+    std::string line = std::string(proj_file.str) + ": ";
+    if (outcome == DONE && warnings == 0)
+        line += "ran";
+    else if (outcome == DONE)
+        line += "ran with " + std::to_string(warnings) + (warnings == 1 ? " WARNING" : " WARNINGs")
+                + " (see the log " + log_path.str + " and the results "
+                + PPP->run_settings.results_file.str + ")";
+    else
+        line += "not run: " + failure_reason() + see_log;
+    project_outcomes.push_back(line);
 }
 
 // Projects of the run list, each with three lines (project, append flag,
@@ -411,15 +452,20 @@ Outcome walk_projects(RunListReader& list, my_string const& mode)
     while (got == 1 && !same_text(proj_file, "end") && !same_text(proj_file, "END")) {
         settings::input_file = proj_file;
         PPP->build_res_bac_names();
+        PPP->failure_reason.clear();
+        E.last_error = -1;
 
         my_string folder;
         int made = create_log_dir(DrovalenExeDirectory.str, proj_file.str, folder);
         if (made == 0) {
             std::cerr << "drovexec: project file '" << proj_file
                       << "' cannot be opened, run stopped" << std::endl;
+            project_outcomes.push_back(std::string(proj_file.str)
+                                       + ": not run: the file cannot be opened, run stopped");
             return STOPPED;
         }
         my_string log_path = folder + "Drovalen_log.txt";
+        const int warnings_before = E.reported(WARNING);
         Outcome outcome;
         if (made < 0) {
             outcome = skip_project(list, "result folder", folder);
@@ -428,6 +474,8 @@ Outcome walk_projects(RunListReader& list, my_string const& mode)
             outcome = E.log_open ? process_project(list, mode)
                                  : skip_project(list, "log file", log_path);
         }
+        note_outcome(outcome, E.reported(WARNING) - warnings_before,
+                     made > 0 && E.log_open ? log_path : my_string());
         if (outcome == STOPPED) {
             E.CloseLog_file();
             return STOPPED;
@@ -478,6 +526,8 @@ Outcome walk_run_list(RunListReader& list)
             DrovalenExeDirectory += '/';
     }
     settings::num_proj_done = 0;
+    // "error" in it tells of a project of this run list only.
+    MY_DeleteFile((DrovalenExeDirectory + "dro_pro.txt").str);
 
     my_string mode;
     got = list.next(mode);
@@ -547,9 +597,14 @@ int drovstart(const char* directory)
 
     run_file = DrovalenExeDirectory + getDroRunString();
     Outcome outcome = DONE;
+    project_outcomes.clear();
     RunListReader list(run_file);
     if (list.is_open())
         outcome = walk_run_list(list);
+    if (!project_outcomes.empty())
+        std::cout << "Projects of the run list:" << '\n';
+    for (std::string const& line : project_outcomes)
+        std::cout << "    " << line << '\n';
 
     close_all_global_streams();
     if (report_write_failures(nullptr) && outcome == DONE)

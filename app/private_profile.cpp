@@ -11,6 +11,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/file_helpers.h"
+
 namespace {
 
 const int MAX_LINES = 2000;
@@ -90,7 +92,7 @@ int GetPrivateProfileSection(const char* /*section*/, const char* file_name, int
     if (size < 1)
         return 0;
     entries[0] = '\0';
-    std::ifstream in(file_name);
+    InputFile in(file_name);
     if (!in.is_open())
         return 0;
     int used = 0;  // bytes of the entries so far, without the final NUL

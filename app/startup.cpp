@@ -66,7 +66,7 @@ std::string unknown_argument_refusal(my_string const& argument)
 // file it is about to write, and its log reports an input it cannot read.
 my_string first_listed_project(const char* run_list)
 {
-    std::ifstream in(run_list);
+    InputFile in(run_list);
     my_string line;
     int line_number = 0;
     while (read_run_list_line(in, line) == 1) {
@@ -86,7 +86,7 @@ my_string first_listed_project(const char* run_list)
 // directory; otherwise a copied settings argument would be ignored.
 void warn_if_settings_not_in_force(my_string const& settings_arg, my_string const& run_list)
 {
-    std::ifstream in(run_list.str);
+    InputFile in(run_list.str);
     my_string core, mode;
     read_run_list_line(in, core);
     read_run_list_line(in, mode);

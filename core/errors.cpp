@@ -50,7 +50,7 @@ void reset_counters()
 
 Errors::Errors()
     : log_open(0), log_stream(nullptr), log_name(), messages(NUM_MESSAGES - 1L, 10L),
-      results_stream(nullptr)
+      results_stream(nullptr), last_error(-1)
 {
     fill_message_table();
 }
@@ -114,10 +114,17 @@ void Errors::error(ErrorType kind, my_string function_name, int index)
         }
         ++mess_count;
         ++*label.count;
+        if (kind != WARNING && kind != INFO && kind != DEBUG)
+            last_error = index;
     }
 
     if (kind == MEMORY)
         throw NOT_ENOUGH_MEMORY;
+}
+
+int Errors::reported(ErrorType kind) const
+{
+    return *label_of(kind).count - 1;
 }
 
 void Errors::init_log_file(my_string const& path, bool append)

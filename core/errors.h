@@ -25,7 +25,7 @@ enum ExceptionType { NOT_ENOUGH_MEMORY };
 
 class Errors {
 public:
-    static const int NUM_MESSAGES = 224;
+    static const int NUM_MESSAGES = 227;
 
     int log_open;                           // 1 while the last init_log_file succeeded
     OutputFile* log_stream;              // owned; replaced by each init_log_file
@@ -36,6 +36,9 @@ public:
     // counted: a step that reads text of its own making sets them for the
     // warnings its text causes on purpose, and clears them after.
     std::vector<int> muted_warnings;
+    // The message of the last ERROR or MEMORY report counted in a log, -1
+    // when none; the run control sets it back to -1 for each project.
+    int last_error;
 
     Errors();
     ~Errors();
@@ -46,6 +49,8 @@ public:
     void error(ErrorType kind, my_string function_name, int index);
     void init_log_file(my_string const& path, bool append);
     void CloseLog_file();
+    // Reports of this kind counted so far (ERROR and DEBUG share a count).
+    int reported(ErrorType kind) const;
 
 private:
     void fill_message_table();  // defined with the texts in core/messages.cpp

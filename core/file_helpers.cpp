@@ -13,6 +13,19 @@
 
 #include "core/output_file.h"
 
+void skip_byte_order_mark(std::istream& in)
+{
+    static const char mark[] = "\xef\xbb\xbf";
+    if (in.peek() != static_cast<unsigned char>(mark[0]))
+        return;
+    const std::streampos start = in.tellg();
+    char read[3] = {};
+    if (in.read(read, 3) && std::memcmp(read, mark, 3) == 0)
+        return;
+    in.clear();
+    in.seekg(start);
+}
+
 bool is_folder(const char* path)
 {
     struct stat info;

@@ -11,11 +11,16 @@
 
 #include "core/my_string.h"
 
+// Passes over a UTF-8 byte-order mark (EF BB BF) at the stream's position,
+// which text editors may write at the start of a file: read as text it would
+// make the first key or line unknown. Any other start is left unread.
+void skip_byte_order_mark(std::istream& in);
+
 // An input file that keeps its name, so that a reader stopped by what it
 // finds can say in which file (a line too long to read names its file and
 // line, see my_string::read_line). The name is the one given to the
 // constructor or to InputFile::open (not to the open of a std::ifstream
-// reference).
+// reference). A byte-order mark at its start is passed over.
 class InputFile : public std::ifstream {
 public:
     InputFile() = default;
@@ -24,6 +29,7 @@ public:
     {
         name_ = name;
         std::ifstream::open(name);
+        skip_byte_order_mark(*this);
     }
     const char* name() const { return name_.str; }
 

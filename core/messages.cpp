@@ -232,6 +232,9 @@ const char* const message_texts[] = {
     /* 221 */ "no analysis selected in settings file",
     /* 222 */ "selected analysis switched off by another setting",
     /* 223 */ "keywords of one setting given different values in settings file",
+    /* 224 */ "unknown keyword in project file",
+    /* 225 */ "keyword given more than once in project file",
+    /* 226 */ "unknown value assigned to \"DataType\"",
 };
 
 static_assert(sizeof(message_texts) / sizeof(message_texts[0]) == Errors::NUM_MESSAGES,

@@ -20,6 +20,24 @@ void with_memory_report(const char* where, Step&& step)
     }
 }
 
+// The sample a step that ran out of memory worked on, for its report:
+// `sample "A" (40 gene copies)`.
+inline std::string named_sample(const char* name, double gene_copies)
+{
+    return "sample \"" + std::string(name) + "\" ("
+           + std::to_string(static_cast<long long>(gene_copies)) + " gene copies)";
+}
+
+// The line that names the step which ran out of memory, in the log and in
+// the results (escaped there as the rest of the page).
+inline void name_step_out_of_memory(std::string const& step)
+{
+    const std::string detail = step + " ran out of memory";
+    *_ZOS_ << "\t" << detail << std::endl;
+    if (E.results_stream)
+        *E.results_stream << "\n" << xml_escape(detail.c_str(), false) << "\n";
+}
+
 // The end of a project whose data the memory cannot hold: the log and the
 // results say which step ran out for which sample ("Reading sample \"A\"",
 // the name escaped in the results as on the rest of the page), then the
@@ -28,12 +46,30 @@ void with_memory_report(const char* where, Step&& step)
 // could, so that the texts can be written.
 [[noreturn]] inline void end_project_for_memory(const char* where, std::string const& step)
 {
-    const std::string detail = step + " ran out of memory";
-    *_ZOS_ << "\t" << detail << std::endl;
-    if (E.results_stream)
-        *E.results_stream << "\n" << xml_escape(detail.c_str(), false) << "\n";
+    name_step_out_of_memory(step);
     E.error(MEMORY, where, 0);
     throw NOT_ENOUGH_MEMORY;  // as E.error does after every MEMORY report
+}
+
+// Runs `work`, one step of a project's run, whose memory may run out deep
+// inside it: a failed allocation ends the project as end_project_for_memory
+// does, and the reporter's exception of a MEMORY report made inside (which
+// names a function, not the step) goes on with the step named. `step` gives
+// the step's text; `release` frees what the step's results hold, before the
+// texts are written (the step's locals are gone by then).
+template <class Work, class StepText, class Release>
+void run_named_step(const char* where, StepText&& step, Work&& work, Release&& release)
+{
+    try {
+        work();
+    } catch (std::bad_alloc const&) {
+        release();
+        end_project_for_memory(where, step());
+    } catch (ExceptionType) {
+        release();
+        name_step_out_of_memory(step());
+        throw;
+    }
 }
 
 #endif

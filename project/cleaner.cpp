@@ -66,7 +66,7 @@ char declared_separator(std::string const& line, std::size_t key_end)
 char read_declared_separator(const char* project_file, bool& found)
 {
     found = false;
-    std::ifstream in(project_file);
+    InputFile in(project_file);
     std::string line;
     while (std::getline(in, line)) {
         if (contains_upper(line, "[DATA]"))
@@ -196,7 +196,7 @@ void cleaner::add_entry(my_string const& source, my_string const& cleaned, int k
 int cleaner::clean_proj_file(int const& index)
 {
     my_string work = source_names[index];
-    std::ifstream in(work.str);
+    InputFile in(work.str);
     if (!in.is_open())
         return 0;
 
@@ -253,7 +253,7 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
     if (index <= 0 || index >= source_names.count || index >= cleaned_names.count
         || cleaned_names[index].is_null())
         return 0;
-    std::ifstream in(external_path(source_folder, source_names[index]).str);
+    InputFile in(external_path(source_folder, source_names[index]).str);
     if (!in.is_open())
         return 0;
     OutputFile out(cleaned_names[index].str, std::ios::out | std::ios::trunc);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "model/memory_report.h"
 #include "project/project.h"
 
 namespace {
@@ -36,11 +37,26 @@ void Project::poolSamplesInGroups(Samples const& samples, Structure const& struc
         pooled_samples.Populations.Add(make_data_type_sample(empty));
     }
 
+    // The pooled samples of many individuals may need more memory than there
+    // is: they are then emptied, and the project ends with the group's name.
     for (int g = 0; g < G; ++g) {
         Population& pooled = *pooled_samples.Populations.data[g];
         MY_TIArrayAsVector<Population> const& members = structure.Groups[g];
-        for (int m = 0; m < members.count; ++m)
-            pooled += *members.data[m];
+        auto step = [&] {
+            double copies = 0;
+            for (int m = 0; m < members.count; ++m)
+                copies += members.data[m]->SampleSize;
+            return "Pooling the samples of group " + std::to_string(g + 1) + " into "
+                   + named_sample(pooled.name.str, copies);
+        };
+        auto release = [&] {
+            for (int k = 0; k < G; ++k)
+                pooled_samples.Populations.data[k]->clean();
+        };
+        run_named_step("Project::poolSamplesInGroups()", step, [&] {
+            for (int m = 0; m < members.count; ++m)
+                pooled += *members.data[m];
+        }, release);
     }
 
     if (profile.GenotypicData) {

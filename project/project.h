@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <string>
 
 #include "amova/amova_results.h"
 #include "amova/locus_count_sums.h"
@@ -46,6 +47,10 @@ public:
     int run_possible;           // the current project may be run
     settings run_settings;      // every run parameter and the file names of the run
     amova_results amova_res;    // results of the last AMOVA
+    // Why the last run did not complete, as the console says it ("the
+    // project file lacks NbSamples"); empty when it completed or when only
+    // the log can tell.
+    std::string failure_reason;
 
     // Set by the format translator when it creates its temporary files
     // "trans_out.txt" and "dum_dro.drp" in the working directory: clean()

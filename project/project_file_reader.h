@@ -12,7 +12,11 @@
 
 #include <ctime>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "core/errors.h"
 #include "core/file_helpers.h"
 #include "core/my_string.h"
 #include "project/project.h"
@@ -48,6 +52,11 @@ private:
     bool data_seen = false, hapl_definition_seen = false, hapl_list_read = false,
          dist_mat_seen = false, matrix_size_seen = false, matrix_data_seen = false,
          samples_read = false, structure_read = false, mantel_read = false;
+    bool in_profile = false;  // the current line stands in "[Profile]"
+    // The first value of each "[Profile]" key read, which a key given again keeps.
+    std::map<std::string, std::string> profile_keys_read;
+    std::vector<std::string> missing;       // what the end checks did not find
+    std::vector<std::string> unknown_keys;  // "[Profile]" keys not known
     // Keys met by the section readers.
     bool sample_name_found = false, sample_size_found = false, sample_data_found = false;
     bool structure_name_found = false, nb_groups_found = false,
@@ -56,13 +65,19 @@ private:
          y_labels_found = false, dist_mat_mantel_found = false, used_y_labels_found = false;
 
     Step dispatch();
+    Step profile_key();
+    // False, after a WARNING, when the key was given on an earlier line.
+    bool first_time_given();
+    // A report of message `message` and its detail line in the log and the
+    // results.
+    void report_line(ErrorType kind, int message, std::string const& detail);
     // Head and key of the current line (also of the line a section reader left).
     void classify_line();
 
     // Profile keys (project_reader.cpp).
     void read_title();
     Step read_nb_samples();
-    void read_data_type();
+    Step read_data_type();
     void read_genotypic_data();
     void read_locus_separator();
     void read_gametic_phase();
@@ -73,7 +88,12 @@ private:
     void read_threshold(double& value, const char* name, double fallback);
     void line_message(const char* text);
     void end_checks();
-    void check(bool failed, const char* message, bool is_problem);
+    // A failed check writes its message; a failed required one also names
+    // `what` among the missing.
+    void check(bool failed, const char* message, bool is_problem, const char* what);
+    // The ERROR of an incomplete project, what it lacks in the log and the
+    // results, and the reason for the console.
+    void report_missing();
 
     // The "[Data]" part (project_data_sections.cpp).
     Step data_line();

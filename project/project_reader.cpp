@@ -3,10 +3,14 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/glbobj.h"
 #include "core/errors.h"
 #include "core/keyword_line.h"
+#include "core/xml.h"
 #include "project/project.h"
 #include "project/project_file_lines.h"
 #include "project/project_file_reader.h"
@@ -31,6 +35,47 @@ bool integer_part_is_flag(double value, int& flag)
         return false;
     flag = static_cast<int>(value);
     return true;
+}
+
+// The keys of "[Profile]".
+bool is_profile_key(my_string const& key)
+{
+    static const char* const names[] = {
+        "TITLE",          "NBSAMPLES",      "DATATYPE",    "GENOTYPICDATA",
+        "LOCUSSEPARATOR", "GAMETICPHASE",   "RECESSIVEDATA", "RECESSIVEALLELE",
+        "MISSINGDATA",    "FREQUENCY",      "COMPDISTMATRIX", "FREQUENCYTHRESHOLD",
+        "EPSILONVALUE",
+    };
+    for (const char* name : names)
+        if (is_key(key, name))
+            return true;
+    return false;
+}
+
+// The key of a line as it is written (line_key gives it upper-cased).
+std::string original_key(my_string const& line)
+{
+    std::string text = line.str;
+    std::string::size_type first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, line_key(line).length);
+}
+
+std::string trimmed(std::string const& text)
+{
+    std::string::size_type first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string joined(std::vector<std::string> const& names)
+{
+    std::string text;
+    for (std::string const& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
 }
 
 }  // namespace
@@ -82,7 +127,7 @@ int ProjectFileReader::read()
     end_checks();
     *_ZOS_ << "done ! (" << milliseconds_since(start) << " ms)" << std::endl;
     if (problem) {
-        E.error(ERROR, READER, 203);
+        report_missing();
         return 0;
     }
     return 1;
@@ -96,12 +141,27 @@ void ProjectFileReader::classify_line()
 
 ProjectFileReader::Step ProjectFileReader::dispatch()
 {
+    if (!head.is_null())
+        in_profile = is_key(head, "PROFILE");
+    if (is_profile_key(key))
+        return first_time_given() ? profile_key() : GO_ON;
+    if (in_profile && !key.is_null()) {
+        unknown_keys.push_back(original_key(line));
+        report_line(WARNING, 224, "Unknown key in [Profile] of the project file: \""
+                                      + trimmed(line.str) + "\" is not used");
+        return GO_ON;
+    }
+    return data_line();
+}
+
+ProjectFileReader::Step ProjectFileReader::profile_key()
+{
     if (is_key(key, "TITLE"))
         read_title();
     else if (is_key(key, "NBSAMPLES"))
         return read_nb_samples();
     else if (is_key(key, "DATATYPE"))
-        read_data_type();
+        return read_data_type();
     else if (is_key(key, "GENOTYPICDATA"))
         read_genotypic_data();
     else if (is_key(key, "LOCUSSEPARATOR"))
@@ -124,9 +184,29 @@ ProjectFileReader::Step ProjectFileReader::dispatch()
         read_threshold(profile.FrequencyThreshold, "FrequencyThreshold", 1e-5);
     else if (is_key(key, "EPSILONVALUE"))
         read_threshold(profile.EpsilonValue, "EpsilonValue", 1e-7);
-    else
-        return data_line();
     return GO_ON;
+}
+
+// As in a settings file, the first value of a key given twice is used, with
+// a WARNING: a later line may be a forgotten edit rather than the intended value.
+bool ProjectFileReader::first_time_given()
+{
+    std::string value = trimmed(line.extract_after('=').str);
+    auto read = profile_keys_read.emplace(key.str, value);
+    if (read.second)
+        return true;
+    report_line(WARNING, 225, original_key(line) + "=" + value + " is not used: "
+                                  + original_key(line) + " is given again, its first value, "
+                                  + read.first->second + ", is used");
+    return false;
+}
+
+void ProjectFileReader::report_line(ErrorType kind, int message, std::string const& detail)
+{
+    E.error(kind, READER, message);
+    *_ZOS_ << "\t" << detail << std::endl;
+    if (E.results_stream)
+        *E.results_stream << "\t" << xml_escape(detail.c_str(), false) << "\n";
 }
 
 void ProjectFileReader::line_message(const char* text)
@@ -166,26 +246,39 @@ ProjectFileReader::Step ProjectFileReader::read_nb_samples()
     return GO_ON;
 }
 
-void ProjectFileReader::read_data_type()
+// The value must name a data type whole: a value such as DNA_SEQ would
+// otherwise run the data as another type than the one meant.
+ProjectFileReader::Step ProjectFileReader::read_data_type()
 {
+    static const std::pair<const char*, TDataType> types[] = {
+        {"DNA", DNA}, {"RFLP", RFLP}, {"MICROSAT", MICROSAT},
+        {"STANDARD", STANDARD}, {"FREQUENCY", FREQUENCY},
+    };
     data_type_seen = true;
     if (!checkForPresenceOfEqualSign(line, "DataType", line_number))
-        return;
+        return GO_ON;
     my_string value = upper_value(line);
-    if (value.contains("DNA"))
-        ProfileSettings::DataType = DNA;
-    else if (value.contains("RFLP"))
-        ProfileSettings::DataType = RFLP;
-    else if (value.contains("MICROSAT"))
-        ProfileSettings::DataType = MICROSAT;
-    else if (value.contains("STANDARD"))
-        ProfileSettings::DataType = STANDARD;
-    else if (value.contains("FREQUENCY"))
-        ProfileSettings::DataType = FREQUENCY;
-    else {
-        ProfileSettings::DataType = DataTypeDefault;
-        E.error(WARNING, READER, 75);
+    value.remove_blanks();
+    for (char quote : {'"', '\''})
+        if (value.length >= 2 && value.str[0] == quote && value.str[value.length - 1] == quote)
+        {
+            value.remove(value.length - 1, 1);
+            value.remove(0, 1);
+        }
+    std::string known;
+    for (auto const& type : types) {
+        if (is_key(value, type.first)) {
+            ProfileSettings::DataType = type.second;
+            return GO_ON;
+        }
+        known += std::string(known.empty() ? "" : ", ") + type.first;
     }
+    std::string given = trimmed(line.extract_after('=').str);
+    std::string detail = "DataType=" + given + " is not a data type the program knows (" + known
+                         + ")";
+    report_line(ERROR, 226, detail);
+    project.failure_reason = detail;
+    return ABORT;
 }
 
 void ProjectFileReader::read_genotypic_data()
@@ -329,35 +422,49 @@ void ProjectFileReader::read_threshold(double& value, const char* name, double f
         value = fallback;
 }
 
-void ProjectFileReader::check(bool failed, const char* message, bool is_problem)
+void ProjectFileReader::check(bool failed, const char* message, bool is_problem,
+                              const char* what)
 {
     if (!failed)
         return;
     *_ZOS_ << message << std::endl;
     problem = problem || is_problem;
+    if (is_problem)
+        missing.push_back(what);
+}
+
+void ProjectFileReader::report_missing()
+{
+    std::string reason = "the project file lacks " + joined(missing);
+    if (!unknown_keys.empty())
+        reason += " (unknown keys of [Profile]: " + joined(unknown_keys) + ")";
+    report_line(ERROR, 203, reason);
+    project.failure_reason = reason;
 }
 
 void ProjectFileReader::end_checks()
 {
     bool frequency_data = ProfileSettings::DataType == FREQUENCY;
-    check(!profile_seen, "\t[PROFILE] section not defined. Check your project file.\n", true);
+    check(!profile_seen, "\t[PROFILE] section not defined. Check your project file.\n", true,
+          "the [Profile] section");
     check(!nb_samples_seen,
           "\tKeyword \"NbSamples\" not found. Undefined number of samples to read. Check your "
           "project file.\n",
-          true);
+          true, "NbSamples");
     check(!data_type_seen,
           "\tKeyword \"DataType\" not found. Undefined data type. Check your project file.\n",
-          true);
+          true, "DataType");
     check(!genotypic_seen,
           "\tKeyword \"GenotypicData\" not found. Undefined data type. Check your project "
           "file.\n",
-          true);
+          true, "GenotypicData");
     check(!separator_seen && !frequency_data,
-          "\tKeyword \"LocusSeparator\" not found. Check your project file.\n", true);
+          "\tKeyword \"LocusSeparator\" not found. Check your project file.\n", true,
+          "LocusSeparator");
     check(!phase_seen && profile.GenotypicData != 0,
           "\tKeyword \"GameticPhase\" not found. Undefined gametic phase for genotypic data. "
           "Check your project file.\n",
-          true);
+          true, "GameticPhase");
     if (!recessive_allele_seen && profile.RecessiveData != 0)
         *_ZOS_ << "\tKeyword \"RecessiveAllele\" not found. Undefined recessive allele for "
                << "recessive data. \t\tUsing default value (" << profile.RecessiveAllele
@@ -365,23 +472,24 @@ void ProjectFileReader::end_checks()
     if (!missing_data_seen && !frequency_data)
         *_ZOS_ << "\tKeyword \"MissingData\" not found. Using default value (\""
                << profile.MissingData << "\"). Check your project file.\n" << std::endl;
-    check(!data_seen, "\t[DATA] section not defined. Check your project file.\n", true);
+    check(!data_seen, "\t[DATA] section not defined. Check your project file.\n", true,
+          "the [Data] section");
     check(hapl_definition_seen && !hapl_list_read,
           "\tKeyword \"HaplList\" not found in Haplotype section. Haplotype list not found. "
           "Check your project file.\n",
-          true);
+          true, "HaplList in [[HaplotypeDefinition]]");
     check(dist_mat_seen && !matrix_size_seen,
           "\tKeyword \"MatrixSize\" not found in Distance Matrix section.Check your project "
           "file.\n",
-          true);
+          true, "MatrixSize in [[DistanceMatrix]]");
     check(dist_mat_seen && !matrix_data_seen,
           "\tKeyword \"MatrixData\" not found in Distance Matrix section. Distance matrix is "
           "undefined. Check your project file.\n",
-          true);
+          true, "MatrixData in [[DistanceMatrix]]");
     check(!samples_read,
           "\tSection \"Samples\" not found in project. At least one sample needs to be "
           "defined. Check your project file.\n",
-          true);
+          true, "the [[Samples]] section");
     if (samples_read && !sample_size_found)
         *_ZOS_ << "\tKeyword \"SampleSize\" not found in Samples section. Sample size is "
                << "undefined.\n"
@@ -392,33 +500,33 @@ void ProjectFileReader::end_checks()
     check(samples_read && !sample_data_found,
           "\tKeyword \"SampleData\" not found in Samples section. Sample data is undefined. "
           "Check your project file.\n",
-          true);
+          true, "SampleData in [[Samples]]");
     check(structure_read && !nb_groups_found,
           "\tKeyword \"NbGroups\" not found in Structure section. Unknown number of groups to "
           "read. Check your project file.\n",
-          true);
+          true, "NbGroups in [[Structure]]");
     check(structure_read && !group_found,
           "\tKeyword \"Group\" not found in Structure section. No groups definition could be "
           "read. Check your project file.\n",
-          true);
+          true, "Group in [[Structure]]");
     check(mantel_read && !mantel_size_found,
           "\tKeyword \"MatrixSize\" not found in Mantel section. Undefined size of matrices to "
           "be read. Check your project file.\n",
-          true);
+          true, "MatrixSize in [[Mantel]]");
     check(mantel_read && !matrix_number_found,
           "\tKeyword \"MatrixNumber\" not found in Mantel section. Undefined number of "
           "matrices to be read. Check your project file.\n",
-          true);
+          true, "MatrixNumber in [[Mantel]]");
     check(mantel_read && !y_labels_found,
           "\tKeyword \"YMatrixLabels\" not found in Mantel section. Undefined matrix labels. "
           "Check your project file.\n",
-          true);
+          true, "YMatrixLabels in [[Mantel]]");
     check(mantel_read && !dist_mat_mantel_found,
           "\tKeyword \"DistMatMantel\" not found in Mantel section. Undefined matrix data. "
           "Check your project file.\n",
-          true);
+          true, "DistMatMantel in [[Mantel]]");
     check(mantel_read && !used_y_labels_found,
           "\tKeyword \"UsedYMatrixLabels\" not found in Mantel section. Undefined matrix "
           "labels to be used for Mantel test. Check your project file.\n",
-          true);
+          true, "UsedYMatrixLabels in [[Mantel]]");
 }

@@ -146,6 +146,7 @@ int AnalysisRun::execute()
         // by them, and the texts of the stop need some.
         p_.clean();
         const std::string text = interruption_text("run");
+        p_.failure_reason = "the" + text.substr(4);
         std::cerr << "drovexec: " << project_name() << ": " << text.substr(1)
                   << " (see the log)" << std::endl;
         // The results end where the step stopped, with the reason.
@@ -168,6 +169,8 @@ bool AnalysisRun::clean_project_file()
     if (copies_.execute(0, settings::input_file.str) == 0
         || copies_.get_clean_proj() == nullptr) {
         *_ZOS_ << "\nAn error has occurred while cleaning-up the project...\n" << std::endl;
+        if (E.last_error < 0)  // else the reported error says why
+            p_.failure_reason = "its copy in the results folder cannot be made";
         copies_.rm_clean_files();
         return false;
     }
@@ -206,6 +209,8 @@ bool AnalysisRun::open_results()
     if (opened == 0) {
         E.error(ERROR, RUN, 9);
         *_ZOS_ << "\tUnable to create the results file \"" << s_.results_file << "\"\n";
+        p_.failure_reason = std::string("the results file ") + s_.results_file.str
+                            + " cannot be created";
         remove_copies();
         return false;
     }

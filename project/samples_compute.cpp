@@ -151,12 +151,6 @@ int individuals_of(Population const& p)
     return static_cast<int>(total + 0.5);
 }
 
-// The sample a step that ran out of memory worked on, for its MEMORY report.
-std::string of_sample(Population const& sample)
-{
-    return " of sample \"" + std::string(sample.name.str) + "\" ("
-           + std::to_string(static_cast<long long>(sample.SampleSize)) + " gene copies)";
-}
 
 }  // namespace
 
@@ -239,8 +233,8 @@ void Samples::phen_to_gam(Haplo_DB* db, ProfileSettings* profile, settings* s)
         } catch (std::bad_alloc const&) {
             release_gene_copies();
             end_project_for_memory("Samples::phen_to_gam()",
-                                   "Converting phenotypic to haplotypic data"
-                                       + of_sample(sample));
+                                   "Converting phenotypic to haplotypic data of "
+                                       + named_sample(sample.name.str, sample.SampleSize));
         }
     }
 }
@@ -268,7 +262,8 @@ void Samples::build_all_vectors(char const& separator)
             for (int k = 0; k < Populations.count; ++k)
                 Populations.data[k]->clean();
             end_project_for_memory("Samples::build_all_vectors()",
-                                   "Building vectors of alleles" + of_sample(sample));
+                                   "Building vectors of alleles of "
+                                       + named_sample(sample.name.str, sample.SampleSize));
         }
     }
 }

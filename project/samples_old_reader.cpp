@@ -18,6 +18,7 @@
 #include "core/char_classes.h"
 #include "core/conversions.h"
 #include "core/errors.h"
+#include "core/file_helpers.h"
 #include "core/public.h"
 #include "project/project_file_lines.h"
 
@@ -183,7 +184,7 @@ private:
             file_name.remove(0, 1);
         }
         my_string path = samples.build_ext_name(file_name);
-        std::ifstream file(path.str);
+        InputFile file(path.str);
         if (!file.is_open()) {
             E.error(ERROR, READER, 192);
             return 0;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/file_helpers.h"
 #include "core/public.h"
 #include "model/subsection_support.h"
 #include "project/samples.h"
@@ -78,7 +79,7 @@ int Structure::read_id_content(std::istream& ifs, Samples& samples, my_string ke
                 file_name.remove(file_name.length - 1, 1);
                 file_name.remove(0, 1);
             }
-            std::ifstream external(external_file_name(*this, file_name).str);
+            InputFile external(external_file_name(*this, file_name).str);
             if (!external.is_open()) {
                 E.error(ERROR, ID_CONTENT, 45);
                 return 0;

@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "core/errors.h"
+#include "core/file_helpers.h"
 #include "translator/imp_exp.h"
 #include "translator/written_project.h"
 
@@ -367,7 +368,7 @@ int BiosysReader::refuse_line(int at, std::string const& cause) const
 
 int imp_exp::read_biosys()
 {
-    std::ifstream in(input_name.str);
+    InputFile in(input_name.str);
     if (!in.is_open())
         return unable_to_open_input();
     return BiosysReader(*this, in, *os).run();

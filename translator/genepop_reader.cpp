@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/file_helpers.h"
 #include "translator/imp_exp.h"
 #include "translator/written_project.h"
 
@@ -385,12 +386,13 @@ int count_samples(std::istream& in)
 
 int imp_exp::read_gen_pop()
 {
-    std::ifstream in(input_name.str);
+    InputFile in(input_name.str);
     if (!in.is_open())
         return unable_to_open_input();
     int nb_samples = count_samples(in);
     in.clear();
     in.seekg(0);
+    skip_byte_order_mark(in);
     GenePopReader reader(in, *os, diploid != 0);
     if (reader.run(nb_samples))
         return 1;

@@ -73,6 +73,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/file_helpers.h"
 #include "translator/imp_exp.h"
 #include "translator/written_project.h"
 #include "translator/sequence_export.h"
@@ -524,7 +525,7 @@ bool distances_beside(std::string const& source, std::vector<std::string> const&
     if (!std::filesystem::is_regular_file(name))
         return false;
     translator.input_files.push_back(name);
-    std::ifstream in(name);
+    InputFile in(name.c_str());
     MegaReader file(in);
     std::string cause = in.is_open() ? file.read_file() : "it cannot be opened";
     if (cause.empty() && !file.distances_only())
@@ -617,7 +618,7 @@ void log_cause(std::string const& cause)
 
 int imp_exp::read_mega()
 {
-    std::ifstream in(input_name.str);
+    InputFile in(input_name.str);
     if (!in.is_open())
         return unable_to_open_input();
     MegaReader file(in);

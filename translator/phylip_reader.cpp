@@ -62,6 +62,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/file_helpers.h"
 #include "translator/imp_exp.h"
 #include "translator/written_project.h"
 
@@ -621,7 +622,7 @@ bool read_sequences(Lines const& lines, std::size_t n, int L, Sequences& sequenc
 
 int imp_exp::read_phylip()
 {
-    std::ifstream in(input_name.str);
+    InputFile in(input_name.str);
     if (!in.is_open())
         return unable_to_open_input();
     int n = 0, L = 0;

@@ -38,6 +38,7 @@
 
 #include "core/conversions.h"
 #include "core/errors.h"
+#include "core/file_helpers.h"
 #include "translator/imp_exp.h"
 #include "translator/written_project.h"
 
@@ -143,7 +144,7 @@ bool labels_readable(std::vector<std::string> const& labels, std::string const& 
 
 // Opens `name`, or else the same name in the core directory; `name` becomes
 // the name that was opened or tried last.
-bool open_here_or_in_core(std::ifstream& file, my_string& name, my_string const& core_dir)
+bool open_here_or_in_core(InputFile& file, my_string& name, my_string const& core_dir)
 {
     file.open(name.str);
     if (file.is_open())
@@ -252,7 +253,7 @@ private:
     {
         my_string given = prefix + name.c_str() + ".pop";
         my_string file_name = given;
-        std::ifstream file;
+        InputFile file;
         if (!open_here_or_in_core(file, file_name, core_dir)) {
             *_ZOS_ << "\n\t\tTranslator is unable to open the population file " << given
                    << " of population " << name.c_str()
@@ -326,11 +327,11 @@ private:
 
 int imp_exp::read_win_kesta()
 {
-    std::ifstream list(input_name.str);
+    InputFile list(input_name.str);
     if (!list.is_open())
         return unable_to_open_input(input_name);
     my_string dist_name = dist_file_name;
-    std::ifstream dist;
+    InputFile dist;
     if (!open_here_or_in_core(dist, dist_name, core_dir))
         return unable_to_open_input(dist_file_name);
     input_files.push_back(dist_name.str);

@@ -22,6 +22,7 @@
 #include "app/settings.h"
 #include "core/errors.h"
 #include "core/random.h"
+#include "model/memory_report.h"
 #include "project/references.h"
 #include "project/result_tree.h"
 
@@ -264,36 +265,52 @@ static int conventional_EM(PopGenetics& sample, settings& s, EMRun& run, int com
     return 1;
 }
 
-int PopGenetics::comp_gam_phase_EM(settings& s)
+// The EM analyses that the settings ask for; 1, or -1000 after a stop request.
+static int estimate_phases_EM(PopGenetics& sample, settings& s)
 {
     std::fstream unopened;
     std::ostream& out = s.results_stream ? *s.results_stream : unopened;
     EMRun run{s.InitialConditionsEM, s.MaximumNumOfIterationsEM, s.EpsilonValue,
               s.EMEstimateInbreedingCoeff, s.EMInbreedingFixedVal};
     int compaction = s.CompactHaplotypeDataBaseEM;
-    if (individuals.phenotypes.count == 0) {
+    if (sample.individuals.phenotypes.count == 0) {
         E.error(WARNING, "PopGenetics::comp_gam_phase_EM()", 152);
         return 1;
     }
 
     if (s.EMUseZipper == 1) {
         if (s.ComputeAllHaplotypesEM) {
-            zipper_EM(*this, s, run, out);
+            zipper_EM(sample, s, run, out);
             compaction = 0;
         }
         if (!s.ComputeAllAllelesEM)
             return 1;
     }
-    if (s.ComputeAllHaplotypesEM && conventional_EM(*this, s, run, compaction, out) == -1000)
+    if (s.ComputeAllHaplotypesEM && conventional_EM(sample, s, run, compaction, out) == -1000)
         return -1000;
     if (s.ComputeAllAllelesEM) {
         print_stars(out, "Allele frequencies", s.NumBootstrapReplicatesEM);
         *_ZOS_ << "\t\tAnalyzing all loci...\n";
-        calc_all_sites(out, individuals, s, run.starts, s.NumBootstrapReplicatesEM,
-                       run.iterations, s.EpsilonValue);
+        sample.calc_all_sites(out, sample.individuals, s, run.starts,
+                              s.NumBootstrapReplicatesEM, run.iterations, s.EpsilonValue);
         *_ZOS_ << "\t\tdone !" << std::endl;
     }
     return 1;
+}
+
+// The EM of a sample of many individuals may need more memory than there
+// is: its tables are then emptied, and the project ends with the sample's name.
+int PopGenetics::comp_gam_phase_EM(settings& s)
+{
+    int result = 1;
+    run_named_step(
+        "PopGenetics::comp_gam_phase_EM()",
+        [&] {
+            return "Estimating haplotype frequencies by EM for "
+                   + named_sample(name.str, SampleSize);
+        },
+        [&] { result = estimate_phases_EM(*this, s); }, [&] { estimated_haplotypes.empty(); });
+    return result;
 }
 
 void PopGenetics::select_loci_in_LD(double alpha, double fraction, int* selection)

@@ -526,3 +526,42 @@ TEST_F(HugeSamplesE2E, AlleleVectorsThatTheMemoryCannotHoldEndOnlyTheirProject)
     EXPECT_THAT(read_text(work / "p.res" / "Drovalen_log.txt"),
                 HasSubstr("Successful run of p.drp"));
 }
+
+namespace {
+
+// Two samples of 30,000 phased individuals fit in 90 MB, but the group
+// level's copy of both into one pooled sample does not: the log and the
+// results name the pooling step, the group and the pooled sample, the
+// console the project. Not run under the address sanitizer, whose address
+// space is not limited.
+TEST_F(HugeSamplesE2E, PoolingThatTheMemoryCannotHoldNamesTheGroup)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address space is not limited under the address sanitizer";
+#endif
+    limit_address_space(90000);
+    std::string pool = "[Profile]\n\tTitle=\"Pool\"\n\tNbSamples=2\n\tDataType=MICROSAT\n"
+                       "\tGenotypicData=1\n\tGameticPhase=1\n\tLocusSeparator=WHITESPACE\n"
+                       "\tMissingData='?'\n[Data]\n\t[[Samples]]\n";
+    for (int s = 0; s < 2; ++s) {
+        pool += "\t\tSampleName=\"S" + std::to_string(s + 1)
+                + "\"\n\t\tSampleSize=60000\n\t\tSampleData={\n";
+        for (int i = 0; i < 30000; ++i)
+            pool += "\t\t\ti" + std::to_string(i) + "\t1\t" + std::to_string(100 + i % 50)
+                    + " 7\n\t\t\t\t" + std::to_string(200 + i / 50 % 50) + " 9\n";
+        pool += "\t\t}\n";
+    }
+    write("p.drp", pool + "\t[[Structure]]\n\t\tStructureName=\"One\"\n\t\tNbGroups=1\n"
+                          "\t\tGroup={\n\t\t\t\"S1\"\n\t\t\t\"S2\"\n\t\t}\n");
+    write("p.drs", run_settings_text({{"TaskNumber", "1"}, {"ComputeSumStatsWithinGroups", "1"}}));
+
+    EXPECT_EQ(run("p.drp p.drs"), 1);
+    EXPECT_THAT(out, HasSubstr("    p.drp: not run: the run was interrupted by an error: not "
+                               "enough memory (see the log p.res/Drovalen_log.txt)\n"));
+    const std::string step = "Pooling the samples of group 1 into sample \"Group1\" (120000 gene "
+                             "copies) ran out of memory\n";
+    EXPECT_THAT(read_text(work / "p.res" / "Drovalen_log.txt"), HasSubstr("\t" + step));
+    EXPECT_THAT(read_text(work / "p.res" / "p.htm"), HasSubstr("\n" + step));
+}
+
+}  // namespace

@@ -97,7 +97,10 @@ TEST_F(RunE2E, TwoSampleDnaProjectWithoutTasks)
         write("trans_out.txt", "a file of the user's\n");
 
         ASSERT_EQ(run("p.drp p.drs"), 0) << err;
-        EXPECT_EQ(out, "Drovexec terminated gracefully\n");
+        // The WARNING that no analysis was selected.
+        EXPECT_EQ(out, "Projects of the run list:\n    p.drp: ran with 1 WARNING (see the log "
+                       "p.res/Drovalen_log.txt and the results p.res/p." + kind + ")\n"
+                       "Drovexec terminated gracefully\n");
 
         std::set<std::string> left;
         for (auto const& entry : fs::directory_iterator(work / "p.res"))

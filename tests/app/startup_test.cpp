@@ -377,6 +377,8 @@ TEST_F(DrovexecRun, SilentModeLineForEverySilentArgument)
     ASSERT_EQ(run("RUN_SILENT test.drp Run_Silent"), 0) << err;
     EXPECT_EQ(out, "Running drovexec in silent mode ...\n"
                    "Running drovexec in silent mode ...\n"
+                   "Projects of the run list:\n"
+                   "    test.drp: ran\n"
                    "Drovexec terminated gracefully\n");
 }
 

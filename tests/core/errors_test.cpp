@@ -144,8 +144,8 @@ TEST_F(ErrorsLogTest, KindsAreTaggedCountedAndEchoed)
         // Indices outside the table give a generic text instead of a crash.
         {INFO, "f9", 300, "   9 #[INFO # 2] from function \"f9\" : unknown message 300",
          " #[INFO # 2] : unknown message 300"},
-        {WARNING, "f10", 224, "  10 #[WARNING # 3] from function \"f10\" : unknown message 224",
-         " #[WARNING # 3] : unknown message 224"},
+        {WARNING, "f10", 227, "  10 #[WARNING # 3] from function \"f10\" : unknown message 227",
+         " #[WARNING # 3] : unknown message 227"},
         {ERROR, "f11", -2, "  11 #[ERROR # 5] from function \"f11\" : unknown message -2",
          " #[ERROR # 5] : unknown message -2"},
     };
@@ -202,6 +202,25 @@ TEST_F(ErrorsLogTest, IndexMinusOneResetsAllCountersAndWritesNothing)
     EXPECT_EQ(lines[4].substr(0, 20), "   2 #[WARNING # 1] ");
     EXPECT_EQ(lines[5].substr(0, 19), "   3 #[MEMORY # 1] ");
     EXPECT_EQ(lines[6].substr(0, 17), "   4 #[INFO # 1] ");
+}
+
+// The run control counts a project's WARNINGs by the difference of the
+// counts, and names the last ERROR or MEMORY message when it fails.
+TEST_F(ErrorsLogTest, CountsOfEachKindAndTheLastErrorMessage)
+{
+    E.last_error = -1;
+    E.error(WARNING, "a", 1);
+    E.error(ERROR, "b", 9);
+    E.error(WARNING, "c", 1);
+    E.error(INFO, "d", 191);
+    E.error(DEBUG, "e", 0);
+    EXPECT_EQ(E.reported(WARNING), 2);
+    EXPECT_EQ(E.reported(ERROR), 2);  // DEBUG shares the ERROR count
+    EXPECT_EQ(E.reported(INFO), 1);
+    EXPECT_EQ(E.reported(MEMORY), 0);
+    EXPECT_EQ(E.last_error, 9);
+    EXPECT_THROW(E.error(MEMORY, "f", 0), ExceptionType);
+    EXPECT_EQ(E.last_error, 0);
 }
 
 TEST_F(ErrorsLogTest, AfterCloseReportsAreCountedEchoedAndThrowAndTheNextLogRunsOn)
@@ -532,10 +551,13 @@ TEST(MessageTableTest, HoldsTheFixedTextsInOrder)
         /* 221 */ "no analysis selected in settings file",
         /* 222 */ "selected analysis switched off by another setting",
         /* 223 */ "keywords of one setting given different values in settings file",
+        /* 224 */ "unknown keyword in project file",
+        /* 225 */ "keyword given more than once in project file",
+        /* 226 */ "unknown value assigned to \"DataType\"",
     };
-    ASSERT_EQ(E.messages.count, 224);
-    ASSERT_EQ(sizeof texts / sizeof texts[0], 224u);
-    for (int i = 0; i < 224; i++)
+    ASSERT_EQ(E.messages.count, 227);
+    ASSERT_EQ(sizeof texts / sizeof texts[0], 227u);
+    for (int i = 0; i < 227; i++)
         EXPECT_EQ(std::string(E.messages[i].str), texts[i]) << "message " << i;
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <sys/stat.h>
@@ -50,6 +51,31 @@ TEST_F(FileHelpersTest, CopyAddsOneLineFeedAndKeepsEveryLineWhole)
         write("src.txt", c.source);
         EXPECT_EQ(MY_CopyFile(path("dest.txt").c_str(), path("src.txt").c_str()), 1);
         EXPECT_EQ(read("dest.txt"), c.copy) << c.source.substr(0, 20);
+    }
+}
+
+// An input file starts after a UTF-8 byte-order mark, and only after a whole
+// one: other text, a lone first byte of the mark, or a file shorter than the
+// mark is read from its first byte.
+TEST_F(FileHelpersTest, InputFileStartsAfterAByteOrderMark)
+{
+    struct Case {
+        std::string content;
+        std::string read;
+    } cases[] = {
+        {"\xef\xbb\xbf[Profile]\n", "[Profile]\n"},
+        {"\xef\xbb\xbf", ""},
+        {"\xef\xbb\xbf\xef\xbb\xbf" "A", "\xef\xbb\xbf" "A"},  // a second mark is text
+        {"[Profile]\n", "[Profile]\n"},
+        {"\xef\xbbX", "\xef\xbbX"},
+        {"\xef", "\xef"},
+        {"", ""},
+    };
+    for (auto const& c : cases) {
+        write("text.txt", c.content);
+        InputFile in(path("text.txt").c_str());
+        std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(read, c.read) << c.content;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "project/project_file_lines.h"
 #include "project_test_support.h"
 
 namespace {
@@ -230,7 +231,7 @@ TEST_F(ProjectReaderTest, ProfileValuesTable)
     const ProfileCase cases[] = {
         {"datatype=dna", "0", ""},
         {"DataType = MICROSAT", "2", ""},
-        {"DataType=", "3", "invalid value assigned to \"DataType\": setting to default"},
+        {"DataType=", "3", "\tDataType= is not a data type the program knows (DNA, RFLP, MICROSAT, STANDARD, FREQUENCY)\n"},
         {"Frequency=REL", "1", ""},
         {"Frequency=abs", "0", "Line #10 : Invalid value (\"abs\") assigned to keyword \"Frequency\"\n"},
         {"LocusSeparator=\"tab\"", "9", ""},
@@ -256,10 +257,23 @@ TEST_F(ProjectReaderTest, ProfileValuesTable)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.line);
         Project project;
+        ProfileSettings::DataType = STANDARD;  // a refused value leaves it as it was
         ProfileSettings::LocusSeparator = 0;
-        // Keys given twice take their last value: the line under test (line
-        // 10) comes after the minimal profile and after these two.
-        open_text(project, minimal("DataType=STANDARD\nRecessiveData=1\n" + std::string(c.line) + "\n"));
+        // The line under test is line 10, after the minimal profile and these
+        // two; the first value of a key given twice would be read, so the
+        // earlier lines of its key become comments.
+        std::string text = minimal("DataType=STANDARD\nRecessiveData=1\n" + std::string(c.line) + "\n");
+        text = without(text, "DataType=DNA");
+        text.insert(text.find("DataType=STANDARD"), "#\n");
+        const std::string key = line_key(my_string(c.line)).str;
+        std::istringstream lines(text);
+        std::string line, kept;
+        for (int number = 1; std::getline(lines, line); ++number)
+            kept += (number < 10 && !key.empty() && line_key(my_string(line.c_str())).str == key
+                         ? "#"
+                         : line)
+                    + "\n";
+        open_text(project, kept);
         EXPECT_EQ(profile_value(project, c.line), c.expected);
         EXPECT_TRUE(has(take_log(), c.log));
     }

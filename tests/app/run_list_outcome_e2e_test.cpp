@@ -1,0 +1,109 @@
+// End-to-end tests of what a run list tells about its projects: one console
+// line per project at the end of the run (ran, ran with WARNINGs and where
+// they stand, or not run and why), the reason of a project that cannot be
+// read in its log and results, and the error marker "dro_pro.txt", which
+// tells of the last run list only.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/e2e_fixture.h"
+#include "support/run_settings.h"
+#include "support/temp_log.h"
+
+namespace fs = std::filesystem;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+
+namespace {
+
+class RunListOutcomeE2E : public DrovexecTest {
+protected:
+    std::string fixture(std::string const& name)
+    {
+        return read_text(fs::path(DROV_TEST_DATA) / "run" / name);
+    }
+
+    // standard1.drp with `from` replaced by `to`.
+    std::string standard_with(std::string const& from, std::string const& to)
+    {
+        std::string text = fixture("standard1.drp");
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    }
+
+    void add_run_list(std::vector<std::string> const& projects)
+    {
+        std::string text = ".\nuse_spe_settings\nrun.drs\n";
+        for (auto const& project : projects)
+            text += project + "\n0\n0\n";
+        write("dro_run.txt", text + "end\n");
+    }
+};
+
+// Each project of the list gets its line, in the order of the list; a
+// project that cannot be read names what it lacks, a refused value names the
+// values known; a project that ran with a WARNING points at its log and
+// results. The exit status says that not every project ran.
+TEST_F(RunListOutcomeE2E, EveryProjectEndsTheRunWithItsOutcome)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    write("settings.drp", fixture("run.drs"));
+    write("misspelt.drp", standard_with("NbSamples=1", "NbSample=1"));
+    write("unknown_type.drp", standard_with("DataType=STANDARD", "DataType=STANDARD_DATA"));
+    write("twice.drp", standard_with("MissingData='?'", "MissingData='?'\n\tMissingData='-'"));
+    write("good.drp", fixture("standard1.drp"));
+    add_run_list({"settings.drp", "misspelt.drp", "unknown_type.drp", "twice.drp", "good.drp"});
+
+    EXPECT_EQ(run(""), 1);
+    EXPECT_THAT(
+        out,
+        EndsWith(
+            "Projects of the run list:\n"
+            "    settings.drp: not run: the project file lacks the [Profile] section, NbSamples, "
+            "DataType, GenotypicData, LocusSeparator, the [Data] section, the [[Samples]] "
+            "section (see the log settings.res/Drovalen_log.txt)\n"
+            "    misspelt.drp: not run: the project file lacks NbSamples (unknown keys of "
+            "[Profile]: NbSample) (see the log misspelt.res/Drovalen_log.txt)\n"
+            "    unknown_type.drp: not run: DataType=STANDARD_DATA is not a data type the "
+            "program knows (DNA, RFLP, MICROSAT, STANDARD, FREQUENCY) (see the log "
+            "unknown_type.res/Drovalen_log.txt)\n"
+            "    twice.drp: ran with 1 WARNING (see the log twice.res/Drovalen_log.txt and the "
+            "results twice.res/twice.htm)\n"
+            "    good.drp: ran\n"
+            "Drovexec terminated gracefully\n"));
+
+    // The log and the results name the unknown key and the missing one.
+    const std::string unknown = "Unknown key in [Profile] of the project file: \"NbSample=1\" is "
+                                "not used";
+    const std::string lacks = "the project file lacks NbSamples (unknown keys of [Profile]: "
+                              "NbSample)";
+    for (const char* name : {"Drovalen_log.txt", "misspelt.htm"}) {
+        std::string text = read_text(work / "misspelt.res" / name);
+        EXPECT_THAT(text, HasSubstr("unknown keyword in project file\n\t" + unknown + "\n"));
+        EXPECT_THAT(text, HasSubstr("missing required keywords definition in project file\n\t"
+                                    + lacks + "\n"));
+    }
+}
+
+// "dro_pro.txt" holds "error" after a run list with a project that cannot be
+// opened, and a later run list of good projects leaves none.
+TEST_F(RunListOutcomeE2E, ErrorMarkerTellsOfTheLastRunListOnly)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    write("good.drp", fixture("standard1.drp"));
+    add_run_list({"good.drp", "absent.drp"});
+    EXPECT_EQ(run(""), 1);
+    EXPECT_EQ(read_text(work / "dro_pro.txt"), "error\n");
+    EXPECT_THAT(out,
+                HasSubstr("    good.drp: ran\n"
+                          "    absent.drp: not run: the file cannot be opened, run stopped\n"));
+
+    add_run_list({"good.drp"});
+    EXPECT_EQ(run(""), 0) << err;
+    EXPECT_FALSE(fs::exists(work / "dro_pro.txt"));
+}
+
+}  // namespace
