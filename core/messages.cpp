@@ -231,6 +231,7 @@ const char* const message_texts[] = {
     /* 220 */ "tree-menu script and XML style sheet of the result browser not found",
     /* 221 */ "no analysis selected in settings file",
     /* 222 */ "selected analysis switched off by another setting",
+    /* 223 */ "count that is not a whole number taken to the nearest whole number",
 };
 
 static_assert(sizeof(message_texts) / sizeof(message_texts[0]) == Errors::NUM_MESSAGES,

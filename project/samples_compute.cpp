@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "model/memory_report.h"
+#include "model/whole_counts.h"
 #include "project/project_file_lines.h"
 #include "project/samples.h"
 
@@ -147,7 +148,7 @@ int individuals_of(Population const& p)
     double total = 0;
     for (int i = 0; i < p.individuals.phenotypes.count; ++i)
         total += p.individuals.phenotypes.data[i]->count;
-    return static_cast<int>(total + 0.5);
+    return whole_count(total);
 }
 
 // The sample a step that ran out of memory worked on, for its MEMORY report.

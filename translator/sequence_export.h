@@ -57,8 +57,8 @@ private:
 // without its extension, and "_dist.meg" ("out.meg" gives "out_dist.meg").
 std::string mega_distance_file_name(std::string const& mega_file);
 
-// The number of copies an individual stands for: its count, which may be
-// fractional, taken to the integer below count + 0.1.
+// The number of copies an individual stands for: its count as whole_count
+// takes it.
 int individual_copies(TPhenotype const& individual);
 
 // The notes on a project that had several samples, or genotypic data, whose

@@ -144,8 +144,8 @@ TEST_F(ErrorsLogTest, KindsAreTaggedCountedAndEchoed)
         // Indices outside the table give a generic text instead of a crash.
         {INFO, "f9", 300, "   9 #[INFO # 2] from function \"f9\" : unknown message 300",
          " #[INFO # 2] : unknown message 300"},
-        {WARNING, "f10", 223, "  10 #[WARNING # 3] from function \"f10\" : unknown message 223",
-         " #[WARNING # 3] : unknown message 223"},
+        {WARNING, "f10", 224, "  10 #[WARNING # 3] from function \"f10\" : unknown message 224",
+         " #[WARNING # 3] : unknown message 224"},
         {ERROR, "f11", -2, "  11 #[ERROR # 5] from function \"f11\" : unknown message -2",
          " #[ERROR # 5] : unknown message -2"},
     };
@@ -531,10 +531,11 @@ TEST(MessageTableTest, HoldsTheFixedTextsInOrder)
         /* 220 */ "tree-menu script and XML style sheet of the result browser not found",
         /* 221 */ "no analysis selected in settings file",
         /* 222 */ "selected analysis switched off by another setting",
+        /* 223 */ "count that is not a whole number taken to the nearest whole number",
     };
-    ASSERT_EQ(E.messages.count, 223);
-    ASSERT_EQ(sizeof texts / sizeof texts[0], 223u);
-    for (int i = 0; i < 223; i++)
+    ASSERT_EQ(E.messages.count, 224);
+    ASSERT_EQ(sizeof texts / sizeof texts[0], 224u);
+    for (int i = 0; i < 224; i++)
         EXPECT_EQ(std::string(E.messages[i].str), texts[i]) << "message " << i;
 }
 
