@@ -74,13 +74,9 @@ public:
     // Resampling, permutation and statistics (phen_db_resampling.cpp,
     // phen_db_statistics.cpp).
     void explode_base();
-    // The number of whole individuals that entry i stands for (its count less
-    // a fraction, which is reported by report_fractional_counts; 0 for an
-    // entry of less than one individual).
+    // The number of individuals that entry i stands for: its count, which
+    // the readers made whole, as whole_count takes it.
     int whole_individuals(int i) const;
-    // Reports the entries whose count is not a whole number of individuals
-    // (ERROR 120, with each entry and the individuals kept).
-    void report_fractional_counts() const;
     void permute_alleles(int const* loci, long& seed);
     // 1 on success; 0 (reported) when a table's frequencies do not sum to 1.
     int resample(int const& n, TPopHaploDB& table1, TPopHaploDB& table2, long& seed,

@@ -16,6 +16,7 @@
 #include "model/memory_report.h"
 #include "model/phen_db.h"
 #include "model/pop_haplo_db.h"
+#include "model/whole_counts.h"
 
 namespace {
 
@@ -55,34 +56,15 @@ TAllele* draw_allele(double u, double const* cum, int k, TPopHaploDB& table)
 
 int TPhenDB::whole_individuals(int i) const
 {
-    return std::max(static_cast<int>(phenotypes.data[i]->count + 0.0001), 0);
+    return whole_count(phenotypes.data[i]->count);
 }
 
-void TPhenDB::report_fractional_counts() const
-{
-    bool reported = false;
-    for (int i = 0; i < phenotypes.count; i++) {
-        TPhenotype const* p = phenotypes.data[i];
-        const int c = static_cast<int>(p->count + 0.0001);
-        if (std::fabs(p->count - c) <= 0.0001)
-            continue;
-        if (!reported)
-            E.error(ERROR, "TPhenDB::explode_base()", 120);
-        reported = true;
-        *_ZOS_ << "\tIndividual \"" << p->name << "\" has a count of " << p->count << ": " << c
-               << " individual(s) kept" << std::endl;
-    }
-}
-
-// Entries of integer count c become c entries of count 1: the originals keep
-// their places, the copies follow at the end in the order of their
-// originals. An entry standing for no whole individual (c below 1) is
-// removed, so that the entries match the sample's number of individuals.
-// A count that is not a whole number of individuals loses its fraction; that
-// changes the sample, so it is reported with the entries concerned.
+// Entries of count c become c entries of count 1: the originals keep their
+// places, the copies follow at the end in the order of their originals. An
+// entry standing for no individual (c is 0) is removed, so that the entries
+// match the sample's number of individuals.
 void TPhenDB::explode_base()
 {
-    report_fractional_counts();
     int m = phenotypes.count;
     std::vector<bool> drop(m, false);
     for (int i = 0; i < m; i++) {

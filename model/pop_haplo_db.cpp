@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/random.h"
+#include "model/whole_counts.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ void TPopHaploDB::explode_base()
     int n_start = haplotypes.count;
     for (int i = 0; i < n_start; i++) {
         TPopHaplotype* h = haplotypes.data[i];
-        int n = static_cast<int>(h->freq + 0.1);
+        int n = whole_count(h->freq);
         if (std::fabs(n - h->freq) > 0.0001)
             E.error(WARNING, "TPopHaploDB::explode_base()", 106);
         if (n > 1) {

@@ -31,6 +31,7 @@
 #include "project/profile_settings.h"
 
 class settings;
+class WholeCounts;
 
 // The definitions of a haplotype list by id (the first of each id), shared by
 // the readers of the blocks of one project so that each block does not index
@@ -410,8 +411,10 @@ private:
 
     void reset_scalars();
     void copy_polymorphism_flags(Population const& other);
-    int finish_block(int external, bool closed, double sum, double rel_sum, bool genotypic);
-    void check_block_sums(const char* where, double sum, double rel_sum, bool genotypic);
+    int finish_block(int external, bool closed, double sum, double rel_sum, bool genotypic,
+                     WholeCounts const& counts);
+    void check_block_sums(const char* where, double sum, double rel_sum, bool genotypic,
+                          WholeCounts const& counts);
 };
 
 // What the two per-individual builders of build_allele_vectors share.

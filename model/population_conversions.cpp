@@ -18,6 +18,7 @@
 
 #include "app/settings.h"
 #include "core/errors.h"
+#include "model/whole_counts.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ void Population::phen_to_gam(Haplo_DB* db, ProfileSettings*, settings*)
 
     for (int i = 0; i < list.count; ++i) {
         TPhenotype& individual = *list.data[i];
-        int c = static_cast<int>(individual.count);
+        int c = whole_count(individual.count);
         HaploDef* defs[2];
         for (int copy = 0; copy < 2; ++copy) {
             my_string text = individual.gene_copy[copy];
@@ -221,7 +222,7 @@ void Population::h_pop_db_to_gam(Haplo_DB* db, MY_TIArrayAsVector<PHaploDef>* ta
     // Every haplotype that would enter the list is checked first, so that a
     // missing allele leaves the list, the records and the sample unchanged.
     for (int i = 0; i < estimated.count; ++i) {
-        copies[i] = static_cast<int>(estimated.data[i]->freq * SampleSize + 0.5);
+        copies[i] = whole_count(estimated.data[i]->freq * SampleSize);
         if (copies[i] != 0 && has_null_allele(*estimated.data[i])) {
             E.error(ERROR, "Population::h_pop_db_to_gam()", 160);
             return;

@@ -6,7 +6,8 @@
 // copy 1, then gene copy 2 as the whole next line. Between records blanks,
 // line ends and '#' comments are skipped. An inline block ends at a '}' where
 // a record would begin; an external file ends at its end. With relative
-// frequencies (Frequency=REL) a count is the value times SampleSize, rounded.
+// frequencies (Frequency=REL) a count is the value times SampleSize. Every
+// count is taken to the nearest whole number (model/whole_counts.h).
 
 #include "model/population.h"
 
@@ -19,6 +20,7 @@
 #include "core/conversions.h"
 #include "core/errors.h"
 #include "core/public.h"
+#include "model/whole_counts.h"
 
 namespace {
 
@@ -107,20 +109,24 @@ struct BlockSums {
     double counts = 0;  // the counts of the records, as stored
     double rel = 0;     // the relative frequencies (Frequency=REL)
     int records = 0;
+    WholeCounts whole;
 };
 
-// The count of a value: the value itself (ABS), or the value times the
-// sample size, rounded (REL). False for a count that is not finite or does
-// not fit an int.
-bool count_of(double value, Population const& sample, BlockSums& sums, double& count)
+// The count of a record read from `text`: its value (ABS), or the value times
+// the sample size (REL), to the nearest whole number. False for a value that
+// is not finite, or does not fit an int; `value` is the value read.
+bool count_of(std::string const& text, std::string const& record, Population const& sample,
+              BlockSums& sums, double& value, double& count)
 {
-    if (sample.profile.Frequency == 1) {
+    value = my_atof(text.c_str());
+    bool relative = sample.profile.Frequency == 1;
+    if (relative)
         sums.rel += value;
-        count = std::trunc(value * sample.SampleSize + 0.5);
-    } else {
-        count = value;
-    }
-    return std::isfinite(count) && count <= INT_MAX;
+    double scale = relative ? sample.SampleSize : 1.0;
+    if (!(std::isfinite(value * scale) && value * scale < INT_MAX + 0.5))
+        return false;
+    count = sums.whole.take(text, value, scale, record);
+    return true;
 }
 
 // Reads the records of a block one by one, up to the '}' where a record would
@@ -223,10 +229,11 @@ private:
         HaploDef* definition = find_or_add(id);
 
         std::string token;
-        double count = 0;
+        double value = 0, count = 0;
         // The copies of a haplotype over all samples are kept in an int.
         if (!haplotype_count_token(ifs, token) ||
-            !count_of(my_atof(token.c_str()), sample, sums, count) ||
+            !count_of(token, "haplotype \"" + std::string(id.str) + "\"", sample, sums, value,
+                      count) ||
             count > INT_MAX - definition->count) {
             E.error(ERROR, GAMETIC, 144);
             return 0;
@@ -240,8 +247,7 @@ private:
             E.error(ERROR, GAMETIC, 100);
             return 0;
         }
-        // Records hold whole copies: the sample size counts what is stored.
-        int copies = static_cast<int>(count);
+        const int copies = static_cast<int>(count);  // whole already
         sums.counts += copies;
 
         bool has_text = c != '\n';
@@ -310,13 +316,14 @@ private:
         int after_id = next_on_line(ifs);
         if (after_id != '\n' && after_id != END)
             token = token_on_line(ifs);
-        double count = 0;
-        if (token.empty() || !count_of(my_atof(token.c_str()), sample, sums, count) ||
-            count <= 0) {
+        double value = 0, count = 0;
+        if (token.empty()
+            || !count_of(token, "individual \"" + id + "\"", sample, sums, value, count)
+            || value <= 0) {
             E.error(ERROR, GENOTYPIC, 149);
             return 0;
         }
-        sums.counts += static_cast<int>(count);
+        sums.counts += count;
         std::string copy1, copy2;
         int c = next_on_line(ifs);
         if (c == '\n' || c == END || !std::getline(ifs, copy1) || !std::getline(ifs, copy2)) {
@@ -341,7 +348,7 @@ int Population::read_gametic_data(std::istream& ifs, Haplo_DB& haplotype_list, i
     GameticBlock block(*this, haplotype_list, ifs, ids ? *ids : own);
     if (!block.read(external))
         return 0;
-    check_block_sums(GAMETIC, block.sums.counts, block.sums.rel, false);
+    check_block_sums(GAMETIC, block.sums.counts, block.sums.rel, false, block.sums.whole);
     num_haplotypes = block.sums.records;
     return 1;
 }
@@ -351,7 +358,7 @@ int Population::read_genotypic_data(std::istream& ifs, int external)
     GenotypicBlock block(*this, ifs);
     if (!block.read(external))
         return 0;
-    check_block_sums(GENOTYPIC, block.sums.counts, block.sums.rel, true);
+    check_block_sums(GENOTYPIC, block.sums.counts, block.sums.rel, true, block.sums.whole);
     num_haplotypes = block.sums.records;
     return 1;
 }

@@ -7,7 +7,8 @@
 // gene copy 2. '#' starts a comment, '}' closes the block, and a line naming
 // the next sample or section before the closing brace is an error. With
 // relative frequencies (Frequency=REL) a count is the frequency times the
-// SampleSize given by the caller, rounded.
+// SampleSize given by the caller. Every count is taken to the nearest whole
+// number (model/whole_counts.h).
 
 #include "model/population.h"
 
@@ -22,6 +23,7 @@
 
 #include "core/errors.h"
 #include "core/keyword_line.h"
+#include "model/whole_counts.h"
 
 namespace {
 
@@ -184,6 +186,7 @@ class BlockReader {
 public:
     double sum = 0;      // of the counts
     double rel_sum = 0;  // of the relative frequencies (Frequency=REL)
+    WholeCounts counts;
 
     BlockReader(Population& sample, BlockLines& lines, const char* where)
         : sample(sample), lines(lines), where(where)
@@ -200,23 +203,25 @@ protected:
 
     enum CountRead { COUNT_READ, NO_NUMBER, PAST_INT_RANGE };
 
-    // The count of a frequency token converted as a whole: the frequency
-    // itself (absolute counts) or the rounded frequency times SampleSize
-    // (relative frequencies). Trailing text, negative, infinite or undefined
-    // values are no number; a count that does not fit an int is refused too.
-    CountRead count_of(std::string const& token, double& count)
+    // The whole count of a frequency token converted as a whole: the
+    // frequency itself (absolute counts) or the frequency times SampleSize
+    // (relative frequencies), to the nearest whole number. Trailing text,
+    // negative, infinite or undefined values are no number; a count that does
+    // not fit an int is refused too. `record` names the line's entry.
+    CountRead count_of(std::string const& token, std::string const& record, double& count)
     {
         char* stop = nullptr;
         double f = std::strtod(token.c_str(), &stop);
         if (token.empty() || *stop != '\0' || !std::isfinite(f) || f < 0)
             return NO_NUMBER;
-        if (sample.profile.Frequency == 1) {
+        bool relative = sample.profile.Frequency == 1;
+        if (relative)
             rel_sum += f;
-            count = std::trunc(f * sample.SampleSize + 0.5);
-        } else {
-            count = f;
-        }
-        return count <= INT_MAX ? COUNT_READ : PAST_INT_RANGE;
+        double scale = relative ? sample.SampleSize : 1.0;
+        if (!(f * scale < INT_MAX + 0.5))
+            return PAST_INT_RANGE;
+        count = counts.take(token, f, scale, record);
+        return COUNT_READ;
     }
 
     // A count, or the total over all samples that it adds to, that the
@@ -297,7 +302,7 @@ public:
             return 0;
         }
         double count = 0;
-        CountRead read = count_of(fields.frequency, count);
+        CountRead read = count_of(fields.frequency, "haplotype \"" + fields.id + "\"", count);
         if (read == NO_NUMBER) {
             *_ZOS_ << "\tProblem reading haplotype frequency (\"" << fields.frequency
                    << "\") on line " << line_number() << " . Aborting reading file" << std::endl;
@@ -309,9 +314,7 @@ public:
         // The copies of a haplotype over all samples are kept in an int.
         if (count > INT_MAX - definition->count)
             return refuse_count_past_int_range("haplotype", fields, true);
-        int stored = static_cast<int>(count);
-        if (stored != count)
-            warn_fractional_count(fields, stored);
+        const int stored = static_cast<int>(count);  // whole already
         sum += stored;
 
         if (ProfileSettings::DataType != FREQUENCY) {
@@ -351,16 +354,6 @@ private:
         by_id.emplace(id, definition);
         is_new = true;
         return definition;
-    }
-
-    // Records hold whole copies: a fractional absolute count is cut to its
-    // integer part, and the sample size counts what is stored.
-    void warn_fractional_count(DataLine const& fields, int stored)
-    {
-        E.error(WARNING, GAMETIC, 106);
-        *_ZOS_ << "\tHaplotype \"" << fields.id << "\" count (" << fields.frequency
-               << ") on line " << line_number() << " is not a whole number: " << stored
-               << " copies kept" << std::endl;
     }
 
     // The sample's records go when its data turn out unreadable. The
@@ -442,7 +435,7 @@ public:
             return 0;
         }
         double count = 0;
-        CountRead read = count_of(fields.frequency, count);
+        CountRead read = count_of(fields.frequency, "individual \"" + id + "\"", count);
         if (read == PAST_INT_RANGE)
             return refuse_count_past_int_range("genotype", fields, false);
         if (read == NO_NUMBER) {
@@ -504,7 +497,7 @@ int Population::New_read_gametic_data(std::istream& in, Haplo_DB& haplotype_list
     HaplotypicReader reader(*this, lines, haplotype_list);
     if (!reader.read_lines([&] { return reader.read_line(); }))
         return 0;
-    return finish_block(external, lines.closed, reader.sum, reader.rel_sum, false);
+    return finish_block(external, lines.closed, reader.sum, reader.rel_sum, false, reader.counts);
 }
 
 int Population::New_read_genotypic_data(std::istream& in, int external, int& line_number,
@@ -515,12 +508,12 @@ int Population::New_read_genotypic_data(std::istream& in, int external, int& lin
     GenotypicReader reader(*this, lines);
     if (!reader.read_lines([&] { return reader.read_individual(); }))
         return 0;
-    return finish_block(external, lines.closed, reader.sum, reader.rel_sum, true);
+    return finish_block(external, lines.closed, reader.sum, reader.rel_sum, true, reader.counts);
 }
 
 // The closing brace of an inline block, then the checks of its counts.
 int Population::finish_block(int external, bool closed, double sum, double rel_sum,
-                             bool genotypic)
+                             bool genotypic, WholeCounts const& counts)
 {
     const char* where = genotypic ? GENOTYPIC : GAMETIC;
     if (!external && !closed) {
@@ -529,14 +522,17 @@ int Population::finish_block(int external, bool closed, double sum, double rel_s
         E.error(ERROR, where, 194);
         return 0;
     }
-    check_block_sums(where, sum, rel_sum, genotypic);
+    check_block_sums(where, sum, rel_sum, genotypic, counts);
     return 1;
 }
 
-// The counts of a block against SampleSize (absolute counts) or the relative
-// frequencies against 1, then the sample size in gene copies.
-void Population::check_block_sums(const char* where, double sum, double rel_sum, bool genotypic)
+// The counts of a block that were not whole, the counts against SampleSize
+// (absolute counts) or the relative frequencies against 1, then the sample
+// size in gene copies.
+void Population::check_block_sums(const char* where, double sum, double rel_sum, bool genotypic,
+                                  WholeCounts const& counts)
 {
+    counts.report(where, name.str, genotypic);
     bool relative = profile.Frequency == 1;
     if (!relative && sum != SampleSize) {
         std::string text = std::string(where) + " (SampleSize=" +

@@ -17,6 +17,7 @@
 #include "core/file_helpers.h"
 #include "core/output_file.h"
 #include "model/memory_report.h"
+#include "model/whole_counts.h"
 #include "project/project_file_lines.h"
 #include "project/samples.h"
 
@@ -148,7 +149,7 @@ int individuals_of(Population const& p)
     double total = 0;
     for (int i = 0; i < p.individuals.phenotypes.count; ++i)
         total += p.individuals.phenotypes.data[i]->count;
-    return static_cast<int>(total + 0.5);
+    return whole_count(total);
 }
 
 

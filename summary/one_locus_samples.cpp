@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "model/allele.h"
+#include "model/whole_counts.h"
 #include "project/samples.h"
 #include "project/structure.h"
 
@@ -33,9 +34,7 @@ public:
         MY_TIArrayAsVector<TPhenotype> const& individuals = source.individuals.phenotypes;
         for (int i = 0; i < individuals.count; ++i) {
             TPhenotype const& person = *individuals.data[i];
-            if (!(person.count > 0))
-                continue;
-            int repeats = static_cast<int>(std::ceil(person.count));
+            int repeats = whole_count(person.count);
             for (int r = 0; r < repeats; ++r) {
                 TAllele* a[2] = {allele_at(person.pseudo_hapl[0]), allele_at(person.pseudo_hapl[1])};
                 if (a[0] == nullptr || a[1] == nullptr)

@@ -36,6 +36,7 @@
 #include "core/output_file.h"
 #include "core/table_budget.h"
 #include "model/allele_db.h"
+#include "model/whole_counts.h"
 #include "project/samples.h"
 #include "summary/sfs_coord.h"
 #include "summary/summary_exports.h"
@@ -280,7 +281,7 @@ void SpectrumExport::classify_site(int s, TLocus& pooled)
         TAllele const* allele = project_locus->alleles.data[a];
         double c = 0.0;
         for (int p = 0; p < K_; ++p)
-            c += std::floor(frequency_in(allele, p) * size_[p] + 0.5);
+            c += whole_count(frequency_in(allele, p) * size_[p]);
         if (c != 0.0 && !is_missing_name(allele->name, samples_.MissingData)
             && (minor < 0 || c < minor_count)) {
             minor = a;
@@ -295,7 +296,7 @@ void SpectrumExport::classify_site(int s, TLocus& pooled)
         zero = ancestral >= 0 ? project_locus->alleles.data[ancestral] : nullptr;
     }
     for (int p = 0; p < K_; ++p) {
-        int d = static_cast<int>(std::floor((1.0 - frequency_in(zero, p)) * n_[p] + 0.5));
+        int d = whole_count((1.0 - frequency_in(zero, p)) * n_[p]);
         sites_.derived[static_cast<std::size_t>(s) * K_ + p] = std::min(std::max(d, 0), n_[p]);
     }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "project/project.h"
+#include "model/whole_counts.h"
 #include "translator/imp_exp.h"
 
 namespace {
@@ -75,7 +76,7 @@ private:
         }
     }
 
-    // An individual of count c is written trunc(c + 0.1) times.
+    // An individual is written once for each of its copies.
     void write_individuals(Population& sample)
     {
         MY_TIArrayAsVector<TPhenotype>& individuals = sample.individuals.phenotypes;
@@ -86,7 +87,7 @@ private:
             for (int l = 0; l < loci; ++l)
                 record += ' ' + fitted(name_of(individual.allele_at(0, l)), width)
                           + fitted(name_of(individual.allele_at(1, l)), width);
-            int copies = static_cast<int>(individual.count + 0.1);
+            int copies = whole_count(individual.count);
             for (int c = 0; c < copies; ++c)
                 out << record << '\n';
         }

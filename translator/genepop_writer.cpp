@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "project/project.h"
+#include "model/whole_counts.h"
 #include "translator/imp_exp.h"
 
 namespace {
@@ -86,7 +87,7 @@ private:
             MY_TIArrayAsVector<TPhenotype>& individuals = sample.individuals.phenotypes;
             for (int i = 0; i < individuals.count; ++i) {
                 TPhenotype const& individual = *individuals.data[i];
-                int copies = static_cast<int>(individual.count + 0.1);
+                int copies = whole_count(individual.count);
                 if (copies < 1)
                     continue;
                 codes.assign(2 * loci, 0);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "model/whole_counts.h"
 #include "translator/imp_exp.h"
 
 int SequenceLabels::next_copy(my_string const& name)
@@ -68,7 +69,7 @@ std::string distance_file_name(std::string const& file, const char* extension)
 
 int individual_copies(TPhenotype const& individual)
 {
-    return static_cast<int>(individual.count + 0.1);
+    return whole_count(individual.count);
 }
 
 long long count_sequences(Project& project)

@@ -60,8 +60,8 @@ std::string mega_distance_file_name(std::string const& mega_file);
 // after the path of `file` without its extension.
 std::string distance_file_name(std::string const& file, const char* extension);
 
-// The number of copies an individual stands for: its count, which may be
-// fractional, taken to the integer below count + 0.1.
+// The number of copies an individual stands for: its count as whole_count
+// takes it.
 int individual_copies(TPhenotype const& individual);
 
 // The notes on a project that had several samples, or genotypic data, whose

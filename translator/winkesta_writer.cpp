@@ -27,6 +27,7 @@
 #include "core/errors.h"
 #include "core/output_file.h"
 #include "project/project.h"
+#include "model/whole_counts.h"
 #include "translator/imp_exp.h"
 #include "translator/sequence_export.h"
 
@@ -132,7 +133,7 @@ int imp_exp::write_win_kesta()
         OutputFile file(name);
         if (!file.is_open())
             return unable_to_create(name);
-        file << static_cast<int>(sample.SampleSize + 0.1) << ' ' << sample.name << '\n';
+        file << whole_count(sample.SampleSize) << ' ' << sample.name << '\n';
         for (int h = 0; h < sample.haplotypes.count; ++h) {
             PHaploDef const& entry = *sample.haplotypes.data[h];
             if (entry.haplotype != nullptr)

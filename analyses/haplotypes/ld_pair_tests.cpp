@@ -96,7 +96,6 @@ double Population::calc_link_dis_prob(int* loci, TPhenDB const& sample_individua
     // The permutations shuffle the gene copies of the individuals, laid out
     // one by one from the table's counts.
     T.create_temp_PhenDB(loci, sample_individuals);
-    T.report_fractional_counts();
     TwoLocusEM em;
     try {
         if (!em.load(T)) {

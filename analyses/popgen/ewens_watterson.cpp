@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "core/random.h"
 #include "core/xml.h"
+#include "model/whole_counts.h"
 
 namespace {
 
@@ -294,7 +295,7 @@ void print_obs_hapl_freq(std::ostream& out, HaplotypeClasses const& classes, int
     out << std::fixed << std::showpoint;
     for (int i = 0; i < classes.count; ++i) {
         const double f = classes.data[i]->Freq;
-        const double absolute = f < 1.0 ? static_cast<int>(f * n + 0.5) : f;
+        const double absolute = f < 1.0 ? whole_count(f * n) : f;
         const double relative = absolute / n;
         rel_total += relative;
         abs_total += absolute;

@@ -237,12 +237,12 @@ TEST_F(LDTest, TwoLocusEMMatchesTheKernel)
 
 // Individuals given with counts are laid out as the table of one entry per
 // individual lays them out, so that every permutation draws the same sample
-// and gives the same likelihood; an entry of less than one individual
+// and gives the same likelihood; an entry of less than half an individual
 // stands for none.
 TEST_F(LDTest, TwoLocusEMFromCountsDrawsTheSamplesOfTheExplodedTable)
 {
     add("AC", "BD", 3);
-    add("AD", "BC", 0.5);
+    add("AD", "BC", 0.4);
     add("EC", "AC");
     add("BE", "AD", 2);
     add("AC", "AC", 4);

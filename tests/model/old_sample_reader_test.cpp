@@ -203,6 +203,29 @@ TEST_F(OldSampleReader, GenotypicBlockCountsGeneCopies)
     EXPECT_THAT(reports(), IsEmpty());
 }
 
+TEST_F(OldSampleReader, CountsThatAreNotWholeAreRoundedWithOneWarningPerSample)
+{
+    profile.GenotypicData = 1;
+    Population p = sample(3);
+    ASSERT_EQ(read_genotypic(p, "ind1 2.95 12\n11\nind2 0.4 12\n12\n}", 0), 1);
+    ASSERT_EQ(p.individuals.phenotypes.count, 2);
+    EXPECT_EQ(p.individuals.phenotypes[0]->count, 3);
+    EXPECT_EQ(p.individuals.phenotypes[1]->count, 0);
+    EXPECT_EQ(p.SampleSize, 6);
+    std::string log = take_log();
+    EXPECT_THAT(reports_of(log), ElementsAre("WARNING|" + GENOTYPIC + "|227"));
+    EXPECT_THAT(log, ::testing::HasSubstr("\tSample \"pop\": the count 2.95 of individual "
+                                          "\"ind1\" is not a whole number: 3 individuals kept "
+                                          "(1 more count(s)"));
+
+    profile.GenotypicData = 0;
+    Population h = sample(3);
+    std::string rest;
+    ASSERT_EQ(read_gametic(h, "h1 2.6 ACGT\n}", 0, &rest), 1);
+    EXPECT_EQ(record_ids(h), std::vector<std::string>{"h1:3"});
+    EXPECT_THAT(reports(), ElementsAre("WARNING|" + GAMETIC + "|227"));
+}
+
 TEST_F(OldSampleReader, GenotypicRecordFailures)
 {
     profile.GenotypicData = 1;

@@ -230,20 +230,19 @@ TEST_F(PhenDBTest, ExplodingGivesOneEntryPerIndividual)
     EXPECT_EQ(reports("number of phenotypes changed"), 0);
 }
 
-TEST_F(PhenDBTest, ExplodingReportsCountsThatAreNotWholeIndividuals)
+TEST_F(PhenDBTest, ExplodingTakesEachCountToItsNearestWholeNumber)
 {
-    add("C", "C", 0.5, "half");          // dropped
-    add("A", "B", 2.5, "two and half");  // two individuals
-    add("B", "B", 1.99995, "two");       // within the tolerance of 2
+    // The readers make every count whole; a count that is not whole still
+    // gives the individuals that every other step takes from it.
+    add("C", "C", 0.4, "none");          // dropped
+    add("A", "B", 2.5, "two and half");  // three individuals
+    add("B", "B", 1.99995, "two");
     sample.explode_base();
-    ASSERT_EQ(sample.phenotypes.count, 4);
-    EXPECT_STREQ(at(0).name.str, "two and half");
-    EXPECT_STREQ(at(1).name.str, "two");
-    EXPECT_EQ(reports("\"TPhenDB::explode_base()\" : number of phenotypes changed after DB "
-                      "expansion\n\tIndividual \"half\" has a count of 0.5: 0 individual(s) kept\n"
-                      "\tIndividual \"two and half\" has a count of 2.5: 2 individual(s) kept\n"),
-              1);
-    EXPECT_EQ(reports("number of phenotypes changed"), 1);
+    const char* names[] = {"two and half", "two", "two and half", "two and half", "two"};
+    ASSERT_EQ(sample.phenotypes.count, 5);
+    for (int i = 0; i < 5; i++)
+        EXPECT_STREQ(at(i).name.str, names[i]);
+    EXPECT_EQ(log_text(), "");
 }
 
 TEST_F(PhenDBTest, PermutingKeepsTheAllelesOfTheLocus)

@@ -262,7 +262,7 @@ TEST_F(PopHaploDbTest, ExplodeBaseTurnsCountsIntoSingleCopies)
     TPopHaploDB half;
     add(half, {"A", "B"}, 2.5);
     half.explode_base();
-    EXPECT_EQ(listing(half), "A B = 1; A B = 1; ");
+    EXPECT_EQ(listing(half), "A B = 1; A B = 1; A B = 1; ");  // the nearest whole number
     EXPECT_EQ(log_count("\"TPopHaploDB::explode_base()\" : haplotype frequencies are not absolute "
                         "frequencies"),
               1);

@@ -121,7 +121,7 @@ TEST_F(SampleConversionsTest, PhenToGamFindsDefinitionsAndNamesNewOnesFreshly)
     add_definition("h8", "AC");
     Population p;
     add_individual(p, "GG", "CA", 1);
-    add_individual(p, "TA", "GG", 0.9);  // count 0: found or made, but counts nothing
+    add_individual(p, "TA", "GG", 0.4);  // no whole individual: found or made, counts nothing
 
     p.phen_to_gam(&db, &p.profile, &s);
 

@@ -138,11 +138,15 @@ TEST_F(SampleDataTest, AbsoluteCountsSetTheSampleSizeAndWarnWhenTheyDiffer)
 TEST_F(SampleDataTest, RelativeFrequenciesAreScaledBySampleSize)
 {
     pop.profile.Frequency = 1;
+    // A quarter and three quarters of 10 copies are not whole: each is taken
+    // to its nearest whole number.
     ReadResult r = read("h1 0.25 ACGT\nh2 0.75 ACGA\n}\n");
     EXPECT_EQ(r.ok, 1);
     EXPECT_EQ(records(pop), (std::vector<std::string>{"h1:3", "h2:8"}));
     EXPECT_EQ(pop.SampleSize, 11);
-    EXPECT_EQ(r.log, "");
+    EXPECT_THAT(r.log, HasSubstr("the count 2.5 of haplotype \"h1\" is not a whole number: 3 gene "
+                                 "copies kept (1 more"));
+    E.error(WARNING, "reset", -1);
 
     restart();
     r = read("h1 0.2 ACGT\nh2 0.7 ACGA\n}\n");
@@ -347,16 +351,62 @@ TEST_F(SampleDataTest, CommentsAndBracesCutTheLine)
     }
 }
 
-TEST_F(SampleDataTest, FractionalAbsoluteCountsAreCutWithAWarning)
+TEST_F(SampleDataTest, CountsAreTakenToTheNearestWholeNumberWithOneWarningPerSample)
 {
-    ReadResult r = read("h1 2.5 ACGT\nh2 0.5 ACGA\nh3 7 AAAA\n}\n");
-    EXPECT_EQ(r.ok, 1);
-    EXPECT_EQ(records(pop), (std::vector<std::string>{"h1:2", "h3:7"}));
-    EXPECT_EQ(pop.SampleSize, 9);  // what the records hold
-    EXPECT_THAT(r.log, HasSubstr("haplotype frequencies are not absolute frequencies\n"
-                                 "\tHaplotype \"h1\" count (2.5) on line 11 is not a whole number: "
-                                 "2 copies kept\n"));
-    EXPECT_THAT(r.log, HasSubstr("\"h2\" count (0.5) on line 12"));
+    struct Case {
+        const char* block;
+        bool genotypic;
+        int frequency;  // 0 ABS, 1 REL
+        double given_size;
+        std::vector<double> counts;  // of the records or individuals, in order
+        double sample_size;          // in gene copies, after the block
+        std::string detail;          // the line under the WARNING; empty: no WARNING
+    };
+    const std::string gametic = "\"Population::New_read_gametic_data()\" : ";
+    const std::string genotypic = "\"Population::New_read_genotypic_data()\" : ";
+    const Case cases[] = {
+        {"h1 2.5 ACGT\nh2 0.4 ACGA\nh3 7 AAAA\n}\n", false, 0, 10, {3, 7}, 10,
+         gametic + "count that is not a whole number taken to the nearest whole number\n"
+                   "\tSample \"pop\": the count 2.5 of haplotype \"h1\" is not a whole number: 3 "
+                   "gene copies kept (1 more count(s) of the sample taken to the nearest whole "
+                   "number)\n"},
+        {"ind1 2.95 AC\nGT\nind2 5 AA\nAA\n}\n", true, 0, 8, {3, 5}, 16,
+         genotypic + "count that is not a whole number taken to the nearest whole number\n"
+                     "\tSample \"pop\": the count 2.95 of individual \"ind1\" is not a whole "
+                     "number: 3 individuals kept\n"},
+        // Whole as written: no WARNING.
+        {"h1 3.000 ACGT\nh2 7 ACGA\n}\n", false, 0, 10, {3, 7}, 10, ""},
+        // Frequencies times the sample size, whole up to the digits written.
+        {"h1 0.3 ACGT\nh2 0.7 ACGA\n}\n", false, 1, 10, {3, 7}, 10, ""},
+        {"ind1 0.333 AC\nGT\nind2 0.667 AA\nAA\n}\n", true, 1, 3, {1, 2}, 6, ""},
+        {"h1 0.15 ACGT\nh2 0.85 ACGA\n}\n", false, 1, 10, {2, 9}, 11,
+         gametic + "count that is not a whole number taken to the nearest whole number\n"
+                   "\tSample \"pop\": the count 1.5 of haplotype \"h1\" is not a whole number: 2 "
+                   "gene copies kept (1 more count(s) of the sample taken to the nearest whole "
+                   "number)\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.block);
+        restart(c.given_size);
+        pop.profile.Frequency = c.frequency;
+        ReadResult r = read(c.block, c.genotypic);
+        EXPECT_EQ(r.ok, 1);
+        std::vector<double> counts;
+        for (int i = 0; i < pop.haplotypes.count; i++)
+            counts.push_back(pop.haplotypes[i]->count);
+        for (int i = 0; i < pop.individuals.phenotypes.count; i++)
+            counts.push_back(pop.individuals.phenotypes[i]->count);
+        EXPECT_EQ(counts, c.counts);
+        EXPECT_EQ(pop.SampleSize, c.sample_size);
+        if (c.detail.empty())
+            EXPECT_THAT(r.log, Not(HasSubstr("not a whole number")));
+        else
+            EXPECT_THAT(r.log, HasSubstr("#[WARNING # 1] from function " + c.detail));
+        EXPECT_EQ(count_of(r.log, "not a whole number taken"), c.detail.empty() ? 0 : 1);
+        EXPECT_THAT(r.log, Not(HasSubstr("SampleSize=")));  // the whole counts add up
+        E.error(WARNING, "reset", -1);
+    }
+    pop.profile.Frequency = 0;
 }
 
 TEST_F(SampleDataTest, AnExternalBlockEndsWithItsFile)

@@ -49,7 +49,7 @@ TEST_F(BiosysTest, NamesAreCutToTheirColumnsAndCountsGiveLines)
     std::string written = export_text(
         FORMAT_BIOSYS,
         project_text("", {{"sample_of_the_north_coast",
-                           {"individual1 2 a b / a a", "i2 0.85 a a / b b", "i3 1.95 b b / b b"}}}));
+                           {"individual1 2 a b / a a", "i2 0.45 a a / b b", "i3 1.95 b b / b b"}}}));
     EXPECT_THAT(written, HasSubstr("\n0   sample_of_the_no\n"
                                    "individ    aa ba\n"
                                    "individ    aa ba\n"

@@ -26,7 +26,7 @@ TEST_F(TranslatorTest, GenotypesAreWrittenOncePerIndividualWithCodesFromOne)
                           "  SampleData={\n"
                           "    i1 2 a b\n"
                           "         b ?\n"
-                          "    i2 0.5 c c\n"
+                          "    i2 0.4 c c\n"
                           "           c c\n"
                           "  }\n"
                           "  SampleName=\"s2\"  SampleSize=2\n"

@@ -481,7 +481,7 @@ TEST_F(MegaTest, MegaWriterListsEveryCopyAndPutsTheDistancesInAFileOfTheirOwn)
 TEST_F(MegaTest, MegaWriterGivesTwoTaxaPerCopyOfAnIndividual)
 {
     std::string samples =
-        sample_block("s1", "    ind 1.95 ACGT\n             ACGA\n    two 0.85 AAAA\n             CCCC\n")
+        sample_block("s1", "    ind 1.95 ACGT\n             ACGA\n    two 0.45 AAAA\n             CCCC\n")
         + sample_block("s2", "    ind 1 TTTT\n          GGGG\n");
     // The notes are no Mega statements: they go to the console, not the file.
     ::testing::internal::CaptureStdout();

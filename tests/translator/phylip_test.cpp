@@ -496,7 +496,7 @@ TEST_F(PhylipNotesTest, IndividualsGiveTwoSequencesEach)
         "  DataType=DNA  LocusSeparator=NONE\n[Data]\n[[Samples]]\n"
         "  SampleName=\"s1\"  SampleSize=2\n  SampleData={\n    Ind1 1 ACGT\n           ACGA\n  }\n"
         "  SampleName=\"s2\"  SampleSize=4\n  SampleData={\n    Ind1 1.95 ACCT\n           ACGT\n"
-        "    Ind2 0.85 AAAA\n           CCCC\n  }\n";
+        "    Ind2 0.45 AAAA\n           CCCC\n  }\n";
     EXPECT_EQ(export_with_notes(project_text),
               "6     4\n"
               "Ind100    ACGT\n"

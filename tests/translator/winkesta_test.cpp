@@ -290,7 +290,7 @@ TEST_F(WinKestaTest, WriterMakesPopulationAndDistanceFilesAndTheList)
 {
     ASSERT_TRUE(open_project(FREQUENCY_PROJECT));
     project.samples->Populations.data[0]->SampleSize = 24.9;
-    project.samples->Populations.data[1]->SampleSize = 24.85;
+    project.samples->Populations.data[1]->SampleSize = 24.45;
     translator.output_name = "kesta.lst";
     EXPECT_EQ(write_alone(&imp_exp::write_win_kesta),
               "2 Kesta\n"
