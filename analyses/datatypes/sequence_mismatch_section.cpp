@@ -69,7 +69,7 @@ void sequence_mismatch_blocks(PopGenetics& p, DriverCall& call, std::string cons
         }
     if (std::ostream* b = mismatch_stream(ofs_mismatch_sp4))
         *b << "\n";
-    for (std::ofstream* stream : {ofs_mismatch, ofs_mismatch_sp3})
+    for (std::ostream* stream : {ofs_mismatch, ofs_mismatch_sp3})
         if (std::ostream* b = mismatch_stream(stream))
             *b << p.MismatchObsMean << "\t" << p.MismatchObsVar << "\t";
 
