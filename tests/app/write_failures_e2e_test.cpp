@@ -28,8 +28,13 @@ protected:
     void SetUp() override
     {
         DrovexecTest::SetUp();
-        for (const char* name : {"example.drp", "example.drs"})
-            fs::copy_file(kSource / "examples" / name, work / name);
+        fs::copy_file(kSource / "examples" / "example.drp", work / "example.drp");
+        // The example's settings with the linkage test (16) on, so that the
+        // run writes ld_dis.xl as well.
+        std::string drs = read_text(kSource / "examples" / "example.drs");
+        const std::string task = "TaskNumber=16847";
+        ASSERT_NE(drs.find(task), std::string::npos);
+        write("example.drs", drs.replace(drs.find(task), task.size(), "TaskNumber=16863"));
     }
 
     // A run list of example.drp and `second`, both with example.drs.
