@@ -474,20 +474,21 @@ Outcome walk_projects(RunListReader& list, my_string const& mode)
             outcome = E.log_open ? process_project(list, mode)
                                  : skip_project(list, "log file", log_path);
         }
-        note_outcome(outcome, E.reported(WARNING) - warnings_before,
-                     made > 0 && E.log_open ? log_path : my_string());
+        const int warnings = E.reported(WARNING) - warnings_before;
+        const bool logged = made > 0 && E.log_open;
         if (outcome == STOPPED) {
+            note_outcome(outcome, warnings, logged ? log_path : my_string());
             E.CloseLog_file();
             return STOPPED;
         }
-        if (outcome == FAILED)
-            walk = FAILED;
-
         // The log fails only when its buffer is written, at the latest here.
         if (made > 0)
             E.CloseLog_file();
-        if (report_write_failures(proj_file.str))
+        if (report_write_failures(proj_file.str, &PPP->failure_reason))
+            outcome = FAILED;
+        if (outcome == FAILED)
             walk = FAILED;
+        note_outcome(outcome, warnings, logged ? log_path : my_string());
         got = list.next(proj_file);
         ++settings::num_proj_done;
         if (PPP->run_settings.stop_requested)

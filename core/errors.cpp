@@ -146,9 +146,11 @@ void Errors::CloseLog_file()
         log_stream->close();
 }
 
-bool report_write_failures(const char* project)
+bool report_write_failures(const char* project, std::string* first)
 {
     std::vector<WriteFailure> failures = take_write_failures();
+    if (first != nullptr && first->empty() && !failures.empty())
+        *first = write_failure_text(failures.front());
     for (WriteFailure const& failure : failures) {
         std::string text = write_failure_text(failure);
         std::cerr << "drovexec: " << text;

@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/my_string.h"
@@ -64,7 +65,8 @@ extern std::ostream* _ZOS_;
 // Reports the write failures noted since the last call (core/output_file.h):
 // each on standard error, with `project` (the project that counts as not run)
 // when given, and in the log while the log is open and is not the file that
-// failed. True when there was one.
-bool report_write_failures(const char* project);
+// failed. True when there was one; `first`, when given and still empty, then
+// receives the text of the first, for the run list's closing line.
+bool report_write_failures(const char* project, std::string* first = nullptr);
 
 #endif

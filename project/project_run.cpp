@@ -400,7 +400,7 @@ bool AnalysisRun::files_written()
     flush_batch_rows();
     if (E.log_stream != nullptr)
         E.log_stream->flush();
-    return !report_write_failures(proj_file.str);
+    return !report_write_failures(proj_file.str, &p_.failure_reason);
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ TEST_F(WriteFailureE2E, FileThatCannotBeWrittenFailsItsProject)
         EXPECT_EQ(run(""), 1);
         EXPECT_THAT(err, HasSubstr(std::string("drovexec: cannot write ") + c.file
                                    + ": No space left on device (example.drp counts as not run)"));
+        EXPECT_THAT(out, HasSubstr(std::string("example.drp: not run: cannot write ") + c.file
+                                   + ": No space left on device"));
         std::string second_log = read_text(work / "second.res" / "Drovalen_log.txt");
         if (c.second_runs) {
             EXPECT_THAT(err, Not(HasSubstr("second.drp counts as not run")));
