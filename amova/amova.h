@@ -75,13 +75,13 @@ public:
     DistMat* distMat;  // squared distances between haplotypes, row = matrix index
     // The square copy of distMat that the permutation tests read, made by
     // the first test (of a design or of the pairwise comparisons) and kept
-    // until clean.
+    // until clean; never made without a matrix (alleleSums).
     SquareDistances squareDist;
     Haplo_DB* haploDB;
     TAlleleDB* alleleDB;
     // The sums of distMat from allele counts when no matrix was made (its
-    // rows unallocated), else null: the observed sums are then taken from
-    // the samples' allele counts. Not owned.
+    // rows unallocated), else null: the observed and the permuted sums are
+    // then taken from the samples' allele counts. Not owned.
     LocusCountSums const* alleleSums;
     Mantel* mantel;
 
@@ -160,6 +160,9 @@ public:
     void compute_population_SSDWP(Population& p);
     // The distance between two rows of distMat.
     double distance(int a, int b) const;
+    // The sum of the distances within the consecutive pairs of the index
+    // vector: its gene copies as it pairs them into individuals.
+    double copy_pairs_sum() const;
     // The SSD within populations (ssdWP, from their current within sums),
     // among populations within groups (ssdAP) and among groups (ssdAG) of the
     // partition groupPops. compute_SSDG_SSDAG first rebuilds groupPairSSD,

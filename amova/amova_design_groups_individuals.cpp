@@ -21,7 +21,6 @@
 #include "app/glbobj.h"
 #include "app/settings.h"
 #include "core/errors.h"
-#include "model/dist_mat.h"
 #include "model/population.h"
 #include "project/structure.h"
 
@@ -117,15 +116,11 @@ int Amova::AMOVA_G_P_I()
 
     // Test 1: gene copies across all populations; only the pairing into
     // individuals matters, so the populations' counts are not rebuilt.
-    const size_t copies = N > 0 ? static_cast<size_t>(N) : 0;
     const AmovaPermutationTests::Test vd = {
         3, Vd, true, "Vd and FIT : P(rand. value &lt; obs. value)  = ", &results->p_fit};
     bool done = tests.run(vd, [&]() {
         PHAPAG();
-        double Xd = 0;
-        for (size_t k = 0; k + 1 < copies; k += 2)
-            Xd += (*distMat)(haploIndexVector[k], haploIndexVector[k + 1]);
-        return 0.5 * Xd / dfD;
+        return 0.5 * copy_pairs_sum() / dfD;
     });
     if (!done)
         return 0;

@@ -20,7 +20,6 @@
 #include "app/glbobj.h"
 #include "app/settings.h"
 #include "core/errors.h"
-#include "model/dist_mat.h"
 #include "model/population.h"
 #include "project/structure.h"
 
@@ -172,13 +171,9 @@ int Amova::AMOVA_1G_P_I()
     load_HaplotypeIndexVector();
     const AmovaPermutationTests::Test vc = {
         2, Vc, true, "Vc and FIT : P(rand. value &lt; obs. value)  = ", &results->p_fit};
-    const size_t copies = N > 0 ? static_cast<size_t>(N) : 0;
     done = tests.run(vc, [&]() {
         PHAPWG();
-        double Xc = 0;
-        for (size_t k = 0; k + 1 < copies; k += 2)
-            Xc += (*distMat)(haploIndexVector[k], haploIndexVector[k + 1]);
-        return 0.5 * Xc / dfC;
+        return 0.5 * copy_pairs_sum() / dfC;
     });
     if (!done)
         return 0;

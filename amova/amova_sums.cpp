@@ -165,9 +165,7 @@ void Amova::compute_population_SSDWP(Population& p)
         p.ComputeSSDWP(*distMat, &squareDist);
         return;
     }
-    LocusCountSums::Tally tally;
-    alleleSums->tally(p.presentHaplos, p.permCounts, p.numPresentHaplos, tally);
-    p.set_within_sum(alleleSums->within_sum(tally));
+    p.set_within_sum(alleleSums->within_sum(p.presentHaplos, p.numPresentHaplos, p.permCounts));
 }
 
 double Amova::distance(int a, int b) const
@@ -182,6 +180,14 @@ void Amova::compute_total_SSD()
         for (int j = i; j < popPairSSD.n; ++j)
             sum += popPairSSD(i, j);
     totalPairSSD = sum;
+}
+
+double Amova::copy_pairs_sum() const
+{
+    double sum = 0;
+    for (size_t k = 0; k + 1 < haploIndexVector.size(); k += 2)
+        sum += distance(haploIndexVector[k], haploIndexVector[k + 1]);
+    return sum;
 }
 
 // Individuals are consecutive pairs of the index vector; each population's
@@ -277,6 +283,6 @@ double Amova::permuted_within_sum()
 {
     distribute_HaplotypeIndexVector();
     for (Population* p : popTable)
-        p->ComputeSSDWP(*distMat, &squareDist);
+        compute_population_SSDWP(*p);
     return within_populations_SSD();
 }

@@ -233,16 +233,15 @@ bool whole_counts(MY_TIArrayAsVector<PHaploDef> const& records)
 // Whether the AMOVA and the pairwise comparisons can take their sums from
 // allele counts, so that the matrix need not be made: microsatellite
 // distances computed from the data, whole counts of gene copies, and no
-// matrix printed, no network, no Mantel test and no permutation test of
-// the AMOVA designs, which read the matrix itself. The pair sums may take
-// every gene copy of the samples and of the structure together.
+// matrix printed, no network and no Mantel test, which read the matrix
+// itself. The pair sums may take every gene copy of the samples and of the
+// structure together.
 bool sums_from_allele_counts(Project const& p, double& copies)
 {
     settings const& s = p.run_settings;
     if (ProfileSettings::DataType != MICROSAT || !s.ComputeDistanceMatrixAMOVA
         || s.ComputeConventionalFST || s.PrintDistanceMatrix || s.PrintMinSpannNetworkGlob
-        || (s.TaskNumber & settings::MANTEL_TEST) || s.RecessiveAllelesEM
-        || ((s.TaskNumber & settings::AMOVA) && s.HaplAMOVA && s.NumPermutationsAMOVA > 0))
+        || (s.TaskNumber & settings::MANTEL_TEST) || s.RecessiveAllelesEM)
         return false;
     copies = 0;
     MY_TIArrayAsVector<Population> const& all = p.samples->Populations;

@@ -41,6 +41,12 @@ std::vector<HaploDef const*> row_definitions(DistMat const& d, Haplo_DB const& l
     return rows;
 }
 
+// The copies that a row of a sum stands for: its whole count, or one.
+long long copies_of_row(double const* count_of_row, int row)
+{
+    return count_of_row ? static_cast<long long>(count_of_row[row]) : 1;
+}
+
 // Sums stay exact below 2^53.
 const double exact_limit = 9007199254740992.0;
 
@@ -214,28 +220,31 @@ LocusCountSums::Method LocusCountSums::check_matrix(DistMat const& d, bool whole
     return different ? DIFFERENT_ALLELES : squared ? SQUARED_SIZES : NONE;
 }
 
-double LocusCountSums::within_sum(int const* ids, int n) const
+double LocusCountSums::within_sum(int const* ids, int n, double const* count_of_row) const
 {
-    return method_ == DIFFERENT_ALLELES ? different_alleles_sum(ids, n)
-                                        : squared_sizes_sum(ids, n);
+    return method_ == DIFFERENT_ALLELES ? different_alleles_sum(ids, n, count_of_row)
+                                        : squared_sizes_sum(ids, n, count_of_row);
 }
 
 // Per locus (m^2 - sum_k c_k^2) / 2, the sum of squared counts kept up as
-// each copy adds one to its allele's count c: (c + 1)^2 - c^2 = 2c + 1.
-double LocusCountSums::different_alleles_sum(int const* ids, int n) const
+// each row adds its w copies to its allele's count c: (c + w)^2 - c^2 =
+// w (2c + w).
+double LocusCountSums::different_alleles_sum(int const* ids, int n,
+                                             double const* count_of_row) const
 {
     const int L = loci_;
     std::fill(copies_.begin(), copies_.end(), 0);
     std::fill(squares_.begin(), squares_.end(), 0);
     for (int i = 0; i < n; ++i) {
+        const long long w = copies_of_row(count_of_row, ids[i]);
         int const* code = code_.data() + static_cast<std::size_t>(ids[i]) * L;
         for (int l = 0; l < L; ++l) {
             if (code[l] < 0)
                 continue;
             long long& c = count_[offset_[l] + code[l]];
-            squares_[l] += 2 * c + 1;
-            ++c;
-            ++copies_[l];
+            squares_[l] += w * (2 * c + w);
+            c += w;
+            copies_[l] += w;
         }
     }
     for (int i = 0; i < n; ++i) {
@@ -251,21 +260,22 @@ double LocusCountSums::different_alleles_sum(int const* ids, int n) const
 }
 
 // Per locus m sum x^2 - (sum x)^2, all whole numbers below 2^53.
-double LocusCountSums::squared_sizes_sum(int const* ids, int n) const
+double LocusCountSums::squared_sizes_sum(int const* ids, int n, double const* count_of_row) const
 {
     const int L = loci_;
     std::fill(copies_.begin(), copies_.end(), 0);
     std::fill(sum_.begin(), sum_.end(), 0.0);
     std::fill(sumOfSquares_.begin(), sumOfSquares_.end(), 0.0);
     for (int i = 0; i < n; ++i) {
+        const long long w = copies_of_row(count_of_row, ids[i]);
         std::size_t row = static_cast<std::size_t>(ids[i]) * L;
         for (int l = 0; l < L; ++l) {
             if (code_[row + l] < 0)
                 continue;
             double x = size_at(row + l, l);
-            sum_[l] += x;
-            sumOfSquares_[l] += x * x;
-            ++copies_[l];
+            sum_[l] += w * x;
+            sumOfSquares_[l] += w * x * x;
+            copies_[l] += w;
         }
     }
     double sum = 0;
@@ -274,21 +284,25 @@ double LocusCountSums::squared_sizes_sum(int const* ids, int n) const
     return sum;
 }
 
-// In locus order, as the matrix adds its cells up.
+// In locus order, as the matrix adds its cells up; a count of differences
+// is a whole number that the order does not change.
 double LocusCountSums::distance(int a, int b) const
 {
     const int L = loci_;
-    const std::size_t ra = static_cast<std::size_t>(a) * L, rb = static_cast<std::size_t>(b) * L;
+    int const* ca = code_.data() + static_cast<std::size_t>(a) * L;
+    int const* cb = code_.data() + static_cast<std::size_t>(b) * L;
+    if (method_ == DIFFERENT_ALLELES) {
+        int differences = 0;
+        for (int l = 0; l < L; ++l)
+            differences += ca[l] >= 0 && cb[l] >= 0 && ca[l] != cb[l];
+        return differences;
+    }
     double D = 0;
     for (int l = 0; l < L; ++l) {
-        if (code_[ra + l] < 0 || code_[rb + l] < 0)
+        if (ca[l] < 0 || cb[l] < 0)
             continue;
-        if (method_ == DIFFERENT_ALLELES) {
-            D += code_[ra + l] != code_[rb + l];
-        } else {
-            double dx = size_at(ra + l, l) - size_at(rb + l, l);
-            D += dx * dx;
-        }
+        double dx = slotSize_[offset_[l] + ca[l]] - slotSize_[offset_[l] + cb[l]];
+        D += dx * dx;
     }
     return D;
 }

@@ -48,9 +48,10 @@ public:
     Method method() const { return method_; }
     int loci() const { return loci_; }
 
-    // The sum of d over the pairs of the n gene copies whose matrix rows are
-    // ids[0 .. n-1].
-    double within_sum(int const* ids, int n) const;
+    // The sum of d over the pairs of the gene copies whose matrix rows are
+    // ids[0 .. n-1], row ids[i] taken count_of_row[ids[i]] times (whole
+    // counts), or once each without counts.
+    double within_sum(int const* ids, int n, double const* count_of_row = nullptr) const;
     // The distance between matrix rows a and b, as the matrix holds it.
     double distance(int a, int b) const;
 
@@ -82,8 +83,8 @@ private:
     bool read_alleles(DistMat const& d, Haplo_DB const& list, char missing,
                       std::vector<char>& used);
     Method check_matrix(DistMat const& d, bool whole_sizes) const;
-    double different_alleles_sum(int const* ids, int n) const;
-    double squared_sizes_sum(int const* ids, int n) const;
+    double different_alleles_sum(int const* ids, int n, double const* count_of_row) const;
+    double squared_sizes_sum(int const* ids, int n, double const* count_of_row) const;
     double size_at(std::size_t row_locus, int locus) const
     {
         return slotSize_[offset_[locus] + code_[row_locus]];

@@ -1,13 +1,15 @@
 // The genetic-structure analyses of microsatellite genotypes at the size of a
 // worldwide survey (bench_projects.h: 678 loci, 79 samples in 7 groups, 5%
 // of the genotypes missing), with 1/8, 1/4, 1/2 and all of its 1,350
-// individuals: the AMOVA of groups without permutations, with and without
-// the individual level, and the pairwise FSTs without permutations. Each is
-// timed as GenStructCalculations runs it (the distances or their allele
-// counts, then the analysis) on a project read and prepared as a run does,
-// its individuals already turned into gene copies by a first call. Both take
+// individuals: the AMOVA of groups without permutations and with 100, with
+// and without the individual level, and the pairwise FSTs without
+// permutations. Each is timed as GenStructCalculations runs it (the
+// distances or their allele counts, then the analysis) on a project read and
+// prepared as a run does, its individuals already turned into gene copies by
+// a first call. All take
 // their sums from allele counts: time and memory grow with the gene copies
-// times the loci, and with the pairs of samples times the alleles.
+// times the loci, and with the pairs of samples times the alleles; each
+// permutation of the AMOVA tests adds the gene copies times the loci.
 
 #include <benchmark/benchmark.h>
 
@@ -108,18 +110,33 @@ void structure_analysis(benchmark::State& state, std::string const& name, std::s
     state.counters["gene_copies"] = 2.0 * individuals;
 }
 
-const std::string AMOVA_KEYS =
-    "TaskNumber=512\nHaplAMOVA=1\nNumPermutationsAMOVA=0\nComputeDistanceMatrixAMOVA=1\n"
-    "AllowedLevelOfMissingData=0.05\n";
+std::string amova_keys(int permutations, int individual_level)
+{
+    return "TaskNumber=512\nHaplAMOVA=1\nNumPermutationsAMOVA=" + std::to_string(permutations)
+           + "\nComputeDistanceMatrixAMOVA=1\nAllowedLevelOfMissingData=0.05\n"
+             "IncludeIndividualLevel=" + std::to_string(individual_level) + "\n";
+}
 
 void BM_amova_groups(benchmark::State& state)
 {
-    structure_analysis(state, "amova", AMOVA_KEYS + "IncludeIndividualLevel=0\n");
+    structure_analysis(state, "amova", amova_keys(0, 0));
 }
 
 void BM_amova_groups_individuals(benchmark::State& state)
 {
-    structure_analysis(state, "amova_individuals", AMOVA_KEYS + "IncludeIndividualLevel=1\n");
+    structure_analysis(state, "amova_individuals", amova_keys(0, 1));
+}
+
+// The three tests of the groups of whole individuals, and the four of the
+// individual level, which also re-pair gene copies into individuals.
+void BM_amova_groups_tested(benchmark::State& state)
+{
+    structure_analysis(state, "amova_tested", amova_keys(100, 0));
+}
+
+void BM_amova_groups_individuals_tested(benchmark::State& state)
+{
+    structure_analysis(state, "amova_individuals_tested", amova_keys(100, 1));
 }
 
 void BM_pairwise_fst(benchmark::State& state)
@@ -138,6 +155,8 @@ void survey_sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_amova_groups)->Apply(survey_sizes);
 BENCHMARK(BM_amova_groups_individuals)->Apply(survey_sizes);
+BENCHMARK(BM_amova_groups_tested)->Apply(survey_sizes);
+BENCHMARK(BM_amova_groups_individuals_tested)->Apply(survey_sizes);
 BENCHMARK(BM_pairwise_fst)->Apply(survey_sizes);
 
 }  // namespace

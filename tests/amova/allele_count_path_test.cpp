@@ -1,12 +1,15 @@
 // The AMOVA and the pairwise comparisons of microsatellite data read from a
 // project file, run twice on the same converted gene copies: with the sums
 // from allele counts (no matrix made) and with the gene-copy distance
-// matrix. Every printed line, and every P value of the pairwise tests drawn
-// from the same seed, must be the same.
+// matrix. Every printed line, every P value of the AMOVA and pairwise tests
+// drawn from the same seed, and every null distribution kept in a file must
+// be the same.
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "amova/amova_fixture.h"
 #include "core/random.h"
@@ -35,6 +38,25 @@ protected:
         s.PopSpecificFIS = s.PopSpecificFST = s.PrintFstVals = 1;
         s.NumPermutationsFST = 200;
         s.AllowedLevelOfMissingData = 0.2;
+        s.build_sigm_histo_f_name();
+    }
+
+    // The null distributions of the four components kept in their files,
+    // without the lines of the time they took.
+    std::string null_files()
+    {
+        std::string kept;
+        for (my_string const* name : {&s.va_file, &s.vb_file, &s.vc_file, &s.vd_file}) {
+            if (!fs::exists(name->str))
+                continue;
+            std::istringstream text(read_text(name->str));
+            for (std::string line; std::getline(text, line);)
+                if (line.rfind("File creation time", 0) != 0
+                    && line.rfind("Time for computation", 0) != 0)
+                    kept += line + "\n";
+            fs::remove(name->str);
+        }
+        return kept;
     }
 
     // The results of the AMOVA with its pairwise comparisons; `counted`:
@@ -67,26 +89,56 @@ TEST_F(AlleleCountPathTest, EveryPrintedValueAsFromTheMatrix)
         const char* name;
         int method;           // DistanceMethodAMOVA
         int individuals;      // IncludeIndividualLevel
-        bool one_group;       // all samples in one group
+        std::vector<std::vector<int>> groups;  // samples by index
+        bool phase_known;     // else gametic phase unknown, as in the project
+        int permutations;     // NumPermutationsAMOVA, with KeepNullDistrib
         const char* heading;  // of the design's table
+        Amova::Design design;
     };
+    const std::vector<std::vector<int>> slopes = {{0, 1}, {2, 3, 4}}, one = {{0, 1, 2, 3, 4}};
     const Case cases[] = {
-        {"groups, different alleles", 0, 0, false, " Among\n groups"},
-        {"groups and individuals, squared sizes", 1, 1, false, " Within\n individuals"},
-        {"one group and individuals, different alleles", 0, 1, true, " Within\n individuals"},
-        {"one group, squared sizes", 1, 0, true, " Among\n populations"},
+        {"groups, different alleles", 0, 0, slopes, false, 0, " Among\n groups",
+         Amova::GROUPS_WHOLE_INDIVIDUALS},
+        {"groups and individuals, squared sizes", 1, 1, slopes, false, 0,
+         " Within\n individuals", Amova::GROUPS_INDIVIDUALS},
+        {"one group and individuals, different alleles", 0, 1, one, false, 0,
+         " Within\n individuals", Amova::ONE_GROUP_INDIVIDUALS},
+        {"one group, squared sizes", 1, 0, one, false, 0, " Among\n populations",
+         Amova::ONE_GROUP_WHOLE_INDIVIDUALS},
+        // The permutation tests of every design.
+        {"tested groups of gene copies", 1, 0, slopes, true, 100, "Vc and FST", Amova::GROUPS},
+        {"tested one group of gene copies", 0, 0, one, true, 100, "Va and FST", Amova::ONE_GROUP},
+        {"tested groups of whole individuals", 0, 0, slopes, false, 100, "Va and FCT",
+         Amova::GROUPS_WHOLE_INDIVIDUALS},
+        {"tested one group of whole individuals", 1, 0, one, false, 100, "Va and FST",
+         Amova::ONE_GROUP_WHOLE_INDIVIDUALS},
+        {"tested groups and individuals", 0, 1, slopes, false, 100, "Vd and FIT",
+         Amova::GROUPS_INDIVIDUALS},
+        {"tested one group and individuals", 1, 1, one, true, 100, "Vc and FIT",
+         Amova::ONE_GROUP_INDIVIDUALS},
+        {"tested one population and individuals", 0, 1, {{2}}, false, 100, "Va and FIS",
+         Amova::ONE_POP_INDIVIDUALS},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         s.DistanceMethodAMOVA = c.method;
         s.IncludeIndividualLevel = c.individuals;
-        if (c.one_group)
-            groups({{0, 1, 2, 3, 4}});
+        s.NumPermutationsAMOVA = c.permutations;
+        s.KeepNullDistrib = c.permutations > 0;
+        project.samples->GameticPhase = c.phase_known;
+        groups(c.groups);
         std::string counted = structure_results(true);
+        std::string countedNull = null_files();
         std::string matrix = structure_results(false);
+        EXPECT_EQ(record.amova_case, Amova::result_code(c.design));
         EXPECT_NE(counted.find(c.heading), std::string::npos) << counted;
         EXPECT_NE(counted.find("Population pairwise FSTs"), std::string::npos) << counted;
         EXPECT_EQ(counted, matrix);
+        EXPECT_EQ(countedNull, null_files());
+        if (c.permutations > 0) {
+            EXPECT_NE(counted.find("Histogram of variance components"), std::string::npos);
+            EXPECT_NE(countedNull.find("Number of permutations : "), std::string::npos);
+        }
     }
 }
 

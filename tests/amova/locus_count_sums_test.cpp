@@ -166,6 +166,8 @@ TEST(LocusCountSums, SumsOfAlleleCountsCountedByHand)
         EXPECT_EQ(sums.distance(1, 2), c.d12);
         const int ids[] = {0, 0, 1};
         EXPECT_EQ(sums.within_sum(ids, 3), c.withinX);
+        EXPECT_EQ(sums.within_sum(rowsX, 2, counts), c.withinX);
+        EXPECT_EQ(sums.within_sum(rowsY, 2, counts), c.withinY);
     }
 }
 
