@@ -75,7 +75,8 @@ public:
     DistMat* distMat;  // squared distances between haplotypes, row = matrix index
     // The square copy of distMat that the permutation tests read, made by
     // the first test (of a design or of the pairwise comparisons) and kept
-    // until clean; never made without a matrix (alleleSums).
+    // until clean; without a matrix (alleleSums), the table of the
+    // distances computed from the alleles, where it pays.
     SquareDistances squareDist;
     Haplo_DB* haploDB;
     TAlleleDB* alleleDB;
@@ -158,6 +159,11 @@ public:
     // The within sum of p from its current counts (ssdWithinSum, and over
     // its size ssdWithin), from the allele counts or the matrix.
     void compute_population_SSDWP(Population& p);
+    // Where no matrix was made: the square table of the distances between
+    // all the haplotypes into squareDist, when the `recounts` permuted
+    // recounts of the populations' within sums to come take fewer steps
+    // from it, with its making, than from the allele counts.
+    void choose_permuted_sums(double recounts);
     // The distance between two rows of distMat.
     double distance(int a, int b) const;
     // The sum of the distances within the consecutive pairs of the index

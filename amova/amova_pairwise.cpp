@@ -13,13 +13,19 @@
 // the two within sums and takes B as T - S_X - S_Y; the P value of FST is that count over the
 // number of permutations plus one, with a standard deviation taken from K
 // batches of the permutations. For microsatellite distances the within sums
-// of a split come from its allele counts (locus_count_sums.h), at a cost
+// of a split may come from its allele counts (locus_count_sums.h), at a cost
 // linear in the gene copies; for other matrices from its haplotype counts
 // and the square copy of the matrix.
 //
 // Where no matrix was made (Amova::alleleSums), the observed sums of every
-// sample and pair come from the samples' allele counts, and the permutations
-// from the allele counts of their splits.
+// sample and pair come from the samples' allele counts. The permutations of
+// a pair take the cheaper of two ways: the allele counts of the split's gene
+// copies, or a table of the distances between the pair's distinct
+// haplotypes. Through the table only the smaller sample of the split is
+// summed: with R(a) the sum of the distances from haplotype a to every gene
+// copy of the pair, the copies of X give sum_{a in X} R(a) = 2 S_X + B, so
+// that S_Y = T - sum_{a in X} R(a) + S_X. The distances and so every sum are
+// whole numbers, the same whichever way takes them.
 //
 // The observed sums take the haplotype counts from the samples' records; only
 // the permutations hold a haplotype index per gene copy of the pair, and a
@@ -41,6 +47,7 @@
 #include "amova/amova_shuffle.h"
 #include "amova/amova_tests.h"
 #include "amova/locus_count_sums.h"
+#include "amova/square_distances.h"
 #include "analyses/popgen/pop_genetics.h"
 #include "app/settings.h"
 #include "comparisons/mantel.h"
@@ -226,6 +233,11 @@ private:
     std::vector<Population*> saved_;
 };
 
+// How the permutations of a pair take the within sums of their splits: from
+// the haplotype counts and the square copy of the matrix, from the allele
+// counts of the gene copies, or from the table of the pair's haplotypes.
+enum class SplitSums { MATRIX, COPY_COUNTS, PAIR_TABLE };
+
 // The pair loop of one call.
 class PairwiseRun {
 public:
@@ -235,8 +247,10 @@ public:
           counts_(counts), t_(tables),
           pops_(amova.popTable), byIndividuals_(by_individuals), sums_(pops_.size())
     {
-        if (amova.alleleSums)
+        if (amova.alleleSums) {
             tallies_.resize(pops_.size());
+            tableIndex_.assign(std::max(amova.distMat->size, 0), -1);
+        }
         batches_ = batches;
         batch_.assign(batches_, 0.0);
     }
@@ -280,6 +294,13 @@ private:
     // Without a matrix: the allele counts of each sample, from its first pair.
     std::vector<LocusCountSums::Tally> tallies_;
     std::vector<int> ids_;  // of the permutations: a haplotype index per gene copy, X first
+    // The table of a pair's distinct haplotypes: their matrix rows by table
+    // index, the table index of each matrix row (-1: not in the pair), per
+    // table index the sum R of its distances to the pair's gene copies and
+    // its count in a split, and the haplotypes present in the split.
+    SquareDistances pairTable_;
+    std::vector<int> pairRows_, tableIndex_, present_;
+    std::vector<double> rowSum_, splitCount_, presentCount_;
     int batches_;
     std::vector<double> batch_;
     double nX_ = 0, nY_ = 0, N_ = 0, q_ = 0, nc_ = 0;
@@ -395,40 +416,144 @@ private:
         return estimated;
     }
 
-    // True when the allele counts give the within sums of the pair's splits
-    // in fewer steps, about 2 L N for L loci, than the haplotype counts and
-    // the matrix, about (hX^2 + hY^2) / 2 for hX and hY distinct haplotypes
-    // in the two samples of a split (at most the sample's gene copies and
-    // the pair's distinct haplotypes). The matrix path then gets its square
-    // copy. Without a matrix, always the allele counts.
-    bool from_allele_counts(Population const* x, Population const* y)
+    // With a matrix: the allele counts where they give the within sums of
+    // the pair's splits in fewer steps, about 2 L N for L loci, than the
+    // haplotype counts and the matrix, about (hX^2 + hY^2) / 2 for hX and hY
+    // distinct haplotypes in the two samples of a split (at most the
+    // sample's gene copies and the pair's distinct haplotypes); the matrix
+    // path then gets its square copy. Without a matrix: the pair's table
+    // where it pays, else the allele counts.
+    SplitSums split_sums(Population const* x, Population const* y)
     {
         if (!tallies_.empty())
-            return true;
+            return pair_table_pays(x, y) && make_pair_table(x, y) ? SplitSums::PAIR_TABLE
+                                                                  : SplitSums::COPY_COUNTS;
         if (counts_.method() != LocusCountSums::NONE) {
             double distinct = x->numPresentHaplos + y->numPresentHaplos;
             double hX = std::min(nX_, distinct), hY = std::min(nY_, distinct);
             if (2.0 * counts_.loci() * N_ < (hX * hX + hY * hY) / 2)
-                return true;
+                return SplitSums::COPY_COUNTS;
         }
         if (a_.squareDist.size() == 0)
             a_.squareDist.assign(d_);
-        return false;
+        return SplitSums::MATRIX;
+    }
+
+    // Whether the table of the pair's h distinct haplotypes costs fewer
+    // steps, h (h - 1) / 2 distances of L loci and, per permutation, the
+    // recount of the smaller sample's nS gene copies and the sum over the
+    // pairs of its at most min(nS, h) haplotypes, than L N steps per
+    // permutation from the allele counts of the gene copies. Lists the
+    // pair's haplotypes in pairRows_.
+    bool pair_table_pays(Population const* x, Population const* y)
+    {
+        pairRows_.clear();
+        for (Population const* p : {x, y})
+            for (int k = 0; k < p->numPresentHaplos; ++k) {
+                const int row = p->presentHaplos[k];
+                if (tableIndex_[row] < 0) {
+                    tableIndex_[row] = static_cast<int>(pairRows_.size());
+                    pairRows_.push_back(row);
+                }
+            }
+        const double h = static_cast<double>(pairRows_.size());
+        const double P = a_.numPermutations, L = counts_.loci();
+        const double nS = std::min(nX_, nY_), hS = std::min(nS, h);
+        const double table = h * (h - 1) / 2 * L + P * (nS + hS * hS / 2 + hS);
+        return h <= SquareDistances::max_rows && table < P * L * N_;
+    }
+
+    // The table of the pair's haplotypes, their sums R over the pair's gene
+    // copies, and ids_ turned into table indices; false when the memory
+    // cannot hold the table.
+    bool make_pair_table(Population const* x, Population const* y)
+    {
+        pairTable_.assign(counts_, pairRows_);
+        const int h = static_cast<int>(pairRows_.size());
+        if (pairTable_.size() != h)
+            return false;
+        std::vector<double> copies(h, 0.0);
+        for (int a = 0; a < h; ++a)
+            copies[a] = x->permCounts[pairRows_[a]] + y->permCounts[pairRows_[a]];
+        rowSum_.assign(h, 0.0);
+        for (int a = 0; a < h; ++a) {
+            double const* row = pairTable_.row(a);
+            for (int b = 0; b < h; ++b)
+                rowSum_[a] += copies[b] * row[b];
+        }
+        splitCount_.assign(h, 0.0);
+        presentCount_.resize(h);
+        for (int& id : ids_)
+            id = tableIndex_[id];
+        return true;
+    }
+
+    void release_pair_table()
+    {
+        for (int row : pairRows_)
+            tableIndex_[row] = -1;
+        pairRows_.clear();
+        pairTable_.release();
+    }
+
+    // Frees the pair's table on every exit of its test.
+    struct PairTableRelease {
+        PairwiseRun& run;
+        ~PairTableRelease() { run.release_pair_table(); }
+    };
+
+    // The pair sum within the n gene copies ids[0 .. n-1] of a split (table
+    // indices), and in `rows` the sum of their R: the split's haplotypes
+    // counted, then each with the copies of those after it.
+    double table_within_sum(int const* ids, int n, double& rows)
+    {
+        present_.clear();
+        for (int i = 0; i < n; ++i)
+            if (splitCount_[ids[i]]++ == 0)
+                present_.push_back(ids[i]);
+        const int m = static_cast<int>(present_.size());
+        for (int i = 0; i < m; ++i)
+            presentCount_[i] = splitCount_[present_[i]];
+        double sum = 0;
+        rows = 0;
+        for (int i = 0; i < m; ++i) {
+            double const* row = pairTable_.row(present_[i]);
+            double partners = 0;
+            for (int j = i + 1; j < m; ++j)
+                partners += presentCount_[j] * row[present_[j]];
+            sum += presentCount_[i] * partners;
+            rows += presentCount_[i] * rowSum_[present_[i]];
+            splitCount_[present_[i]] = 0;
+        }
+        return sum;
     }
 
     // The pair sums within the two samples of the split in ids_.
-    void permuted_within_sums(Population* x, Population* y, bool from_counts, double& sX,
+    void permuted_within_sums(Population* x, Population* y, SplitSums split, double& sX,
                               double& sY)
     {
-        if (from_counts) {
-            const int nX = static_cast<int>(nX_);
+        const int nX = static_cast<int>(nX_), nY = static_cast<int>(nY_);
+        double rows = 0;
+        switch (split) {
+        case SplitSums::COPY_COUNTS:
             sX = counts_.within_sum(ids_.data(), nX);
-            sY = counts_.within_sum(ids_.data() + nX, static_cast<int>(nY_));
+            sY = counts_.within_sum(ids_.data() + nX, nY);
+            return;
+        case SplitSums::PAIR_TABLE:
+            if (nX <= nY) {
+                sX = table_within_sum(ids_.data(), nX, rows);
+                sY = total_ - rows + sX;
+            } else {
+                sY = table_within_sum(ids_.data() + nX, nY, rows);
+                sX = total_ - rows + sY;
+            }
+            return;
+        case SplitSums::MATRIX:
+            set_up(x, y);
+            sX = *x->ComputeSSDWP(d_, square_);
+            sY = *y->ComputeSSDWP(d_, square_);
             return;
         }
-        set_up(x, y);
-        sX = *x->ComputeSSDWP(d_, square_);
-        sY = *y->ComputeSSDWP(d_, square_);
     }
 
     // Step D. Every permuted replicate with non-zero differences gets its
@@ -461,7 +586,8 @@ private:
         const double va = t_.va(i, j);
         const double piXY = t_.pairDiff(i, j), corrected = t_.pairDiff(j, i);
         const bool divergence = s_.UnequalPopSizeDiv != 0;
-        const bool from_counts = from_allele_counts(x, y);
+        const SplitSums split = split_sums(x, y);
+        PairTableRelease release{*this};
         std::fill(batch_.begin(), batch_.end(), 0.0);
         long hits = 0, piXYHits = 0, correctedHits = 0;
         long entered = 0, tauHits = 0, kHits = 0, theta0Hits = 0;
@@ -469,7 +595,7 @@ private:
         for (int p = 0; p < P; ++p) {
             shuffle_pair_vector(ids_.data(), nX, N, byIndividuals_);
             double sX = 0, sY = 0;
-            permuted_within_sums(x, y, from_counts, sX, sY);
+            permuted_within_sums(x, y, split, sX, sY);
             double wX = sX / nX_, wY = sY / nY_;
             double w = wX + wY;
             double between = total_ - sX - sY;

@@ -7,7 +7,14 @@
 // presentHaplos), so that the thousands of recomputations of a permutation
 // test cost the square of the number of distinct haplotypes, not of copies.
 // Where no matrix was made, the observed sums come from the allele counts of
-// the samples (locus_count_sums.h), the same whole numbers.
+// the samples (locus_count_sums.h), the same whole numbers; the permuted ones
+// from the allele counts of each population's distinct haplotypes, or from a
+// table of the distances between all haplotypes where the permutations read
+// it often enough to pay for it.
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 #include "amova/amova.h"
 #include "amova/locus_count_sums.h"
@@ -161,16 +168,44 @@ void Amova::compute_SSDP()
 
 void Amova::compute_population_SSDWP(Population& p)
 {
-    if (!alleleSums) {
+    if (!alleleSums || squareDist.size() > 0) {
         p.ComputeSSDWP(*distMat, &squareDist);
         return;
     }
     p.set_within_sum(alleleSums->within_sum(p.presentHaplos, p.numPresentHaplos, p.permCounts));
 }
 
+// Per permutation, a population of h distinct haplotypes costs h L steps
+// from the allele counts at L loci, about h^2 / 2 from the table; each
+// individual whose copies are paired L steps, or 1. The table of H
+// haplotypes costs H (H - 1) / 2 distances of L steps each to make.
+void Amova::choose_permuted_sums(double recounts)
+{
+    if (!alleleSums || squareDist.size() > 0 || distMat->size > SquareDistances::max_rows)
+        return;
+    const double H = distMat->size, L = alleleSums->loci();
+    double counted = 0, tabled = 0;
+    for (Population const* p : popTable) {
+        const double h = std::min(p->SampleSize, H);
+        counted += h * L;
+        tabled += h * h / 2;
+    }
+    if (individualLevel) {
+        counted += totalGeneCopies / 2 * L;
+        tabled += totalGeneCopies / 2;
+    }
+    if (H * (H - 1) / 2 * L + recounts * tabled >= recounts * counted)
+        return;
+    std::vector<int> rows(distMat->size);
+    std::iota(rows.begin(), rows.end(), 0);
+    squareDist.assign(*alleleSums, rows);
+}
+
 double Amova::distance(int a, int b) const
 {
-    return alleleSums ? alleleSums->distance(a, b) : (*distMat)(a, b);
+    if (!alleleSums)
+        return (*distMat)(a, b);
+    return squareDist.size() > 0 ? squareDist.row(a)[b] : alleleSums->distance(a, b);
 }
 
 void Amova::compute_total_SSD()

@@ -221,10 +221,15 @@ bool AmovaPermutationTests::set_up(int levelMask, double units, const char* guar
         return false;
     }
     amova.numPermutations = total;
-    // The permuted within sums read the square copy of the matrix, where
-    // they do not come from allele counts.
+    // The permuted within sums read the square copy of the matrix; without
+    // a matrix, the allele counts or the table of distances that pays for
+    // itself over the permutations of the tests asked.
     if (!amova.alleleSums && amova.squareDist.size() == 0)
         amova.squareDist.assign(*amova.distMat);
+    int tests = 0;
+    for (int level = 0; level < 4; ++level)
+        tests += (levelMask >> level) & 1;
+    amova.choose_permuted_sums(static_cast<double>(total) * tests);
     return true;
 }
 

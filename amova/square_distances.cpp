@@ -1,28 +1,51 @@
-// The square copy of a distance matrix (see square_distances.h).
+// The square table of distances (see square_distances.h).
 
 #include "amova/square_distances.h"
 
 #include <new>
 
+#include "amova/locus_count_sums.h"
 #include "model/dist_mat.h"
 
 void SquareDistances::assign(DistMat const& d)
 {
     release();
-    if (d.constant_mode || d.n <= 0 || d.n > max_rows)
+    if (d.constant_mode || !make_room(d.n))
         return;
-    try {
-        cells_.resize(static_cast<std::size_t>(d.n) * d.n);
-    } catch (std::bad_alloc const&) {
-        release();
-        return;
-    }
-    n_ = d.n;
     for (int a = 0; a < n_; ++a) {
         double* row = cells_.data() + static_cast<std::size_t>(a) * n_;
         for (int b = 0; b < n_; ++b)
             row[b] = d.cell(a, b);
     }
+}
+
+// Each distance is computed once, for the lower triangle, and mirrored.
+void SquareDistances::assign(LocusCountSums const& sums, std::vector<int> const& rows)
+{
+    release();
+    if (!make_room(static_cast<int>(rows.size())))
+        return;
+    for (int a = 0; a < n_; ++a) {
+        double* row = cells_.data() + static_cast<std::size_t>(a) * n_;
+        for (int b = 0; b < a; ++b) {
+            row[b] = sums.distance(rows[a], rows[b]);
+            cells_[static_cast<std::size_t>(b) * n_ + a] = row[b];
+        }
+    }
+}
+
+bool SquareDistances::make_room(int n)
+{
+    if (n <= 0 || n > max_rows)
+        return false;
+    try {
+        cells_.assign(static_cast<std::size_t>(n) * n, 0.0);
+    } catch (std::bad_alloc const&) {
+        release();
+        return false;
+    }
+    n_ = n;
+    return true;
 }
 
 void SquareDistances::release()

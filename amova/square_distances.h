@@ -1,7 +1,11 @@
-// A full square copy of a distance matrix for the inner loops of the
-// permutation tests: row a holds d(a, 0) .. d(a, n-1) side by side, so that
-// a sum over the partners of one haplotype reads one contiguous row without
-// the branch and the two indirections of the triangular storage.
+// A full square table of the distances between haplotypes for the inner
+// loops of the permutation tests: row a holds d(a, 0) .. d(a, n-1) side by
+// side, so that a sum over the partners of one haplotype reads one
+// contiguous row without the branch and the two indirections of the
+// triangular storage. It is a copy of a distance matrix, or, where no matrix
+// was made, the distances between chosen haplotypes computed from their
+// alleles (locus_count_sums.h) when the permutations read them often enough
+// to pay for the table.
 #ifndef DROV_AMOVA_SQUARE_DISTANCES_H
 #define DROV_AMOVA_SQUARE_DISTANCES_H
 
@@ -9,25 +13,34 @@
 #include <vector>
 
 class DistMat;
+class LocusCountSums;
 
 class SquareDistances {
 public:
-    // Matrices of more rows are not copied: the copy would take more than
-    // 128 MB beside the triangle, and the sums read the triangle instead.
+    // Tables of more rows are not made: the copy would take more than
+    // 128 MB beside the triangle, and the sums read the triangle or the
+    // allele counts instead.
     static constexpr int max_rows = 4096;
 
     // The copy of d's rows; left empty for a matrix in constant mode, one
     // of more than max_rows rows, or when the memory is lacking.
     void assign(DistMat const& d);
+    // The distances between the haplotypes rows[0 .. n-1] of `sums`, in
+    // that order (row a of the table is haplotype rows[a]); left empty as
+    // above. Distances are whole numbers, so that sums read from the table
+    // equal the sums from allele counts to the last digit.
+    void assign(LocusCountSums const& sums, std::vector<int> const& rows);
     void release();
 
-    // The rows copied (0 when empty).
+    // The rows held (0 when empty).
     int size() const { return n_; }
     double const* row(int a) const { return cells_.data() + static_cast<std::size_t>(a) * n_; }
 
 private:
     int n_ = 0;
     std::vector<double> cells_;
+
+    bool make_room(int n);
 };
 
 #endif

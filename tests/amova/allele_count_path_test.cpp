@@ -119,25 +119,40 @@ TEST_F(AlleleCountPathTest, EveryPrintedValueAsFromTheMatrix)
         {"tested one population and individuals", 0, 1, {{2}}, false, 100, "Va and FIS",
          Amova::ONE_POP_INDIVIDUALS},
     };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.name);
-        s.DistanceMethodAMOVA = c.method;
-        s.IncludeIndividualLevel = c.individuals;
-        s.NumPermutationsAMOVA = c.permutations;
-        s.KeepNullDistrib = c.permutations > 0;
-        project.samples->GameticPhase = c.phase_known;
-        groups(c.groups);
-        std::string counted = structure_results(true);
-        std::string countedNull = null_files();
-        std::string matrix = structure_results(false);
-        EXPECT_EQ(record.amova_case, Amova::result_code(c.design));
-        EXPECT_NE(counted.find(c.heading), std::string::npos) << counted;
-        EXPECT_NE(counted.find("Population pairwise FSTs"), std::string::npos) << counted;
-        EXPECT_EQ(counted, matrix);
-        EXPECT_EQ(countedNull, null_files());
-        if (c.permutations > 0) {
-            EXPECT_NE(counted.find("Histogram of variance components"), std::string::npos);
-            EXPECT_NE(countedNull.find("Number of permutations : "), std::string::npos);
+    // Which way the permuted sums take without a matrix depends on the loci
+    // and the permutations: at all four loci the pairs' 200 permutations
+    // read a table of each pair's haplotypes, and the designs with the
+    // individual level a table of all haplotypes; at the three loci below
+    // the level of missing data, or with 5 permutations of the pairs, the
+    // allele counts of the gene copies and of the populations' haplotypes.
+    struct Way {
+        double missing;        // AllowedLevelOfMissingData
+        int pairPermutations;  // NumPermutationsFST
+    };
+    for (Way const way : {Way{0.3, 200}, Way{0.2, 5}}) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.name + std::string(", missing level ") + std::to_string(way.missing)
+                         + ", " + std::to_string(way.pairPermutations) + " pair permutations");
+            s.AllowedLevelOfMissingData = way.missing;
+            s.NumPermutationsFST = way.pairPermutations;
+            s.DistanceMethodAMOVA = c.method;
+            s.IncludeIndividualLevel = c.individuals;
+            s.NumPermutationsAMOVA = c.permutations;
+            s.KeepNullDistrib = c.permutations > 0;
+            project.samples->GameticPhase = c.phase_known;
+            groups(c.groups);
+            std::string counted = structure_results(true);
+            std::string countedNull = null_files();
+            std::string matrix = structure_results(false);
+            EXPECT_EQ(record.amova_case, Amova::result_code(c.design));
+            EXPECT_NE(counted.find(c.heading), std::string::npos) << counted;
+            EXPECT_NE(counted.find("Population pairwise FSTs"), std::string::npos) << counted;
+            EXPECT_EQ(counted, matrix);
+            EXPECT_EQ(countedNull, null_files());
+            if (c.permutations > 0) {
+                EXPECT_NE(counted.find("Histogram of variance components"), std::string::npos);
+                EXPECT_NE(countedNull.find("Number of permutations : "), std::string::npos);
+            }
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "amova/locus_count_sums.h"
+#include "amova/square_distances.h"
 #include "model/allele_db.h"
 #include "model/dist_mat.h"
 #include "model/haplo_db.h"
@@ -99,6 +100,15 @@ TEST(LocusCountSums, MatricesTheySumAndTheirSums)
         for (std::vector<int> const& ids : slices)
             EXPECT_EQ(sums.within_sum(ids.data(), static_cast<int>(ids.size())),
                       h.pair_sum(ids)) << ids.size() << " copies";
+        // The table of chosen haplotypes, in the order given, holds the
+        // matrix's distances between them.
+        const std::vector<int> chosen = {last, 2, 0, 1};
+        SquareDistances table;
+        table.assign(sums, chosen);
+        ASSERT_EQ(table.size(), 4);
+        for (int a = 0; a < 4; ++a)
+            for (int b = 0; b < 4; ++b)
+                EXPECT_EQ(table.row(a)[b], h.d(chosen[a], chosen[b])) << a << ", " << b;
     }
 }
 
