@@ -122,6 +122,66 @@ inline void write_dna_samples(std::ostream& out, int samples, int sequences, int
     }
 }
 
+// Microsatellite genotypes of unknown phase: 12 samples of 10 individuals
+// at 300 loci (8 alleles each, shifted in every third sample), nearly every
+// gene copy a haplotype of its own.
+inline void write_small_samples_shape(std::ostream& out)
+{
+    const int samples = 12, individuals = 10, loci = 300;
+    write_profile(out, "MICROSAT", samples, 1, "WHITESPACE");
+    std::mt19937 random(7);
+    for (int s = 0; s < samples; ++s) {
+        write_sample_head(out, s, individuals);
+        for (int i = 0; i < individuals; ++i) {
+            for (int copy = 0; copy < 2; ++copy) {
+                out << (copy == 0 ? "\t\ti" + std::to_string(s) + '_' + std::to_string(i) + " 1"
+                                  : std::string("\t\t\t"));
+                for (int l = 0; l < loci; ++l)
+                    out << ' ' << 100 + 2 * static_cast<int>(random() % 8) + 2 * (s % 3);
+                out << '\n';
+            }
+        }
+        out << "\t}\n";
+    }
+}
+
+// Few distinct haplotypes of large counts: 3 samples of 30 genotypes of
+// known phase at 100 loci, each carried by 500 to 2,000 individuals.
+inline void write_few_haplotypes_shape(std::ostream& out)
+{
+    const int samples = 3, genotypes = 30, loci = 100;
+    out << "[Profile]\n\tTitle=\"benchmark\"\n\tNbSamples=" << samples
+        << "\n\tDataType=MICROSAT\n\tGenotypicData=1\n\tGameticPhase=1\n"
+           "\tLocusSeparator=WHITESPACE\n\tMissingData='?'\n[Data]\n[[Samples]]\n";
+    std::mt19937 random(11);
+    for (int s = 0; s < samples; ++s) {
+        std::vector<int> counts(genotypes);
+        int size = 0;
+        for (int& c : counts)
+            size += c = 500 + static_cast<int>(random() % 1501);
+        write_sample_head(out, s, size);
+        for (int g = 0; g < genotypes; ++g)
+            for (int copy = 0; copy < 2; ++copy) {
+                out << (copy == 0 ? "\t\tg" + std::to_string(s) + '_' + std::to_string(g) + ' '
+                                        + std::to_string(counts[g])
+                                  : std::string("\t\t\t"));
+                for (int l = 0; l < loci; ++l)
+                    out << ' ' << 100 + 2 * static_cast<int>(random() % 6) + 2 * (s % 2);
+                out << '\n';
+            }
+        out << "\t}\n";
+    }
+}
+
+// One group of all the samples of a generated project.
+inline void write_one_group(std::ostream& out, int samples)
+{
+    out << "[[Structure]]\n\tStructureName=\"one group\"\n\tNbGroups=1\n\tGroup={\n";
+    for (int s = 0; s < samples; ++s)
+        out << "\t\t\"pop " << s << "\"\n";
+    out << "\t}\n";
+}
+
 // A temporary folder, removed at exit, holding the generated projects and the
 // log of the reads and runs.
 class ProjectFolder {

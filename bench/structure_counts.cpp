@@ -15,13 +15,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <string>
 
-#include "app/startup.h"
-#include "bench/bench_projects.h"
-#include "project/project.h"
+#include "bench/prepared_project.h"
 
 namespace fs = std::filesystem;
 
@@ -35,68 +31,15 @@ bench_projects::ProjectFolder& folder()
     return made;
 }
 
-// The settings of one analysis, written once.
-fs::path settings_file(std::string const& name, std::string const& keys)
-{
-    fs::path path = folder().dir / (name + ".drs");
-    if (!fs::exists(path))
-        std::ofstream(path) << "[Setting for Calculations]\n" << keys;
-    return path;
-}
-
-// A project read and prepared as a run does, with its results in a file of
-// the folder; the first structure computation converts its individuals.
-class PreparedProject {
-public:
-    PreparedProject(int individuals, fs::path const& settings_path)
-    {
-        fs::path const& path =
-            folder().get("survey", individuals, [individuals](fs::path const& p) {
-                std::ofstream out(p);
-                bench_projects::write_survey_shape(out, individuals);
-            });
-        DrovalenExeDirectory = (folder().dir.string() + "/").c_str();
-        settings::input_file = path.string().c_str();
-        project.build_res_bac_names();
-        project.run_possible = 1;
-        settings& s = project.run_settings;
-        s.settings_file = settings_path.string().c_str();
-        s.keep_null_distrib_from_run_list = -1;
-        s.read_settings(s.settings_file);
-        ok = project.newOpen() == 1 && project.make_run_possible() == 1;
-        s.selection_scan_running = true;  // no console lines of progress
-        reopen_results();
-        if (ok)
-            run();
-    }
-    ~PreparedProject()
-    {
-        project.run_settings.results_stream = nullptr;
-        project.clean();
-    }
-
-    void reopen_results()
-    {
-        results.close();
-        results.open(folder().dir / "results.htm", std::ios::out | std::ios::trunc);
-        project.run_settings.results_stream = &results;
-    }
-    void run()
-    {
-        const int task = project.run_settings.TaskNumber;
-        project.GenStructCalculations(&results);
-        project.run_settings.TaskNumber = task;
-    }
-
-    Project project;
-    std::fstream results;
-    bool ok = false;
-};
-
 void structure_analysis(benchmark::State& state, std::string const& name, std::string const& keys)
 {
     const int individuals = static_cast<int>(state.range(0));
-    PreparedProject prepared(individuals, settings_file(name, keys));
+    fs::path const& path = folder().get("survey", individuals, [individuals](fs::path const& p) {
+        std::ofstream out(p);
+        bench_projects::write_survey_shape(out, individuals);
+    });
+    bench_projects::PreparedProject prepared(
+        path, bench_projects::settings_file(folder().dir, name, keys));
     if (!prepared.ok) {
         state.SkipWithError("the generated project was not prepared");
         return;

@@ -1,0 +1,78 @@
+// A project file read and prepared as a run prepares it, for the benchmarks
+// of the genetic-structure analyses: its individuals turned into gene copies
+// by a first structure computation, its results written to a file of the
+// benchmark's folder.
+#ifndef DROV_BENCH_PREPARED_PROJECT_H
+#define DROV_BENCH_PREPARED_PROJECT_H
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/startup.h"
+#include "bench/bench_projects.h"
+#include "project/project.h"
+
+namespace bench_projects {
+
+// The settings of one analysis, "<name>.drs" in `dir`, written once.
+inline fs::path settings_file(fs::path const& dir, std::string const& name,
+                              std::string const& keys)
+{
+    fs::path path = dir / (name + ".drs");
+    if (!fs::exists(path))
+        std::ofstream(path) << "[Setting for Calculations]\n" << keys;
+    return path;
+}
+
+class PreparedProject {
+public:
+    PreparedProject(fs::path const& project_path, fs::path const& settings_path)
+        : dir_(project_path.parent_path())
+    {
+        DrovalenExeDirectory = (dir_.string() + "/").c_str();
+        settings::input_file = project_path.string().c_str();
+        project.build_res_bac_names();
+        project.run_possible = 1;
+        settings& s = project.run_settings;
+        s.settings_file = settings_path.string().c_str();
+        s.keep_null_distrib_from_run_list = -1;
+        s.read_settings(s.settings_file);
+        ok = project.newOpen() == 1 && project.make_run_possible() == 1;
+        s.selection_scan_running = true;  // no console lines of progress
+        reopen_results();
+        if (ok)
+            run();
+    }
+    ~PreparedProject()
+    {
+        project.run_settings.results_stream = nullptr;
+        project.clean();
+    }
+    PreparedProject(PreparedProject const&) = delete;
+    PreparedProject& operator=(PreparedProject const&) = delete;
+
+    void reopen_results()
+    {
+        results.close();
+        results.open(dir_ / "results.htm", std::ios::out | std::ios::trunc);
+        project.run_settings.results_stream = &results;
+    }
+    void run()
+    {
+        const int task = project.run_settings.TaskNumber;
+        project.GenStructCalculations(&results);
+        project.run_settings.TaskNumber = task;
+    }
+
+    Project project;
+    std::fstream results;
+    bool ok = false;
+
+private:
+    fs::path dir_;
+};
+
+}  // namespace bench_projects
+
+#endif
