@@ -19,8 +19,9 @@
 //
 // Where no matrix was made (Amova::alleleSums), the observed sums of every
 // sample and pair come from the samples' allele counts. The permutations of
-// a pair take the cheaper of two ways: the allele counts of the split's gene
-// copies, or a table of the distances between the pair's distinct
+// a pair take the cheapest of three ways: the allele counts of the split's
+// gene copies, the allele counts of its distinct haplotypes with their
+// counts, or a table of the distances between the pair's distinct
 // haplotypes. Through the table only the smaller sample of the split is
 // summed: with R(a) the sum of the distances from haplotype a to every gene
 // copy of the pair, the copies of X give sum_{a in X} R(a) = 2 S_X + B, so
@@ -235,8 +236,9 @@ private:
 
 // How the permutations of a pair take the within sums of their splits: from
 // the haplotype counts and the square copy of the matrix, from the allele
-// counts of the gene copies, or from the table of the pair's haplotypes.
-enum class SplitSums { MATRIX, COPY_COUNTS, PAIR_TABLE };
+// counts of the gene copies or of the distinct haplotypes, or from the table
+// of the pair's haplotypes.
+enum class SplitSums { MATRIX, COPY_COUNTS, HAPLOTYPE_COUNTS, PAIR_TABLE };
 
 // The pair loop of one call.
 class PairwiseRun {
@@ -296,11 +298,12 @@ private:
     std::vector<int> ids_;  // of the permutations: a haplotype index per gene copy, X first
     // The table of a pair's distinct haplotypes: their matrix rows by table
     // index, the table index of each matrix row (-1: not in the pair), per
-    // table index the sum R of its distances to the pair's gene copies and
-    // its count in a split, and the haplotypes present in the split.
+    // table index its copies in the pair, the sum R of its distances to the
+    // pair's gene copies and its count in a split, and the haplotypes
+    // present in the split.
     SquareDistances pairTable_;
     std::vector<int> pairRows_, tableIndex_, present_;
-    std::vector<double> rowSum_, splitCount_, presentCount_;
+    std::vector<double> pairCopies_, rowSum_, splitCount_, presentCount_;
     int batches_;
     std::vector<double> batch_;
     double nX_ = 0, nY_ = 0, N_ = 0, q_ = 0, nc_ = 0;
@@ -421,13 +424,11 @@ private:
     // haplotype counts and the matrix, about (hX^2 + hY^2) / 2 for hX and hY
     // distinct haplotypes in the two samples of a split (at most the
     // sample's gene copies and the pair's distinct haplotypes); the matrix
-    // path then gets its square copy. Without a matrix: the pair's table
-    // where it pays, else the allele counts.
+    // path then gets its square copy. Without a matrix: the cheapest way.
     SplitSums split_sums(Population const* x, Population const* y)
     {
         if (!tallies_.empty())
-            return pair_table_pays(x, y) && make_pair_table(x, y) ? SplitSums::PAIR_TABLE
-                                                                  : SplitSums::COPY_COUNTS;
+            return cheapest_split_sums(x, y);
         if (counts_.method() != LocusCountSums::NONE) {
             double distinct = x->numPresentHaplos + y->numPresentHaplos;
             double hX = std::min(nX_, distinct), hY = std::min(nY_, distinct);
@@ -439,47 +440,65 @@ private:
         return SplitSums::MATRIX;
     }
 
-    // Whether the table of the pair's h distinct haplotypes costs fewer
-    // steps, h (h - 1) / 2 distances of L loci and, per permutation, the
-    // recount of the smaller sample's nS gene copies and the sum over the
-    // pairs of its at most min(nS, h) haplotypes, than L N steps per
-    // permutation from the allele counts of the gene copies. Lists the
-    // pair's haplotypes in pairRows_.
-    bool pair_table_pays(Population const* x, Population const* y)
+    // The way of fewest steps over the pair's P permutations, for its h
+    // distinct haplotypes at L loci: the allele counts of the N gene copies,
+    // L N per permutation; those of the split's distinct haplotypes with
+    // their counts, hX in X and hY in Y, N + (hX + hY) L; or the table,
+    // h (h - 1) / 2 distances of L loci once, then per permutation the
+    // recount of the smaller sample's nS copies and the sum over the pairs
+    // of its hS haplotypes. The pair's haplotypes are listed in pairRows_
+    // with their copies in the pair.
+    SplitSums cheapest_split_sums(Population const* x, Population const* y)
     {
         pairRows_.clear();
+        pairCopies_.clear();
         for (Population const* p : {x, y})
             for (int k = 0; k < p->numPresentHaplos; ++k) {
                 const int row = p->presentHaplos[k];
                 if (tableIndex_[row] < 0) {
                     tableIndex_[row] = static_cast<int>(pairRows_.size());
                     pairRows_.push_back(row);
+                    pairCopies_.push_back(0.0);
                 }
+                pairCopies_[tableIndex_[row]] += p->permCounts[row];
             }
         const double h = static_cast<double>(pairRows_.size());
         const double P = a_.numPermutations, L = counts_.loci();
-        const double nS = std::min(nX_, nY_), hS = std::min(nS, h);
+        const double nS = std::min(nX_, nY_), hS = expected_distinct(nS);
+        const double copies = P * L * N_;
+        const double haplotypes = P * (N_ + (expected_distinct(nX_) + expected_distinct(nY_)) * L);
         const double table = h * (h - 1) / 2 * L + P * (nS + hS * hS / 2 + hS);
-        return h <= SquareDistances::max_rows && table < P * L * N_;
+        if (h <= SquareDistances::max_rows && table < std::min(copies, haplotypes)
+            && make_pair_table())
+            return SplitSums::PAIR_TABLE;
+        return haplotypes < copies ? SplitSums::HAPLOTYPE_COUNTS : SplitSums::COPY_COUNTS;
+    }
+
+    // The mean number of the pair's haplotypes among n of its N gene copies
+    // drawn at random: a haplotype of c copies is missed with probability
+    // about (1 - n / N)^c.
+    double expected_distinct(double n) const
+    {
+        double distinct = 0;
+        for (double c : pairCopies_)
+            distinct += 1.0 - std::pow(1.0 - n / N_, c);
+        return distinct;
     }
 
     // The table of the pair's haplotypes, their sums R over the pair's gene
     // copies, and ids_ turned into table indices; false when the memory
     // cannot hold the table.
-    bool make_pair_table(Population const* x, Population const* y)
+    bool make_pair_table()
     {
         pairTable_.assign(counts_, pairRows_);
         const int h = static_cast<int>(pairRows_.size());
         if (pairTable_.size() != h)
             return false;
-        std::vector<double> copies(h, 0.0);
-        for (int a = 0; a < h; ++a)
-            copies[a] = x->permCounts[pairRows_[a]] + y->permCounts[pairRows_[a]];
         rowSum_.assign(h, 0.0);
         for (int a = 0; a < h; ++a) {
             double const* row = pairTable_.row(a);
             for (int b = 0; b < h; ++b)
-                rowSum_[a] += copies[b] * row[b];
+                rowSum_[a] += pairCopies_[b] * row[b];
         }
         splitCount_.assign(h, 0.0);
         presentCount_.resize(h);
@@ -538,6 +557,11 @@ private:
         case SplitSums::COPY_COUNTS:
             sX = counts_.within_sum(ids_.data(), nX);
             sY = counts_.within_sum(ids_.data() + nX, nY);
+            return;
+        case SplitSums::HAPLOTYPE_COUNTS:
+            set_up(x, y);
+            sX = counts_.within_sum(x->presentHaplos, x->numPresentHaplos, x->permCounts);
+            sY = counts_.within_sum(y->presentHaplos, y->numPresentHaplos, y->permCounts);
             return;
         case SplitSums::PAIR_TABLE:
             if (nX <= nY) {

@@ -21,8 +21,7 @@ protected:
     void SetUp() override
     {
         AmovaTest::SetUp();
-        fs::path path = write_file("ridges.drp", read_text(fs::path(DROV_TEST_DATA) / "amova"
-                                                            / "ridges.drp"));
+        fs::path path = write_file("p.drp", project_text());
         settings::input_file = path.string().c_str();
         s.project_dir = (dir.string() + "/").c_str();
         project.profile.RunSettings = &s;
@@ -39,6 +38,11 @@ protected:
         s.NumPermutationsFST = 200;
         s.AllowedLevelOfMissingData = 0.2;
         s.build_sigm_histo_f_name();
+    }
+
+    virtual std::string project_text()
+    {
+        return read_text(fs::path(DROV_TEST_DATA) / "amova" / "ridges.drp");
     }
 
     // The null distributions of the four components kept in their files,
@@ -154,6 +158,51 @@ TEST_F(AlleleCountPathTest, EveryPrintedValueAsFromTheMatrix)
                 EXPECT_NE(countedNull.find("Number of permutations : "), std::string::npos);
             }
         }
+    }
+}
+
+// Three samples of 200 gene copies at two loci, 20 genotypes of known phase
+// carried by 5 individuals each, their haplotypes drawn from the 49 allele
+// combinations: the pairs' permutations take their sums from the allele
+// counts of the split's distinct haplotypes.
+class RepeatedHaplotypesTest : public AlleleCountPathTest {
+protected:
+    std::string project_text() override
+    {
+        std::string text = "[Profile]\nTitle=\"Herds\"\nNbSamples=3\nDataType=MICROSAT\n"
+                           "GenotypicData=1\nGameticPhase=1\nLocusSeparator=WHITESPACE\n"
+                           "MissingData='?'\n[Data]\n[[Samples]]\n";
+        auto haplotype = [](int k, int herd) {
+            return std::to_string(100 + 2 * (k % 7)) + " "
+                   + std::to_string(200 + 2 * ((k / 7 + herd) % 7)) + "\n";
+        };
+        for (int herd = 0; herd < 3; ++herd) {
+            text += "SampleName=\"Herd" + std::to_string(herd) + "\"\nSampleSize=100\n"
+                    "SampleData={\n";
+            for (int k = 0; k < 20; ++k)
+                text += "g" + std::to_string(herd) + "_" + std::to_string(k) + " 5 "
+                        + haplotype(2 * k, herd) + haplotype(2 * k + 1, herd);
+            text += "}\n";
+        }
+        return text + "[[Structure]]\nStructureName=\"one\"\nNbGroups=1\n"
+                      "Group={\n\"Herd0\"\n\"Herd1\"\n\"Herd2\"\n}\n";
+    }
+};
+
+TEST_F(RepeatedHaplotypesTest, EveryPrintedValueAsFromTheMatrix)
+{
+    s.NumPermutationsAMOVA = 100;
+    s.KeepNullDistrib = 1;
+    for (int method : {0, 1}) {
+        SCOPED_TRACE(method == 0 ? "different alleles" : "squared sizes");
+        s.DistanceMethodAMOVA = method;
+        std::string counted = structure_results(true);
+        std::string countedNull = null_files();
+        std::string matrix = structure_results(false);
+        EXPECT_EQ(record.amova_case, Amova::result_code(Amova::ONE_GROUP));
+        EXPECT_NE(counted.find("FST P values"), std::string::npos) << counted;
+        EXPECT_EQ(counted, matrix);
+        EXPECT_EQ(countedNull, null_files());
     }
 }
 
