@@ -18,15 +18,8 @@
 // and the square copy of the matrix.
 //
 // Where no matrix was made (Amova::alleleSums), the observed sums of every
-// sample and pair come from the samples' allele counts. The permutations of
-// a pair take the cheapest of three ways: the allele counts of the split's
-// gene copies, the allele counts of its distinct haplotypes with their
-// counts, or a table of the distances between the pair's distinct
-// haplotypes. Through the table only the smaller sample of the split is
-// summed: with R(a) the sum of the distances from haplotype a to every gene
-// copy of the pair, the copies of X give sum_{a in X} R(a) = 2 S_X + B, so
-// that S_Y = T - sum_{a in X} R(a) + S_X. The distances and so every sum are
-// whole numbers, the same whichever way takes them.
+// sample and pair come from the samples' allele counts, and the permuted
+// ones the way of fewest steps for the pair (pair_split_sums.h).
 //
 // The observed sums take the haplotype counts from the samples' records; only
 // the permutations hold a haplotype index per gene copy of the pair, and a
@@ -48,7 +41,7 @@
 #include "amova/amova_shuffle.h"
 #include "amova/amova_tests.h"
 #include "amova/locus_count_sums.h"
-#include "amova/square_distances.h"
+#include "amova/pair_split_sums.h"
 #include "analyses/popgen/pop_genetics.h"
 #include "app/settings.h"
 #include "comparisons/mantel.h"
@@ -234,25 +227,17 @@ private:
     std::vector<Population*> saved_;
 };
 
-// How the permutations of a pair take the within sums of their splits: from
-// the haplotype counts and the square copy of the matrix, from the allele
-// counts of the gene copies or of the distinct haplotypes, or from the table
-// of the pair's haplotypes.
-enum class SplitSums { MATRIX, COPY_COUNTS, HAPLOTYPE_COUNTS, PAIR_TABLE };
-
 // The pair loop of one call.
 class PairwiseRun {
 public:
     PairwiseRun(Amova& amova, PairwiseTables& tables, int batches, bool by_individuals,
                 LocusCountSums const& counts)
         : a_(amova), s_(amova.runSettings), d_(*amova.distMat), square_(&amova.squareDist),
-          counts_(counts), t_(tables),
-          pops_(amova.popTable), byIndividuals_(by_individuals), sums_(pops_.size())
+          counts_(counts), t_(tables), pops_(amova.popTable), byIndividuals_(by_individuals),
+          sums_(pops_.size()), split_(counts, amova.distMat->size)
     {
-        if (amova.alleleSums) {
+        if (amova.alleleSums)
             tallies_.resize(pops_.size());
-            tableIndex_.assign(std::max(amova.distMat->size, 0), -1);
-        }
         batches_ = batches;
         batch_.assign(batches_, 0.0);
     }
@@ -296,14 +281,7 @@ private:
     // Without a matrix: the allele counts of each sample, from its first pair.
     std::vector<LocusCountSums::Tally> tallies_;
     std::vector<int> ids_;  // of the permutations: a haplotype index per gene copy, X first
-    // The table of a pair's distinct haplotypes: their matrix rows by table
-    // index, the table index of each matrix row (-1: not in the pair), per
-    // table index its copies in the pair, the sum R of its distances to the
-    // pair's gene copies and its count in a split, and the haplotypes
-    // present in the split.
-    SquareDistances pairTable_;
-    std::vector<int> pairRows_, tableIndex_, present_;
-    std::vector<double> pairCopies_, rowSum_, splitCount_, presentCount_;
+    PairSplitSums split_;   // the permuted sums from the allele counts
     int batches_;
     std::vector<double> batch_;
     double nX_ = 0, nY_ = 0, N_ = 0, q_ = 0, nc_ = 0;
@@ -424,160 +402,38 @@ private:
     // haplotype counts and the matrix, about (hX^2 + hY^2) / 2 for hX and hY
     // distinct haplotypes in the two samples of a split (at most the
     // sample's gene copies and the pair's distinct haplotypes); the matrix
-    // path then gets its square copy. Without a matrix: the cheapest way.
-    SplitSums split_sums(Population const* x, Population const* y)
+    // path then gets its square copy. Without a matrix, the allele counts
+    // the way of fewest steps.
+    bool from_allele_counts(Population const* x, Population const* y)
     {
-        if (!tallies_.empty())
-            return cheapest_split_sums(x, y);
+        if (!tallies_.empty()) {
+            split_.prepare(x, y, total_, a_.numPermutations, byIndividuals_, ids_);
+            return true;
+        }
         if (counts_.method() != LocusCountSums::NONE) {
             double distinct = x->numPresentHaplos + y->numPresentHaplos;
             double hX = std::min(nX_, distinct), hY = std::min(nY_, distinct);
-            if (2.0 * counts_.loci() * N_ < (hX * hX + hY * hY) / 2)
-                return SplitSums::COPY_COUNTS;
+            if (2.0 * counts_.loci() * N_ < (hX * hX + hY * hY) / 2) {
+                split_.use_copy_counts(x, y);
+                return true;
+            }
         }
         if (a_.squareDist.size() == 0)
             a_.squareDist.assign(d_);
-        return SplitSums::MATRIX;
-    }
-
-    // The way of fewest steps over the pair's P permutations, for its h
-    // distinct haplotypes at L loci: the allele counts of the N gene copies,
-    // L N per permutation; those of the split's distinct haplotypes with
-    // their counts, hX in X and hY in Y, N + (hX + hY) L; or the table,
-    // h (h - 1) / 2 distances of L loci once, then per permutation the
-    // recount of the smaller sample's nS copies and the sum over the pairs
-    // of its hS haplotypes. The pair's haplotypes are listed in pairRows_
-    // with their copies in the pair.
-    SplitSums cheapest_split_sums(Population const* x, Population const* y)
-    {
-        pairRows_.clear();
-        pairCopies_.clear();
-        for (Population const* p : {x, y})
-            for (int k = 0; k < p->numPresentHaplos; ++k) {
-                const int row = p->presentHaplos[k];
-                if (tableIndex_[row] < 0) {
-                    tableIndex_[row] = static_cast<int>(pairRows_.size());
-                    pairRows_.push_back(row);
-                    pairCopies_.push_back(0.0);
-                }
-                pairCopies_[tableIndex_[row]] += p->permCounts[row];
-            }
-        const double h = static_cast<double>(pairRows_.size());
-        const double P = a_.numPermutations, L = counts_.loci();
-        const double nS = std::min(nX_, nY_), hS = expected_distinct(nS);
-        const double copies = P * L * N_;
-        const double haplotypes = P * (N_ + (expected_distinct(nX_) + expected_distinct(nY_)) * L);
-        const double table = h * (h - 1) / 2 * L + P * (nS + hS * hS / 2 + hS);
-        if (h <= SquareDistances::max_rows && table < std::min(copies, haplotypes)
-            && make_pair_table())
-            return SplitSums::PAIR_TABLE;
-        return haplotypes < copies ? SplitSums::HAPLOTYPE_COUNTS : SplitSums::COPY_COUNTS;
-    }
-
-    // The mean number of the pair's haplotypes among n of its N gene copies
-    // drawn at random: a haplotype of c copies is missed with probability
-    // about (1 - n / N)^c.
-    double expected_distinct(double n) const
-    {
-        double distinct = 0;
-        for (double c : pairCopies_)
-            distinct += 1.0 - std::pow(1.0 - n / N_, c);
-        return distinct;
-    }
-
-    // The table of the pair's haplotypes, their sums R over the pair's gene
-    // copies, and ids_ turned into table indices; false when the memory
-    // cannot hold the table.
-    bool make_pair_table()
-    {
-        pairTable_.assign(counts_, pairRows_);
-        const int h = static_cast<int>(pairRows_.size());
-        if (pairTable_.size() != h)
-            return false;
-        rowSum_.assign(h, 0.0);
-        for (int a = 0; a < h; ++a) {
-            double const* row = pairTable_.row(a);
-            for (int b = 0; b < h; ++b)
-                rowSum_[a] += pairCopies_[b] * row[b];
-        }
-        splitCount_.assign(h, 0.0);
-        presentCount_.resize(h);
-        for (int& id : ids_)
-            id = tableIndex_[id];
-        return true;
-    }
-
-    void release_pair_table()
-    {
-        for (int row : pairRows_)
-            tableIndex_[row] = -1;
-        pairRows_.clear();
-        pairTable_.release();
-    }
-
-    // Frees the pair's table on every exit of its test.
-    struct PairTableRelease {
-        PairwiseRun& run;
-        ~PairTableRelease() { run.release_pair_table(); }
-    };
-
-    // The pair sum within the n gene copies ids[0 .. n-1] of a split (table
-    // indices), and in `rows` the sum of their R: the split's haplotypes
-    // counted, then each with the copies of those after it.
-    double table_within_sum(int const* ids, int n, double& rows)
-    {
-        present_.clear();
-        for (int i = 0; i < n; ++i)
-            if (splitCount_[ids[i]]++ == 0)
-                present_.push_back(ids[i]);
-        const int m = static_cast<int>(present_.size());
-        for (int i = 0; i < m; ++i)
-            presentCount_[i] = splitCount_[present_[i]];
-        double sum = 0;
-        rows = 0;
-        for (int i = 0; i < m; ++i) {
-            double const* row = pairTable_.row(present_[i]);
-            double partners = 0;
-            for (int j = i + 1; j < m; ++j)
-                partners += presentCount_[j] * row[present_[j]];
-            sum += presentCount_[i] * partners;
-            rows += presentCount_[i] * rowSum_[present_[i]];
-            splitCount_[present_[i]] = 0;
-        }
-        return sum;
+        return false;
     }
 
     // The pair sums within the two samples of the split in ids_.
-    void permuted_within_sums(Population* x, Population* y, SplitSums split, double& sX,
+    void permuted_within_sums(Population* x, Population* y, bool from_counts, double& sX,
                               double& sY)
     {
-        const int nX = static_cast<int>(nX_), nY = static_cast<int>(nY_);
-        double rows = 0;
-        switch (split) {
-        case SplitSums::COPY_COUNTS:
-            sX = counts_.within_sum(ids_.data(), nX);
-            sY = counts_.within_sum(ids_.data() + nX, nY);
-            return;
-        case SplitSums::HAPLOTYPE_COUNTS:
-            set_up(x, y);
-            sX = counts_.within_sum(x->presentHaplos, x->numPresentHaplos, x->permCounts);
-            sY = counts_.within_sum(y->presentHaplos, y->numPresentHaplos, y->permCounts);
-            return;
-        case SplitSums::PAIR_TABLE:
-            if (nX <= nY) {
-                sX = table_within_sum(ids_.data(), nX, rows);
-                sY = total_ - rows + sX;
-            } else {
-                sY = table_within_sum(ids_.data() + nX, nY, rows);
-                sX = total_ - rows + sY;
-            }
-            return;
-        case SplitSums::MATRIX:
-            set_up(x, y);
-            sX = *x->ComputeSSDWP(d_, square_);
-            sY = *y->ComputeSSDWP(d_, square_);
+        if (from_counts) {
+            split_.sums(x, y, ids_.data(), sX, sY);
             return;
         }
+        set_up(x, y);
+        sX = *x->ComputeSSDWP(d_, square_);
+        sY = *y->ComputeSSDWP(d_, square_);
     }
 
     // Step D. Every permuted replicate with non-zero differences gets its
@@ -610,8 +466,7 @@ private:
         const double va = t_.va(i, j);
         const double piXY = t_.pairDiff(i, j), corrected = t_.pairDiff(j, i);
         const bool divergence = s_.UnequalPopSizeDiv != 0;
-        const SplitSums split = split_sums(x, y);
-        PairTableRelease release{*this};
+        const bool from_counts = from_allele_counts(x, y);
         std::fill(batch_.begin(), batch_.end(), 0.0);
         long hits = 0, piXYHits = 0, correctedHits = 0;
         long entered = 0, tauHits = 0, kHits = 0, theta0Hits = 0;
@@ -619,7 +474,7 @@ private:
         for (int p = 0; p < P; ++p) {
             shuffle_pair_vector(ids_.data(), nX, N, byIndividuals_);
             double sX = 0, sY = 0;
-            permuted_within_sums(x, y, split, sX, sY);
+            permuted_within_sums(x, y, from_counts, sX, sY);
             double wX = sX / nX_, wY = sY / nY_;
             double w = wX + wY;
             double between = total_ - sX - sY;

@@ -125,7 +125,8 @@ TEST_F(AlleleCountPathTest, EveryPrintedValueAsFromTheMatrix)
     };
     // Which way the permuted sums take without a matrix depends on the loci
     // and the permutations: at all four loci the pairs' 200 permutations
-    // read a table of each pair's haplotypes, and the designs with the
+    // read a table of each pair's haplotypes (of its individuals where they
+    // are exchanged whole), and the designs with the
     // individual level a table of all haplotypes; at the three loci below
     // the level of missing data, or with 5 permutations of the pairs, the
     // allele counts of the gene copies and of the populations' haplotypes.

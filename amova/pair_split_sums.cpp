@@ -1,0 +1,225 @@
+// The within sums of the splits of a pair of samples (see pair_split_sums.h).
+
+#include "amova/pair_split_sums.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "amova/locus_count_sums.h"
+#include "model/population.h"
+
+PairSplitSums::PairSplitSums(LocusCountSums const& counts, int rows)
+    : counts_(counts), tableIndex_(std::max(rows, 0), -1)
+{
+}
+
+void PairSplitSums::use_copy_counts(Population const* x, Population const* y)
+{
+    way_ = COPY_COUNTS;
+    nX_ = static_cast<int>(x->SampleSize);
+    nY_ = static_cast<int>(y->SampleSize);
+}
+
+// The steps of each way over the P permutations, for the pair's h distinct
+// haplotypes at L loci and its N gene copies, nS in the smaller sample:
+// - the copies' allele counts, L N per permutation;
+// - the allele counts of the split's hX and hY distinct haplotypes,
+//   N + (hX + hY) L per permutation;
+// - the haplotype table, h (h - 1) / 2 distances of L loci once, then per
+//   permutation the recount of the nS copies and the sum over the pairs of
+//   their hS haplotypes, nS + hS^2 / 2 + hS;
+// - the individual table, the haplotype table and the U^2 / 2 sums of four
+//   of its cells between the U = N / 2 individuals once, then per
+//   permutation the sum over the pairs of the nS / 2 individuals.
+void PairSplitSums::prepare(Population const* x, Population const* y, double T, int P,
+                            bool by_individuals, std::vector<int>& ids)
+{
+    use_copy_counts(x, y);
+    total_ = T;
+    list_pair_haplotypes(x, y);
+    const double N = nX_ + nY_, L = counts_.loci(), h = static_cast<double>(pairRows_.size());
+    const double nS = std::min(nX_, nY_), hS = expected_distinct(nS), U = N / 2;
+    const double copies = P * L * N;
+    const double haplotypes = P * (N + (expected_distinct(nX_) + expected_distinct(nY_)) * L);
+    const double distances = h * (h - 1) / 2 * L;
+    const double haplotype_table = distances + P * (nS + hS * hS / 2 + hS);
+    const bool pairs = by_individuals && nX_ % 2 == 0 && nY_ % 2 == 0;
+    const double individual_table =
+        pairs && U <= SquareDistances::max_rows ? distances + 2 * U * U + P * (nS * nS / 8 + nS / 2)
+                                                : HUGE_VAL;
+    const double fewest = std::min({copies, haplotypes, haplotype_table, individual_table});
+    if (h <= SquareDistances::max_rows && fewest < std::min(copies, haplotypes)
+        && make_haplotype_table(ids)) {
+        way_ = HAPLOTYPE_TABLE;
+        if (individual_table == fewest && make_individual_table(ids))
+            way_ = INDIVIDUAL_TABLE;
+        if (way_ == INDIVIDUAL_TABLE || haplotype_table < std::min(copies, haplotypes))
+            return;
+        for (int& id : ids)  // back to the rows that the allele counts read
+            id = pairRows_[id];
+    }
+    way_ = haplotypes < copies ? HAPLOTYPE_COUNTS : COPY_COUNTS;
+}
+
+void PairSplitSums::list_pair_haplotypes(Population const* x, Population const* y)
+{
+    release();
+    for (Population const* p : {x, y})
+        for (int k = 0; k < p->numPresentHaplos; ++k) {
+            const int row = p->presentHaplos[k];
+            if (tableIndex_[row] < 0) {
+                tableIndex_[row] = static_cast<int>(pairRows_.size());
+                pairRows_.push_back(row);
+                pairCopies_.push_back(0.0);
+            }
+            pairCopies_[tableIndex_[row]] += p->permCounts[row];
+        }
+}
+
+// The mean number of the pair's haplotypes among n of its gene copies drawn
+// at random: a haplotype of c copies is missed with probability about
+// (1 - n / N)^c.
+double PairSplitSums::expected_distinct(double n) const
+{
+    const double N = nX_ + nY_;
+    double distinct = 0;
+    for (double c : pairCopies_)
+        distinct += 1.0 - std::pow(1.0 - n / N, c);
+    return distinct;
+}
+
+// The table, the haplotypes' sums R over the pair's gene copies, and ids
+// turned into table indices; false when the memory cannot hold the table.
+bool PairSplitSums::make_haplotype_table(std::vector<int>& ids)
+{
+    haplotypeTable_.assign(counts_, pairRows_);
+    const int h = static_cast<int>(pairRows_.size());
+    if (haplotypeTable_.size() != h)
+        return false;
+    rowSum_.assign(h, 0.0);
+    for (int a = 0; a < h; ++a) {
+        double const* row = haplotypeTable_.row(a);
+        for (int b = 0; b < h; ++b)
+            rowSum_[a] += pairCopies_[b] * row[b];
+    }
+    for (int& id : ids)
+        id = tableIndex_[id];
+    splitCount_.assign(h, 0.0);
+    presentCount_.resize(h);
+    return true;
+}
+
+// Individual u holds the copies ids[2u] and ids[2u + 1] (table indices),
+// which both become u; false when the memory cannot hold the table.
+bool PairSplitSums::make_individual_table(std::vector<int>& ids)
+{
+    const int U = (nX_ + nY_) / 2;
+    try {
+        individualTable_.assign(static_cast<std::size_t>(U) * U, 0.0);
+        withinIndividual_.assign(U, 0.0);
+        individualRowSum_.assign(U, 0.0);
+    } catch (std::bad_alloc const&) {
+        return false;
+    }
+    individuals_ = U;
+    for (int u = 0; u < U; ++u) {
+        const int a = ids[2 * u], b = ids[2 * u + 1];
+        double const* rowA = haplotypeTable_.row(a);
+        double const* rowB = haplotypeTable_.row(b);
+        withinIndividual_[u] = rowA[b];
+        individualRowSum_[u] = rowSum_[a] + rowSum_[b];
+        double* cells = individualTable_.data() + static_cast<std::size_t>(u) * U;
+        for (int v = 0; v < u; ++v) {
+            const int c = ids[2 * v], d = ids[2 * v + 1];
+            cells[v] = (rowA[c] + rowA[d]) + (rowB[c] + rowB[d]);
+            individualTable_[static_cast<std::size_t>(v) * U + u] = cells[v];
+        }
+    }
+    for (int u = 0; u < U; ++u)
+        ids[2 * u] = ids[2 * u + 1] = u;
+    return true;
+}
+
+void PairSplitSums::sums(Population* x, Population* y, int* ids, double& sX, double& sY)
+{
+    const bool xSmaller = nX_ <= nY_;
+    double rows = 0, s = 0;
+    switch (way_) {
+    case COPY_COUNTS:
+        sX = counts_.within_sum(ids, nX_);
+        sY = counts_.within_sum(ids + nX_, nY_);
+        return;
+    case HAPLOTYPE_COUNTS:
+        x->SetUpVectorsAfterPermutation(ids);
+        y->SetUpVectorsAfterPermutation(ids + nX_);
+        sX = counts_.within_sum(x->presentHaplos, x->numPresentHaplos, x->permCounts);
+        sY = counts_.within_sum(y->presentHaplos, y->numPresentHaplos, y->permCounts);
+        return;
+    case HAPLOTYPE_TABLE:
+        s = xSmaller ? haplotype_table_sum(ids, nX_, rows)
+                     : haplotype_table_sum(ids + nX_, nY_, rows);
+        break;
+    case INDIVIDUAL_TABLE:
+        s = xSmaller ? individual_table_sum(ids, nX_, rows)
+                     : individual_table_sum(ids + nX_, nY_, rows);
+        break;
+    }
+    (xSmaller ? sX : sY) = s;
+    (xSmaller ? sY : sX) = total_ - rows + s;
+}
+
+// The pair sum within the n gene copies ids[0 .. n-1] (table indices), and
+// in `rows` the sum of their R: the haplotypes counted, then each with the
+// copies of those after it.
+double PairSplitSums::haplotype_table_sum(int const* ids, int n, double& rows)
+{
+    present_.clear();
+    for (int i = 0; i < n; ++i)
+        if (splitCount_[ids[i]]++ == 0)
+            present_.push_back(ids[i]);
+    const int m = static_cast<int>(present_.size());
+    for (int i = 0; i < m; ++i)
+        presentCount_[i] = splitCount_[present_[i]];
+    double sum = 0;
+    rows = 0;
+    for (int i = 0; i < m; ++i) {
+        double const* row = haplotypeTable_.row(present_[i]);
+        double partners = 0;
+        for (int j = i + 1; j < m; ++j)
+            partners += presentCount_[j] * row[present_[j]];
+        sum += presentCount_[i] * partners;
+        rows += presentCount_[i] * rowSum_[present_[i]];
+        splitCount_[present_[i]] = 0;
+    }
+    return sum;
+}
+
+// The same over the n / 2 individuals of ids[0 .. n-1] (individual u at
+// ids[2k] and ids[2k + 1]): the pairs within each, then between them.
+double PairSplitSums::individual_table_sum(int const* ids, int n, double& rows) const
+{
+    double sum = 0;
+    rows = 0;
+    for (int i = 0; i < n; i += 2) {
+        const int u = ids[i];
+        double const* cells = individualTable_.data() + static_cast<std::size_t>(u) * individuals_;
+        double partners = withinIndividual_[u];
+        for (int j = i + 2; j < n; j += 2)
+            partners += cells[ids[j]];
+        sum += partners;
+        rows += individualRowSum_[u];
+    }
+    return sum;
+}
+
+void PairSplitSums::release()
+{
+    for (int row : pairRows_)
+        tableIndex_[row] = -1;
+    pairRows_.clear();
+    pairCopies_.clear();
+    haplotypeTable_.release();
+    std::vector<double>().swap(individualTable_);
+    individuals_ = 0;
+}
