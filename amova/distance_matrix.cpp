@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iomanip>
 #include <new>
+#include <sstream>
 
 #include "amova/distance_matrix.h"
 
@@ -119,8 +120,12 @@ void missing_data_file(PopGenetics const& sample, settings const& s, int L)
 void write_missing_data_report(std::ostream& out, PopGenetics const& sample,
                                double allowed_missing, int L)
 {
+    // The level reads as the settings give it (0.05), whatever fixed notation or precision an
+    // earlier section left on the results stream.
+    std::ostringstream level;
+    level << allowed_missing;
     out << "\nNumber of usable loci for distance computation : " << sample.NumUsableLoci
-        << "\nAllowed level of missing data                  : " << allowed_missing
+        << "\nAllowed level of missing data                  : " << level.str()
         << "\n\nList of usable loci :\n" << "---------------------\n";
     out.setf(std::ios::right, std::ios::adjustfield);
     // After the 15th number every further locus, printed or not, ends a line

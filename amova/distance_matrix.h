@@ -6,7 +6,8 @@
 
 #include "analyses/popgen/pop_genetics.h"
 
-// The number of usable loci, the allowed level of missing data, then the
+// The number of usable loci, the allowed level of missing data (in the
+// default notation of six significant digits), then the
 // usable loci and those with too much missing data, numbered from 1, 15 to a
 // line; "NONE" for an empty list. L is the number of loci of the sample.
 void write_missing_data_report(std::ostream& out, PopGenetics const& sample,

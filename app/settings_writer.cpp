@@ -140,7 +140,7 @@ void write_general(SettingsFileWriter& w, settings const& s)
              "#within and between samples"},
             "EliminateRedondHaplodefs", as_int(s.EliminateRedondHaplodefs));
     w.entry({"#AllowedLevelOfMissingData is the largest proportion of missing data allowed at a locus;",
-             "#it is computed over all populations of the structure for the AMOVA,",
+             "#it is computed over all samples of the project for the AMOVA and the pairwise comparisons,",
              "#and within each sample otherwise"},
             "AllowedLevelOfMissingData", as_f(s.AllowedLevelOfMissingData));
     w.entry({"#GameticPhaseIsKnown is obsolete: the gametic phase given in the project file prevails"},

@@ -82,13 +82,15 @@ void PopGenetics::allele_mol_div_line(double mean_pair_diff, double mean_gene_di
         return;
     std::ostream& out = *ofs_mol_div;
     write_batch_prefix(out, name);
-    // The "none" columns are those only DNA data fill.
-    out << std::setprecision(3) << "none\tnone\tnone\t" << AllowedMissingLevel
-        << "\tnone\tnone\tnone\tnone\t" << NumPolymSites << "\tnone\t" << NumUsableLoci << '\t';
+    // The "none" columns are those only DNA data fill: the weights, the site counts, the distance
+    // method and its gamma. The missing-data level has three decimals, as on DNA lines.
+    out << std::fixed << std::setprecision(3) << "none\tnone\tnone\t" << AllowedMissingLevel
+        << "\tnone\tnone\tnone\tnone\t" << NumPolymSites << "\tnone\t" << NumUsableLoci
+        << "\tnone\tnone\t";
     if (ProfileSettings::DataType == FREQUENCY)
         out << "none\tnone\n";
     else
-        out << std::fixed << std::setprecision(6) << mean_pair_diff << '\t' << mean_gene_diversity
+        out << std::setprecision(6) << mean_pair_diff << '\t' << mean_gene_diversity
             << "\n";
 }
 

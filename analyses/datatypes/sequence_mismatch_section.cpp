@@ -1,7 +1,8 @@
 // The mismatch section of DNA and RFLP samples: the distance method, the observed moments before
-// each selected expansion fit, and the observed histogram in the mismatch batch files. Every
-// batch line holds a field for each column of its file's header: the fields of a fit that did
-// not run are left empty.
+// each selected expansion fit, and the observed histogram in the mismatch batch files. Each fit
+// has its file: the sudden expansion "mismatch.sum", the three-parameter spatial expansion
+// "mismatch_sp3.sum", the four-parameter one "mismatch_sp4.sum". Every batch line holds a field
+// for each column of its file's header: the fields of a fit that did not run are left empty.
 
 #include <cstdint>
 #include <iomanip>
@@ -28,12 +29,18 @@ struct FitHeadings {
     std::string spatial;
 };
 
-// The parameter fields of a fit in its batch line: theta0, tau, theta1 (and M for the spatial
-// fit).
+// The parameter fields of a fit that did not run, in its batch line: theta0, tau, theta1
+// (and M for the spatial fits).
 void empty_fit_fields(bool spatial)
 {
-    if (std::ostream* b = mismatch_stream(spatial ? ofs_mismatch_sp3 : ofs_mismatch))
-        *b << (spatial ? "\t\t\t\t" : "\t\t\t");
+    if (!spatial) {
+        if (std::ostream* b = mismatch_stream(ofs_mismatch))
+            *b << "\t\t\t";
+        return;
+    }
+    for (std::ostream* stream : {ofs_mismatch_sp3, ofs_mismatch_sp4})
+        if (std::ostream* b = mismatch_stream(stream))
+            *b << "\t\t\t\t";
 }
 
 // The observed mean and variance before a fit, into the results; then the fit, unless the
@@ -62,16 +69,13 @@ void fit_block(PopGenetics& p, DriverCall& call, std::string const& heading, boo
 void sequence_mismatch_blocks(PopGenetics& p, DriverCall& call, std::string const& method,
                               FitHeadings const& headings)
 {
-    for (std::ostream* stream : {ofs_mismatch, ofs_mismatch_sp3, ofs_mismatch_sp4})
-        if (std::ostream* b = mismatch_stream(stream)) {
+    std::ostream* const lines[] = {mismatch_stream(ofs_mismatch), mismatch_stream(ofs_mismatch_sp3),
+                                   mismatch_stream(ofs_mismatch_sp4)};
+    for (std::ostream* b : lines)
+        if (b) {
             write_batch_prefix(*b, p.name);
-            *b << method;
+            *b << method << p.MismatchObsMean << "\t" << p.MismatchObsVar << "\t";
         }
-    if (std::ostream* b = mismatch_stream(ofs_mismatch_sp4))
-        *b << "\n";
-    for (std::ostream* stream : {ofs_mismatch, ofs_mismatch_sp3})
-        if (std::ostream* b = mismatch_stream(stream))
-            *b << p.MismatchObsMean << "\t" << p.MismatchObsVar << "\t";
 
     if (call.s.MismatchDemogExp)
         fit_block(p, call, headings.sudden, false);
@@ -82,24 +86,28 @@ void sequence_mismatch_blocks(PopGenetics& p, DriverCall& call, std::string cons
     else
         empty_fit_fields(true);
 
-    std::ostream* batch[] = {mismatch_stream(ofs_mismatch), mismatch_stream(ofs_mismatch_sp3),
-                             mismatch_stream(ofs_only_mismatch)};
-    if (batch[2])
-        write_batch_prefix(*batch[2], p.name);
+    std::ostream* only = mismatch_stream(ofs_only_mismatch);
+    if (only)
+        write_batch_prefix(*only, p.name);
     if (p.mismatch_rows() == 0 || !p.MismatchObsCounts || !p.MismatchExpCounts) {
         const std::int64_t pairs = static_cast<std::int64_t>(p.SampleSize) * (p.SampleSize - 1) / 2;
-        for (int i = 0; i < 2; ++i)
-            if (batch[i])
-                *batch[i] << pairs;
+        for (std::ostream* b : lines)
+            if (b)
+                *b << pairs;
     } else {
-        for (int d = 0; d <= p.MaxPairDiff; ++d)
-            for (std::ostream* b : batch)
+        for (int d = 0; d <= p.MaxPairDiff; ++d) {
+            for (std::ostream* b : lines)
                 if (b)
                     *b << p.MismatchObsCounts[d] << "\t";
+            if (only)
+                *only << p.MismatchObsCounts[d] << "\t";
+        }
     }
-    for (std::ostream* b : batch)
+    for (std::ostream* b : lines)
         if (b)
             *b << std::endl;
+    if (only)
+        *only << std::endl;
 }
 
 std::string stars(std::string const& title)
@@ -154,7 +162,8 @@ void PopulDNA::mismatch_lines(DriverCall& call)
                               stars("Parameters estimated under the spatial expansion model:")});
 }
 
-// The histogram table is printed; the blocks have plain headings.
+// The histogram table is printed; the blocks have plain headings. The batch lines name the
+// distance method in full, with no gamma correction.
 void PopulRFLP::mismatch_lines(DriverCall& call)
 {
     take_distance_settings(call.s, call.s.MismatchDistanceMethod, 0.0);
@@ -166,7 +175,7 @@ void PopulRFLP::mismatch_lines(DriverCall& call)
     print_mismatch_table(out, mismatch_rows());
     const std::string rule = "\n" + std::string(53, '-');
     sequence_mismatch_blocks(
-        *this, call, std::string(name) + " inf\t",
+        *this, call, std::string(name) + "\t inf\t",
         {"\n\nEstimated parameters from the sudden expansion model:" + rule,
          "\n\nEstimated parameters from the spatial expansion model:" + rule});
 }

@@ -32,6 +32,18 @@ void keep_fit(ExpansionFit& kept, double first, double second, double third,
         kept.values[3 + i] = fit.summary_values[i];
 }
 
+// The spatial fit's theta0, tau, theta1 and M on its batch line, each with a tab; the fields
+// stay empty when the fit did not run.
+void spatial_fit_fields(std::ostream* batch, mismatchSpatialExpansion const& fit, bool ran)
+{
+    if (!_MISMATCH_ || !batch)
+        return;
+    if (ran)
+        *batch << fit.theta0 << '\t' << fit.tau << '\t' << fit.theta1 << '\t' << fit.M << '\t';
+    else
+        *batch << "\t\t\t\t";
+}
+
 }  // namespace
 
 int PopGenetics::est_demog_mis(settings* run_settings, std::ostream& out)
@@ -51,14 +63,17 @@ int PopGenetics::est_spatial_mis(settings* run_settings, std::ostream& out)
     mismatchSpatialExpansion fit(this, run_settings);
     prepare_fit(fit, *this, *run_settings);
     fit.init_data(0.0, 0.0, 0.0, 0.0, 1.0);
+    // Each fit writes to its own batch line before the three-parameter fit, which runs second
+    // on the same object, overwrites what the four-parameter fit left.
     const int params = run_settings->MismatchSpatialExpNumParams;
-    if (params == 2 || params == 4)
+    const bool four = params == 2 || params == 4;
+    const bool three = params == 2 || params == 3;
+    if (four)
         fit.solve_least_square_spatial_expansion_4_par(out);
-    if (params == 2 || params == 3)
+    spatial_fit_fields(ofs_mismatch_sp4, fit, four);
+    if (three)
         fit.solve_least_square_spatial_expansion_3_par(out);
-    if (_MISMATCH_ && ofs_mismatch_sp3)
-        *ofs_mismatch_sp3 << fit.theta0 << '\t' << fit.tau << '\t' << fit.theta1 << '\t' << fit.M
-                          << '\t';
+    spatial_fit_fields(ofs_mismatch_sp3, fit, three);
     keep_fit(SpatialExpansionFit, fit.tau, fit.theta1, fit.M, fit);
     // The M quantiles take the place of the theta1 quantiles of the sudden fit.
     for (int q = 0; q < 4; ++q)

@@ -365,10 +365,13 @@ public:
     // ---- Expansion fits of the mismatch distribution (expansion_fits.cpp) ----
     // The sudden- and the spatial-expansion fits of DNA and RFLP samples on
     // the observed histogram, with their reports to `out`: the fit's
-    // parameters go to the mismatch batch line (theta0, tau, theta1; for
-    // the spatial fit also M) and with its result block into
-    // DemogExpansionFit or SpatialExpansionFit. The spatial fits are those
-    // chosen by MismatchSpatialExpNumParams (2 both, 3 or 4 one, else none).
+    // parameters go to its mismatch batch line (theta0, tau, theta1; for
+    // the spatial fits also M; empty fields for a spatial fit not chosen)
+    // and with its result block into DemogExpansionFit or
+    // SpatialExpansionFit. The spatial fits are those chosen by
+    // MismatchSpatialExpNumParams (2 both, 3 or 4 one, else none); the
+    // three-parameter fit goes to "mismatch_sp3.sum" and is the one kept
+    // when both run, the four-parameter fit to "mismatch_sp4.sum".
     // Result: the fit's error flag.
     int est_demog_mis(settings* run_settings, std::ostream& out);
     int est_spatial_mis(settings* run_settings, std::ostream& out);

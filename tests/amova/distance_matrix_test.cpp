@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <string>
 
@@ -180,6 +181,28 @@ TEST(MissingDataReport, LinesOfFifteenLoci)
                         "\n\nList of usable loci :\n---------------------\n"
                       + c.usable_list + second_head + c.unusable_list + "\n\n");
     }
+}
+
+// An earlier section's fixed notation or precision on the stream does not
+// reach the level, nor is the stream's own state changed for what follows.
+TEST(MissingDataReport, LevelInItsOwnNotation)
+{
+    PopGenetics sample;
+    sample.LocusUsable = new int[1]{1};
+    const struct {
+        double level;
+        const char* text;
+    } levels[] = {{0.05, "0.05"}, {0.092, "0.092"}, {0.1, "0.1"}};
+    for (auto const& l : levels)
+        for (int precision : {3, 6}) {
+            std::ostringstream out;
+            out << std::fixed << std::setprecision(precision);
+            write_missing_data_report(out, sample, l.level, 1);
+            EXPECT_THAT(out.str(), HasSubstr("Allowed level of missing data                  : "
+                                             + std::string(l.text) + "\n"));
+            EXPECT_EQ(out.precision(), precision);
+            EXPECT_TRUE(out.flags() & std::ios::fixed);
+        }
 }
 
 // Site 3 is missing in 2 of 4 gene copies (more than allowed), site 5 in 1.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "analyses/popgen/pop_genetics.h"
 #include "app/glbobj.h"
@@ -22,7 +23,7 @@ protected:
     PopGenetics sample;
     settings run_settings;
     std::fstream results;
-    std::ostringstream batch, batch_sp3;
+    std::ostringstream batch, batch_sp3, batch_sp4;  // mismatch.sum, _sp3 and _sp4
 
     void SetUp() override
     {
@@ -42,18 +43,18 @@ protected:
         run_settings.stop_requested = 0;
         run_settings.NumBootExpDem = 0;
         results.open(dir / "results.htm", std::ios::out);
-        saved = {_MISMATCH_, ofs_mismatch, ofs_mismatch_sp3};
-        batch_files.first.open(dir / "mismatch.sum");
-        batch_files.second.open(dir / "mismatch_sp3.sum");
+        saved = {_MISMATCH_, ofs_mismatch, ofs_mismatch_sp3, ofs_mismatch_sp4};
         _MISMATCH_ = 1;
-        ofs_mismatch = &batch_files.first;
-        ofs_mismatch_sp3 = &batch_files.second;
+        ofs_mismatch = &batch;
+        ofs_mismatch_sp3 = &batch_sp3;
+        ofs_mismatch_sp4 = &batch_sp4;
     }
     void TearDown() override
     {
         _MISMATCH_ = saved.flag;
         ofs_mismatch = saved.demog;
-        ofs_mismatch_sp3 = saved.spatial;
+        ofs_mismatch_sp3 = saved.spatial3;
+        ofs_mismatch_sp4 = saved.spatial4;
         TNode::hits.count = 0;
     }
     std::string result_text()
@@ -61,20 +62,14 @@ protected:
         results.close();
         return read_text(dir / "results.htm");
     }
-    std::string batch_text(const char* file)
-    {
-        batch_files.first.flush();
-        batch_files.second.flush();
-        return read_text(dir / file);
-    }
 
 private:
     struct Saved {
         int flag;
         std::ostream* demog;
-        std::ostream* spatial;
+        std::ostream* spatial3;
+        std::ostream* spatial4;
     } saved{};
-    std::pair<std::ofstream, std::ofstream> batch_files;
 };
 
 }  // namespace
@@ -90,13 +85,17 @@ TEST_F(ExpansionGlueTest, SuddenFitWithoutBootstrapKeepsItsParameters)
     EXPECT_EQ(fit.values[4], 0.0);  // no bootstrap, no P-value
     std::ostringstream line;
     line << fit.values[1] << '\t' << fit.values[0] << '\t' << fit.values[2] << '\t';
-    EXPECT_EQ(batch_text("mismatch.sum"), line.str());
+    EXPECT_EQ(batch.str(), line.str());
     std::string text = result_text();
     EXPECT_NE(text.find("Tau                                 : "), std::string::npos);
     EXPECT_NE(text.find("        #Diff     Observed    Model Freq.\n"), std::string::npos);
     EXPECT_EQ(text.find("Test of goodness-of-fit:"), std::string::npos);
 }
 
+// Each spatial fit writes theta0, tau, theta1 and M to its own batch line, the
+// three-parameter fit to mismatch_sp3.sum and the four-parameter fit to
+// mismatch_sp4.sum; a fit not chosen leaves its four fields empty. When both
+// run, the three-parameter fit is the one kept for the summary.
 TEST_F(ExpansionGlueTest, SpatialFitsByNumberOfParameters)
 {
     struct Case {
@@ -104,18 +103,42 @@ TEST_F(ExpansionGlueTest, SpatialFitsByNumberOfParameters)
         bool three, four;
     };
     for (Case c : {Case{0, false, false}, Case{2, true, true}, Case{3, true, false},
-                   Case{4, false, true}}) {
+                   Case{4, false, true}, Case{5, false, false}}) {
+        SCOPED_TRACE(c.params);
+        batch_sp3.str("");
+        batch_sp4.str("");
         run_settings.MismatchSpatialExpNumParams = c.params;
         std::fstream out(dir / "spatial.htm", std::ios::out | std::ios::trunc);
         sample.est_spatial_mis(&run_settings, out);
         out.close();
         std::string text = read_text(dir / "spatial.htm");
-        EXPECT_EQ(text.find("assuming constant deme size") != std::string::npos, c.three) << c.params;
-        EXPECT_EQ(text.find("assuming different deme size") != std::string::npos, c.four) << c.params;
+        EXPECT_EQ(text.find("assuming constant deme size") != std::string::npos, c.three);
+        EXPECT_EQ(text.find("assuming different deme size") != std::string::npos, c.four);
         const ExpansionFit& fit = sample.SpatialExpansionFit;
-        EXPECT_EQ(fit.values[0] > 0.0, c.params != 0) << c.params;
+        EXPECT_EQ(fit.values[0] > 0.0, c.three || c.four);
+
+        for (auto [line, ran] : {std::pair{batch_sp3.str(), c.three},
+                                 std::pair{batch_sp4.str(), c.four}}) {
+            EXPECT_EQ(count_of(line, "\t"), 4) << line;
+            std::istringstream fields(line);
+            double theta0 = -1, tau = -1, theta1 = -1, M = -1;
+            EXPECT_EQ(static_cast<bool>(fields >> theta0 >> tau >> theta1 >> M), ran) << line;
+            if (!ran) {
+                EXPECT_EQ(line, "\t\t\t\t");
+            }
+        }
+        // The three-parameter model has one theta; its fit is the one kept.
+        if (c.three) {
+            std::ostringstream kept;
+            kept << fit.values[1] << '\t' << fit.values[0] << '\t' << fit.values[1] << '\t'
+                 << fit.values[2] << '\t';
+            EXPECT_EQ(batch_sp3.str(), kept.str());
+        }
+        // The second fit overwrites the first one's values, not its line.
+        if (c.three && c.four) {
+            EXPECT_NE(batch_sp4.str(), batch_sp3.str());
+        }
     }
-    EXPECT_EQ(batch_text("mismatch_sp3.sum").substr(0, 8), "0\t0\t0\t0\t");
 }
 
 TEST_F(ExpansionGlueTest, BootstrapFillsTheResultBlock)

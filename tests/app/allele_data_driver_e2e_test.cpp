@@ -48,14 +48,16 @@ TEST_F(AlleleDataDriverE2E, SampleCountsAndBatchLines)
          "No. of usable loci       : 2 loci with less than  5.00 % missing data\n"
          "No. of polymorphic loci  : 2\n",
          "\"Cove\"\t4\t3\t2\t2\t2\t0.833333\n",
-         "\"Cove\"\tnone\tnone\tnone\t0.05\tnone\tnone\tnone\tnone\t2\tnone\t2\t1.166667\t0.583333\n"},
+         "\"Cove\"\tnone\tnone\tnone\t0.050\tnone\tnone\tnone\tnone\t2\tnone\t2\tnone\tnone\t1.166667\t"
+         "0.583333\n"},
         {"standard1.drp",
          "No. of gene copies       : 5\nNo. haplotypes           : 3\n"
          "No. of loci              : 3\n"
          "No. of usable loci       : 3 loci with less than  5.00 % missing data\n"
          "No. of polymorphic loci  : 2\n",
          "\"Valley\"\t5\t3\t3\t3\t2\t0.700000\n",
-         "\"Valley\"\tnone\tnone\tnone\t0.05\tnone\tnone\tnone\tnone\t2\tnone\t3\t0.800000\t0.266667\n"},
+         "\"Valley\"\tnone\tnone\tnone\t0.050\tnone\tnone\tnone\tnone\t2\tnone\t3\tnone\tnone\t0.800000\t"
+         "0.266667\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -120,8 +122,8 @@ TEST_F(AlleleDataDriverE2E, AlleleFrequencySample)
     EXPECT_THAT(read_text(work / "gen_div.sum"), HasSubstr("\"Marsh\"\t10\t3\t"));
     EXPECT_THAT(read_text(work / "gen_div.sum"), HasSubstr("\t0.600000\n"));
     EXPECT_THAT(read_text(work / "mold_div.sum"),
-                HasSubstr("\"Marsh\"\tnone\tnone\tnone\t0.05\tnone\tnone\tnone\tnone\t0\t"
-                          "none\t0\tnone\tnone\n"));
+                HasSubstr("\"Marsh\"\tnone\tnone\tnone\t0.050\tnone\tnone\tnone\tnone\t0\t"
+                          "none\t0\tnone\tnone\tnone\tnone\n"));
 }
 
 // Four identical microsatellite gene copies: the one mismatch row of the

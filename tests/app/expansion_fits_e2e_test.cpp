@@ -76,15 +76,18 @@ TEST_F(ExpansionFitsE2E, SuddenAndSpatialFitsWithBootstraps)
 
     std::string sum = read_text(work / "mismatch.sum");
     std::string sp3 = read_text(work / "mismatch_sp3.sum");
+    std::string sp4 = read_text(work / "mismatch_sp4.sum");
     // From the sample's name: name, distance and gamma (3 fields), the
     // moments (2), theta0, tau and theta1 (and M), then the histogram of
-    // classes 0 to 4, each field with its tab.
+    // classes 0 to 4, each field with its tab. Each spatial fit has its file.
     auto fields = [](std::string const& text) {
         std::string line = text.substr(text.find("\"Lake\"\t#Diff\t inf\t"));
         return count_of(line.substr(0, line.find('\n')), "\t");
     };
     EXPECT_EQ(fields(sum), 3 + 2 + 3 + 5);
     EXPECT_EQ(fields(sp3), 3 + 2 + 4 + 5);
+    EXPECT_EQ(fields(sp4), 3 + 2 + 4 + 5);
+    EXPECT_THAT(sp4, Not(HasSubstr("\t\t\t\t\t")));  // its fit's fields are filled
 }
 
 TEST_F(ExpansionFitsE2E, GoldenSuddenExpansionSection)

@@ -176,3 +176,21 @@ TEST_F(MantelE2E, ATestThatCannotRunSaysWhy)
 }
 
 }  // namespace
+
+// With the statistics computed within groups the pairwise comparisons, and
+// their report on the usable loci, run again after the Mantel section, which
+// leaves its fixed notation on the results: the allowed level of missing data
+// still reads as the settings give it.
+TEST_F(MantelE2E, MissingDataLevelAfterAMantelSection)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "66560"},
+                                        {"NumPermMantel", "100"},
+                                        {"ComputeSumStatsWithinGroups", "1"},
+                                        {"AllowedLevelOfMissingData", "0.092"}}));
+    ASSERT_EQ(run("mantel.drp run.drs"), 0) << err;
+    std::string text = file("mantel", "mantel.htm");
+    const std::string label = "\nAllowed level of missing data                  : ";
+    EXPECT_EQ(count_of(text, label), 2);
+    EXPECT_EQ(count_of(text, label + "0.092\n"), 2);
+    EXPECT_LT(text.find("== MATRIX CORRELATION ANALYSIS"), text.rfind(label));
+}

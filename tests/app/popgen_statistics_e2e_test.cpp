@@ -74,7 +74,9 @@ TEST_F(PopgenStatisticsE2E, DnaMismatchBatchLines)
                                "1e-07\t0.947261\t99999\t4\t6\t\n"));
     EXPECT_THAT(sum, HasSubstr("\"South\"\t#Diff\t inf\t1\t1.2\t"
                                "1e-07\t2.69337\t1.68592\t3\t0\t3\t\n"));
-    EXPECT_THAT(batch("mismatch_sp4.sum"), HasSubstr("\"South\"\t#Diff\t inf\t\n"));
+    // No spatial fit: its lines keep the moments and the histogram, the fit's fields empty.
+    EXPECT_THAT(batch("mismatch_sp4.sum"),
+                HasSubstr("\"South\"\t#Diff\t inf\t1\t1.2\t\t\t\t\t3\t0\t3\t\n"));
     EXPECT_THAT(batch("only_mismatch_sp.txt"), HasSubstr("\"North\"\t4\t6\t\n"));
 }
 
