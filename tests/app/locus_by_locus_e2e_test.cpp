@@ -298,7 +298,8 @@ TEST_F(LocusByLocusE2E, RecordsOfSeveralIndividualsEqualTheIndividualsOneByOne)
         std::string sections[2], batch[2];
         for (bool expanded : {false, true}) {
             fs::remove(work / "amovares.sum");
-            sections[expanded] = locus_by_locus_section(run_project("p", counted_genotypes(expanded)));
+            const std::string text = run_project("p", counted_genotypes(expanded));
+            sections[expanded] = locus_by_locus_section(text);
             batch[expanded] = read_text(work / "amovares.sum");
         }
         EXPECT_EQ(locus_rows(sections[0]).size(), 3u);
