@@ -1,9 +1,12 @@
 // The locus-by-locus AMOVA at user sizes: 1,000 gene copies at 30
 // multi-allelic loci with 10,000 permutations (30 AMOVAs of 3 tests of
 // 10,100 permutations each), 1,000 SNP loci with 1,000 permutations, and the
-// 20,000 bootstrap replicates of the average over 1,000 loci. Each reports
-// the peak resident memory of the process (the records keep every locus's
-// null distributions until the average is written).
+// 20,000 bootstrap replicates of the average over 1,000 loci; and whole runs
+// of the locus-by-locus AMOVA with the individual level on 4,250,000
+// microsatellite genotypes of unknown phase in 6 records at 3 loci, whose
+// one-locus copies keep the records' counts. Each reports the peak resident
+// memory of the process (the records keep every locus's null distributions
+// until the average is written).
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +20,8 @@
 
 #include "amova/amova_table.h"
 #include "app/glbobj.h"
+#include "app/startup.h"
+#include "bench/bench_projects.h"
 #include "core/random.h"
 #include "project/project.h"
 
@@ -144,5 +149,70 @@ void BM_BootstrapOverThousandLoci(benchmark::State& state)
         table.print_average_loci(out, nullptr);
 }
 BENCHMARK(BM_BootstrapOverThousandLoci)->Unit(benchmark::kMillisecond);
+
+// Two samples of 1,750,000 and 2,500,000 individuals in three records each,
+// genotyped at 3 microsatellite loci, in one group.
+void write_counted_genotypes(std::ostream& out)
+{
+    const struct {
+        int count;
+        const char* copies[2];
+    } records[2][3] = {
+        {{750000, {"100 150 200", "102 150 204"}},
+         {500000, {"100 152 200", "104 150 202"}},
+         {500000, {"102 152 204", "102 154 200"}}},
+        {{250000, {"100 150 202", "100 150 200"}},
+         {1000000, {"102 152 204", "104 150 200"}},
+         {1250000, {"104 154 202", "102 152 204"}}},
+    };
+    bench_projects::write_profile(out, "MICROSAT", 2, 1, "WHITESPACE");
+    for (int s = 0; s < 2; ++s) {
+        int size = 0;
+        for (auto const& r : records[s])
+            size += r.count;
+        bench_projects::write_sample_head(out, s, size);
+        for (int k = 0; k < 3; ++k)
+            out << "\t\tind" << k << '\t' << records[s][k].count << '\t'
+                << records[s][k].copies[0] << "\n\t\t\t" << records[s][k].copies[1] << '\n';
+        out << "\t}\n";
+    }
+    out << "[[Structure]]\n\tStructureName=\"one\"\n\tNbGroups=1\n"
+           "\tGroup={\n\t\t\"pop 0\"\n\t\t\"pop 1\"\n\t}\n";
+}
+
+// Whole runs of that project with the locus-by-locus AMOVA alone, with
+// state.range(0) permutations.
+void BM_CountedGenotypesIndividualLevel(benchmark::State& state)
+{
+    static bench_projects::ProjectFolder folder("drov_bench_lbl");
+    DrovalenExeDirectory = (folder.dir.string() + "/").c_str();
+    std::filesystem::path const& path = folder.get("counted", 0, [](auto const& file) {
+        std::ofstream out(file);
+        write_counted_genotypes(out);
+    });
+    const std::filesystem::path settings_path = folder.dir / "run.drs";
+    std::ofstream(settings_path) << "[Setting for Calculations]\nTaskNumber=512\nHaplAMOVA=0\n"
+                                    "LocByLocAMOVA=1\nIncludeIndividualLevel=1\n"
+                                    "ComputeDistanceMatrixAMOVA=1\nDistanceMethodAMOVA=0\n"
+                                    "NumPermutationsAMOVA="
+                                 << state.range(0) << "\n";
+    for (auto _ : state) {
+        Project project;
+        settings::input_file = path.string().c_str();
+        project.build_res_bac_names();
+        project.run_possible = 1;
+        project.run_settings.settings_file = settings_path.string().c_str();
+        project.run_settings.keep_null_distrib_from_run_list = -1;
+        project.run_settings.read_settings(project.run_settings.settings_file);
+        if (project.run() != 1)
+            state.SkipWithError("the run of the generated project failed");
+    }
+    state.counters["peak_rss_MB"] = peak_rss_mb();
+}
+BENCHMARK(BM_CountedGenotypesIndividualLevel)
+    ->Arg(0)
+    ->Arg(10)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

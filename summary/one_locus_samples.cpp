@@ -28,31 +28,36 @@ public:
 
     // False when the locus lies beyond a gene copy or a haplotype. An
     // individual typed at one gene copy only is left out of the locus: the
-    // designs of genotypic data need whole individuals.
+    // designs of genotypic data need whole individuals. As in the project's
+    // samples, an individual record of count c gives two gene-copy records
+    // of count c (geneCopiesInPairs), not c individuals, so that the locus
+    // takes no more memory for large counts than for small ones; the gene
+    // copies are laid out for the AMOVA in the same order either way.
     bool fill_genotypic(Population const& source, Population& copy)
     {
         MY_TIArrayAsVector<TPhenotype> const& individuals = source.individuals.phenotypes;
+        std::int64_t gene_copies = 0;
         for (int i = 0; i < individuals.count; ++i) {
             TPhenotype const& person = *individuals.data[i];
-            int repeats = whole_count(person.count);
-            for (int r = 0; r < repeats; ++r) {
-                TAllele* a[2] = {allele_at(person.pseudo_hapl[0]), allele_at(person.pseudo_hapl[1])};
-                if (a[0] == nullptr || a[1] == nullptr)
-                    return false;
-                if (is_missing(*a[0]) || is_missing(*a[1]))
-                    continue;
-                HaploDef* h[2] = {haplotype_of(a[0]), haplotype_of(a[1])};
-                for (int c = 0; c < 2; ++c) {
-                    copy.haplotypes.Add(new PHaploDef(h[c], 1));
-                    ++copy.num_haplotypes;
-                }
-                for (int c = 0; c < 2; ++c) {
-                    copy.geneCopies.Add(new PHaploDef(h[c], 1));
-                    copy.SampleSize += 1.0;
-                }
+            int count = whole_count(person.count);
+            if (count == 0)
+                continue;
+            TAllele* a[2] = {allele_at(person.pseudo_hapl[0]), allele_at(person.pseudo_hapl[1])};
+            if (a[0] == nullptr || a[1] == nullptr)
+                return false;
+            if (is_missing(*a[0]) || is_missing(*a[1]))
+                continue;
+            HaploDef* h[2] = {haplotype_of(a[0]), haplotype_of(a[1])};
+            for (int c = 0; c < 2; ++c) {
+                copy.haplotypes.Add(new PHaploDef(h[c], count));
+                copy.geneCopies.Add(new PHaploDef(h[c], count));
             }
+            gene_copies += 2 * std::int64_t(count);
         }
+        copy.geneCopiesInPairs = true;
+        copy.num_haplotypes = static_cast<int>(std::min<std::int64_t>(gene_copies, INT32_MAX));
         copy.nbInitialHaplotypes = copy.num_haplotypes;
+        copy.SampleSize = static_cast<double>(gene_copies);
         return true;
     }
 

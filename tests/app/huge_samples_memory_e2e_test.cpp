@@ -396,6 +396,37 @@ TEST_F(HugeSamplesE2E, GenotypesOfLargeCountsRunFromTheirCounts)
     }
 }
 
+// The locus-by-locus AMOVA with the individual level of the three samples
+// of 5 s individuals above in one group: each locus keeps the records'
+// counts, so that at s = 1,000,000 it runs in the 512 MB of the run. Over
+// the three samples (10 s gene copies each, N = 30 s), locus 1 counts 100
+// 14 s, 102 9 s, 104 7 s and locus 2 150 21 s, 152 9 s; 12 s and 9 s
+// individuals are heterozygous. By pairs of differing gene copies over N:
+// locus 1 SSD total 287 s / 30, within samples (21 + 31 + 32) s / 10, within
+// individuals 12 s / 2; locus 2 189 s / 30, (16 + 21 + 24) s / 10, 9 s / 2.
+// With 15 s - 3 d.f. among individuals, Vc = SSD within individuals / 15 s,
+// Vb = (SSD among individuals / (15 s - 3) - Vc) / 2 and Va = (SSD among
+// samples / 2 - 2 Vb - Vc) / 10 s.
+TEST_F(HugeSamplesE2E, LocusByLocusAmovaOfGenotypesFromTheirCounts)
+{
+    write("p.drs", run_settings_text({{"TaskNumber", "512"},
+                                      {"LocByLocAMOVA", "1"},
+                                      {"IncludeIndividualLevel", "1"},
+                                      {"NumPermutationsAMOVA", "0"}}));
+    write("p.drp", genotype_project(1000000)
+                       + "\t[[Structure]]\n\t\tStructureName=\"One\"\n\t\tNbGroups=1\n"
+                         "\t\tGroup={\n\t\t\t\"a\"\n\t\t\t\"b\"\n\t\t\t\"c\"\n\t\t}\n");
+    log_of_run();
+    const std::string text = read_text(work / "p.res" / "p.htm");
+    EXPECT_THAT(text, HasSubstr(
+        "\n      1  1166666.66667      2        0.05833       17.24137  2400000.00000 14999997"
+        "       -0.12000      -35.46798  6000000.00000 15000000        0.40000      118.22660"
+        "  -0.42857      N.A.   0.17241      N.A.  -0.18227      N.A.\n"
+        "      2   200000.00000      2        0.01000        4.68749  1600000.00000 14999997"
+        "       -0.09667      -45.31249  4500000.00000 15000000        0.30000      140.62500"
+        "  -0.47541      N.A.   0.04687      N.A.  -0.40625      N.A.\n"));
+}
+
 // The linkage disequilibrium test of genotypes of unknown phase permutes
 // the individuals' gene copies, laid out from their counts. Sample a holds
 // 3 s individuals 100/102 150/150 and 2 s individuals 100/100 150/152: no

@@ -218,6 +218,98 @@ TEST_F(LocusByLocusE2E, LocusWithAHalfTypedIndividual)
                                 "Locus 2: a population has no data at this locus\n"));
 }
 
+// Genotypes of unknown phase in records of several individuals: three
+// samples in two groups, a locus with missing copies and an individual typed
+// at one copy. With `expanded` every record of count c is written as c
+// records of one individual.
+std::string counted_genotypes(bool expanded)
+{
+    struct Record {
+        const char* name;
+        int count;
+        const char* copies[2];
+    };
+    const struct {
+        const char* name;
+        std::vector<Record> records;
+    } samples[] = {
+        {"North",
+         {{"n1", 3, {"100 150 200", "102 150 204"}},
+          {"n2", 2, {"100 152 ?", "104 150 ?"}},
+          {"n3", 2, {"102 152 204", "102 154 200"}},
+          {"n4", 1, {"100 ? 200", "102 150 200"}}}},
+        {"South",
+         {{"s1", 1, {"100 150 202", "100 150 200"}},
+          {"s2", 4, {"102 152 204", "104 150 200"}},
+          {"s3", 5, {"104 154 202", "102 152 204"}}}},
+        {"East",
+         {{"e1", 2, {"100 150 202", "104 150 200"}},
+          {"e2", 3, {"102 156 204", "104 152 200"}},
+          {"e3", 1, {"104 154 202", "102 152 204"}}}},
+    };
+    std::string text = "[Profile]\n\tTitle=\"Counted\"\n\tNbSamples=3\n\tDataType=MICROSAT\n"
+                       "\tGenotypicData=1\n\tGameticPhase=0\n\tLocusSeparator=WHITESPACE\n"
+                       "\tMissingData='?'\n[Data]\n\t[[Samples]]\n";
+    for (auto const& sample : samples) {
+        int size = 0;
+        std::string data;
+        for (Record const& r : sample.records) {
+            size += r.count;
+            const int lines = expanded ? r.count : 1;
+            for (int k = 0; k < lines; ++k)
+                data += "\t\t\t" + std::string(r.name) + (expanded ? "_" + std::to_string(k) : "")
+                        + "\t" + std::to_string(expanded ? 1 : r.count) + "\t" + r.copies[0]
+                        + "\n\t\t\t\t" + r.copies[1] + "\n";
+        }
+        text += "\t\tSampleName=\"" + std::string(sample.name) + "\"\n\t\tSampleSize="
+                + std::to_string(size) + "\n\t\tSampleData={\n" + data + "\t\t}\n";
+    }
+    return text + "\t[[Structure]]\n\t\tStructureName=\"Two regions\"\n\t\tNbGroups=2\n"
+                  "\t\tGroup={\n\t\t\t\"North\"\n\t\t\t\"South\"\n\t\t}\n"
+                  "\t\tGroup={\n\t\t\t\"East\"\n\t\t}\n";
+}
+
+// The locus-by-locus section of results, without its run-stamped anchors.
+std::string locus_by_locus_section(std::string const& text)
+{
+    std::size_t from = text.find("Locus by locus AMOVA:");
+    std::istringstream is(text.substr(from, text.find("END OF RUN", from) - from));
+    std::string kept;
+    for (std::string line; std::getline(is, line);)
+        if (line.find("<A NAME=") == std::string::npos)
+            kept += line + "\n";
+    return kept;
+}
+
+// Records of several individuals are analysed as those individuals one by
+// one, with or without the individual level: the same table, average, tests
+// (the same random draws), population FIS and batch lines.
+TEST_F(LocusByLocusE2E, RecordsOfSeveralIndividualsEqualTheIndividualsOneByOne)
+{
+    write("glbstreams.txt", "batch files\n_AMOVA_RES_\n");
+    for (const char* level : {"0", "1"}) {
+        SCOPED_TRACE(level);
+        write("run.drs", run_settings_text({{"TaskNumber", "512"},
+                                            {"LocByLocAMOVA", "1"},
+                                            {"IncludeIndividualLevel", level},
+                                            {"PopSpecificFIS", "1"},
+                                            {"AllowedLevelOfMissingData", "0.5"},
+                                            {"NumPermutationsAMOVA", "100"}}));
+        std::string sections[2], batch[2];
+        for (bool expanded : {false, true}) {
+            fs::remove(work / "amovares.sum");
+            const std::string text = run_project("p", counted_genotypes(expanded));
+            sections[expanded] = locus_by_locus_section(text);
+            batch[expanded] = read_text(work / "amovares.sum");
+        }
+        EXPECT_EQ(locus_rows(sections[0]).size(), 3u);
+        EXPECT_THAT(sections[0], HasSubstr("Significance tests (110 permutations)"));
+        EXPECT_EQ(sections[0], sections[1]);
+        EXPECT_EQ(count_of(batch[0], "p.res/p.drp"), 3);
+        EXPECT_EQ(batch[0], batch[1]);
+    }
+}
+
 // A sample of 3,000,000,000 gene copies, more than the AMOVA counts and
 // permutes: each one-locus copy keeps that total, and every locus is left
 // without AMOVA (never a wrapped count, nor a vector of a gene copy each).

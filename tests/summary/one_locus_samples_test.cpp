@@ -167,36 +167,50 @@ TEST_F(OneLocusSamplesTest, SamplesLargerThanAnIntKeepTheirGeneCopies)
     }
 }
 
-TEST_F(OneLocusSamplesTest, GenotypicIndividualsGiveTheirGeneCopies)
+// An individual record of count c gives its two gene copies as two records
+// of count c, in pairs: the records of a copy do not grow with the counts,
+// and the AMOVA lays out the gene copies of the c individuals one after the
+// other, as for c records of one individual.
+TEST_F(OneLocusSamplesTest, GenotypicIndividualsKeepTheirCounts)
 {
-    struct Case {
+    const struct {
         int individual_level;
-        std::string second;
-        Records haplotypes;
-        std::vector<std::string> gene_copies;
+        double count;
+        Records gene_copies;
+        std::vector<int> rows;
+    } cases[] = {
+        {0, 2.0, {{"A", 2}, {"B", 2}, {"C", 1}, {"A", 1}}, {0, 1, 0, 1, 2, 0}},
+        {1, 2000000.0, {{"A", 2000000}, {"B", 2000000}, {"C", 1}, {"A", 1}}, {}},
     };
-    Case cases[] = {
-        {0, "B", {{"A", 2}, {"B", 2}}, {"A", "B", "A", "B"}},
-        {1, "B", {{"A", 2}, {"B", 2}}, {"A", "B", "A", "B"}},
-    };
-    for (Case const& k : cases) {
+    for (auto const& k : cases) {
+        SCOPED_TRACE(k.count);
         source.clean();
         one_locus.clean();
         one_locus_list.reset();
         run.IncludeIndividualLevel = k.individual_level;
         Population& p = add_sample("p", true);
-        add_individual(p, {"X", "A"}, {"Y", k.second}, 2.0);
+        add_individual(p, {"X", "A"}, {"Y", "B"}, k.count);
         add_individual(p, {"X", "Z"}, {"Y", "Z"}, 0.0);  // count 0: skipped
+        add_individual(p, {"X", "C"}, {"Y", "A"}, 1.0);
         group_all();
         ASSERT_EQ(build(1), 1);
         Population const& copy = *one_locus.Populations.data[0];
-        EXPECT_EQ(records(copy.haplotypes), k.haplotypes);
-        std::vector<std::string> copies;
-        for (int i = 0; i < copy.geneCopies.count; ++i)
-            copies.push_back(copy.geneCopies.data[i]->haplotype->content.str);
-        EXPECT_EQ(copies, k.gene_copies);
-        EXPECT_EQ(copy.SampleSize, static_cast<double>(k.gene_copies.size()));
-        EXPECT_EQ(copy.nbInitialHaplotypes, static_cast<int>(k.gene_copies.size()));
+        const double copies = 2 * (k.count + 1);
+        EXPECT_EQ(records(copy.geneCopies), k.gene_copies);
+        EXPECT_TRUE(copy.geneCopiesInPairs);
+        EXPECT_EQ(records(copy.haplotypes),
+                  (Records{{"A", static_cast<int>(k.count) + 1},
+                           {"B", static_cast<int>(k.count)},
+                           {"C", 1}}));
+        EXPECT_EQ(copy.SampleSize, copies);
+        EXPECT_EQ(copy.num_haplotypes, static_cast<int>(copies));
+        EXPECT_EQ(copy.nbInitialHaplotypes, static_cast<int>(copies));
+        if (k.rows.empty())
+            continue;
+        std::vector<int> rows(k.rows.size(), -1);
+        EXPECT_EQ(copy.write_gene_copy_rows(copy.geneCopies, rows.data()),
+                  static_cast<int>(rows.size()));
+        EXPECT_EQ(rows, k.rows);
     }
 }
 
