@@ -93,6 +93,7 @@ OutputFile::~OutputFile()
 
 void OutputFile::report_as(std::string const& name)
 {
+    reported_name_ = name;
     buffer_.name = name;
 }
 
@@ -100,12 +101,16 @@ void OutputFile::open(std::string const& name, std::ios::openmode mode)
 {
     if (is_open())
         close();
-    buffer_.name = name;
+    buffer_.name = reported_name_.empty() ? name : reported_name_;
     buffer_.failed = false;
-    if (buffer_.open(name, mode | std::ios::out))
+    errno = 0;
+    if (buffer_.open(name, mode | std::ios::out)) {
         clear();
-    else
-        setstate(std::ios::failbit);
+        return;
+    }
+    buffer_.failed = true;
+    note_write_failure(buffer_.name, errno);
+    setstate(std::ios::failbit);
 }
 
 bool OutputFile::close()

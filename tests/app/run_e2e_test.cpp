@@ -105,8 +105,9 @@ TEST_F(RunE2E, TwoSampleDnaProjectWithoutTasks)
         std::set<std::string> left;
         for (auto const& entry : fs::directory_iterator(work / "p.res"))
             left.insert(entry.path().filename().string());
-        EXPECT_EQ(left, (std::set<std::string>{"Drovalen_log.txt", "p." + kind, "p.js",
-                                               "p_main.htm", "p_tree.htm"}));
+        EXPECT_EQ(left, (std::set<std::string>{"Drovalen_log.txt", "dro_results.lock",
+                                               "p." + kind, "p.js", "p_main.htm",
+                                               "p_tree.htm"}));
         EXPECT_EQ(normalized(file("p", "p." + kind)),
                   read_text(fs::path(DROV_TEST_DATA) / "run" / ("golden_dna2." + kind)));
         EXPECT_EQ(normalized(file("p", "p.js")),
@@ -572,11 +573,10 @@ TEST_F(RunE2E, SummaryStatisticsFileThatCannotBeWritten)
 
     // The table is lost: the log of the last project says so, and the run fails.
     EXPECT_EQ(run(""), 1) << err;
-    EXPECT_EQ(err, "drovexec: cannot open the summary-statistics file \"sumstat_out.txt\"\n");
+    EXPECT_EQ(err, "drovexec: cannot write sumstat_out.txt: Is a directory\n");
     const std::string log = file("p", "Drovalen_log.txt");
     EXPECT_THAT(log, HasSubstr("Successful run of p.drp\n"));
-    EXPECT_THAT(log,
-                EndsWith("\tUnable to open the summary-statistics file \"sumstat_out.txt\"\n"));
+    EXPECT_THAT(log, EndsWith("ERROR: cannot write sumstat_out.txt: Is a directory\n"));
 }
 
 }  // namespace
