@@ -465,7 +465,7 @@ void note_outcome(Outcome outcome, ReportCounts reports, my_string const& log_pa
     std::string log_text;
     if (log == LOG_WRITTEN)
         log_text = std::string(" (see the log ") + log_path.str + ")";
-    else if (log == LOG_NOT_WRITTEN)
+    else if (log == LOG_NOT_WRITTEN && failure_reason().find(log_path.str) == std::string::npos)
         log_text = std::string(" (the log ") + log_path.str + " could not be written)";
     std::string line = std::string(proj_file.str) + ": ";
     if (outcome == DONE && reports.errors == 0 && reports.warnings == 0) {
@@ -554,12 +554,14 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
     ReportCounts reports = reports_so_far();
     reports.errors -= before.errors;
     reports.warnings -= before.warnings;
+    // The failures go into the log while it is open; the log fails only when
+    // its buffer is written, at the latest at its close.
+    bool failed = report_write_failures(proj_file.str, &PPP->failure_reason);
     LogState log = NO_LOG;
-    if (made > 0 && E.log_open) {
-        // The log fails only when its buffer is written, at the latest here.
+    if (made > 0 && E.log_open)
         log = E.CloseLog_file() ? LOG_WRITTEN : LOG_NOT_WRITTEN;
-    }
-    if (outcome != STOPPED && report_write_failures(proj_file.str, &PPP->failure_reason))
+    failed = report_write_failures(proj_file.str, &PPP->failure_reason) || failed;
+    if (failed && outcome != STOPPED)
         outcome = FAILED;
     note_outcome(outcome, reports, log_path, log);
     return outcome;

@@ -66,6 +66,7 @@ private:
     public:
         std::string name;
         bool failed = false;
+        bool closing_failed = false;  // closing a file that has failed: noted already
         void note_failure();
 
     protected:

@@ -301,7 +301,12 @@ TEST_F(RunE2E, RunNumbersOverARunListWithAFailedProject)
                     HasSubstr("\nRUN NUMBER " + std::to_string(c.third_run) + " ("));
         EXPECT_THAT(file("p3", "p3.htm"),
                     HasSubstr("\nEND OF RUN NUMBER " + std::to_string(c.third_run) + " ("));
-        EXPECT_THAT(file("p2", "Drovalen_log.txt"), EndsWith("Error during run of p2.drp\n"));
+        // A results file that cannot be opened is named with the system's reason.
+        EXPECT_THAT(file("p2", "Drovalen_log.txt"),
+                    EndsWith(c.results_file_blocked
+                                 ? "Error during run of p2.drp\n"
+                                   "ERROR: cannot write p2.res/p2.htm: Is a directory\n"
+                                 : "Error during run of p2.drp\n"));
         EXPECT_FALSE(fs::exists(work / "p2.res" / "p2.drp"));  // the cleaned copy
         EXPECT_EQ(fs::exists(work / "dro_pro.txt"), c.second == "unreadable.drp");
         if (c.second == "unreadable.drp") {
