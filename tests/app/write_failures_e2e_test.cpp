@@ -350,4 +350,49 @@ TEST_F(WriteFailureE2E, TwoRunsInOneFolderRunEachWithItsOwnSettings)
     EXPECT_THAT(read_text(work / "b.res" / "Drovalen_log.txt"), HasSubstr("Successful run of b.drp"));
 }
 
+// A project run from two working folders at once writes into one result
+// folder, beside the project: the second run waits for the first, saying
+// so, and writes nothing into the folder meanwhile. Here this test holds the
+// result folder's lock, as a first run would.
+TEST_F(WriteFailureE2E, SecondRunOfAProjectWaitsForItsResultFolder)
+{
+    fs::create_directories(work / "data" / "example.res");
+    fs::rename(work / "example.drp", work / "data" / "example.drp");
+    fs::create_directory(work / "other");
+    const fs::path lock_file = work / "data" / "example.res" / "dro_results.lock";
+    int held = open(lock_file.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(held, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(held, F_SETLK, &lock), 0);
+
+    const std::string project = (work / "data" / "example.drp").string();
+    std::string command = "cd '" + (work / "other").string() + "' && (DROVEXEC_SEED=" + seed
+                          + " '" + program.string() + "' '" + project + "' ../example.drs"
+                          + " < /dev/null > ../out.txt 2> ../err.txt; echo $? > ../rc)"
+                          + " > /dev/null 2>&1 &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    // A bounded wait keeps a run that never says it waits from hanging the test.
+    const std::string waiting = "drovexec: another run is writing into the result folder of "
+                                + project + " (it holds " + lock_file.string()
+                                + "): waiting for it to end\n";
+    bool said = false;
+    for (int tries = 0; !said && tries < 6000; ++tries) {
+        said = read_text(work / "err.txt").find(waiting) != std::string::npos;
+        if (!said)
+            usleep(10000);
+    }
+    EXPECT_FALSE(fs::exists(work / "data" / "example.res" / "Drovalen_log.txt"));
+    close(held);  // the first run ends
+    ASSERT_TRUE(said) << read_text(work / "err.txt");
+
+    for (int tries = 0; !fs::exists(work / "rc") && tries < 12000; ++tries)
+        usleep(10000);
+    EXPECT_EQ(read_text(work / "rc"), "0\n") << read_text(work / "err.txt");
+    EXPECT_THAT(read_text(work / "data" / "example.res" / "Drovalen_log.txt"),
+                HasSubstr("Successful run of " + project));
+}
+
 }  // namespace
