@@ -592,10 +592,11 @@ Outcome walk_projects(RunListReader& list, my_string const& mode)
 
 // The table of the summary-statistics collector, after the projects of the
 // run list. A file that cannot be written is reported in the log of the last
-// project, opened again for that, and fails the run: the table is lost.
+// project, opened again for that (unless it could not be opened), and fails
+// the run: the table is lost.
 bool write_summary_statistics()
 {
-    const bool reopen = !E.log_name.is_null();
+    const bool reopen = !E.log_name.is_null() && E.log_open;
     if (reopen)
         E.init_log_file(E.log_name, true);
     bool written = SumStat.writeToFile(1);

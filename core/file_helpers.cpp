@@ -176,10 +176,11 @@ bool write_part(FileText const& file)
     return false;
 }
 
-void remove_parts(std::vector<FileText> const& files)
+// Removes the part files of the first `count` files, those written.
+void remove_parts(std::vector<FileText> const& files, std::size_t count)
 {
-    for (FileText const& file : files)
-        MY_DeleteFile(part_name(file.path).c_str());
+    for (std::size_t i = 0; i < count; ++i)
+        MY_DeleteFile(part_name(files[i].path).c_str());
 }
 
 } // namespace
@@ -191,9 +192,9 @@ bool replace_file(const char* path, std::string const& text)
 
 bool replace_files(std::vector<FileText> const& files)
 {
-    for (FileText const& file : files) {
-        if (!write_part(file)) {
-            remove_parts(files);
+    for (std::size_t written = 0; written < files.size(); ++written) {
+        if (!write_part(files[written])) {
+            remove_parts(files, written);
             return false;
         }
     }
@@ -203,7 +204,7 @@ bool replace_files(std::vector<FileText> const& files)
     for (FileText const& file : files) {
         if (is_folder(file.path.c_str())) {
             note_write_failure(file.path, EISDIR);
-            remove_parts(files);
+            remove_parts(files, files.size());
             return false;
         }
     }
@@ -212,7 +213,7 @@ bool replace_files(std::vector<FileText> const& files)
         std::filesystem::rename(part_name(file.path), file.path, error);
         if (error) {
             note_write_failure(file.path, error.value());
-            remove_parts(files);
+            remove_parts(files, files.size());
             return false;
         }
     }
