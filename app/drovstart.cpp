@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@
 #include "core/file_helpers.h"
 #include "core/output_file.h"
 #include "core/random.h"
+#include "core/run_lock.h"
 #include "project/project.h"
 #include "summary/sumstat.h"
 #include "translator/imp_exp.h"
@@ -37,21 +40,29 @@ public:
     explicit RunListReader(my_string const& path) : in(path.str), name(path) {}
     bool is_open() const { return in.is_open(); }
 
-    // 1: a line was read; 0: the list has ended; -1: the line is too long.
-    int next(my_string& line)
+    // 1: a line was read; 0: the list has ended; -1: the line is too long,
+    // which is said unless `quiet`, and ends the reading of the list.
+    int next(my_string& line, bool quiet = false)
     {
+        if (too_long)
+            return -1;
         ++line_number;
         int got = read_run_list_line(in, line);
-        if (got < 0)
+        too_long = got < 0;
+        if (too_long && !quiet)
             std::cerr << "drovexec: line " << line_number << " of " << name
                       << " is too long, run stopped" << std::endl;
         return got;
     }
 
+    // The number of the last line read.
+    int line() const { return line_number; }
+
 private:
     InputFile in;
     my_string name;
     int line_number = 0;
+    bool too_long = false;
 };
 
 // The refusal of a DROVEXEC_SEED that is no seed, written into every log.
@@ -218,7 +229,9 @@ Outcome translate(RunListReader& list)
     log_path += "Drovalen_log.txt";
     open_log(log_path);
     if (!E.log_open) {
-        std::cerr << "drovexec: cannot open the log file " << log_path << ", nothing converted"
+        // The log's failure, with the system's reason.
+        report_write_failures(nullptr);
+        std::cerr << "drovexec: without its log file " << log_path << " nothing is converted"
                   << std::endl;
         return FAILED;
     }
@@ -403,13 +416,14 @@ Outcome process_project(RunListReader& list, my_string const& mode)
     return outcome;
 }
 
-// A project whose result folder or log cannot be made is skipped: its two
-// flag lines are passed over and the walk goes on.
-Outcome skip_project(RunListReader& list, const char* what, my_string const& name)
+// A project whose result folder cannot be made is skipped: its two flag
+// lines are passed over and the walk goes on. `error` is the system's reason.
+Outcome skip_project(RunListReader& list, my_string const& folder, int error)
 {
-    std::cerr << "drovexec: cannot create the " << what << " " << name << ", project "
-              << proj_file << " skipped" << std::endl;
-    PPP->failure_reason = std::string("cannot create the ") + what + " " + name.str;
+    std::string why = "cannot create the result folder " + std::string(folder.str) + ": "
+                      + std::strerror(error);
+    std::cerr << "drovexec: " << why << ", project " << proj_file << " skipped" << std::endl;
+    PPP->failure_reason = why;
     return read_project_flags(list, nullptr) == STOPPED ? STOPPED : FAILED;
 }
 
@@ -424,23 +438,133 @@ std::string failure_reason()
     return "see the log";
 }
 
-// The line of the run's end for the project just processed; `warnings` is
-// the number of WARNINGs its log and results hold; `log_path` is empty when
-// no log could be written.
-void note_outcome(Outcome outcome, int warnings, my_string const& log_path)
+// "1 WARNING", "3 ERRORs".
+std::string counted(int count, const char* kind)
 {
-    std::string see_log =
-        log_path.is_null() ? "" : std::string(" (see the log ") + log_path.str + ")";
+    return std::to_string(count) + " " + kind + (count == 1 ? "" : "s");
+}
+
+// The reports a project's log holds, counted for its closing line.
+struct ReportCounts {
+    int errors = 0;
+    int warnings = 0;
+};
+
+ReportCounts reports_so_far()
+{
+    return {E.reported(ERROR), E.reported(WARNING)};
+}
+
+// What the closing line can say of a project's log.
+enum LogState { NO_LOG, LOG_WRITTEN, LOG_NOT_WRITTEN };
+
+// The line of the run's end for the project just processed; `reports` are
+// the ERRORs and WARNINGs its log and results hold.
+void note_outcome(Outcome outcome, ReportCounts reports, my_string const& log_path, LogState log)
+{
+    std::string log_text;
+    if (log == LOG_WRITTEN)
+        log_text = std::string(" (see the log ") + log_path.str + ")";
+    else if (log == LOG_NOT_WRITTEN && failure_reason().find(log_path.str) == std::string::npos)
+        log_text = std::string(" (the log ") + log_path.str + " could not be written)";
     std::string line = std::string(proj_file.str) + ": ";
-    if (outcome == DONE && warnings == 0)
+    if (outcome == DONE && reports.errors == 0 && reports.warnings == 0) {
         line += "ran";
-    else if (outcome == DONE)
-        line += "ran with " + std::to_string(warnings) + (warnings == 1 ? " WARNING" : " WARNINGs")
-                + " (see the log " + log_path.str + " and the results "
+    } else if (outcome == DONE) {
+        std::string held;
+        if (reports.errors > 0)
+            held = counted(reports.errors, "ERROR");
+        if (reports.warnings > 0)
+            held += (held.empty() ? "" : " and ") + counted(reports.warnings, "WARNING");
+        line += "ran with " + held + " (see the log " + log_path.str + " and the results "
                 + PPP->run_settings.results_file.str + ")";
-    else
-        line += "not run: " + failure_reason() + see_log;
+    } else {
+        line += "not run: " + failure_reason() + log_text;
+    }
     project_outcomes.push_back(line);
+}
+
+bool is_end_line(my_string const& line)
+{
+    return same_text(line, "end") || same_text(line, "END");
+}
+
+// The projects of the run list after the one on line `stopped_line`, where
+// the run stopped, each named with the stop, so that no project of the list
+// goes unmentioned. A list that cannot be read on is left there.
+void note_projects_not_reached(RunListReader& list, int stopped_line)
+{
+    const std::string stop = std::string(": not run: the run stopped at ") + proj_file.str;
+    my_string line;
+    // The flag lines of the project where it stopped, when still unread.
+    while (list.line() < stopped_line + 2 && list.next(line, true) == 1) {
+    }
+    while (list.next(line, true) == 1 && !line.is_null() && !is_end_line(line)) {
+        project_outcomes.push_back(line.str + stop);
+        for (int flag = 0; flag < 2 && list.next(line, true) == 1; ++flag) {
+        }
+    }
+}
+
+const char* const results_lock_name = "dro_results.lock";
+
+void say_waiting_for_results(std::string const& path)
+{
+    std::cerr << "drovexec: another run is writing into the result folder of " << proj_file
+              << " (it holds " << path << "): waiting for it to end" << std::endl;
+}
+
+// One project of the run list, from its result folder to its closing line.
+Outcome walk_project(RunListReader& list, my_string const& mode)
+{
+    settings::input_file = proj_file;
+    PPP->build_res_bac_names();
+    PPP->failure_reason.clear();
+    E.last_error = -1;
+
+    my_string folder;
+    int made = create_log_dir(DrovalenExeDirectory.str, proj_file.str, folder);
+    if (made == 0) {
+        std::cerr << "drovexec: project file '" << proj_file << "' cannot be opened, run stopped"
+                  << std::endl;
+        project_outcomes.push_back(std::string(proj_file.str)
+                                   + ": not run: the file cannot be opened, run stopped");
+        return STOPPED;
+    }
+    const int folder_error = errno;
+    // Held while the project writes into its result folder: a run of the
+    // same project from another working folder waits for it.
+    std::unique_ptr<RunLock> results_lock;
+    if (made > 0)
+        results_lock = std::make_unique<RunLock>((folder + results_lock_name).str,
+                                                 say_waiting_for_results);
+    my_string log_path = folder + "Drovalen_log.txt";
+    const ReportCounts before = reports_so_far();
+    Outcome outcome;
+    if (made < 0) {
+        outcome = skip_project(list, folder, folder_error);
+    } else {
+        open_log(log_path);
+        // A log that cannot be opened is reported with the failed writes.
+        if (E.log_open)
+            outcome = process_project(list, mode);
+        else
+            outcome = read_project_flags(list, nullptr) == STOPPED ? STOPPED : FAILED;
+    }
+    ReportCounts reports = reports_so_far();
+    reports.errors -= before.errors;
+    reports.warnings -= before.warnings;
+    // The failures go into the log while it is open; the log fails only when
+    // its buffer is written, at the latest at its close.
+    bool failed = report_write_failures(proj_file.str, &PPP->failure_reason);
+    LogState log = NO_LOG;
+    if (made > 0 && E.log_open)
+        log = E.CloseLog_file() ? LOG_WRITTEN : LOG_NOT_WRITTEN;
+    failed = report_write_failures(proj_file.str, &PPP->failure_reason) || failed;
+    if (failed && outcome != STOPPED)
+        outcome = FAILED;
+    note_outcome(outcome, reports, log_path, log);
+    return outcome;
 }
 
 // Projects of the run list, each with three lines (project, append flag,
@@ -449,46 +573,15 @@ Outcome walk_projects(RunListReader& list, my_string const& mode)
 {
     Outcome walk = DONE;
     int got = list.next(proj_file);
-    while (got == 1 && !same_text(proj_file, "end") && !same_text(proj_file, "END")) {
-        settings::input_file = proj_file;
-        PPP->build_res_bac_names();
-        PPP->failure_reason.clear();
-        E.last_error = -1;
-
-        my_string folder;
-        int made = create_log_dir(DrovalenExeDirectory.str, proj_file.str, folder);
-        if (made == 0) {
-            std::cerr << "drovexec: project file '" << proj_file
-                      << "' cannot be opened, run stopped" << std::endl;
-            project_outcomes.push_back(std::string(proj_file.str)
-                                       + ": not run: the file cannot be opened, run stopped");
-            return STOPPED;
-        }
-        my_string log_path = folder + "Drovalen_log.txt";
-        const int warnings_before = E.reported(WARNING);
-        Outcome outcome;
-        if (made < 0) {
-            outcome = skip_project(list, "result folder", folder);
-        } else {
-            open_log(log_path);
-            outcome = E.log_open ? process_project(list, mode)
-                                 : skip_project(list, "log file", log_path);
-        }
-        const int warnings = E.reported(WARNING) - warnings_before;
-        const bool logged = made > 0 && E.log_open;
+    while (got == 1 && !is_end_line(proj_file)) {
+        const int project_line = list.line();
+        Outcome outcome = walk_project(list, mode);
         if (outcome == STOPPED) {
-            note_outcome(outcome, warnings, logged ? log_path : my_string());
-            E.CloseLog_file();
+            note_projects_not_reached(list, project_line);
             return STOPPED;
         }
-        // The log fails only when its buffer is written, at the latest here.
-        if (made > 0)
-            E.CloseLog_file();
-        if (report_write_failures(proj_file.str, &PPP->failure_reason))
-            outcome = FAILED;
         if (outcome == FAILED)
             walk = FAILED;
-        note_outcome(outcome, warnings, logged ? log_path : my_string());
         got = list.next(proj_file);
         ++settings::num_proj_done;
         if (PPP->run_settings.stop_requested)
@@ -499,10 +592,11 @@ Outcome walk_projects(RunListReader& list, my_string const& mode)
 
 // The table of the summary-statistics collector, after the projects of the
 // run list. A file that cannot be written is reported in the log of the last
-// project, opened again for that, and fails the run: the table is lost.
+// project, opened again for that (unless it could not be opened), and fails
+// the run: the table is lost.
 bool write_summary_statistics()
 {
-    const bool reopen = !E.log_name.is_null();
+    const bool reopen = !E.log_name.is_null() && E.log_open;
     if (reopen)
         E.init_log_file(E.log_name, true);
     bool written = SumStat.writeToFile(1);
@@ -582,6 +676,7 @@ int create_log_dir(const char* core_directory, const char* project, my_string& f
     folder = project;
     folder.remove_extension();
     folder += ".res/";
+    errno = 0;
     return MY_CreateDirectory(folder.str) ? 1 : -1;
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/glbobj.h"
 
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <iostream>
@@ -211,20 +212,13 @@ void report_memory(const char* function)
     }
 }
 
-// A batch file that cannot be opened would lose all its lines without a sign.
-void warn_unopened(std::string const& path)
-{
-    std::ostream& out = E.log_open ? *_ZOS_ : std::cout;
-    out << "Warning: the batch summary file \"" << path
-        << "\" cannot be opened; its lines will be lost" << std::endl;
-}
-
 // An open batch file and the rows of the running project, held in memory
 // until the project ends (flush_batch_rows): a run killed in a project
 // leaves the rows of the projects that ended, and no row cut short.
 struct BatchSink {
     OutputFile file;
     std::ostringstream rows;
+    int open_error = 0;  // the system's reason when the file cannot be opened
 };
 
 // One sink per entry of FILES, while its stream is set.
@@ -238,9 +232,11 @@ void open_batch_file(std::size_t index, std::string const& banner)
     sinks[index] = std::make_unique<BatchSink>();
     BatchSink& sink = *sinks[index];
     *file.stream = &sink.rows;
+    // A file that cannot be opened is noted as a failed write (its header is
+    // lost), and again for each project whose rows it loses.
     sink.file.open(path, mode);
     if (!sink.file.is_open()) {
-        warn_unopened(path);
+        sink.open_error = errno;
         return;
     }
     if (file.banner)
@@ -317,8 +313,12 @@ void flush_batch_rows()
             continue;
         std::string rows = sink->rows.str();
         sink->rows.str("");
-        if (rows.empty() || !sink->file.is_open())
+        if (rows.empty())
             continue;
+        if (!sink->file.is_open()) {
+            note_write_failure(sink->file.name(), sink->open_error);
+            continue;
+        }
         // One write for the rows of a project, so that none is cut short;
         // a file that failed for an earlier project is tried again.
         sink->file.clear();

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <new>
 
@@ -7,6 +8,10 @@
 // which ends with its own reason) ends the program with a failure status.
 int main(int argc, char** argv)
 {
+    // A file that outgrows the file-size limit would otherwise kill the
+    // program without a word, its results cut and the rest of the run list
+    // not run: ignored, the write fails ("File too large") like any other.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return drovexec_main(argc, argv);
     } catch (std::bad_alloc const&) {

@@ -8,14 +8,13 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "app/glbobj.h"
 #include "app/settings.h"
 #include "core/file_helpers.h"
-#include "core/output_file.h"
-#include "core/run_lock.h"
 #include "core/output_file.h"
 #include "core/run_lock.h"
 #include "project/project.h"
@@ -100,21 +99,21 @@ void warn_if_settings_not_in_force(my_string const& settings_arg, my_string cons
                   << run_list << " takes its settings from elsewhere" << std::endl;
 }
 
-// Copies the settings argument byte for byte to "dro_run.drs", unless both
-// names lead to the same file (opening it for writing would empty it).
-bool copy_settings_file(const char* source)
+// The settings argument, byte for byte, for its copy "dro_run.drs"; false
+// when it cannot be read.
+bool read_settings_copy(const char* source, std::string& text)
 {
-    if (same_file(source, default_settings_name))
-        return true;
     std::ifstream in(source, std::ios::binary);
-    std::ostringstream text;
+    std::ostringstream copy;
     if (in.peek() != std::ifstream::traits_type::eof())
-        text << in.rdbuf();
-    return !in.bad() && replace_file(default_settings_name, text.str());
+        copy << in.rdbuf();
+    text = copy.str();
+    return !in.bad();
 }
 
-// A file that the run needs before it starts ("dro_run.drs", the run list)
-// cannot be written: the system's reason is said, and nothing runs.
+// A file that the run needs before it starts ("dro_run.drs", the run list,
+// "drovalen.ini") cannot be written: the system's reason is said, and nothing
+// runs.
 int cannot_write()
 {
     for (WriteFailure const& failure : take_write_failures())
@@ -226,6 +225,49 @@ int keep_null_distrib_of(const char* settings_file)
     return read.KeepNullDistrib;
 }
 
+// The run list of one project in the working directory, with the project's
+// append flag 0 and this KeepNullDistrib.
+std::string dro_run_text(my_string const& project, int keep_null_distrib)
+{
+    my_string directory = current_directory();
+    directory.convert_to_slash();
+    std::ostringstream text;
+    text << directory << '\n'
+         << "use_interf_settings\n"
+         << project << '\n'
+         << "0\n"
+         << keep_null_distrib << '\n'
+         << "end\n";
+    return text.str();
+}
+
+// The copy "dro_run.drs" of a settings argument and the run list of a
+// project argument replace the old ones together, or neither does: a run
+// list left from before must not run with settings copied for another.
+bool write_run_files(Arguments const& arguments, my_string const& run_list)
+{
+    std::vector<FileText> files;
+    const bool copy = !arguments.settings.is_null()
+                      && !same_file(arguments.settings.str, default_settings_name);
+    if (copy) {
+        std::string text;
+        if (!read_settings_copy(arguments.settings.str, text)) {
+            std::cerr << "drovexec: the settings file '" << arguments.settings
+                      << "' cannot be read, aborting drovexec" << std::endl;
+            return false;
+        }
+        files.push_back({default_settings_name, text});
+    }
+    if (!arguments.project.is_null()) {
+        // The run list carries the KeepNullDistrib of the settings in force.
+        const char* settings = arguments.settings.is_null() ? default_settings_name
+                                                             : arguments.settings.str;
+        files.push_back(
+            {run_list.str, dro_run_text(arguments.project, keep_null_distrib_of(settings))});
+    }
+    return replace_files(files);
+}
+
 } // namespace
 
 int read_run_list_line(std::istream& in, my_string& line)
@@ -259,21 +301,7 @@ my_string getDroRunString()
     return my_string(name);
 }
 
-bool make_dro_run_txt(my_string project, int keep_null_distrib)
-{
-    my_string directory = current_directory();
-    directory.convert_to_slash();
-    std::ostringstream text;
-    text << directory << '\n'
-         << "use_interf_settings\n"
-         << project << '\n'
-         << "0\n"
-         << keep_null_distrib << '\n'
-         << "end\n";
-    return replace_file(getDroRunString().str, text.str());
-}
-
-void make_drovalen_ini(my_string program_path)
+bool make_drovalen_ini(my_string program_path)
 {
     program_path.convert_to_html_slash();
     my_string directory = current_directory();
@@ -288,6 +316,7 @@ void make_drovalen_ini(my_string program_path)
     for (int i = 0; i < 13; ++i)
         out << "false\n";
     out << '\n';
+    return out.close();
 }
 
 void showHelp()
@@ -362,18 +391,14 @@ int drovexec_main(int argc, char** argv)
     // before it writes the run list and the settings copy.
     RunLock lock(run_lock_name, say_waiting);
 
+    if (!write_run_files(arguments, run_list))
+        return cannot_write();
     if (!arguments.settings.is_null()) {
-        if (!copy_settings_file(arguments.settings.str))
-            return cannot_write();
         settings_given = arguments.settings;
-    }
-    if (!arguments.project.is_null()
-        && !make_dro_run_txt(arguments.project, keep_null_distrib_of(default_settings_name)))
-        return cannot_write(); else if (!arguments.settings.is_null()) {
         warn_if_settings_not_in_force(arguments.settings, run_list);
     }
-
-    make_drovalen_ini(my_string(argc > 0 ? argv[0] : ""));
+    if (!make_drovalen_ini(my_string(argc > 0 ? argv[0] : "")))
+        return cannot_write();
     int all_done = drovstart("");
     std::cout << "Drovexec terminated gracefully" << '\n' << std::flush;
 

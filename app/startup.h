@@ -40,12 +40,9 @@ int drovstart(const char* directory);
 int create_log_dir(const char* core_directory, const char* project, my_string& folder);
 
 void showHelp();  // the usage text, on standard output
-// Writes the run list for one project in the working directory, with the
-// project's append flag 0 and this KeepNullDistrib, replacing the old one
-// whole (core/file_helpers.h replace_file). False when it cannot be written.
-bool make_dro_run_txt(my_string project, int keep_null_distrib);
-// Writes "drovalen.ini" in the working directory.
-void make_drovalen_ini(my_string program_path);
+// Writes "drovalen.ini" in the working directory; false when it cannot be
+// written (the failure is noted, core/output_file.h).
+bool make_drovalen_ini(my_string program_path);
 // "dro_run.txt", or "dro_run_<pid>.txt" when SIMPLE_DRORUN_NAME is off.
 my_string getDroRunString();
 // The working directory, empty when it cannot be had.

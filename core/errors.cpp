@@ -140,10 +140,9 @@ void Errors::init_log_file(my_string const& path, bool append)
     _ZOS_ = log_stream;
 }
 
-void Errors::CloseLog_file()
+bool Errors::CloseLog_file()
 {
-    if (log_stream != nullptr)
-        log_stream->close();
+    return log_stream == nullptr || log_stream->close();
 }
 
 bool report_write_failures(const char* project, std::string* first)

@@ -49,7 +49,8 @@ public:
     // Index -1 resets the running number and the per-kind counts to 1.
     void error(ErrorType kind, my_string function_name, int index);
     void init_log_file(my_string const& path, bool append);
-    void CloseLog_file();
+    // Closes the log; false when it could not be written whole.
+    bool CloseLog_file();
     // Reports of this kind counted so far (ERROR and DEBUG share a count).
     int reported(ErrorType kind) const;
 

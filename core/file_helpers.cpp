@@ -34,8 +34,12 @@ bool is_folder(const char* path)
 
 int MY_CreateDirectory(const char* path)
 {
-    mkdir(path, 0755);
-    return is_folder(path) ? 1 : 0;
+    const int made = mkdir(path, 0755);
+    const int error = errno;
+    if (is_folder(path))
+        return 1;
+    errno = made == 0 ? 0 : error;
+    return 0;
 }
 
 int MY_DeleteFile(const char* path)
@@ -150,28 +154,68 @@ my_string buildDrovalenLogFileName(my_string const& project)
     return name;
 }
 
+namespace {
+
+std::string part_name(std::string const& path)
+{
+    return path + ".part";
+}
+
+// Writes the text into the part file of `path`; a part file that cannot be
+// written whole is removed, its failure noted under `path`.
+bool write_part(FileText const& file)
+{
+    const std::string part = part_name(file.path);
+    OutputFile out;
+    out.report_as(file.path);
+    out.open(part, std::ios::out | std::ios::trunc | std::ios::binary);
+    out.write(file.text.data(), static_cast<std::streamsize>(file.text.size()));
+    if (out.close())
+        return true;
+    MY_DeleteFile(part.c_str());
+    return false;
+}
+
+// Removes the part files of the first `count` files, those written.
+void remove_parts(std::vector<FileText> const& files, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        MY_DeleteFile(part_name(files[i].path).c_str());
+}
+
+} // namespace
+
 bool replace_file(const char* path, std::string const& text)
 {
-    const std::string temporary = std::string(path) + ".part";
-    {
-        OutputFile out(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!out.is_open()) {
-            note_write_failure(path, errno);
-            return false;
-        }
-        out.report_as(path);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out.close()) {
-            MY_DeleteFile(temporary.c_str());
+    return replace_files({{path, text}});
+}
+
+bool replace_files(std::vector<FileText> const& files)
+{
+    for (std::size_t written = 0; written < files.size(); ++written) {
+        if (!write_part(files[written])) {
+            remove_parts(files, written);
             return false;
         }
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        note_write_failure(path, error.value());
-        MY_DeleteFile(temporary.c_str());
-        return false;
+    // A folder in a file's place is the one refusal a rename is likely to
+    // meet once its part file is written; it is found before any file is
+    // replaced.
+    for (FileText const& file : files) {
+        if (is_folder(file.path.c_str())) {
+            note_write_failure(file.path, EISDIR);
+            remove_parts(files, files.size());
+            return false;
+        }
+    }
+    for (FileText const& file : files) {
+        std::error_code error;
+        std::filesystem::rename(part_name(file.path), file.path, error);
+        if (error) {
+            note_write_failure(file.path, error.value());
+            remove_parts(files, files.size());
+            return false;
+        }
     }
     return true;
 }

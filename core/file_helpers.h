@@ -8,6 +8,7 @@
 #include <fstream>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "core/my_string.h"
 
@@ -38,7 +39,8 @@ private:
 };
 
 // Creates the folder with mode 0755. Returns 1 when the folder exists
-// afterwards (made now or already there), 0 otherwise.
+// afterwards (made now or already there), 0 otherwise, with the system's
+// reason left in errno.
 int MY_CreateDirectory(const char* path);
 
 // Removes the file. Returns 1 on success, 0 when it cannot be removed (the
@@ -57,6 +59,17 @@ int MY_CopyFile(const char* dest, const char* src);
 // cannot be written; the file is then left as it was and the failure, under
 // `path`, noted with the other write failures (core/output_file.h).
 bool replace_file(const char* path, std::string const& text);
+
+// A file to replace and its new content.
+struct FileText {
+    std::string path;
+    std::string text;
+};
+
+// Replaces the files together, as replace_file replaces one: every part file
+// is written before any file is replaced, so that one that cannot be written
+// leaves them all as they were (and no part file).
+bool replace_files(std::vector<FileText> const& files);
 
 // True when `path` names an existing folder.
 bool is_folder(const char* path);

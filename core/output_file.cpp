@@ -49,7 +49,8 @@ void OutputFile::Buffer::note_failure()
     if (!is_open())
         return;
     failed = true;
-    note_write_failure(name, error);
+    if (!closing_failed)
+        note_write_failure(name, error);
 }
 
 OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c)
@@ -93,6 +94,7 @@ OutputFile::~OutputFile()
 
 void OutputFile::report_as(std::string const& name)
 {
+    reported_name_ = name;
     buffer_.name = name;
 }
 
@@ -100,12 +102,19 @@ void OutputFile::open(std::string const& name, std::ios::openmode mode)
 {
     if (is_open())
         close();
-    buffer_.name = name;
+    buffer_.name = reported_name_.empty() ? name : reported_name_;
     buffer_.failed = false;
-    if (buffer_.open(name, mode | std::ios::out))
+    errno = 0;
+    if (buffer_.open(name, mode | std::ios::out)) {
         clear();
-    else
-        setstate(std::ios::failbit);
+        return;
+    }
+    // The caller may still want the system's reason (errno).
+    const int error = errno;
+    buffer_.failed = true;
+    note_write_failure(buffer_.name, error);
+    setstate(std::ios::failbit);
+    errno = error;
 }
 
 bool OutputFile::close()
@@ -114,11 +123,17 @@ bool OutputFile::close()
         return !buffer_.failed;
     errno = 0;
     // The buffer's overflow notes a failure of the last write; the close of
-    // the file itself may fail as well.
+    // the file itself may fail as well. A file that has failed holds in its
+    // buffer the text whose failure was noted then: its close, which fails
+    // on that text again, is not noted twice (a batch file, written for each
+    // project, is closed after the last).
+    buffer_.closing_failed = buffer_.failed;
     if (buffer_.close() == nullptr) {
         buffer_.failed = true;
-        note_write_failure(buffer_.name, errno);
+        if (!buffer_.closing_failed)
+            note_write_failure(buffer_.name, errno);
     }
+    buffer_.closing_failed = false;
     if (buffer_.failed)
         setstate(std::ios::badbit);
     return !buffer_.failed;

@@ -1,9 +1,9 @@
 // Output files that remember a failed write.
 //
-// Every file the program writes is an OutputFile. A write, flush or close
-// that the system refuses (a full disk, a file grown past its limit) is
-// noted with the file's name and the system's reason, as the system gave it
-// at the moment of the failure; the run takes the notes when a project ends
+// Every file the program writes is an OutputFile. An open, write, flush or
+// close that the system refuses (a folder in the file's place, a full disk, a
+// file grown past its limit) is noted with the file's name and the system's
+// reason, as the system gave it at the moment of the failure; the run takes the notes when a project ends
 // (take_write_failures) and fails that project, so that truncated results
 // never pass for a successful run. Writes are buffered and may fail only at
 // the flush or the close: both are checked like the writes.
@@ -46,15 +46,17 @@ public:
     OutputFile& operator=(OutputFile const&) = delete;
 
     // Opens the file (an open file is closed first); the stream's state is
-    // cleared on success and set to fail otherwise.
+    // cleared on success and set to fail otherwise, the failure noted as a
+    // failed write: the file's text is lost as surely.
     void open(std::string const& name, std::ios::openmode mode = std::ios::out | std::ios::trunc);
     bool is_open() const { return buffer_.is_open(); }
     // Writes what is buffered and closes the file; false when a write, the
     // flush or the close failed since the file was opened.
     bool close();
     std::string const& name() const { return buffer_.name; }
-    // The name a failure of the open file is noted under, in place of its
-    // own: the file that a temporary file is written for.
+    // The name the failures of this stream are noted under, in place of the
+    // name of the file opened, from now on (given before the open, it covers
+    // a failed open as well): the file that a temporary file is written for.
     void report_as(std::string const& name);
 
 private:
@@ -64,6 +66,7 @@ private:
     public:
         std::string name;
         bool failed = false;
+        bool closing_failed = false;  // closing a file that has failed: noted already
         void note_failure();
 
     protected:
@@ -72,6 +75,7 @@ private:
         int sync() override;
     };
     Buffer buffer_;
+    std::string reported_name_;  // set by report_as; empty: the file's own name
 };
 
 #endif

@@ -1,11 +1,16 @@
-// One run at a time in a working folder.
+// One run at a time in a working folder, one project run at a time in a
+// result folder.
 //
 // A run writes the run list "dro_run.txt" and the settings "dro_run.drs" of
 // its working folder and reads them back: two runs at once in one folder
 // would run one project with the other's settings. A run therefore holds a
 // lock on a file of the folder from before it writes them until it ends; the
 // system releases it when the run ends or dies, however it dies. A second run
-// waits for the first, saying so. The lock is a POSIX record lock (fcntl).
+// waits for the first, saying so. A project's result folder stands beside
+// the project, whatever the working folder: a run holds a lock on a file of
+// that folder in the same way while the project writes into it. The lock is
+// a POSIX record lock (fcntl); one process holds each lock file through one
+// descriptor only, as closing any of them would release its lock.
 #ifndef DROV_CORE_RUN_LOCK_H
 #define DROV_CORE_RUN_LOCK_H
 

@@ -209,8 +209,11 @@ bool AnalysisRun::open_results()
     if (opened == 0) {
         E.error(ERROR, RUN, 9);
         *_ZOS_ << "\tUnable to create the results file \"" << s_.results_file << "\"\n";
-        p_.failure_reason = std::string("the results file ") + s_.results_file.str
-                            + " cannot be created";
+        // A file that cannot be opened is reported with the system's reason,
+        // as a failed write; else the old results could not be set aside.
+        if (!write_failures_noted())
+            p_.failure_reason = std::string("the results file ") + s_.results_file.str
+                                + " cannot be created";
         remove_copies();
         return false;
     }

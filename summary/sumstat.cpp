@@ -262,11 +262,11 @@ void TSumStat::forgetHeader()
 bool TSumStat::writeToFile(int what)
 {
     std::ios::openmode mode = std::ios::binary | (appendToFile ? std::ios::app : std::ios::trunc);
+    // A file that cannot be opened is noted with the system's reason, as a
+    // failed write, and reported by the caller.
     OutputFile out(outputFileName.str, std::ios::out | mode);
-    if (!out.is_open()) {
-        report_unopened("TSumStat::writeToFile()", 9, "summary-statistics file", outputFileName);
+    if (!out.is_open())
         return false;
-    }
     if (what == 1 || what == 2)
         out << headerText;
     if (what == 0 || what == 1)

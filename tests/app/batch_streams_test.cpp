@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/glbobj.h"
+#include "core/output_file.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
@@ -297,16 +298,30 @@ TEST_F(BatchStreamsTest, ClosingNullsEveryStream)
     EXPECT_EQ(_TAJIMA_, 1);  // the flags keep their values
 }
 
-TEST_F(BatchStreamsTest, UnopenableBatchFileIsNamedInAWarning)
+// A batch file that cannot be opened is noted as a failed write, with the
+// system's reason, when the run starts (its header is lost) and again for
+// each project whose rows it loses, never at the end of the run.
+TEST_F(BatchStreamsTest, UnopenableBatchFileIsNotedForEachProjectWhoseRowsItLoses)
 {
+    take_write_failures();
     fs::create_directory(dir_ / "tajima.sum");  // a folder cannot be opened as a file
-    testing::internal::CaptureStdout();
     start("flags\n_TAJIMA_\n");
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("\"tajima.sum\""), std::string::npos) << out;
+    const std::string failure = "cannot write tajima.sum: Is a directory";
+    std::vector<WriteFailure> failures = take_write_failures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(write_failure_text(failures[0]), failure);
+
     ASSERT_NE(ofs_tajima, nullptr);
-    *ofs_tajima << "lost\n";  // the rows of a file that is not open are dropped without harm
+    flush_batch_rows();  // a project without rows loses none
+    EXPECT_FALSE(write_failures_noted());
+    *ofs_tajima << "lost\n";
+    flush_batch_rows();
+    failures = take_write_failures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(write_failure_text(failures[0]), failure);
+
     close_all_global_streams();
+    EXPECT_FALSE(write_failures_noted());
     EXPECT_TRUE(fs::is_directory(dir_ / "tajima.sum"));
 }
 

@@ -105,8 +105,9 @@ TEST_F(RunE2E, TwoSampleDnaProjectWithoutTasks)
         std::set<std::string> left;
         for (auto const& entry : fs::directory_iterator(work / "p.res"))
             left.insert(entry.path().filename().string());
-        EXPECT_EQ(left, (std::set<std::string>{"Drovalen_log.txt", "p." + kind, "p.js",
-                                               "p_main.htm", "p_tree.htm"}));
+        EXPECT_EQ(left, (std::set<std::string>{"Drovalen_log.txt", "dro_results.lock",
+                                               "p." + kind, "p.js", "p_main.htm",
+                                               "p_tree.htm"}));
         EXPECT_EQ(normalized(file("p", "p." + kind)),
                   read_text(fs::path(DROV_TEST_DATA) / "run" / ("golden_dna2." + kind)));
         EXPECT_EQ(normalized(file("p", "p.js")),
@@ -300,7 +301,12 @@ TEST_F(RunE2E, RunNumbersOverARunListWithAFailedProject)
                     HasSubstr("\nRUN NUMBER " + std::to_string(c.third_run) + " ("));
         EXPECT_THAT(file("p3", "p3.htm"),
                     HasSubstr("\nEND OF RUN NUMBER " + std::to_string(c.third_run) + " ("));
-        EXPECT_THAT(file("p2", "Drovalen_log.txt"), EndsWith("Error during run of p2.drp\n"));
+        // A results file that cannot be opened is named with the system's reason.
+        EXPECT_THAT(file("p2", "Drovalen_log.txt"),
+                    EndsWith(c.results_file_blocked
+                                 ? "Error during run of p2.drp\n"
+                                   "ERROR: cannot write p2.res/p2.htm: Is a directory\n"
+                                 : "Error during run of p2.drp\n"));
         EXPECT_FALSE(fs::exists(work / "p2.res" / "p2.drp"));  // the cleaned copy
         EXPECT_EQ(fs::exists(work / "dro_pro.txt"), c.second == "unreadable.drp");
         if (c.second == "unreadable.drp") {
@@ -572,11 +578,10 @@ TEST_F(RunE2E, SummaryStatisticsFileThatCannotBeWritten)
 
     // The table is lost: the log of the last project says so, and the run fails.
     EXPECT_EQ(run(""), 1) << err;
-    EXPECT_EQ(err, "drovexec: cannot open the summary-statistics file \"sumstat_out.txt\"\n");
+    EXPECT_EQ(err, "drovexec: cannot write sumstat_out.txt: Is a directory\n");
     const std::string log = file("p", "Drovalen_log.txt");
     EXPECT_THAT(log, HasSubstr("Successful run of p.drp\n"));
-    EXPECT_THAT(log,
-                EndsWith("\tUnable to open the summary-statistics file \"sumstat_out.txt\"\n"));
+    EXPECT_THAT(log, EndsWith("ERROR: cannot write sumstat_out.txt: Is a directory\n"));
 }
 
 }  // namespace

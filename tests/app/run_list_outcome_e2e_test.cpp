@@ -1,6 +1,6 @@
 // End-to-end tests of what a run list tells about its projects: one console
-// line per project at the end of the run (ran, ran with WARNINGs and where
-// they stand, or not run and why), the reason of a project that cannot be
+// line per project at the end of the run (ran, ran with ERRORs or WARNINGs
+// and where they stand, or not run and why, the projects after a stop too), the reason of a project that cannot be
 // read in its log and results, and the error marker "dro_pro.txt", which
 // tells of the last run list only.
 #include <gmock/gmock.h>
@@ -85,6 +85,58 @@ TEST_F(RunListOutcomeE2E, EveryProjectEndsTheRunWithItsOutcome)
         EXPECT_THAT(text, HasSubstr("unknown keyword in project file\n\t" + unknown + "\n"));
         EXPECT_THAT(text, HasSubstr("missing required keywords definition in project file\n\t"
                                     + lacks + "\n"));
+    }
+}
+
+// A project that ran with ERRORs in its log says how many, as it says its
+// WARNINGs: three of four sites differ, too divergent for the Jukes-Cantor
+// distance (a WARNING), and the distance matrix is not computed (an ERROR).
+TEST_F(RunListOutcomeE2E, ClosingLineCountsErrorsAndWarnings)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "2"}, {"DistanceMethod", "1"}}));
+    write("divergent.drp",
+          "[Profile]\n\tTitle=\"Divergent\"\n\tNbSamples=1\n\tDataType=DNA\n"
+          "\tGenotypicData=0\n\tLocusSeparator=NONE\n\tMissingData='?'\n"
+          "[Data]\n\t[[Samples]]\n\t\tSampleName=\"Far\"\n\t\tSampleSize=2\n"
+          "\t\tSampleData={\n\t\t\th1\t1\tAAAA\n\t\t\th2\t1\tCCCA\n\t\t}\n");
+    add_run_list({"divergent.drp"});
+
+    EXPECT_EQ(run(""), 0) << err;
+    EXPECT_THAT(out, HasSubstr("    divergent.drp: ran with 1 ERROR and 1 WARNING (see the log "
+                               "divergent.res/Drovalen_log.txt and the results "
+                               "divergent.res/divergent.htm)\n"));
+}
+
+// A run list that stops at a project still names every project after it.
+TEST_F(RunListOutcomeE2E, RunThatStopsNamesTheProjectsItDidNotReach)
+{
+    for (const char* name : {"good", "later1", "later2", "no_settings"})
+        write(std::string(name) + ".drp", fixture("standard1.drp"));
+    for (const char* name : {"good", "later1", "later2"})
+        write(std::string(name) + ".drs", run_settings_text({{"TaskNumber", "1"}}));
+    fs::create_directory(work / "folder.drp");
+    const struct {
+        const char* stop;
+        std::string line;  // the stop's own closing line
+    } cases[] = {
+        {"absent.drp", "absent.drp: not run: the file cannot be opened, run stopped"},
+        {"folder.drp", "folder.drp: not run: the file cannot be opened, run stopped"},
+        {"no_settings.drp",
+         "no_settings.drp: not run: the associated settings file 'no_settings.drs' does not "
+         "exist, run stopped (see the log no_settings.res/Drovalen_log.txt)"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.stop);
+        write("dro_run.txt", std::string(".\nuse_ass_settings\ngood.drp\n0\n0\n") + c.stop
+                                 + "\n0\n0\nlater1.drp\n0\n0\nlater2.drp\n1\n0\nend\n");
+
+        EXPECT_EQ(run(""), 1);
+        EXPECT_THAT(out, EndsWith("Projects of the run list:\n"
+                                  "    good.drp: ran\n"
+                                  "    " + c.line + "\n"
+                                  "    later1.drp: not run: the run stopped at " + c.stop + "\n"
+                                  "    later2.drp: not run: the run stopped at " + c.stop + "\n"
+                                  "Drovexec terminated gracefully\n"));
     }
 }
 

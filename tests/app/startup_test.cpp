@@ -605,7 +605,7 @@ TEST_F(RunListModes, ProjectWithoutResultFolderIsSkipped)
     write("dro_run.txt", run_list("use_interf_settings", {"p1.drp", "0", "0", "p2.drp", "0", "0", "end"}));
 
     EXPECT_EQ(run(""), 1);
-    EXPECT_THAT(err, HasSubstr("cannot create the result folder p1.res/, project p1.drp skipped"));
+    EXPECT_THAT(err, HasSubstr("cannot create the result folder p1.res/: File exists, project p1.drp skipped"));
     EXPECT_THAT(log_of("p2"), HasSubstr("Successful run of p2.drp\n"));
 }
 

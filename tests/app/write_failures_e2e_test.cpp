@@ -9,7 +9,9 @@
 #include <string>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/e2e_fixture.h"
@@ -42,6 +44,40 @@ protected:
     {
         write("dro_run.txt", ".\nuse_spe_settings\nexample.drs\nexample.drp\n0\n0\n" + second
                                  + "\n0\n0\nend\n");
+    }
+
+    // Runs drovexec as run() does, with files limited to `blocks` blocks of
+    // 512 bytes (ulimit -f). The shell starts with SIGXFSZ at its default
+    // action, which kills a process that writes past the limit, whatever
+    // this test process does with the signal (an ignored signal would be
+    // inherited): the program itself must keep the run alive.
+    int run_with_file_size_limit(std::string const& arguments, int blocks)
+    {
+        std::string script = "cd '" + work.string() + "' && ulimit -f " + std::to_string(blocks)
+                             + " && DROVEXEC_SEED='" + seed + "' exec '" + program.string() + "' "
+                             + arguments + " < /dev/null > '" + (root / "out.txt").string()
+                             + "' 2> '" + (root / "err.txt").string() + "'";
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGXFSZ);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        char shell[] = "/bin/sh";
+        char option[] = "-c";
+        char* argv[] = {shell, option, script.data(), nullptr};
+        pid_t pid = -1;
+        int spawned = posix_spawn(&pid, shell, nullptr, &attributes, argv, environ);
+        posix_spawnattr_destroy(&attributes);
+        if (spawned != 0)
+            return -1;
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        out = read_text(root / "out.txt");
+        err = read_text(root / "err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 };
 
@@ -78,6 +114,8 @@ TEST_F(WriteFailureE2E, FileThatCannotBeWrittenFailsItsProject)
         EXPECT_EQ(run(""), 1);
         EXPECT_THAT(err, HasSubstr(std::string("drovexec: cannot write ") + c.file
                                    + ": No space left on device (example.drp counts as not run)"));
+        // Reported once for each project it fails, never again at the end.
+        EXPECT_THAT(err, Not(HasSubstr(std::string(c.file) + ": No space left on device\n")));
         EXPECT_THAT(out, HasSubstr(std::string("example.drp: not run: cannot write ") + c.file
                                    + ": No space left on device"));
         std::string second_log = read_text(work / "second.res" / "Drovalen_log.txt");
@@ -93,6 +131,81 @@ TEST_F(WriteFailureE2E, FileThatCannotBeWrittenFailsItsProject)
         }
         fs::remove(work / c.file);
     }
+}
+
+// A file that cannot be opened for writing (a folder in its place) fails
+// its project as a failed write does: the console and the log name the file
+// and the system's reason, and the exit status is 1. A batch file fails every
+// project whose rows it loses.
+TEST_F(WriteFailureE2E, FileThatCannotBeOpenedFailsItsProject)
+{
+    const struct {
+        const char* file;
+        bool second_runs;  // the second project writes its own file of that name
+    } cases[] = {
+        {"example.res/example_main.htm", true},
+        {"example.res/example.js", true},
+        {"example.res/example_tree.htm", true},
+        {"example.res/example.htm", true},
+        {"AllAlleleFreqs.txt", true},
+        {"randseed.txt", false},
+        {"gen_div.sum", false},
+    };
+    std::string drs = read_text(work / "example.drs");
+    const std::string all_freqs = "ComputeAllAlleleFreqs=0";
+    ASSERT_NE(drs.find(all_freqs), std::string::npos);
+    write("example.drs", drs.replace(drs.find(all_freqs), all_freqs.size(),
+                                      "ComputeAllAlleleFreqs=1"));
+    write("glbstreams.txt", "flags\n_GENE_DIVERSITY_\n");
+    fs::create_directory(work / "sub");
+    fs::copy_file(work / "example.drp", work / "sub" / "second.drp");
+    two_project_run_list("sub/second.drp");
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(work / "example.res");
+        fs::remove_all(work / "sub" / "second.res");
+        fs::remove_all(work / c.file);
+        fs::create_directories(work / c.file);
+
+        EXPECT_EQ(run(""), 1);
+        const std::string failure = std::string("cannot write ") + c.file + ": Is a directory";
+        EXPECT_THAT(err, HasSubstr("drovexec: " + failure + " (example.drp counts as not run)"));
+        EXPECT_THAT(out, HasSubstr("    example.drp: not run: " + failure
+                                   + " (see the log example.res/Drovalen_log.txt)\n"));
+        EXPECT_THAT(read_text(work / "example.res" / "Drovalen_log.txt"),
+                    HasSubstr("ERROR: " + failure + "\n"));
+        EXPECT_THAT(out, HasSubstr(c.second_runs ? "    sub/second.drp: ran"
+                                                 : "    sub/second.drp: not run: " + failure));
+        fs::remove_all(work / c.file);
+    }
+}
+
+// A full disk under a run: the closing line does not send the user to a log
+// that could not be written.
+TEST_F(WriteFailureE2E, LogThatCannotBeWrittenIsSaidSo)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    fs::create_directory(work / "example.res");
+    fs::create_symlink("/dev/full", work / "example.res" / "Drovalen_log.txt");
+    fs::create_directory(work / "gen_div.sum");  // the first failure, before the log's
+    write("glbstreams.txt", "flags\n_GENE_DIVERSITY_\n");
+    write("dro_run.txt", ".\nuse_spe_settings\nexample.drs\nexample.drp\n0\n0\nend\n");
+
+    EXPECT_EQ(run(""), 1);
+    EXPECT_THAT(out, HasSubstr("    example.drp: not run: cannot write gen_div.sum: Is a directory "
+                               "(the log example.res/Drovalen_log.txt could not be written)\n"));
+    EXPECT_THAT(err, HasSubstr("drovexec: cannot write example.res/Drovalen_log.txt: No space left "
+                               "on device (example.drp counts as not run)\n"));
+}
+
+// drovalen.ini, written before the run list is walked, stops the run.
+TEST_F(WriteFailureE2E, ProgramFileThatCannotBeWrittenRunsNothing)
+{
+    fs::create_directory(work / "drovalen.ini");
+    EXPECT_EQ(run("example.drp example.drs"), 1);
+    EXPECT_EQ(err, "drovexec: cannot write drovalen.ini: Is a directory, aborting drovexec\n");
+    EXPECT_FALSE(fs::exists(work / "example.res"));
 }
 
 // The summary-statistics table, written after the projects, fails the run
@@ -112,22 +225,68 @@ TEST_F(WriteFailureE2E, SummaryStatisticsTableThatCannotBeWrittenFailsTheRun)
                 HasSubstr("ERROR: cannot write sumstat_out.txt: No space left on device"));
 }
 
-// A settings copy that outgrows the file size limit (EFBIG, with SIGXFSZ
-// ignored) is never left cut: the old "dro_run.drs" stays, the console says
-// why, and nothing runs.
+// A settings copy that outgrows the file size limit is never left cut: the
+// old "dro_run.drs" stays, the console says why, and nothing runs.
 TEST_F(WriteFailureE2E, SettingsCopyThatCannotBeWrittenWholeLeavesTheOldOne)
 {
     write("dro_run.drs", "old settings\n");
-    write("limited.sh", "#!/bin/sh\ntrap '' XFSZ\nulimit -f 8\nexec '" + binary().string()
-                            + "' \"$@\"\n");
-    fs::permissions(work / "limited.sh", fs::perms::owner_all);
-    program = work / "limited.sh";
 
-    EXPECT_EQ(run("example.drp example.drs"), 1);
+    EXPECT_EQ(run_with_file_size_limit("example.drp example.drs", 8), 1);
     EXPECT_THAT(err, HasSubstr("drovexec: cannot write dro_run.drs: File too large, aborting"));
     EXPECT_EQ(read_text(work / "dro_run.drs"), "old settings\n");
     EXPECT_FALSE(fs::exists(work / "dro_run.drs.part"));
     EXPECT_FALSE(fs::exists(work / "example.res"));
+}
+
+// Results that outgrow the file size limit fail their project with the
+// system's reason, and the next project of the run list runs.
+TEST_F(WriteFailureE2E, ResultsPastTheFileSizeLimitFailTheirProjectOnly)
+{
+    fs::copy_file(fs::path(DROV_TEST_DATA) / "run" / "standard1.drp", work / "small.drp");
+    two_project_run_list("small.drp");
+
+    // 20 kB: the example's results (over 50 kB) pass it, the small project's do not.
+    EXPECT_EQ(run_with_file_size_limit("", 40), 1);
+    EXPECT_THAT(err, HasSubstr("drovexec: cannot write example.res/example.htm: File too large "
+                               "(example.drp counts as not run)"));
+    EXPECT_THAT(out, HasSubstr("    example.drp: not run: cannot write example.res/example.htm: "
+                               "File too large (see the log example.res/Drovalen_log.txt)\n"
+                               "    small.drp: ran\n"));
+}
+
+// The settings copy and the run list of a command line replace the old ones
+// together or not at all: either that cannot be written leaves both as they
+// were, and no part file.
+TEST_F(WriteFailureE2E, RunListAndSettingsCopyAreReplacedTogether)
+{
+    const struct {
+        const char* blocked;  // made a folder
+        const char* failure;
+    } cases[] = {
+        {"dro_run.txt", "cannot write dro_run.txt: Is a directory"},
+        {"dro_run.drs.part", "cannot write dro_run.drs: Is a directory"},
+        {"dro_run.txt.part", "cannot write dro_run.txt: Is a directory"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        fs::remove_all(work / "dro_run.txt");
+        write("dro_run.drs", "old settings\n");
+        write("dro_run.txt", "old run list\n");
+        fs::remove(work / c.blocked);
+        fs::create_directory(work / c.blocked);
+
+        EXPECT_EQ(run("example.drp example.drs"), 1);
+        EXPECT_EQ(err, std::string("drovexec: ") + c.failure + ", aborting drovexec\n");
+        EXPECT_EQ(read_text(work / "dro_run.drs"), "old settings\n");
+        const std::string blocked = c.blocked;
+        if (blocked != "dro_run.txt") {
+            EXPECT_EQ(read_text(work / "dro_run.txt"), "old run list\n");
+        }
+        for (std::string part : {"dro_run.drs.part", "dro_run.txt.part"})
+            EXPECT_EQ(fs::exists(work / part), blocked == part) << part;  // only the folder made
+        EXPECT_FALSE(fs::exists(work / "example.res"));
+        fs::remove_all(work / c.blocked);
+    }
 }
 
 // The batch rows of a project are in their files when the project ends: a
@@ -189,6 +348,51 @@ TEST_F(WriteFailureE2E, TwoRunsInOneFolderRunEachWithItsOwnSettings)
     EXPECT_TRUE(fs::exists(work / "b.res" / "b.xml"));
     EXPECT_FALSE(fs::exists(work / "b.res" / "b.htm"));
     EXPECT_THAT(read_text(work / "b.res" / "Drovalen_log.txt"), HasSubstr("Successful run of b.drp"));
+}
+
+// A project run from two working folders at once writes into one result
+// folder, beside the project: the second run waits for the first, saying
+// so, and writes nothing into the folder meanwhile. Here this test holds the
+// result folder's lock, as a first run would.
+TEST_F(WriteFailureE2E, SecondRunOfAProjectWaitsForItsResultFolder)
+{
+    fs::create_directories(work / "data" / "example.res");
+    fs::rename(work / "example.drp", work / "data" / "example.drp");
+    fs::create_directory(work / "other");
+    const fs::path lock_file = work / "data" / "example.res" / "dro_results.lock";
+    int held = open(lock_file.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(held, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(held, F_SETLK, &lock), 0);
+
+    const std::string project = (work / "data" / "example.drp").string();
+    std::string command = "cd '" + (work / "other").string() + "' && (DROVEXEC_SEED=" + seed
+                          + " '" + program.string() + "' '" + project + "' ../example.drs"
+                          + " < /dev/null > ../out.txt 2> ../err.txt; echo $? > ../rc)"
+                          + " > /dev/null 2>&1 &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    // A bounded wait keeps a run that never says it waits from hanging the test.
+    const std::string waiting = "drovexec: another run is writing into the result folder of "
+                                + project + " (it holds " + lock_file.string()
+                                + "): waiting for it to end\n";
+    bool said = false;
+    for (int tries = 0; !said && tries < 6000; ++tries) {
+        said = read_text(work / "err.txt").find(waiting) != std::string::npos;
+        if (!said)
+            usleep(10000);
+    }
+    EXPECT_FALSE(fs::exists(work / "data" / "example.res" / "Drovalen_log.txt"));
+    close(held);  // the first run ends
+    ASSERT_TRUE(said) << read_text(work / "err.txt");
+
+    for (int tries = 0; !fs::exists(work / "rc") && tries < 12000; ++tries)
+        usleep(10000);
+    EXPECT_EQ(read_text(work / "rc"), "0\n") << read_text(work / "err.txt");
+    EXPECT_THAT(read_text(work / "data" / "example.res" / "Drovalen_log.txt"),
+                HasSubstr("Successful run of " + project));
 }
 
 }  // namespace

@@ -71,4 +71,86 @@ TEST_F(OutputFileTest, ReplacedFileIsWholeOrAsItWas)
     EXPECT_EQ(failures[0].file, path);
 }
 
+// A file that cannot be opened is noted as a failed write, with the reason
+// the system gave for the open; under the name it is reported as, when given.
+TEST_F(OutputFileTest, FailedOpenIsNotedWithTheSystemsReason)
+{
+    fs::create_directory(dir / "folder");
+    (void)dir.write_file("plain", "a file\n");
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {(dir / "folder").string(), "Is a directory"},
+        {(dir / "plain" / "under").string(), "Not a directory"},
+        {(dir / "missing" / "file").string(), "No such file or directory"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (bool reported_as : {false, true}) {
+            OutputFile out;
+            if (reported_as)
+                out.report_as("shown.txt");
+            out.open(c.path);
+            EXPECT_FALSE(out.is_open());
+            out << "lost\n";
+            EXPECT_FALSE(out.close());
+            std::vector<WriteFailure> failures = take_write_failures();
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_EQ(write_failure_text(failures[0]),
+                      "cannot write " + (reported_as ? std::string("shown.txt") : c.path) + ": "
+                          + c.reason);
+        }
+    }
+}
+
+// A file that has failed is closed without a second note: the run reports a
+// failure of a batch file for each project it fails, not once more at its
+// close after the last project.
+TEST_F(OutputFileTest, CloseOfAFileThatFailedNotesNothingMore)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    fs::create_symlink("/dev/full", dir / "full.txt");
+    OutputFile out((dir / "full.txt").string());
+    out << "rows of a project\n";
+    out.flush();
+    EXPECT_EQ(take_write_failures().size(), 1u);
+    EXPECT_FALSE(out.close());
+    EXPECT_FALSE(write_failures_noted());
+}
+
+// Files replaced together: one that cannot be written, or whose place is
+// taken by a folder, leaves every one as it was, and no part file.
+TEST_F(OutputFileTest, FilesReplacedTogetherAreAllReplacedOrNone)
+{
+    const std::string first = (dir / "first.txt").string();
+    const std::string second = (dir / "second.txt").string();
+    ASSERT_TRUE(replace_files({{first, "1\n"}, {second, "2\n"}}));
+    EXPECT_EQ(read_text(first), "1\n");
+    EXPECT_EQ(read_text(second), "2\n");
+
+    for (std::string blocked : {second + ".part", first + ".part"}) {
+        SCOPED_TRACE(blocked);
+        fs::create_directory(blocked);
+        EXPECT_FALSE(replace_files({{first, "new 1\n"}, {second, "new 2\n"}}));
+        EXPECT_EQ(read_text(first), "1\n");
+        EXPECT_EQ(read_text(second), "2\n");
+        EXPECT_FALSE(fs::is_regular_file(first + ".part"));
+        EXPECT_FALSE(fs::is_regular_file(second + ".part"));
+        EXPECT_EQ(take_write_failures().size(), 1u);
+        fs::remove(blocked);
+    }
+
+    fs::remove(second);
+    fs::create_directory(second);
+    EXPECT_FALSE(replace_files({{first, "new 1\n"}, {second, "new 2\n"}}));
+    EXPECT_EQ(read_text(first), "1\n");
+    EXPECT_FALSE(fs::exists(first + ".part"));
+    EXPECT_FALSE(fs::exists(second + ".part"));
+    std::vector<WriteFailure> failures = take_write_failures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(write_failure_text(failures[0]), "cannot write " + second + ": Is a directory");
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/output_file.h"
 #include "summary/sumstat.h"
 #include "support/temp_log.h"
 
@@ -198,20 +199,19 @@ TEST_F(SumStatFiles, WriteToFileTruncatingAndAppending)
     }
 }
 
-TEST_F(SumStatFiles, OutputFileThatCannotBeOpenedIsReported)
+TEST_F(SumStatFiles, OutputFileThatCannotBeOpenedIsNotedWithTheSystemsReason)
 {
     TSumStat s;
     s.valuesText = "1\t\n";
     std::string path = (dir / "missing_folder" / "out.txt").string();
     s.outputFileName = path.c_str();
 
-    testing::internal::CaptureStderr();
+    take_write_failures();
     EXPECT_FALSE(s.writeToFile(1));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "drovexec: cannot open the summary-statistics file \"" + path + "\"\n");
-    std::string log = take_log();
-    EXPECT_THAT(log, HasSubstr("from function \"TSumStat::writeToFile()\" : invalid stream"));
-    EXPECT_THAT(log, HasSubstr("\tUnable to open the summary-statistics file \"" + path + "\"\n"));
+    std::vector<WriteFailure> failures = take_write_failures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(write_failure_text(failures[0]),
+              "cannot write " + path + ": No such file or directory");
     EXPECT_EQ(s.valuesText, "1\t\n");
 }
 
