@@ -28,6 +28,12 @@
 // block, is read so before the other layouts are tried: its lines that go on
 // may be written without indentation (ape's indent = 0), and with names of
 // 10 characters one of 10 would be taken as a name in the interleaved layout.
+// Where the file's lines also join as interleaved blocks into the header's
+// sequences (blocks without blank lines between them: ape's blocksep = 0)
+// and give other data, a reading that puts characters no DNA sequence holds
+// into a sequence (a name glued to the sequence before it) does not fit; the
+// file is read the way that fits, and refused, naming both layouts, when
+// both fit or neither does.
 // A file that fits none is read one line per sequence. Other programs write
 // names padded to fewer columns, a blank between name and sequence: when the
 // 10-column rule does not fit a layout and names ending at the first blank
