@@ -615,8 +615,28 @@ TEST_F(TranslateE2E, HaploidGenePopFileWithTabsBecomesAProjectThatRuns)
     std::string project = read_text(work / "voles.drp");
     EXPECT_THAT(project, HasSubstr("\t GenotypicData=0\n"));
     EXPECT_THAT(project, HasSubstr("v1_1   1  1 2 1 \n"));
-    EXPECT_THAT(project, HasSubstr("v4_2   1  3 2 2 \n"));
+    // The haplotypes of a haploid file are numbered over the file.
+    EXPECT_THAT(project, HasSubstr("v4_4   1  3 2 2 \n"));
     EXPECT_THAT(read_text(work / "Drovalen_log.txt"), Not(HasSubstr("Line ")));
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    ASSERT_EQ(run("voles.drp run.drs"), 0) << err;
+    EXPECT_THAT(read_text(work / "voles.res" / "Drovalen_log.txt"),
+                HasSubstr("Successful run of voles.drp\n"));
+}
+
+// Individuals numbered anew in every sample, as people write haploid files,
+// and names of two words: the haplotypes keep apart in the project, which
+// runs.
+TEST_F(TranslateE2E, HaploidGenePopFileNumberingItsIndividualsInEverySampleRuns)
+{
+    write("voles.gen", "Haploid voles\nLoc1\nLoc2\n"
+                       "Pop\n1 , 01 02\n2 , 02 02\nPop\n1 , 03 01\n2 , 01 01\nfield vole , 02 02\n");
+    add_translation({"Genepop", "Drovalen", "voles.gen", "voles.drp", "0"});
+    ASSERT_EQ(run(""), 0) << err;
+    std::string project = read_text(work / "voles.drp");
+    for (const char* record : {" 1_1   1  1 2 \n", " 2_2   1  2 2 \n", " 1_3   1  3 1 \n",
+                               " 2_4   1  1 1 \n", " field_vole_5   1  2 2 \n"})
+        EXPECT_THAT(project, HasSubstr(record));
     write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
     ASSERT_EQ(run("voles.drp run.drs"), 0) << err;
     EXPECT_THAT(read_text(work / "voles.res" / "Drovalen_log.txt"),
