@@ -115,6 +115,7 @@ void Population::clean()
 {
     DeletePermutationVectors();
     individuals.phenotypes.Flush();
+    missing_everywhere.clear();
     haplotypes.Flush();
     geneCopies.Flush();
     geneCopiesInPairs = false;

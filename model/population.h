@@ -65,6 +65,15 @@ struct EMModel {
     bool linkage_equilibrium;    // haplotype frequencies are products of allele frequencies
 };
 
+// An entry (haplotype record or individual) that the checks of a run took
+// out of its sample as missing at every locus: its place in the sample's
+// list as read (from 0), its name and its count.
+struct MissingEntry {
+    int position;
+    std::string name;
+    double count;
+};
+
 class Population {
 public:
     // Owned, one flag per locus, filled by the data-type analyses; read
@@ -86,6 +95,9 @@ public:
     // (set by the Amova constructor); always one of this sample's own lists.
     MY_TIArrayAsVector<PHaploDef>* amovaList;
     TPhenDB individuals;      // genotypic data; empty for haplotypic data as read
+    // Set by Samples::verify_data, in list order: the translator writes
+    // these entries back, so that a file it writes keeps them.
+    std::vector<MissingEntry> missing_everywhere;
     TAlleleDB* alleleDB;      // the project's allele database, not owned; null until attached
     TPopHaploDB estimated_haplotypes;  // haplotype frequencies estimated by the EM
 
@@ -134,6 +146,23 @@ public:
     // vectors and polymorphism flags; name, index, profile and sizes stay.
     void clean();
     void DeletePermutationVectors();
+
+    // The entries of the sample in the order they were read: visit_kept(i)
+    // for the i-th of the `kept` entries of its list (haplotypes or
+    // individuals), visit_missing(entry) for those taken out as missing at
+    // every locus.
+    template <class Kept, class Missing>
+    void for_each_as_read(int kept, Kept visit_kept, Missing visit_missing) const
+    {
+        std::size_t m = 0;
+        for (int i = 0, position = 0; i < kept || m < missing_everywhere.size(); ++position) {
+            if (m < missing_everywhere.size()
+                && (missing_everywhere[m].position == position || i == kept))
+                visit_missing(missing_everywhere[m++]);
+            else
+                visit_kept(i++);
+        }
+    }
 
     // Replaces the polymorphism flags by L zeroed ones (none when L <= 0) and
     // returns them; throws std::bad_alloc as new does.

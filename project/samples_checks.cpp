@@ -48,15 +48,16 @@ void update_reciprocal(Population& p)
         p.inv_sample_size = 1.0 / p.SampleSize;
 }
 
-// Removes, in one pass, the entries for which drop(entry) is true (drop
-// takes them out of the sample's sums first); the others keep their order.
+// Removes, in one pass, the entries for which drop(entry, position) is true
+// (drop takes them out of the sample's sums first); the others keep their
+// order.
 template <class T, class Drop>
 void remove_entries(MY_TIArrayAsVector<T>& list, Drop drop)
 {
     int kept = 0;
     for (int i = 0; i < list.count; ++i) {
         T* entry = list.data[i];
-        if (!drop(*entry))
+        if (!drop(*entry, i))
             list.data[kept++] = entry;
         else if (list.owns)
             delete entry;
@@ -80,9 +81,12 @@ int check_haplotypes(Population& p, char missing)
             E.error(ERROR, VERIFY, 70);
             return -1;
         }
-    remove_entries(list, [&](PHaploDef& entry) {
+    p.missing_everywhere.clear();
+    remove_entries(list, [&](PHaploDef& entry, int position) {
         if (!all_missing(entry.haplotype->haplovect, missing))
             return false;
+        p.missing_everywhere.push_back(
+            {position, entry.haplotype->id.str, static_cast<double>(entry.count)});
         entry.haplotype->count = 0;
         p.SampleSize -= entry.count;
         p.num_haplotypes -= 1;
@@ -106,9 +110,11 @@ int check_individuals(Population& p, char missing)
             return -1;
         }
     // An individual missing at every locus of one gene copy only stays.
-    remove_entries(list, [&](TPhenotype& ind) {
+    p.missing_everywhere.clear();
+    remove_entries(list, [&](TPhenotype& ind, int position) {
         if (!gene_copy_missing(ind, 0, missing) || !gene_copy_missing(ind, 1, missing))
             return false;
+        p.missing_everywhere.push_back({position, ind.name.str, ind.count});
         int c = static_cast<int>(ind.count);
         p.SampleSize -= 2 * c;
         p.num_haplotypes -= 2 * c;

@@ -5,10 +5,10 @@
 // alleles), a listing of the loci closed by "STEP DATA:", the data-type line,
 // the format statement of the data lines, and per sample a heading line (its
 // number in 4 columns and its name in 16), one line per copy of each
-// individual and "NEXT"; "END;" closes the file. A data line holds the name
-// in 7 columns, 3 blanks, then per locus a blank and the alleles of the two
-// gene copies, each filled with blanks to the longest allele name. Only
-// genotypic data can be written.
+// individual (one missing at every locus too) and "NEXT"; "END;" closes the
+// file. A data line holds the name in 7 columns, 3 blanks, then per locus a
+// blank and the alleles of the two gene copies, each filled with blanks to
+// the longest allele name. Only genotypic data can be written.
 #include <algorithm>
 #include <string>
 
@@ -76,21 +76,33 @@ private:
         }
     }
 
-    // An individual is written once for each of its copies.
-    void write_individuals(Population& sample)
+    // An individual is written once for each of its copies, in the order
+    // the project lists them; one missing at every locus, which the data
+    // preparation takes out, is written with missing alleles, so that
+    // reading the file back keeps it.
+    void write_individuals(Population const& sample)
     {
-        MY_TIArrayAsVector<TPhenotype>& individuals = sample.individuals.phenotypes;
-        std::string record;
-        for (int i = 0; i < individuals.count; ++i) {
+        MY_TIArrayAsVector<TPhenotype> const& individuals = sample.individuals.phenotypes;
+        sample.for_each_as_read(individuals.count, [&](int i) {
             TPhenotype const& individual = *individuals.data[i];
-            record = fitted(individual.name.str, 7) + "   ";
+            std::string record = fitted(individual.name.str, 7) + "   ";
             for (int l = 0; l < loci; ++l)
                 record += ' ' + fitted(name_of(individual.allele_at(0, l)), width)
                           + fitted(name_of(individual.allele_at(1, l)), width);
-            int copies = whole_count(individual.count);
-            for (int c = 0; c < copies; ++c)
-                out << record << '\n';
-        }
+            write_copies(record, individual.count);
+        }, [&](MissingEntry const& entry) {
+            std::string record = fitted(entry.name, 7) + "   ";
+            for (int l = 0; l < loci; ++l)
+                record += ' ' + fitted(missing, width) + fitted(missing, width);
+            write_copies(record, entry.count);
+        });
+    }
+
+    void write_copies(std::string const& record, double count)
+    {
+        int copies = whole_count(count);
+        for (int c = 0; c < copies; ++c)
+            out << record << '\n';
     }
 
     std::string name_of(TAllele const* allele) const

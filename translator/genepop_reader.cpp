@@ -12,9 +12,15 @@
 // Codes are separated by blanks, tabs or commas.
 // The samples become "Population1", "Population2", ...; each individual gets
 // its name, "_" and its number within the sample as id, and frequency 1.
+// Blanks and tabs inside a name become "_" (ProjectText::record), as the
+// project reader takes a name up to its first blank.
 // With the diploid flag 0 the project is haplotypic: a code of 2 or 3 digits
 // is the one gene copy of a haploid file, and so is the first half of a code
-// of 4 or 6 digits whose second half is 0 (missing).
+// of 4 or 6 digits whose second half is 0 (missing). Its individuals are
+// haplotypes, whose ids the project holds in one list over all samples:
+// they are numbered over the file, so that files that number the
+// individuals within each sample ("1", "2" after every POP line) give ids
+// unique in the project.
 //
 // A file the reader cannot take as GenePop lays it out is refused, its cause
 // and line in the log, nothing read: an empty file, one without a locus name
@@ -28,6 +34,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors.h"
@@ -158,6 +165,7 @@ private:
     int pop_line = 0;                 // line of the POP line that opened the sample
     int sample = 1;
     int individual = 0;               // number of the individual within its sample
+    int in_file = 0;                  // number of the individual within the file
     // The loci the locus lines name: by commas, and with the first line's
     // names also separated by blanks; the codes of every individual once the
     // first has matched one of them.
@@ -256,15 +264,13 @@ private:
     bool read_individual(bool& have)
     {
         ++individual;
+        ++in_file;
         copy1.clear();
         copy2.clear();
         std::size_t comma = line.find(',');
         if (comma == std::string::npos)
             return refuse(line_number, quoted(line) + " has no comma after an individual's name");
-        std::string name;
-        for (std::size_t at = 0; at < comma; ++at)
-            if (!is_blank_char(line[at]))
-                name += line[at];
+        std::string name(imp_exp::trimmed(std::string_view(line).substr(0, comma)));
         int first_line = line_number;
         if (!read_codes(comma))
             return false;
@@ -342,7 +348,7 @@ private:
     void write_individual(std::string const& name)
     {
         // The id keeps the name's length as a record (ProjectText::record).
-        std::string after_name = "_" + std::to_string(individual) + "   1  ";
+        std::string after_name = "_" + std::to_string(diploid ? individual : in_file) + "   1  ";
         std::size_t id_size = name.size() + after_name.size();
         out << std::string(id_size < ID_WIDTH ? ID_WIDTH - id_size : 0, ' ');
         record = after_name;

@@ -4,7 +4,9 @@
 // allele database, and per sample "POP" and its records: an individual's
 // name, ", " and per locus the codes of its two gene copies; or a
 // haplotype's id, " , " and per locus its code followed by a missing second
-// copy. A record is written once per copy of its individual or haplotype.
+// copy. A record is written once per copy of its individual or haplotype,
+// in the order the project lists them; one missing at every locus, which the
+// data preparation takes out, is written with missing codes (0).
 //
 // The code of an allele is its position in its locus of the allele database
 // (position 0 is the recessive-allele slot), plus one for haplotypic data, so
@@ -40,7 +42,7 @@ public:
         MY_TIArrayAsVector<Population>& samples = project.samples->Populations;
         for (int i = 0; i < samples.count; ++i)
             for_each_record(*samples.data[i],
-                            [this, &records](my_string const&, const char*, int copies) {
+                            [this, &records](const char*, const char*, int copies) {
                                 records += copies;
                                 for (int code : codes)
                                     if (code > 99)
@@ -61,7 +63,7 @@ public:
 
         for (int i = 0; i < samples.count; ++i) {
             out << "POP\n";
-            for_each_record(*samples.data[i], [this](my_string const& label,
+            for_each_record(*samples.data[i], [this](const char* label,
                                                      const char* separator, int copies) {
                 write_record(label, separator, copies);
             });
@@ -79,37 +81,47 @@ private:
     std::string record;
 
     // Calls visit(label, separator, copies) for every record to write, with
-    // its codes in `codes`.
+    // its codes in `codes`, in the order the records were read. An entry
+    // that the data preparation took out as missing at every locus is
+    // written with missing codes, so that reading the file back keeps it.
     template <class Visit>
     void for_each_record(Population& sample, Visit visit)
     {
+        const char* separator = genotypic ? ", " : " , ";
+        auto missing = [&](MissingEntry const& entry) {
+            int copies = genotypic ? whole_count(entry.count) : static_cast<int>(entry.count);
+            if (copies < 1)
+                return;
+            codes.assign(2 * loci, 0);
+            visit(entry.name.c_str(), separator, copies);
+        };
         if (genotypic) {
             MY_TIArrayAsVector<TPhenotype>& individuals = sample.individuals.phenotypes;
-            for (int i = 0; i < individuals.count; ++i) {
+            sample.for_each_as_read(individuals.count, [&](int i) {
                 TPhenotype const& individual = *individuals.data[i];
                 int copies = whole_count(individual.count);
                 if (copies < 1)
-                    continue;
+                    return;
                 codes.assign(2 * loci, 0);
                 for (int k = 0; k < loci; ++k) {
                     codes[2 * k] = code_of(individual.allele_at(0, k), k);
                     codes[2 * k + 1] = code_of(individual.allele_at(1, k), k);
                 }
-                visit(individual.name, ", ", copies);
-            }
+                visit(individual.name.str, separator, copies);
+            }, missing);
             return;
         }
         MY_TIArrayAsVector<PHaploDef>& haplotypes = sample.haplotypes;
-        for (int i = 0; i < haplotypes.count; ++i) {
+        sample.for_each_as_read(haplotypes.count, [&](int i) {
             PHaploDef const& entry = *haplotypes.data[i];
             if (entry.count <= 0 || entry.haplotype == nullptr)
-                continue;
+                return;
             MY_TIArrayAsVector<TAllele>& alleles = entry.haplotype->haplovect;
             codes.assign(2 * loci, 0);
             for (int k = 0; k < loci && k < alleles.count; ++k)
                 codes[2 * k] = code_of(alleles.data[k], k);
-            visit(entry.haplotype->id, " , ", entry.count);
-        }
+            visit(entry.haplotype->id.str, separator, entry.count);
+        }, missing);
     }
 
     // The alleles of the data point into the project's database, where a
@@ -125,9 +137,9 @@ private:
         return genotypic ? position : position + 1;
     }
 
-    void write_record(my_string const& label, const char* separator, int copies)
+    void write_record(const char* label, const char* separator, int copies)
     {
-        record = label.str;
+        record = label;
         record += separator;
         char text[32];
         for (int k = 0; k < loci; ++k) {

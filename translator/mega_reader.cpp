@@ -15,12 +15,15 @@
 // the interleaved layout, where the blocks of all taxa follow one another,
 // separated by blank lines. Text between double quotes is a comment (one left
 // open runs to the end of the line). Text between square brackets is a
-// comment too, wherever it stands but in a taxon's name, within double quotes
-// and on a "TITLE:" line (free text, where the Mega writer puts the
-// project's title): it may run over lines and hold comments of its own, and
-// a line that holds nothing else is no line of the file (EMBOSS writes a
-// sequence's description so before its taxon). A file whose comment is not
-// closed is refused, naming the line that opens it.
+// comment too, wherever it stands but in a taxon's name, within double quotes,
+// on a "TITLE:" line and in a "!Title" statement up to its semicolon (free
+// text, where the Mega writer puts the project's title): it may run over
+// lines and hold comments of its own, and a line that holds nothing else is
+// no line of the file (EMBOSS writes a sequence's description so before its
+// taxon). A file whose comment is not closed, or runs over a taxon line (a
+// bracket left open in a description that EMBOSS writes, or after a taxon's
+// data), is refused, naming the line that opens it: the comment would take in
+// the taxa after it.
 //
 // The taxa's sequences must make an alignment: every taxon has a sequence,
 // all of one length once the blocks are joined; a file where they do not is
@@ -129,19 +132,32 @@ char identity_symbol(std::string const& statement)
     return value.empty() ? '.' : value[0];
 }
 
+// The part of a line that no comment is taken out of: a taxon's name, the
+// text of a "!Title" statement up to its semicolon (the title is free text,
+// as on a "TITLE:" line); none inside a comment.
+std::size_t comment_free(std::string const& text, int depth)
+{
+    if (depth > 0 || text.empty())
+        return 0;
+    if (text[0] == '#')
+        return std::min(text.find_first_of(" \t"), text.size());
+    if (!begins_with(imp_exp::trimmed(text), "!TITLE"))
+        return 0;
+    std::size_t end = text.find(';');
+    return end == std::string::npos ? text.size() : end + 1;
+}
+
 // Takes the square-bracket comments out of a line of the file; `depth`
 // carries the comments left open from the lines before it (nested ones
-// counted) and `opened` the line of the outermost one. A taxon's name,
-// text between double quotes and a "TITLE:" line are no comment. True when
+// counted) and `opened` the line of the outermost one. A taxon's name, the
+// text of a title and text between double quotes are no comment. True when
 // the line held a comment, or was inside one.
 bool drop_comments(std::string& text, int number, int& depth, int& opened)
 {
     bool held = depth > 0;
     if (depth == 0 && begins_with(text, "TITLE:"))
         return false;
-    std::size_t at = 0;
-    if (depth == 0 && !text.empty() && text[0] == '#')
-        at = std::min(text.find_first_of(" \t"), text.size());
+    std::size_t at = comment_free(text, depth);
     std::string kept = text.substr(0, at);
     bool quoted = false;
     for (; at < text.size(); ++at) {
@@ -207,6 +223,13 @@ public:
         int number = 0, depth = 0, opened = 0;
         while (imp_exp::read_line(in, text)) {
             ++number;
+            if (depth > 0 && is_taxon_line(text)) {
+                comment_fault = "The comment that line " + std::to_string(opened)
+                                + " of the Mega file opens with \"[\" is not closed before line "
+                                + std::to_string(number)
+                                + ", a taxon line, which it would take in: nothing is read";
+                return;
+            }
             if (drop_comments(text, number, depth, opened) && imp_exp::is_line_blank(text))
                 continue;
             file_lines.push_back(text);

@@ -28,6 +28,12 @@
 // block, is read so before the other layouts are tried: its lines that go on
 // may be written without indentation (ape's indent = 0), and with names of
 // 10 characters one of 10 would be taken as a name in the interleaved layout.
+// Where the file's lines also join as interleaved blocks into the header's
+// sequences (blocks without blank lines between them: ape's blocksep = 0)
+// and give other data, a reading that puts characters no DNA sequence holds
+// into a sequence (a name glued to the sequence before it) does not fit; the
+// file is read the way that fits, and refused, naming both layouts, when
+// both fit or neither does.
 // A file that fits none is read one line per sequence. Other programs write
 // names padded to fewer columns, a blank between name and sequence: when the
 // 10-column rule does not fit a layout and names ending at the first blank
@@ -578,6 +584,132 @@ bool take_over_lines(Lines const& lines, int L, Sequences const& sequences)
     return true;
 }
 
+// The sequences read interleaved, with the first name rule under which
+// they fit the header; false when they fit under neither.
+bool read_interleaved(Lines const& lines, std::size_t n, int L, Sequences& sequences)
+{
+    for (Split split : SPLITS)
+        if (read_interleaved(lines, n, L, split, sequences))
+            return true;
+    return false;
+}
+
+// The sequences read interleaved, the layout said in the log; false, after
+// the cause in the log, when a name is met twice.
+bool take_interleaved(Lines const& lines, std::size_t n, int L, Sequences const& sequences)
+{
+    if (!names_unique(sequences))
+        return false;
+    *_ZOS_ << "\n\t\tThe file is interleaved: its " << lines.text.size() / n << " blocks of " << n
+           << " lines are joined into sequences of " << L
+           << (words_are_loci(sequences, L) ? " words" : " characters") << "\n";
+    return true;
+}
+
+// A character that a DNA sequence of a project may hold: a letter, a gap,
+// a base coded 0 to 3, or the missing-data character the reader writes.
+bool is_sequence_symbol(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || (c >= '0' && c <= '3')
+           || c == '?';
+}
+
+// The first character of a sequence that no DNA sequence holds (a name
+// taken into the data brings `_` or digits); end() when there is none.
+std::string::const_iterator not_dna(Sequence const& sequence)
+{
+    return std::find_if(sequence.data.begin(), sequence.data.end(),
+                        [](char c) { return !is_blank_char(c) && !is_sequence_symbol(c); });
+}
+
+// The first sequence holding a character that no DNA sequence holds; end()
+// when there is none.
+Sequences::const_iterator first_not_dna(Sequences const& sequences)
+{
+    return std::find_if(sequences.begin(), sequences.end(), [](Sequence const& sequence) {
+        return not_dna(sequence) != sequence.data.end();
+    });
+}
+
+// True when both readings give the same names and the same characters.
+bool same_data(Sequences const& one, Sequences const& other)
+{
+    return std::equal(one.begin(), one.end(), other.begin(), other.end(),
+                      [](Sequence const& a, Sequence const& b) {
+                          return shown(a.name) == shown(b.name)
+                                 && without_blanks(a.data) == without_blanks(b.data);
+                      });
+}
+
+// What each line is to a reading: the line that begins a sequence, or one
+// that goes on with it, and the sequence's name.
+std::vector<std::string> roles(Lines const& lines, std::vector<std::size_t> const& sequence_of,
+                               Sequences const& sequences)
+{
+    std::vector<std::string> role;
+    for (std::size_t k = 0; k < lines.text.size(); ++k) {
+        Sequence const& sequence = sequences[sequence_of[k]];
+        role.push_back((sequence.line == lines.number[k] ? "begins the sequence \""
+                                                         : "goes on with the sequence \"")
+                       + shown(sequence.name) + "\"");
+    }
+    return role;
+}
+
+// The cause of refusing a file that both layouts read as the header's
+// sequences, with other data: the first line that the two readings take
+// otherwise.
+bool refuse_both_layouts(Lines const& lines, std::size_t n, int L, Sequences const& sequential,
+                         Sequences const& interleaved)
+{
+    std::vector<std::size_t> in_sequential, in_interleaved;
+    for (std::size_t k = 0, j = 0; k < lines.text.size(); ++k) {
+        if (j + 1 < sequential.size() && sequential[j + 1].line == lines.number[k])
+            ++j;
+        in_sequential.push_back(j);
+        in_interleaved.push_back(k % n);
+    }
+    std::vector<std::string> as_sequential = roles(lines, in_sequential, sequential);
+    std::vector<std::string> as_interleaved = roles(lines, in_interleaved, interleaved);
+    std::size_t k = std::mismatch(as_sequential.begin(), as_sequential.end(),
+                                  as_interleaved.begin()).first
+                    - as_sequential.begin();
+    if (k == lines.text.size())
+        k = 0;
+    return refuse_line(lines.number[k],
+                       as_interleaved[k] + " when the file is read interleaved ("
+                           + std::to_string(lines.text.size() / n) + " blocks of "
+                           + std::to_string(n) + " lines) and " + as_sequential[k]
+                           + " when it is read sequential (each sequence over the lines after "
+                             "its name); both layouts give the header's " + std::to_string(n)
+                           + " sequences of " + std::to_string(L) + " characters, with other data");
+}
+
+// A file whose lines add up to the header's sequences read sequential (see
+// sequential_first): read so unless the interleaved layout fits the header
+// too and gives other data. Of two such readings, one that puts characters
+// no DNA sequence holds into a sequence (a name glued to the sequence before
+// it) does not fit; where both fit, or neither does, the file is refused, as
+// which one the writer meant cannot be told.
+bool take_sequential_or_interleaved(Lines const& lines, std::size_t n, int L,
+                                    Sequences const& sequential, Sequences& sequences)
+{
+    Sequences interleaved;
+    if (!read_interleaved(lines, n, L, interleaved) || same_data(sequential, interleaved))
+        return take_over_lines(lines, L, sequences = sequential);
+    auto odd_sequential = first_not_dna(sequential);
+    const bool sequential_fits = odd_sequential == sequential.end();
+    const bool interleaved_fits = first_not_dna(interleaved) == interleaved.end();
+    if (sequential_fits && !interleaved_fits)
+        return take_over_lines(lines, L, sequences = sequential);
+    if (sequential_fits || !interleaved_fits)
+        return refuse_both_layouts(lines, n, L, sequential, interleaved);
+    *_ZOS_ << "\n\t\tRead sequential, the sequence \"" << shown(odd_sequential->name)
+           << "\" of line " << odd_sequential->line << " would hold \"" << *not_dna(*odd_sequential)
+           << "\", which no DNA sequence holds";
+    return take_interleaved(lines, n, L, sequences = interleaved);
+}
+
 // The sequences of the file in the first layout that fits it, the layout
 // said in the log; false, after the cause in the log, when the file is
 // refused.
@@ -587,16 +719,9 @@ bool read_sequences(Lines const& lines, std::size_t n, int L, Sequences& sequenc
     Stop stop;
     const bool over_lines = read_over_lines(lines, n, L, sequential, stop);
     if (over_lines && sequential_first(lines, n, sequential))
-        return take_over_lines(lines, L, sequences = sequential);
-    for (Split split : SPLITS)
-        if (read_interleaved(lines, n, L, split, sequences)) {
-            if (!names_unique(sequences))
-                return false;
-            *_ZOS_ << "\n\t\tThe file is interleaved: its " << lines.text.size() / n
-                   << " blocks of " << n << " lines are joined into sequences of " << L
-                   << (words_are_loci(sequences, L) ? " words" : " characters") << "\n";
-            return true;
-        }
+        return take_sequential_or_interleaved(lines, n, L, sequential, sequences);
+    if (read_interleaved(lines, n, L, sequences))
+        return take_interleaved(lines, n, L, sequences);
     for (Split split : SPLITS) {
         sequences = one_per_line(lines, split);
         if (every_sequence_has(sequences, L)) {

@@ -102,4 +102,18 @@ TEST_F(BiosysTest, WrittenFileReadsBackWithEveryIndividualsAlleles)
                                         "n2 1 7 1 1", "7 7 1", "s1 1 22 ? 7", "1 1 ?"}));
 }
 
+// The data preparation takes such an individual out of its sample; written
+// with missing alleles in its place, it reads back.
+TEST_F(BiosysTest, IndividualMissingAtEveryLocusIsWrittenAndReadBack)
+{
+    std::string written = export_text(
+        FORMAT_BIOSYS, project_text("Missing", {{"north", {"n1 1 1 105 / 22 105", "t2 1 ? ? / ? ?",
+                                                           "n3 1 7 1 / 7 7"}}}));
+    EXPECT_THAT(written, HasSubstr("n1         1  22  105105\nt2         ?  ?   ?  ?  \n"
+                                   "n3         7  7   1  7  \nNEXT\n"));
+    EXPECT_EQ(individual_lines(read_biosys(written)),
+              (std::vector<std::string>{"n1 1 1 105", "22 105", "t2 1 ? ?", "? ?", "n3 1 7 1",
+                                        "7 7"}));
+}
+
 } // namespace

@@ -168,6 +168,29 @@ TEST_F(TranslatorTest, HaploidFileTakesCodesOfTwoOrThreeDigits)
     }
 }
 
+TEST_F(TranslatorTest, HaploidIndividualsAreNumberedOverTheFileDiploidOnesWithinTheirSample)
+{
+    // The ids of haplotypes are one list over the samples: "1" and "2" of
+    // both samples would be the same haplotypes.
+    std::string haploid = read_gen_pop("T\nL1\nPop\n1 , 01\n2 , 02\nPop\n1 , 03\n2 , 01\n", 0);
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(haploid, HasSubstr(sample_head(2) + blanks(26) + "1_3   1  3 \n" + blanks(26)
+                                   + "2_4   1  1 \n     }\n"));
+    std::string diploid = read_gen_pop("T\nL1\nPop\n1 , 0101\n2 , 0202\nPop\n1 , 0303\n2 , 0101\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(diploid, HasSubstr(sample_head(2) + blanks(26) + "1_1   1  3 \n" + blanks(35)
+                                   + "3 \n" + blanks(26) + "2_2   1  1 \n"));
+}
+
+TEST_F(TranslatorTest, BlanksInsideAnIndividualsNameBecomeUnderscores)
+{
+    // The project reader takes a name up to its first blank.
+    std::string text = read_gen_pop("T\nL1\nPop\ntwo words , 0101\n  Ind\t1 ,0202\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(text, HasSubstr(blanks(18) + "two_words_1   1  1 \n" + blanks(35) + "1 \n"
+                                + blanks(22) + "Ind_1_2   1  2 \n"));
+}
+
 TEST_F(TranslatorTest, LociNamedOnePerLineOrOnOneLineByCommasOrBlanks)
 {
     for (std::string loci : {"L1\nL2 a\n\nL3\n", "L1, L2 a,L3\n", "L1 L2 L3\n", "L1,\nL2, L3\n"}) {

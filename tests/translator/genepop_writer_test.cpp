@@ -83,6 +83,35 @@ TEST_F(TranslatorTest, CodesAboveNinetyNineMakeEveryCodeThreeDigits)
     EXPECT_THAT(text, HasSubstr("i100, 101101 001001 \nPOP\nj, 006006 001000 \n"));
 }
 
+// The data preparation takes such an entry out of its sample; written with
+// missing codes in its place, it reads back.
+TEST_F(TranslatorTest, EntryMissingAtEveryLocusIsWrittenWithMissingCodes)
+{
+    struct Case {
+        int genotypic;
+        const char* data;  // of the first sample, then of the second
+        const char* records;
+    };
+    const Case cases[] = {
+        {1, "    i1 1 a b\n         b a\n    t2 2 ? ?\n         ? ?\n    i3 1 b b\n         a a\n"
+            "  }\n  SampleName=\"s2\"  SampleSize=2\n  SampleData={\n    j1 1 a a\n         a a\n",
+         "i1, 0102 0102 \nt2, 0000 0000 \nt2, 0000 0000 \ni3, 0201 0102 \nPOP\nj1, 0101 0202 \n"},
+        {0, "    h1 1 a b\n    t2 2 ? ?\n    h3 1 b b\n"
+            "  }\n  SampleName=\"s2\"  SampleSize=1\n  SampleData={\n    j1 1 a a\n",
+         // The missing-data character holds position 3 of each locus.
+         "h1 , 0200 0200 \nt2 , 0000 0000 \nt2 , 0000 0000 \nh3 , 0400 0200 \nPOP\n"
+         "j1 , 0200 0400 \n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.genotypic);
+        std::string samples = std::string("  SampleName=\"s1\"  SampleSize=4\n  SampleData={\n")
+                              + c.data + "  }\n";
+        EXPECT_EQ(export_text(FORMAT_GENEPOP, project_text("Missing", c.genotypic, samples)),
+                  std::string("Title line:\"Missing\"\nLocus_1\nLocus_2\nPOP\n") + c.records);
+        EXPECT_EQ(status, 1);
+    }
+}
+
 TEST_F(TranslatorTest, ProjectWithoutSamplesGivesTheTitleLineOnly)
 {
     project.profile.Title = "Empty";

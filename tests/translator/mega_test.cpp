@@ -154,17 +154,29 @@ TEST_F(MegaTest, MegaTaxaThatMakeNoAlignmentAreRefusedByName)
 
 TEST_F(MegaTest, MegaFileOfAnUnclosedCommentOrAnUnresolvedIdentitySymbolIsRefused)
 {
-    // The lines count from "#mega". Where the first taxon holds the identity
-    // symbol, in any of its blocks, it stands for no character.
+    // The lines count from "#mega". A comment that runs over a taxon line
+    // would take in that taxon, and leave the identity symbols of the later
+    // ones standing for another taxon's characters. Where the first taxon
+    // holds the identity symbol, in any of its blocks, it stands for no
+    // character.
     struct Case {
         const char* body;
         const char* cause;
     };
     const Case cases[] = {
-        {"#a AC[x\n#b GT\n",
-         "The comment that line 3 of the Mega file opens with \"[\" is not closed"},
+        {"#a ACGTACGTAC [see\n#b ACGAACGTAC ]\n",
+         "The comment that line 3 of the Mega file opens with \"[\" is not closed before line "
+         "4, a taxon line, which it would take in: nothing is read\n"},
+        // As EMBOSS writes the FASTA descriptions "clone [3" and "see 3]".
+        {"[clone [3]\n#a1 ACGT\n[see 3]]\n#b2 ...A\n#c3 ..C.\n",
+         "The comment that line 3 of the Mega file opens with \"[\" is not closed before line "
+         "4, a taxon line, which it would take in: nothing is read\n"},
         {"#a AC[x]\n[1 [2]\n#b GT\n",
-         "The comment that line 4 of the Mega file opens with \"[\" is not closed"},
+         "The comment that line 4 of the Mega file opens with \"[\" is not closed before line "
+         "5"},
+        {"#a ACGT\n#b ACGA [x\n",
+         "The comment that line 4 of the Mega file opens with \"[\" is not closed: nothing is "
+         "read\n"},
         {"#b .........A\n#a ACGTACGTAC\n",
          "The first taxon \"b\" of the Mega file holds the identity symbol \".\" (site 1)"},
         {"#a ACGT\n#b TTTT\n\n#a AC.T\n#b ACGA\n",
@@ -288,6 +300,11 @@ TEST_F(MegaTest, MegaTitleLineNeverTakesATaxonOrTheFormatStatement)
          "#!Format Identical=*;\n", "a 1 ACGT\nb 1 ACGA\n"},
         {"#mega\n!Title x; !Format Identical=*;\n#a ACGT\n#b *CGA\n", "x",
          "# !Format Identical=*;\n", "a 1 ACGT\nb 1 ACGA\n"},
+        // Brackets in the title are its text; after its semicolon, a comment.
+        {"#mega\n!Title Felis catus [2019 survey;\n#a ACGT\n#b ACGA\n",
+         "Felis catus [2019 survey", "", "a 1 ACGT\nb 1 ACGA\n"},
+        {"#mega\n!Title Felis catus [2019] survey; [c] !Format Identical=*;\n#a ACGT\n#b *CGA\n",
+         "Felis catus [2019] survey", "#  !Format Identical=*;\n", "a 1 ACGT\nb 1 ACGA\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.text);

@@ -9,6 +9,12 @@
 #       PREFIX_sequential.phy (each sequence over two lines) and
 #       PREFIX_oneline.phy (each sequence on one line, groups of ten), and
 #       prints the sequences: name, a tab and the sequence, one line each.
+#   Rscript phylip_check.R glued FILE.phy
+#       Writes the first 130 bases of two sequences of woodmouse, named in 10
+#       characters, interleaved without indentation or blank lines between
+#       the blocks (indent = 0, blocksep = 0): read sequential, its lines too
+#       add up to two sequences of 130 bases, the second name glued into the
+#       first. Prints the sequences.
 #   Rscript phylip_check.R read FILE.phy
 #       Prints the sequences of FILE.phy as read.dna takes them.
 suppressMessages(library(ape))
@@ -27,6 +33,12 @@ if (args[1] == "write") {
     write.dna(x, paste0(args[2], "_narrow.phy"), format = "interleaved", nbcol = 2)
     write.dna(x, paste0(args[2], "_sequential.phy"), format = "sequential")
     write.dna(x, paste0(args[2], "_oneline.phy"), format = "sequential", nbcol = -1)
+    print_sequences(x)
+} else if (args[1] == "glued") {
+    data(woodmouse, envir = environment())
+    x <- woodmouse[1:2, 1:130]
+    rownames(x) <- c("No305_wood", "No304_wood")
+    write.dna(x, args[2], format = "interleaved", indent = 0, blocksep = 0)
     print_sequences(x)
 } else {
     print_sequences(read.dna(args[2], format = "interleaved"))

@@ -181,6 +181,12 @@ TEST_F(PhylipE2E, ApeWritesAndReadsTheSameSequences)
     // The Phylip export names each sequence anew (see the writer).
     ASSERT_EQ(translate("Drovalen", "Phylip", "wm_blocks.drp", "back.phy"), 0) << err;
     EXPECT_EQ(sequences_of(output_of(check + "read back.phy")), sequences_of(source));
+    // Blocks without blank lines between them, whose lines also add up to
+    // the header's sequences read sequential.
+    std::string glued = output_of(check + "glued glued.phy");
+    ASSERT_EQ(count_of(glued, "\n"), 2) << glued;
+    ASSERT_EQ(translate("Phylip", "Drovalen", "glued.phy", "glued.drp"), 0) << err;
+    EXPECT_EQ(sample_records(read_text(work / "glued.drp")), glued);
 }
 
 TEST_F(PhylipE2E, EmbossWritesAndReadsTheSameSequences)

@@ -299,6 +299,71 @@ TEST_F(TranslatorTest, PhylipSequencesGoOnOverLinesUntilTheyHoldTheHeadersLength
     }
 }
 
+// Lines that add up to the header's sequences both sequential (a line going
+// on with the sequence before it) and interleaved (blocks without blank
+// lines between them, as ape writes with indent = 0 and blocksep = 0).
+TEST_F(TranslatorTest, PhylipFileThatBothLayoutsFitIsReadTheWayThatKeepsItsSequencesDna)
+{
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* records;  // nullptr: the file is refused
+        const char* logged;   // the log's line after the reading's first line
+    };
+    // Blocks of 20, 20 and 10 bases: read sequential, line 3 would go on
+    // with the first sequence and line 4 would begin a sequence.
+    const std::string blocks = "AGTGGATACAGGTTAAACCA\nTTAGTTTACAGGTTAAACCA\nACGTACGTAC\nACGTACGTAC\n";
+    const std::string interleaved = "2 50\nHomo_sapieTGGAAAGCACTTAGGAAGCA\n"
+                                    "Pongo_abelTTAGTTTACAGGTTAAACCA\n" + blocks;
+    const std::string letters_only = "2 50\nHomosapiesTGGAAAGCACTTAGGAAGCA\n"
+                                     "PongoabeliTTAGTTTACAGGTTAAACCA\n" + blocks;
+    const std::string not_dna = "2 50\nHomo_sapieTGGAAAGCACTTAGGAAGC*\n"
+                                "Pongo_abelTTAGTTTACAGGTTAAACC*\n" + blocks;
+    const std::string both = "Line 3 of the Phylip file begins the sequence \"";
+    const std::string refused_as = "\" when the file is read interleaved (3 blocks of 2 lines) "
+                                   "and goes on with the sequence \"";
+    const std::string refused_end = "\" when it is read sequential (each sequence over the lines "
+                                    "after its name); both layouts give the header's 2 sequences "
+                                    "of 50 characters, with other data: nothing is read";
+    const std::string letters_refused = both + "Pongoabeli" + refused_as + "Homosapies" + refused_end;
+    const std::string not_dna_refused = both + "Pongo_abel" + refused_as + "Homo_sapie" + refused_end;
+    const std::vector<Case> cases = {
+        // Read sequential, "Pongo_abel" would be glued into the first sequence.
+        {"interleaved, names holding '_'", interleaved.c_str(),
+         "Homo_sapie 1 TGGAAAGCACTTAGGAAGCAAGTGGATACAGGTTAAACCAACGTACGTAC\n"
+         "Pongo_abel 1 TTAGTTTACAGGTTAAACCATTAGTTTACAGGTTAAACCAACGTACGTAC\n",
+         "Read sequential, the sequence \"Homo_sapie\" of line 2 would hold \"_\", which no DNA "
+         "sequence holds\n\t\tThe file is interleaved: its 3 blocks of 2 lines are joined into "
+         "sequences of 50 characters"},
+        // Read interleaved, "seq_two_02" would be glued into the first sequence.
+        {"sequential, lines not indented",
+         "2 30\nseq_one_01ACGTACGTAC\nACGTACGTACACGTACGTAC\nseq_two_02ACGTACGTAA\n"
+         "ACGTACGTACACGTACGTAA\n",
+         "seq_one_01 1 ACGTACGTACACGTACGTACACGTACGTAC\n"
+         "seq_two_02 1 ACGTACGTAAACGTACGTACACGTACGTAA\n",
+         "The sequences go on over several lines: the file's 4 lines hold 2 sequences of 30 "
+         "characters"},
+        {"names of letters only", letters_only.c_str(), nullptr, letters_refused.c_str()},
+        {"characters that are no DNA either way", not_dna.c_str(), nullptr,
+         not_dna_refused.c_str()},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        take_log();
+        std::string text = import_text(FORMAT_PHYLIP, "in.phy", c.source);
+        std::string log = take_log();
+        EXPECT_THAT(log, HasSubstr(std::string(" ...\n\t\t") + c.logged + "\n"));
+        EXPECT_THAT(log, Not(HasSubstr("WARNING")));
+        if (c.records == nullptr) {
+            EXPECT_EQ(status, 0);
+            EXPECT_THAT(text, Not(HasSubstr("[Profile]")));
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_THAT(text, HasSubstr(c.records + std::string("}\n")));
+    }
+}
+
 TEST_F(TranslatorTest, PhylipReaderDropsCarriageReturnsAndReadsLongLinesWhole)
 {
     std::string dos = THREE;

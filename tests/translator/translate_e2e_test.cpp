@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -614,7 +615,8 @@ TEST_F(TranslateE2E, HaploidGenePopFileWithTabsBecomesAProjectThatRuns)
     std::string project = read_text(work / "voles.drp");
     EXPECT_THAT(project, HasSubstr("\t GenotypicData=0\n"));
     EXPECT_THAT(project, HasSubstr("v1_1   1  1 2 1 \n"));
-    EXPECT_THAT(project, HasSubstr("v4_2   1  3 2 2 \n"));
+    // The haplotypes of a haploid file are numbered over the file.
+    EXPECT_THAT(project, HasSubstr("v4_4   1  3 2 2 \n"));
     EXPECT_THAT(read_text(work / "Drovalen_log.txt"), Not(HasSubstr("Line ")));
     write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
     ASSERT_EQ(run("voles.drp run.drs"), 0) << err;
@@ -1094,6 +1096,25 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
         ASSERT_EQ(run(""), 0) << err;
         EXPECT_EQ(project_records(read_text(work / "emboss.drp")), fasta_records(fasta));
     }
+
+    // A description whose bracket a later one closes: the comment the
+    // package writes before the first taxon runs over it, and the file is
+    // refused, naming the comment's line.
+    write("unbalanced.fa", ">a1 clone [3\nACGTACGTAC\n>b2 see 3]\nACGAACGTAC\n"
+                           ">c3\nACGAACGTAA\n");
+    EXPECT_EQ(run_command("seqret -auto -sequence fasta::unbalanced.fa -outseq "
+                          "mega::unbalanced.meg"),
+              "");
+    std::string unbalanced = read_text(work / "unbalanced.meg");
+    std::size_t comment = unbalanced.find("\n[clone [3]\n#a1 ");
+    ASSERT_NE(comment, std::string::npos) << unbalanced;
+    int line = static_cast<int>(std::count(unbalanced.begin(), unbalanced.begin() + comment, '\n')) + 2;
+    add_translation({"Mega", "Drovalen", "unbalanced.meg", "unbalanced.drp"});
+    EXPECT_EQ(run(""), 1);
+    EXPECT_THAT(err, HasSubstr("The comment that line " + std::to_string(line)
+                               + " of the Mega file opens with \"[\" is not closed before line "
+                               + std::to_string(line + 1) + ", a taxon line"));
+    EXPECT_FALSE(fs::exists(work / "unbalanced.drp"));
 }
 
 } // namespace
