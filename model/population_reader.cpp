@@ -535,8 +535,10 @@ void Population::check_block_sums(const char* where, double sum, double rel_sum,
     counts.report(where, name.str, genotypic);
     bool relative = profile.Frequency == 1;
     if (!relative && sum != SampleSize) {
-        std::string text = std::string(where) + " (SampleSize=" +
-                           formatted("%.0f", std::trunc(SampleSize)) + "; Sum. Freq.=" +
+        std::string given = SampleSize == SIZE_NOT_GIVEN
+                                ? "SampleSize not given"
+                                : "SampleSize=" + formatted("%.0f", std::trunc(SampleSize));
+        std::string text = std::string(where) + " (" + given + "; Sum. Freq.=" +
                            formatted("%.0f", std::trunc(sum)) + ")";
         E.error(WARNING, text.c_str(), genotypic ? 148 : 141);
     }
