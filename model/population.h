@@ -194,10 +194,10 @@ public:
 
     // Readers of one SampleData block (population_reader.cpp). The caller has
     // set name, index, profile and SampleSize (SIZE_NOT_GIVEN for a sample
-    // without a SampleSize line); `in` starts after the
-    // SampleData line (inline block, external 0) or at the start of the
-    // external file (external 1, which needs no closing brace). line_number
-    // is the number of the last line read and grows by one per line read;
+    // without a SampleSize line); `in` starts after the SampleData line
+    // (inline block, external 0) or at the start of the external file
+    // (external 1, which needs no closing brace). line_number is the number
+    // of the last line read and grows with each line read (next_line_number);
     // `line` holds the last line read, cut at its comment and closing brace.
     // 1 on success, 0 after the failure was reported.
     int New_read_gametic_data(std::istream& in, Haplo_DB& haplotype_list, int external,

@@ -22,6 +22,7 @@
 #include <unordered_map>
 
 #include "core/errors.h"
+#include "core/file_helpers.h"
 #include "core/keyword_line.h"
 #include "model/whole_counts.h"
 
@@ -84,7 +85,7 @@ public:
         line.read_line(in_);
         if (in_.bad())
             return false;
-        ++line_number;
+        line_number = next_line_number(in_, line_number);
         clearLineAfterPoundSign(line);
         int brace = line.find_first_of('}');
         brace_first = brace == 0;

@@ -213,12 +213,15 @@ int cleaner::clean_proj_file(int const& index)
     cleaned_names.Add(copy_name);
     copied.Add(1);
 
-    while (std::getline(in, current_line)) {
+    proj_lines.clear();
+    for (int source_line = 1; std::getline(in, current_line); ++source_line) {
         clean_curr_line();
         line_has_external();
         line_locus_sep();
-        if (!current_line.empty())
+        if (!current_line.empty()) {
             out << current_line << '\n';
+            proj_lines.push_back(source_line);
+        }
     }
     out << '\n';
     out.close();

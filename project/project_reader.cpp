@@ -103,6 +103,11 @@ int ProjectFileReader::read()
         E.error(WARNING, READER, 126);
         return 0;
     }
+    // A cleaned copy, which lacks the comment and empty lines of the project
+    // file, is reported by the file's own lines.
+    settings const& run = project.run_settings;
+    if (!run.project_lines.empty())
+        in.number_lines_as(run.project_source, run.project_lines);
     start = std::clock();
     *_ZOS_ << "Reading input file ..." << std::endl;
 
