@@ -382,6 +382,8 @@ Outcome process_project(RunListReader& list, my_string const& mode)
 
     Outcome outcome = DONE;
     if (explore) {
+        // An exploration writes no results file for the closing line to name.
+        run_settings.results_file = "";
         *_ZOS_ << "Exploring  " << proj_file << " ..." << std::endl;
         if (PPP->explore(DrovalenExeDirectory.str) == 0) {
             PPP->print_error_message();
@@ -424,6 +426,14 @@ std::string failure_reason()
     return "see the log";
 }
 
+// " and the results <file>" for the closing line of a project whose run
+// wrote a results file.
+std::string results_named()
+{
+    my_string const& results = PPP->run_settings.results_file;
+    return results.is_null() ? "" : std::string(" and the results ") + results.str;
+}
+
 // The line of the run's end for the project just processed; `warnings` is
 // the number of WARNINGs its log and results hold; `log_path` is empty when
 // no log could be written.
@@ -436,8 +446,7 @@ void note_outcome(Outcome outcome, int warnings, my_string const& log_path)
         line += "ran";
     else if (outcome == DONE)
         line += "ran with " + std::to_string(warnings) + (warnings == 1 ? " WARNING" : " WARNINGs")
-                + " (see the log " + log_path.str + " and the results "
-                + PPP->run_settings.results_file.str + ")";
+                + " (see the log " + log_path.str + results_named() + ")";
     else
         line += "not run: " + failure_reason() + see_log;
     project_outcomes.push_back(line);

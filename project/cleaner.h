@@ -117,4 +117,10 @@ private:
     bool make_copy_folder(my_string const& project_stem);
 };
 
+// One line as the copies hold it: carriage returns and tabs become blanks,
+// and so does the locus separator (0: none) but inside double quotes; a '#'
+// that is not the separator ends the line; runs of blanks become one blank,
+// and the line keeps no trailing blank.
+std::string cleaned_line(std::string const& line, char locus_separator);
+
 #endif
