@@ -395,6 +395,8 @@ Outcome process_project(RunListReader& list, my_string const& mode)
 
     Outcome outcome = DONE;
     if (explore) {
+        // An exploration writes no results file for the closing line to name.
+        run_settings.results_file = "";
         *_ZOS_ << "Exploring  " << proj_file << " ..." << std::endl;
         if (PPP->explore(DrovalenExeDirectory.str) == 0) {
             PPP->print_error_message();
@@ -438,6 +440,14 @@ std::string failure_reason()
     return "see the log";
 }
 
+// " and the results <file>" for the closing line of a project whose run
+// wrote a results file.
+std::string results_named()
+{
+    my_string const& results = PPP->run_settings.results_file;
+    return results.is_null() ? "" : std::string(" and the results ") + results.str;
+}
+
 // "1 WARNING", "3 ERRORs".
 std::string counted(int count, const char* kind)
 {
@@ -476,8 +486,7 @@ void note_outcome(Outcome outcome, ReportCounts reports, my_string const& log_pa
             held = counted(reports.errors, "ERROR");
         if (reports.warnings > 0)
             held += (held.empty() ? "" : " and ") + counted(reports.warnings, "WARNING");
-        line += "ran with " + held + " (see the log " + log_path.str + " and the results "
-                + PPP->run_settings.results_file.str + ")";
+        line += "ran with " + held + " (see the log " + log_path.str + results_named() + ")";
     } else {
         line += "not run: " + failure_reason() + log_text;
     }

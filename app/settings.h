@@ -227,6 +227,11 @@ public:
     // named on an EXTERN line of the project, by the name written there: the
     // readers read these copies, normalised like the project itself.
     std::map<std::string, std::string> extern_copies;
+    // During a run, the project file as given, and its own number of each
+    // line of its cleaned copy (line k of the copy is line project_lines[k - 1]
+    // of the file): the reader's messages name the file's lines.
+    my_string project_source;
+    std::vector<int> project_lines;
     my_string settings_file;      // the settings file of the run
     my_string program_dir;        // folder of the browser's tree-menu script, '/' separators
     my_string tree_page_file;

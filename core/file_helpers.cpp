@@ -1,5 +1,6 @@
 #include "core/file_helpers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,35 @@ void skip_byte_order_mark(std::istream& in)
         return;
     in.clear();
     in.seekg(start);
+}
+
+void InputFile::number_lines_as(my_string const& source, std::vector<int> source_lines)
+{
+    if (!source.is_null())
+        name_ = source;
+    source_lines_ = std::move(source_lines);
+}
+
+int InputFile::line_number(int k) const
+{
+    if (k >= 1 && k <= static_cast<int>(source_lines_.size()))
+        return source_lines_[k - 1];
+    // Past the numbered lines (the empty line that ends a copy), one by one.
+    int last = source_lines_.empty() ? 0 : source_lines_.back();
+    return last + k - static_cast<int>(source_lines_.size());
+}
+
+int InputFile::number_after(int number) const
+{
+    auto next = std::upper_bound(source_lines_.begin(), source_lines_.end(), number);
+    return next == source_lines_.end() ? number + 1 : *next;
+}
+
+int next_line_number(std::istream& in, int number)
+{
+    if (auto const* file = dynamic_cast<InputFile const*>(&in))
+        return file->number_after(number);
+    return number + 1;
 }
 
 bool is_folder(const char* path)

@@ -22,6 +22,10 @@ void skip_byte_order_mark(std::istream& in);
 // line, see my_string::read_line). The name is the one given to the
 // constructor or to InputFile::open (not to the open of a std::ifstream
 // reference). A byte-order mark at its start is passed over.
+//
+// A cleaned copy of a project file lacks the comment and empty lines of the
+// file: numbered as the file it was made from, its lines are reported by
+// that file's name and line numbers, which the user can look up.
 class InputFile : public std::ifstream {
 public:
     InputFile() = default;
@@ -34,9 +38,22 @@ public:
     }
     const char* name() const { return name_.str; }
 
+    // Line k of this file is line source_lines[k - 1] of `source` (numbers
+    // that grow with k), which name() then gives.
+    void number_lines_as(my_string const& source, std::vector<int> source_lines);
+    // The number of line k of this file (k itself unless numbered as another file).
+    int line_number(int k) const;
+    // The number of the line that follows the line numbered `number`.
+    int number_after(int number) const;
+
 private:
     my_string name_;
+    std::vector<int> source_lines_;
 };
+
+// The number of the line read after the line numbered `number` of `in`: one
+// more, but in an InputFile numbered as another file.
+int next_line_number(std::istream& in, int number);
 
 // Creates the folder with mode 0755. Returns 1 when the folder exists
 // afterwards (made now or already there), 0 otherwise, with the system's

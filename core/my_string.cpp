@@ -555,10 +555,13 @@ void refuse_long_line(std::istream& is, std::streamsize extracted)
     is.clear();
     std::streamoff after = is.tellg();
     *_ZOS_ << '\t';
-    if (auto const* file = dynamic_cast<InputFile const*>(&is))
+    auto const* file = dynamic_cast<InputFile const*>(&is);
+    if (file)
         *_ZOS_ << "File \"" << file->name() << "\", ";
-    if (after >= extracted)
-        *_ZOS_ << "Line #" << line_number_at(is, after - extracted) << " : ";
+    if (after >= extracted) {
+        long line = line_number_at(is, after - extracted);
+        *_ZOS_ << "Line #" << (file ? file->line_number(static_cast<int>(line)) : line) << " : ";
+    }
     *_ZOS_ << "line longer than " << my_string::max_length
            << " characters, reading stopped" << std::endl;
     is.setstate(std::ios::failbit | std::ios::badbit);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/file_helpers.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool next_line(std::istream& is, my_string& line, int& line_counter)
     line.read_line(is);
     if (is.fail())
         return false;
-    ++line_counter;
+    line_counter = next_line_number(is, line_counter);
     int hash = line.find_first_of('#');
     if (hash >= 0)
         line.remove(hash, line.length - hash);

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "core/errors.h"
+#include "core/file_helpers.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ int Haplo_DB::NewReadHaplotypeList(std::istream& is, ProfileSettings& project_pr
     while (is.good() && !brace_seen) {
         while (is.peek() == ' ' || is.peek() == '\t')
             is.get();
-        ++line_counter;
+        line_counter = next_line_number(is, line_counter);
         line.read_line(is);
         int hash = line.find_first_of('#');
         if (hash >= 0)

@@ -33,6 +33,10 @@
 class settings;
 class WholeCounts;
 
+// The SampleSize a sample reader is given for a sample without a SampleSize
+// line: the sum of its counts is then used, with a WARNING that says so.
+constexpr double SIZE_NOT_GIVEN = -1.0;
+
 // The definitions of a haplotype list by id (the first of each id), shared by
 // the readers of the blocks of one project so that each block does not index
 // the whole list again. Definitions appended to the list since its last use
@@ -218,10 +222,11 @@ public:
     virtual int compute_distance_matrix(std::ostream* out, settings* run_settings, int scaled);
 
     // Readers of one SampleData block (population_reader.cpp). The caller has
-    // set name, index, profile and SampleSize; `in` starts after the
-    // SampleData line (inline block, external 0) or at the start of the
-    // external file (external 1, which needs no closing brace). line_number
-    // is the number of the last line read and grows by one per line read;
+    // set name, index, profile and SampleSize (SIZE_NOT_GIVEN for a sample
+    // without a SampleSize line); `in` starts after the SampleData line
+    // (inline block, external 0) or at the start of the external file
+    // (external 1, which needs no closing brace). line_number is the number
+    // of the last line read and grows with each line read (next_line_number);
     // `line` holds the last line read, cut at its comment and closing brace.
     // 1 on success, 0 after the failure was reported.
     int New_read_gametic_data(std::istream& in, Haplo_DB& haplotype_list, int external,

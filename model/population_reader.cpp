@@ -22,6 +22,7 @@
 #include <unordered_map>
 
 #include "core/errors.h"
+#include "core/file_helpers.h"
 #include "core/keyword_line.h"
 #include "model/whole_counts.h"
 
@@ -84,7 +85,7 @@ public:
         line.read_line(in_);
         if (in_.bad())
             return false;
-        ++line_number;
+        line_number = next_line_number(in_, line_number);
         clearLineAfterPoundSign(line);
         int brace = line.find_first_of('}');
         brace_first = brace == 0;
@@ -535,8 +536,10 @@ void Population::check_block_sums(const char* where, double sum, double rel_sum,
     counts.report(where, name.str, genotypic);
     bool relative = profile.Frequency == 1;
     if (!relative && sum != SampleSize) {
-        std::string text = std::string(where) + " (SampleSize=" +
-                           formatted("%.0f", std::trunc(SampleSize)) + "; Sum. Freq.=" +
+        std::string given = SampleSize == SIZE_NOT_GIVEN
+                                ? "SampleSize not given"
+                                : "SampleSize=" + formatted("%.0f", std::trunc(SampleSize));
+        std::string text = std::string(where) + " (" + given + "; Sum. Freq.=" +
                            formatted("%.0f", std::trunc(sum)) + ")";
         E.error(WARNING, text.c_str(), genotypic ? 148 : 141);
     }

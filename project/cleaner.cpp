@@ -213,12 +213,15 @@ int cleaner::clean_proj_file(int const& index)
     cleaned_names.Add(copy_name);
     copied.Add(1);
 
-    while (std::getline(in, current_line)) {
+    proj_lines.clear();
+    for (int source_line = 1; std::getline(in, current_line); ++source_line) {
         clean_curr_line();
         line_has_external();
         line_locus_sep();
-        if (!current_line.empty())
+        if (!current_line.empty()) {
             out << current_line << '\n';
+            proj_lines.push_back(source_line);
+        }
     }
     out << '\n';
     out.close();
@@ -276,11 +279,17 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
 
 int cleaner::clean_curr_line()
 {
+    current_line = cleaned_line(current_line, locus_separator);
+    return 1;
+}
+
+std::string cleaned_line(std::string const& line, char locus_separator)
+{
     std::string cleaned;
-    cleaned.reserve(current_line.size());
+    cleaned.reserve(line.size());
     bool in_quotes = false;
     bool last_was_blank = false;
-    for (char c : current_line) {
+    for (char c : line) {
         if (c == '"')
             in_quotes = !in_quotes;
         if (c == '\r' || c == '\t')
@@ -302,8 +311,7 @@ int cleaner::clean_curr_line()
     }
     while (!cleaned.empty() && cleaned.back() == ' ')
         cleaned.pop_back();
-    current_line.swap(cleaned);
-    return 1;
+    return cleaned;
 }
 
 // The name is read as the project reader reads it (getQuotedString), so that

@@ -29,13 +29,15 @@
 // existing results folder are then never written over.
 //
 // Use: construct; copy_into_new_folder when wanted; execute; get_clean_proj
-// (the file to read), get_proj_dir (the results folder) and get_extern_copies
-// (the copies of the EXTERN files); read the project; rm_clean_files.
+// (the file to read), get_proj_lines (where its lines stand in the project
+// file), get_proj_dir (the results folder) and get_extern_copies (the copies
+// of the EXTERN files); read the project; rm_clean_files.
 #ifndef DROV_PROJECT_CLEANER_H
 #define DROV_PROJECT_CLEANER_H
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/my_string.h"
 #include "core/value_array.h"
@@ -61,6 +63,9 @@ public:
     char* get_clean_proj();  // path of the project copy; null when there is none
     char* get_orig_proj();   // the project file as given; null before execute
     char* get_proj_dir();    // the results folder with its closing '/'; empty before execute
+    // The project file's own number of each line of its copy: line k of the
+    // copy is line get_proj_lines()[k - 1] of the file.
+    std::vector<int> const& get_proj_lines() const { return proj_lines; }
     // Adds to `copies`, for every EXTERN file whose copy was written, the
     // name as written on its EXTERN line and the path of its copy.
     void get_extern_copies(std::map<std::string, std::string>& copies);
@@ -103,6 +108,7 @@ private:
     my_string new_folder_stem;    // and the stem of its name (empty: a results folder)
     bool own_folder = false;      // results_folder is a new folder execute made
     MY_TArrayAsVector<int> copied;  // 1 where execute wrote the copy of entry i
+    std::vector<int> proj_lines;    // see get_proj_lines
 
     bool separator_for(char given, char& separator) const;
     int clean_extern_file(int index, bool keep_empty_lines);
@@ -110,5 +116,11 @@ private:
     my_string copy_name_for(my_string const& quoted_name) const;
     bool make_copy_folder(my_string const& project_stem);
 };
+
+// One line as the copies hold it: carriage returns and tabs become blanks,
+// and so does the locus separator (0: none) but inside double quotes; a '#'
+// that is not the separator ends the line; runs of blanks become one blank,
+// and the line keeps no trailing blank.
+std::string cleaned_line(std::string const& line, char locus_separator);
 
 #endif

@@ -2,7 +2,9 @@
 // three small files describing it for a graphical front end: the sample
 // names ("samples.txt") and the groups ("groups.txt") in the working folder,
 // and the profile summary ("dro_pro.txt") in the folder the caller names.
-// The project file itself is read, with the identifier-syntax readers.
+// The project file itself is read: its "[Profile]" by the reader of a run,
+// so that a profile is read alike in both modes, and the subsections of
+// "[Data]" with the identifier-syntax readers.
 
 #include <fstream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "core/output_file.h"
 #include "core/public.h"
 #include "project/project.h"
+#include "project/project_file_reader.h"
 #include "project/project_run.h"
 #include "project/samples.h"
 #include "project/structure.h"
@@ -63,9 +66,11 @@ int explore_project(Project& p, char* dir)
     ProfileSettings::LocusSeparator = 0;
     p.structure->reset();
     p.dist_mat.name = "none";
-    {
-        OutputFile groups("groups.txt");
-        groups << 0 << '\n';
+    // Nor do the samples and groups of the project explored before stay, when
+    // this one has none or its exploration fails.
+    for (const char* list : {"samples.txt", "groups.txt"}) {
+        OutputFile empty(list);
+        empty << 0 << '\n';
     }
 
     InputFile in(settings::input_file.str);
@@ -74,7 +79,7 @@ int explore_project(Project& p, char* dir)
         return 0;
     }
     *_ZOS_ << "Reading general settings in input file ...\n";
-    if (!p.profile.get_profile_settings(in)) {
+    if (!ProjectFileReader(p).read_profile()) {
         E.error(ERROR, EXPLORE, 127);
         return 0;
     }

@@ -101,9 +101,10 @@ public:
     // closed with its footer and the project emptied.
     int run();
     // Scans the project named by settings::input_file without analysing it
-    // (explore.cpp): writes "samples.txt" and "groups.txt" in the working
-    // folder and the profile summary "dro_pro.txt" in `dir`; 1 when the
-    // summary was written, 0 on any failure.
+    // (explore.cpp), its "[Profile]" read as a run reads it: writes
+    // "samples.txt" and "groups.txt" in the working folder (each "0" first,
+    // so that no earlier project's list stays) and the profile summary
+    // "dro_pro.txt" in `dir`; 1 when the summary was written, 0 on any failure.
     int explore(char* dir);
 
     // --- Task checks and data preparation (run_checks.cpp) ---

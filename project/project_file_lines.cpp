@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/file_helpers.h"
 #include "core/keyword_line.h"
 
 namespace {
@@ -34,7 +35,7 @@ bool next_project_line(std::istream& in, my_string& line, int& line_number)
     line.read_line(in);
     if (in.fail())
         return false;
-    ++line_number;
+    line_number = next_line_number(in, line_number);
     clearLineAfterPoundSign(line);
     return true;
 }

@@ -12,8 +12,9 @@
 
 #include "core/my_string.h"
 
-// Reads the next line of a project file into `line`, counts it in
-// line_number and cuts its '#' comment. False when no line is left to read.
+// Reads the next line of a project file into `line`, makes line_number its
+// number (next_line_number: a cleaned copy numbers its lines as the project
+// file) and cuts its '#' comment. False when no line is left to read.
 bool next_project_line(std::istream& in, my_string& line, int& line_number);
 
 // The key of a line, upper-cased: the text before its first '=', blanks and

@@ -1,4 +1,5 @@
-// The line reader of a project file behind Project::newOpen.
+// The line reader of a project file behind Project::newOpen, and the reader
+// of its "[Profile]" section in explore mode.
 //
 // It reads the file line by line and dispatches each line by its key or
 // section head: the "[Profile]" keys act at once (project_reader.cpp); the
@@ -29,6 +30,10 @@ public:
 
     // The whole of Project::newOpen: 1 for a complete project, else 0.
     int read();
+    // The "[Profile]" section alone, as read() reads it, for explore mode:
+    // the lines up to the "[Data]" head, then the checks of the profile's
+    // keys. 1 for a complete profile, else 0 after the report.
+    int read_profile();
 
 private:
     // Results of the handlers: go on with the next line, or stop reading
@@ -65,6 +70,12 @@ private:
          y_labels_found = false, dist_mat_mantel_found = false, used_y_labels_found = false;
 
     Step dispatch();
+    // A section head sets in_profile (and profile_seen).
+    void note_section();
+    // The line is a "[Profile]" key, or any key line inside "[Profile]".
+    bool is_profile_line() const;
+    // A key of "[Profile]" read, or an unknown one reported.
+    Step profile_line();
     Step profile_key();
     // False, after a WARNING, when the key was given on an earlier line.
     bool first_time_given();
@@ -88,6 +99,9 @@ private:
     void read_threshold(double& value, const char* name, double fallback);
     void line_message(const char* text);
     void end_checks();
+    // The keys of "[Profile]", then the sections and keys of "[Data]".
+    void profile_checks();
+    void data_checks();
     // A failed check writes its message; a failed required one also names
     // `what` among the missing.
     void check(bool failed, const char* message, bool is_problem, const char* what);

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/keyword_line.h"
 #include "core/xml.h"
+#include "project/cleaner.h"
 #include "project/project.h"
 #include "project/project_file_lines.h"
 #include "project/project_file_reader.h"
@@ -103,14 +104,17 @@ int ProjectFileReader::read()
         E.error(WARNING, READER, 126);
         return 0;
     }
+    // A cleaned copy, which lacks the comment and empty lines of the project
+    // file, is reported by the file's own lines.
+    settings const& run = project.run_settings;
+    if (!run.project_lines.empty())
+        in.number_lines_as(run.project_source, run.project_lines);
     start = std::clock();
     *_ZOS_ << "Reading input file ..." << std::endl;
 
     // No line limit: a project of any length is read whole.
     while (next_project_line(in, line, line_number)) {
         classify_line();
-        if (is_key(head, "PROFILE"))
-            profile_seen = true;
         if (dispatch() == ABORT)
             return 0;
         // A section reader may have left the head that ended its section.
@@ -133,25 +137,68 @@ int ProjectFileReader::read()
     return 1;
 }
 
+// Explore mode reads the profile by the rules of a run, without the data: the
+// lines up to the "[Data]" head, whose subsections explore mode scans itself.
+int ProjectFileReader::read_profile()
+{
+    in.open(settings::input_file.str);
+    if (!in.is_open()) {
+        E.error(WARNING, READER, 126);
+        return 0;
+    }
+    while (next_project_line(in, line, line_number)) {
+        // The file itself is read: its lines as a run reads them in the copy.
+        line = cleaned_line(line.str, 0).c_str();
+        classify_line();
+        if (is_key(head, "DATA"))
+            break;
+        note_section();
+        if (is_profile_line() && profile_line() == ABORT)
+            return 0;
+    }
+    if (in.bad())
+        return 0;
+    profile_checks();
+    if (problem) {
+        report_missing();
+        return 0;
+    }
+    return 1;
+}
+
 void ProjectFileReader::classify_line()
 {
     head = section_head(line);
     key = line_key(line);
 }
 
+void ProjectFileReader::note_section()
+{
+    if (head.is_null())
+        return;
+    in_profile = is_key(head, "PROFILE");
+    profile_seen = profile_seen || in_profile;
+}
+
+bool ProjectFileReader::is_profile_line() const
+{
+    return is_profile_key(key) || (in_profile && !key.is_null());
+}
+
 ProjectFileReader::Step ProjectFileReader::dispatch()
 {
-    if (!head.is_null())
-        in_profile = is_key(head, "PROFILE");
+    note_section();
+    return is_profile_line() ? profile_line() : data_line();
+}
+
+ProjectFileReader::Step ProjectFileReader::profile_line()
+{
     if (is_profile_key(key))
         return first_time_given() ? profile_key() : GO_ON;
-    if (in_profile && !key.is_null()) {
-        unknown_keys.push_back(original_key(line));
-        report_line(WARNING, 224, "Unknown key in [Profile] of the project file: \""
-                                      + trimmed(line.str) + "\" is not used");
-        return GO_ON;
-    }
-    return data_line();
+    unknown_keys.push_back(original_key(line));
+    report_line(WARNING, 224, "Unknown key in [Profile] of the project file: \""
+                                  + trimmed(line.str) + "\" is not used");
+    return GO_ON;
 }
 
 ProjectFileReader::Step ProjectFileReader::profile_key()
@@ -444,6 +491,12 @@ void ProjectFileReader::report_missing()
 
 void ProjectFileReader::end_checks()
 {
+    profile_checks();
+    data_checks();
+}
+
+void ProjectFileReader::profile_checks()
+{
     bool frequency_data = ProfileSettings::DataType == FREQUENCY;
     check(!profile_seen, "\t[PROFILE] section not defined. Check your project file.\n", true,
           "the [Profile] section");
@@ -472,6 +525,10 @@ void ProjectFileReader::end_checks()
     if (!missing_data_seen && !frequency_data)
         *_ZOS_ << "\tKeyword \"MissingData\" not found. Using default value (\""
                << profile.MissingData << "\"). Check your project file.\n" << std::endl;
+}
+
+void ProjectFileReader::data_checks()
+{
     check(!data_seen, "\t[DATA] section not defined. Check your project file.\n", true,
           "the [Data] section");
     check(hapl_definition_seen && !hapl_list_read,

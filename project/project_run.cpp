@@ -174,6 +174,8 @@ bool AnalysisRun::clean_project_file()
         copies_.rm_clean_files();
         return false;
     }
+    s_.project_source = settings::input_file;
+    s_.project_lines = copies_.get_proj_lines();
     settings::input_file = copies_.get_clean_proj();
     s_.results_dir = copies_.get_proj_dir();
     s_.ld_file = s_.results_dir + "ld_dis.xl";
@@ -200,6 +202,8 @@ void AnalysisRun::remove_copies()
 {
     copies_.rm_clean_files();
     s_.extern_copies.clear();
+    s_.project_source = "";
+    s_.project_lines.clear();
 }
 
 // A results file that cannot be created fails the run: its text would be lost.

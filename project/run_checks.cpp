@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <ostream>
+#include <string>
 
 #include "app/settings_file_report.h"
 #include "app/skipped_analyses.h"
@@ -282,8 +283,11 @@ int Project::make_run_possible()
         build_sample_vectors(*this);
     if (profile.GenotypicData == 0 && !haplo_vectors_built)
         build_haplotype_list_vectors(*this);
-    if (!samples->verify_data())
+    if (!samples->verify_data()) {
+        if (Population const* empty = samples->sample_without_data())
+            failure_reason = std::string("sample \"") + empty->name.str + "\" has no defined data";
         return 0;
+    }
     convert_individuals(*this);
 
     if ((s.TaskNumber & settings::EXACT_DIFFERENTIATION_TEST) && recessive_with_known_phase(*this)) {

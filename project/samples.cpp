@@ -63,7 +63,8 @@ int Samples::NewReadSamples(std::ifstream& in, ProfileSettings& profile, Haplo_D
     my_string name;            // value of the last SampleName line
     bool name_pending = false;  // a name waits for its SampleData line
     int names_read = 0;
-    double size = 0.0;          // value of the last SampleSize line; kept for the next samples
+    // The SampleSize of the sample being read; each sample gives its own.
+    double size = 0.0;
     bool size_read = false;
 
     while (next_project_line(in, line, line_number)) {
@@ -115,12 +116,14 @@ int Samples::NewReadSamples(std::ifstream& in, ProfileSettings& profile, Haplo_D
                 return 0;
             }
             data_found = true;
-            Population* sample = read_sample(in, haplotypes, name, names_read, size,
-                                             line_number, line);
+            Population* sample = read_sample(in, haplotypes, name, names_read,
+                                             size_read ? size : SIZE_NOT_GIVEN, line_number,
+                                             line);
             if (!sample)
                 return 0;
             Populations.Add(sample);
             name_pending = false;
+            size_read = false;
         }
     }
     if (in.bad())  // a line too long to read, reported where it stands

@@ -78,8 +78,11 @@ public:
     // --- Checks before a run (samples_checks.cpp) ---
     // Every sample has entries with one number of loci; entries missing at
     // every locus are removed. 1 when the samples are usable, 0 after ERROR
-    // 68, 69, 70 or 71 (removals made before stay).
+    // 68 (a sample without data, named in the log), 69, 70 or 71 (removals
+    // made before stay).
     int verify_data();
+    // The first sample without an entry of a count above 0, or null.
+    Population* sample_without_data() const;
     // DNA data: every sequence in upper case.
     void convert_dna_upper();
     // DNA and RFLP data with a locus separator: the blanks that replaced it

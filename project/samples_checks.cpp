@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/xml.h"
 #include "model/pop_haplo.h"
 #include "project/samples.h"
 
@@ -71,10 +73,6 @@ void remove_entries(MY_TIArrayAsVector<T>& list, Drop drop)
 int check_haplotypes(Population& p, char missing)
 {
     MY_TIArrayAsVector<PHaploDef>& list = p.haplotypes;
-    if (list.count == 0) {
-        E.error(ERROR, VERIFY, 68);
-        return -1;
-    }
     int loci = list.data[0]->haplotype->haplovect.count;
     for (int i = 0; i < list.count; ++i)
         if (list.data[i]->haplotype->haplovect.count != loci) {
@@ -99,10 +97,6 @@ int check_haplotypes(Population& p, char missing)
 int check_individuals(Population& p, char missing)
 {
     MY_TIArrayAsVector<TPhenotype>& list = p.individuals.phenotypes;
-    if (list.count == 0) {
-        E.error(ERROR, VERIFY, 68);
-        return -1;
-    }
     int loci = first_gene_copy_loci(*list.data[0]);
     for (int i = 0; i < list.count; ++i)
         if (first_gene_copy_loci(*list.data[i]) != loci) {
@@ -124,6 +118,17 @@ int check_individuals(Population& p, char missing)
     });
     p.individuals.convert_freq_to_real();
     return loci;
+}
+
+// The ERROR of a sample left without data, its name and why in the log and
+// the results.
+void report_no_data(Population const& p, const char* why)
+{
+    E.error(ERROR, VERIFY, 68);
+    std::string detail = std::string("\tSample \"") + p.name.str + "\" has no data: " + why;
+    *_ZOS_ << detail << std::endl;
+    if (E.results_stream)
+        *E.results_stream << xml_escape(detail.c_str(), false) << "\n";
 }
 
 // Applies change to the text of every sequence: the content of the definition
@@ -160,6 +165,13 @@ bool change_sequences(Samples& samples, const char* reporter, Change change)
 
 int Samples::verify_data()
 {
+    // Before any other check, so that the sample that has no data is the one
+    // named whatever the order of the samples.
+    if (Population const* empty = sample_without_data()) {
+        report_no_data(*empty, "no data line, or counts that are all 0 once taken to whole "
+                               "numbers");
+        return 0;
+    }
     int n = Populations.count;
     std::vector<int> loci(static_cast<std::size_t>(n));
     double individuals = 0;  // of all the samples, by their counts
@@ -176,7 +188,7 @@ int Samples::verify_data()
         bool emptied = GenotypicData == 0 ? p.haplotypes.count == 0
                                           : p.individuals.phenotypes.count == 0;
         if (emptied) {
-            E.error(ERROR, VERIFY, 68);
+            report_no_data(p, "every entry is missing at every locus");
             return 0;
         }
     }
@@ -192,6 +204,28 @@ int Samples::verify_data()
         return 0;
     }
     return 1;
+}
+
+// An entry counts when it stands for at least one gene copy or individual:
+// counts that were all taken to 0 (0.3, 0.2, 0.4) leave a sample as empty as
+// one written without data lines, and the analyses would take it for a sample.
+Population* Samples::sample_without_data() const
+{
+    for (int i = 0; i < Populations.count; ++i) {
+        Population* p = Populations.data[i];
+        bool counted = false;
+        if (GenotypicData == 0) {
+            for (int k = 0; k < p->haplotypes.count && !counted; ++k)
+                counted = p->haplotypes.data[k]->count > 0;
+        } else {
+            MY_TIArrayAsVector<TPhenotype> const& list = p->individuals.phenotypes;
+            for (int k = 0; k < list.count && !counted; ++k)
+                counted = list.data[k]->count > 0;
+        }
+        if (!counted)
+            return p;
+    }
+    return nullptr;
 }
 
 void Samples::convert_dna_upper()

@@ -77,8 +77,9 @@ TEST_F(MantelE2E, RunListWithAProjectWithoutMantelAndAFaultyOne)
     EXPECT_THAT(without_section, Not(HasSubstr("Correlation coefficient")));
     EXPECT_THAT(file("dna2", "Drovalen_log.txt"), EndsWith("Successful run of dna2.drp\n"));
     std::string log = file("faulty", "Drovalen_log.txt");
-    // Line 32 of the cleaned copy, which has no comment and no empty line.
-    EXPECT_THAT(log, HasSubstr("\tInvalid value assigned to MatrixSize on line 32. Value of "
+    // Line 35 of the project file (line 32 of its cleaned copy, which has no
+    // comment and no empty line).
+    EXPECT_THAT(log, HasSubstr("\tInvalid value assigned to MatrixSize on line 35. Value of "
                                "MatrixSize needs to be at least 3. Aborting reading project.\n"));
     EXPECT_THAT(log, EndsWith("Error during run of faulty.drp\n"));
 }

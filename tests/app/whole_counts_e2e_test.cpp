@@ -102,4 +102,32 @@ TEST_F(WholeCountsTest, ExportWritesTheIndividualsTheRunHolds)
     EXPECT_THAT(whole_log, Not(HasSubstr(WARNING_TEXT)));
 }
 
+// A sample whose counts are all taken to 0 has no data: the run refuses it,
+// naming it, as it refuses the same sample written without data lines.
+TEST_F(WholeCountsTest, SampleWhoseCountsAllRoundToZeroIsRefusedLikeAnEmptySample)
+{
+    std::string south = "\t\t\ts1\t1\tA D\n\t\t\t\tB D\n\t\t\ts2\t3\tB C\n\t\t\t\tB C\n";
+    ASSERT_NE(whole.find(south), std::string::npos);
+    std::string rounded = whole;
+    rounded.replace(rounded.find(south), south.size(),
+                    "\t\t\ts1\t0.3\tA D\n\t\t\t\tB D\n\t\t\ts2\t0.4\tB C\n\t\t\t\tB C\n");
+    std::string empty = whole;
+    empty.replace(empty.find(south), south.size(), "");
+
+    write("p.drs", run_settings_text({{"TaskNumber", "1025"}}));
+    for (std::string const* project : {&rounded, &empty}) {
+        SCOPED_TRACE(*project);
+        write("p.drp", *project);
+        EXPECT_EQ(run("p.drp p.drs"), 1);
+        EXPECT_THAT(out, HasSubstr("p.drp: not run: sample \"South\" has no defined data"));
+        std::string log = read_text(work / "p.res" / "Drovalen_log.txt");
+        EXPECT_THAT(log, HasSubstr("\"Samples::verify_data()\" : a population has no defined "
+                                   "data\n\tSample \"South\" has no data: "));
+        EXPECT_EQ(count_of(log, "ERROR"), 1);
+        EXPECT_THAT(read_text(work / "p.res" / "p.htm"),
+                    HasSubstr("a population has no defined data\n\tSample \"South\" has no "
+                              "data: "));
+    }
+}
+
 }  // namespace

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "core/file_helpers.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +76,26 @@ TEST_F(CleanerTest, CopyOfTheProjectIsNormalised)
     };
     for (Case const& c : cases)
         EXPECT_EQ(clean_project(c.project, c.separator), c.copy) << c.what;
+}
+
+// The copy lacks the comment and empty lines: an InputFile of the copy
+// numbered as the project file gives the file's own lines.
+TEST_F(CleanerTest, LinesOfTheCopyKeepTheirNumberInTheProject)
+{
+    fs::path project = write("proj.drp", "# note\n[Profile]\n\n  # more\nA=1\r\nB=2 # b\n\n");
+    cleaner c;
+    ASSERT_EQ(c.execute(0, project.string().c_str()), 1);
+    EXPECT_EQ(c.get_proj_lines(), (std::vector<int>{2, 5, 6}));
+
+    InputFile copy(c.get_clean_proj());
+    copy.number_lines_as(my_string(project.string().c_str()), c.get_proj_lines());
+    EXPECT_STREQ(copy.name(), project.string().c_str());
+    std::vector<int> numbers;
+    for (int number = 0; numbers.size() < 4;)
+        numbers.push_back(number = next_line_number(copy, number));
+    // The empty line that ends the copy follows the last line of the file.
+    EXPECT_EQ(numbers, (std::vector<int>{2, 5, 6, 7}));
+    EXPECT_EQ(copy.line_number(3), 6);
 }
 
 TEST_F(CleanerTest, SeparatorThatCanBePartOfTheDataRefusesTheProject)

@@ -388,33 +388,51 @@ TEST_F(RunChecksTest, InconsistentSamplesRefuseTheRun)
         const char* title;
         std::function<void()> build;
         int message;
+        const char* empty_sample;  // the sample named as without data, if any
     } cases[] = {
         {"haplotypes of different lengths",
-         [this] { haplotypic_sample("A", {{"AC", 1}, {"ACG", 1}}); }, 70},
+         [this] { haplotypic_sample("A", {{"AC", 1}, {"ACG", 1}}); }, 70, nullptr},
         {"individuals of different lengths",
          [this] {
              use_profile(DNA, 1, 1);
              genotypic_sample("A", {{"AC", "AC", 1}, {"ACG", "ACG", 1}});
          },
-         69},
+         69, nullptr},
         {"samples of different lengths",
          [this] {
              haplotypic_sample("A", {{"AC", 1}});
              haplotypic_sample("B", {{"ACG", 1}});
          },
-         71},
+         71, nullptr},
         {"sample without data",
          [this] {
              haplotypic_sample("A", {{"AC", 1}});
              haplotypic_sample("B", {});
          },
-         68},
+         68, "B"},
         {"sample emptied by missing data",
          [this] {
              haplotypic_sample("A", {{"AC", 1}});
              haplotypic_sample("B", {{"??", 4}});
          },
-         68},
+         68, "B"},
+        // Counts of 0.3, 0.2 and 0.4 individuals are read as 0 each: the
+        // sample is as empty as one without data lines, and is named even
+        // when a later sample fails another check.
+        {"individuals whose counts are all 0",
+         [this] {
+             use_profile(DNA, 1, 1);
+             genotypic_sample("A", {{"AC", "AC", 1}});
+             genotypic_sample("Zero", {{"AC", "AG", 0}, {"AG", "AG", 0}});
+             genotypic_sample("C", {{"AC", "AC", 1}, {"ACG", "ACG", 1}});
+         },
+         68, "Zero"},
+        {"haplotypes whose counts are all 0",
+         [this] {
+             haplotypic_sample("A", {{"AC", 1}});
+             haplotypic_sample("Zero", {{"AC", 0}, {"AG", 0}});
+         },
+         68, "Zero"},
         // The gene copies of all samples are counted in ints once converted.
         {"individuals too many for the gene-copy counts",
          [this] {
@@ -422,19 +440,28 @@ TEST_F(RunChecksTest, InconsistentSamplesRefuseTheRun)
              genotypic_sample("A", {{"AC", "AC", 600000000}});
              genotypic_sample("B", {{"AC", "AC", 600000000}});
          },
-         179},
+         179, nullptr},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.title);
         project.clean();
         project.haplo_vectors_built = 0;
+        project.failure_reason.clear();
         use_profile(DNA, 0, 1);
         c.build();
         log_text();
 
         EXPECT_EQ(project.make_run_possible(), 0);
-        EXPECT_NE(log_text().find(report(1, "ERROR", 1, "Samples::verify_data()", c.message)),
+        std::string log = log_text();
+        EXPECT_NE(log.find(report(1, "ERROR", 1, "Samples::verify_data()", c.message)),
                   std::string::npos);
+        if (c.empty_sample) {
+            std::string named = std::string("\"") + c.empty_sample + "\" has no";
+            EXPECT_NE(log.find("\tSample " + named + " data: "), std::string::npos) << log;
+            EXPECT_EQ(project.failure_reason, "sample " + named + " defined data");
+        } else {
+            EXPECT_EQ(project.failure_reason, "");
+        }
     }
 }
 

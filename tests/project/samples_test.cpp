@@ -64,20 +64,22 @@ TEST_F(SamplesTest, DuplicateNamesAreRenamedWithAccumulatingSuffixes)
     EXPECT_EQ(sample(2).sample_index, 2);
     std::string log = take_log();
     EXPECT_EQ(occurrences(log, "two samples have the same name: renaming second sample"), 3);
-    // The second sample has no SampleSize line: it starts with the last one
-    // read (20) and is then sized by its counts; 10.9 is taken as 10.
-    EXPECT_TRUE(has(log, "(SampleSize=20; Sum. Freq.=5)"));
+    // The second sample has no SampleSize line: it is sized by its counts,
+    // and the WARNING says so rather than quote the first sample's 20; 10.9
+    // is taken as 10.
+    EXPECT_TRUE(has(log, "(SampleSize not given; Sum. Freq.=5)"));
+    EXPECT_FALSE(has(log, "SampleSize=20;"));
     EXPECT_FALSE(has(log, "SampleSize=10;"));
     EXPECT_DOUBLE_EQ(sample(1).SampleSize, 5);
     EXPECT_TRUE(name_found && size_found && data_found);
     EXPECT_EQ(line_number, 14);
 }
 
-TEST_F(SamplesTest, SampleWithoutAnySizeStartsAtZero)
+TEST_F(SamplesTest, SampleWithoutAnySizeIsSizedByItsCounts)
 {
     project.profile.NbSamples = 1;
     ASSERT_EQ(read("SampleName=\"A\"\nSampleData={\nh1 3 ACGT\n}\n"), 1);
-    EXPECT_TRUE(has(take_log(), "(SampleSize=0; Sum. Freq.=3)"));
+    EXPECT_TRUE(has(take_log(), "(SampleSize not given; Sum. Freq.=3)"));
     EXPECT_FALSE(size_found);
     EXPECT_DOUBLE_EQ(sample(0).SampleSize, 3);
 }
@@ -103,6 +105,11 @@ TEST_F(SamplesTest, UnreadableSamplesAreRefusedWithTheirLine)
         {"SampleName=\"A\"\nSampleData={\nh1 0.5 AC\n}\n", 1,
          "invalid value assigned to \"SampleSize\"",
          "Line #2 : Relative frequencies given without a SampleSize."},
+        // The first sample's SampleSize is not the second's.
+        {"SampleName=\"A\"\nSampleSize=2\nSampleData={\nh1 1 AC\n}\n"
+         "SampleName=\"B\"\nSampleData={\nh1 1\n}\n", 1,
+         "invalid value assigned to \"SampleSize\"",
+         "Line #7 : Relative frequencies given without a SampleSize."},
         {"SampleSize=4\nSampleData={\nh1 4 AC\n}\n", 0,
          "[WARNING # 1] from function \"Samples::NewRead()\" : \"SampleName\" keyword not found",
          "Warning: Keyword \"SampleName\" not found while data is defined for population #1\n"},
