@@ -40,13 +40,6 @@ std::string pairwise_keys(int permutations)
            + "\nComputeDistanceMatrixAMOVA=1\nAllowedLevelOfMissingData=0.05\n";
 }
 
-std::string amova_keys(int permutations, int individual_level)
-{
-    return "TaskNumber=512\nHaplAMOVA=1\nNumPermutationsAMOVA=" + std::to_string(permutations)
-           + "\nComputeDistanceMatrixAMOVA=1\nAllowedLevelOfMissingData=0.05\n"
-             "IncludeIndividualLevel=" + std::to_string(individual_level) + "\n";
-}
-
 template <class Write>
 void permuted_analysis(benchmark::State& state, std::string const& shape, Write write,
                        std::string const& name, std::string const& keys)
@@ -55,18 +48,8 @@ void permuted_analysis(benchmark::State& state, std::string const& shape, Write 
         std::ofstream out(p);
         write(out);
     });
-    bench_projects::PreparedProject prepared(
-        path, bench_projects::settings_file(folder().dir, name, keys));
-    if (!prepared.ok) {
-        state.SkipWithError("the project was not prepared");
-        return;
-    }
-    for (auto _ : state) {
-        prepared.run();
-        state.PauseTiming();
-        prepared.reopen_results();
-        state.ResumeTiming();
-    }
+    bench_projects::time_runs(state, path,
+                              bench_projects::settings_file(folder().dir, name, keys));
 }
 
 void survey(std::ostream& out)
@@ -98,7 +81,7 @@ void BM_survey_pairwise_1000(benchmark::State& state)
 
 void BM_survey_amova_regions_10000(benchmark::State& state)
 {
-    permuted_analysis(state, "survey", survey, "amova_10000", amova_keys(10000, 0));
+    permuted_analysis(state, "survey", survey, "amova_10000", bench_projects::amova_keys(10000, 0));
 }
 
 void BM_small_samples_pairwise_10000(benchmark::State& state)
@@ -114,7 +97,7 @@ void BM_few_haplotypes_pairwise_1000(benchmark::State& state)
 void BM_few_haplotypes_amova_individuals_1000(benchmark::State& state)
 {
     permuted_analysis(state, "few", few_haplotypes, "amova_individuals_1000",
-                      amova_keys(1000, 1));
+                      bench_projects::amova_keys(1000, 1));
 }
 
 // 17 colonies: 136 pairs of P' = (P / K + 1) K permutations, K = sqrt(P).

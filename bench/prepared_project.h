@@ -5,6 +5,8 @@
 #ifndef DROV_BENCH_PREPARED_PROJECT_H
 #define DROV_BENCH_PREPARED_PROJECT_H
 
+#include <benchmark/benchmark.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +25,14 @@ inline fs::path settings_file(fs::path const& dir, std::string const& name,
     if (!fs::exists(path))
         std::ofstream(path) << "[Setting for Calculations]\n" << keys;
     return path;
+}
+
+// The settings keys of the AMOVA of the generated projects.
+inline std::string amova_keys(int permutations, int individual_level)
+{
+    return "TaskNumber=512\nHaplAMOVA=1\nNumPermutationsAMOVA=" + std::to_string(permutations)
+           + "\nComputeDistanceMatrixAMOVA=1\nAllowedLevelOfMissingData=0.05\n"
+             "IncludeIndividualLevel=" + std::to_string(individual_level) + "\n";
 }
 
 class PreparedProject {
@@ -72,6 +82,24 @@ public:
 private:
     fs::path dir_;
 };
+
+// Times the structure computations of the project with the settings, its
+// results file opened anew between runs, outside the timing.
+inline void time_runs(benchmark::State& state, fs::path const& project_path,
+                      fs::path const& settings_path)
+{
+    PreparedProject prepared(project_path, settings_path);
+    if (!prepared.ok) {
+        state.SkipWithError("the project was not prepared");
+        return;
+    }
+    for (auto _ : state) {
+        prepared.run();
+        state.PauseTiming();
+        prepared.reopen_results();
+        state.ResumeTiming();
+    }
+}
 
 }  // namespace bench_projects
 

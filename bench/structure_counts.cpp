@@ -38,48 +38,31 @@ void structure_analysis(benchmark::State& state, std::string const& name, std::s
         std::ofstream out(p);
         bench_projects::write_survey_shape(out, individuals);
     });
-    bench_projects::PreparedProject prepared(
-        path, bench_projects::settings_file(folder().dir, name, keys));
-    if (!prepared.ok) {
-        state.SkipWithError("the generated project was not prepared");
-        return;
-    }
-    for (auto _ : state) {
-        prepared.run();
-        state.PauseTiming();
-        prepared.reopen_results();
-        state.ResumeTiming();
-    }
+    bench_projects::time_runs(state, path,
+                              bench_projects::settings_file(folder().dir, name, keys));
     state.counters["gene_copies"] = 2.0 * individuals;
-}
-
-std::string amova_keys(int permutations, int individual_level)
-{
-    return "TaskNumber=512\nHaplAMOVA=1\nNumPermutationsAMOVA=" + std::to_string(permutations)
-           + "\nComputeDistanceMatrixAMOVA=1\nAllowedLevelOfMissingData=0.05\n"
-             "IncludeIndividualLevel=" + std::to_string(individual_level) + "\n";
 }
 
 void BM_amova_groups(benchmark::State& state)
 {
-    structure_analysis(state, "amova", amova_keys(0, 0));
+    structure_analysis(state, "amova", bench_projects::amova_keys(0, 0));
 }
 
 void BM_amova_groups_individuals(benchmark::State& state)
 {
-    structure_analysis(state, "amova_individuals", amova_keys(0, 1));
+    structure_analysis(state, "amova_individuals", bench_projects::amova_keys(0, 1));
 }
 
 // The three tests of the groups of whole individuals, and the four of the
 // individual level, which also re-pair gene copies into individuals.
 void BM_amova_groups_tested(benchmark::State& state)
 {
-    structure_analysis(state, "amova_tested", amova_keys(100, 0));
+    structure_analysis(state, "amova_tested", bench_projects::amova_keys(100, 0));
 }
 
 void BM_amova_groups_individuals_tested(benchmark::State& state)
 {
-    structure_analysis(state, "amova_individuals_tested", amova_keys(100, 1));
+    structure_analysis(state, "amova_individuals_tested", bench_projects::amova_keys(100, 1));
 }
 
 void BM_pairwise_fst(benchmark::State& state)
