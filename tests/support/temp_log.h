@@ -30,9 +30,10 @@ private:
 };
 
 // The program's log, "Drovalen_log.txt" in `folder`, open as long as the
-// object lives. The report numbering starts again at 1, so that a test sees
-// the same numbers whatever ran before it. Throws std::runtime_error when the
-// log cannot be opened.
+// object lives. The report numbering starts again at 1, and the failed writes
+// that earlier tests left noted are dropped (as they are when it closes), so
+// that a test sees the same reports whatever ran before it. Throws
+// std::runtime_error when the log cannot be opened.
 class TempLog {
 public:
     explicit TempLog(std::filesystem::path const& folder);
