@@ -9,7 +9,9 @@
 // the project keeps its id as its label. After a blank line, the name of a
 // project's one sample ends the taxa as a Mega comment (between double
 // quotes, which every Mega reader skips), where the Mega reader takes it
-// back; an empty line stands there otherwise.
+// back; an empty line stands there otherwise. An entry missing at every
+// locus, which the data preparation takes out, is listed in its place with
+// the missing-data character at every site (see sequence_export.h).
 //
 // Mega readers take a "." in a sequence for the first taxon's character at
 // that site. When the project's sequences hold "." as data, a "!Format"
@@ -40,12 +42,15 @@ namespace {
 // Candidates for the identity symbol of sequences that hold ".".
 const char IDENTITY_SYMBOLS[] = "*~^|@";
 
-// True when a sequence of the project holds `symbol`.
+// True when a sequence of the project holds `symbol`; those of an entry
+// missing at every locus hold the missing-data character.
 bool sequences_hold(Project& project, char symbol)
 {
     MY_TIArrayAsVector<Population>& samples = project.samples->Populations;
     for (int s = 0; s < samples.count; ++s) {
         Population& sample = *samples.data[s];
+        if (symbol == project.profile.MissingData && !sample.missing_everywhere.empty())
+            return true;
         MY_TIArrayAsVector<TPhenotype>& individuals = sample.individuals.phenotypes;
         for (int i = 0; i < individuals.count; ++i)
             for (my_string const& copy : individuals.data[i]->gene_copy)

@@ -8,7 +8,9 @@
 // takes every character for a site. The header gives the number of
 // sequences and the number of loci; each sequence line is its name in
 // exactly 10 characters followed at once by the data text of the
-// haplotype or gene copy as the project holds it. A name is the haplotype id
+// haplotype or gene copy as the project holds it (the missing-data character
+// at every locus for an entry missing at every locus, which the data
+// preparation takes out, in its place). A name is the haplotype id
 // or individual name, cut to 6 characters when longer, and the copy number
 // (and the gene-copy digit), padded with blanks.
 #include <iomanip>

@@ -24,6 +24,8 @@ void SequenceLabels::keep_single_ids(Project& project)
             if (entry.haplotype != nullptr)
                 total[entry.haplotype->id.str] += entry.count;
         }
+        for (MissingEntry const& entry : samples.data[s]->missing_everywhere)
+            total[entry.name] += missing_copies(entry, false);
     }
     for (auto const& id : total)
         if (id.second == 1)
@@ -70,6 +72,22 @@ std::string distance_file_name(std::string const& file, const char* extension)
 int individual_copies(TPhenotype const& individual)
 {
     return whole_count(individual.count);
+}
+
+int missing_copies(MissingEntry const& entry, bool genotypic)
+{
+    return genotypic ? whole_count(entry.count) : static_cast<int>(entry.count);
+}
+
+my_string missing_sequence(Project& project)
+{
+    std::string text;
+    for (int k = 0; k < project.allele_db.loci.count; ++k) {
+        if (k > 0 && ProfileSettings::LocusSeparator != 0)
+            text += ProfileSettings::LocusSeparator;
+        text += project.profile.MissingData;
+    }
+    return my_string(text.c_str());
 }
 
 long long count_sequences(Project& project)

@@ -11,6 +11,11 @@
 // gets the suffix "_1", "_2", ... until it is new. A writer may keep the id of
 // a haplotype that has one copy in the whole project as its label, without
 // a copy number, so that a file read and written back keeps its labels.
+//
+// An entry that the data preparation took out of its sample as missing at
+// every locus is listed in its place as its sample read it, each of its
+// sequences the missing-data character at every locus, so that reading the
+// file back keeps it.
 #ifndef DROV_TRANSLATOR_SEQUENCE_EXPORT_H
 #define DROV_TRANSLATOR_SEQUENCE_EXPORT_H
 
@@ -72,61 +77,91 @@ void tell_merge_notes(Project& project, const char* format);
 // The number of sequences for_each_sequence visits, from the counts alone.
 long long count_sequences(Project& project);
 
+// The copies an entry taken out as missing at every locus stands for,
+// counted as those of a kept entry: an individual's whole count, a
+// haplotype's count.
+int missing_copies(MissingEntry const& entry, bool genotypic);
+
+// The data text of every sequence of an entry taken out as missing at every
+// locus: the project's missing-data character at every locus, between locus
+// separators when the data have them, as the data write a missing site.
+my_string missing_sequence(Project& project);
+
 // Calls visit(data, copies) once for each data text of the project, without
 // labels: each gene copy of an individual with the individual's copies, each
-// haplotype entry with its count. for_each_sequence lists the entries of
-// more than 0 copies, each that many times.
+// haplotype entry with its count, each entry taken out as missing at every
+// locus with missing_sequence. for_each_sequence lists the entries of more
+// than 0 copies, each that many times.
 template <class Visit>
 void for_each_data(Project& project, Visit visit)
 {
-    MY_TIArrayAsVector<Population>& samples = project.samples->Populations;
-    for (int s = 0; s < samples.count; ++s) {
-        Population& sample = *samples.data[s];
-        if (project.profile.GenotypicData != 0) {
-            MY_TIArrayAsVector<TPhenotype>& individuals = sample.individuals.phenotypes;
-            for (int i = 0; i < individuals.count; ++i)
-                for (my_string const& copy : individuals.data[i]->gene_copy)
-                    visit(copy, individual_copies(*individuals.data[i]));
-            continue;
-        }
-        MY_TIArrayAsVector<PHaploDef>& haplotypes = sample.haplotypes;
-        for (int i = 0; i < haplotypes.count; ++i)
-            if (haplotypes.data[i]->haplotype != nullptr)
-                visit(haplotypes.data[i]->haplotype->content, haplotypes.data[i]->count);
-    }
-}
-
-// Calls visit(label, data) for every sequence of the project, samples in
-// project order: for each haplotype entry its count of copies, for each
-// individual its copies of two gene copies.
-template <class Visit>
-void for_each_sequence(Project& project, SequenceLabels& labels, Visit visit)
-{
     bool genotypic = project.profile.GenotypicData != 0;
+    my_string const missing = missing_sequence(project);
+    auto visit_missing = [&](MissingEntry const& entry) {
+        for (int gene = genotypic ? 2 : 1; gene > 0; --gene)
+            visit(missing, missing_copies(entry, genotypic));
+    };
     MY_TIArrayAsVector<Population>& samples = project.samples->Populations;
     for (int s = 0; s < samples.count; ++s) {
         Population& sample = *samples.data[s];
         if (genotypic) {
             MY_TIArrayAsVector<TPhenotype>& individuals = sample.individuals.phenotypes;
-            for (int i = 0; i < individuals.count; ++i) {
-                TPhenotype const& individual = *individuals.data[i];
-                for (int c = individual_copies(individual); c > 0; --c) {
-                    int k = labels.next_copy(individual.name);
-                    visit(labels.make(individual.name, k, "0"), individual.gene_copy[0]);
-                    visit(labels.make(individual.name, k, "1"), individual.gene_copy[1]);
-                }
-            }
+            sample.for_each_as_read(individuals.count, [&](int i) {
+                for (my_string const& copy : individuals.data[i]->gene_copy)
+                    visit(copy, individual_copies(*individuals.data[i]));
+            }, visit_missing);
             continue;
         }
         MY_TIArrayAsVector<PHaploDef>& haplotypes = sample.haplotypes;
-        for (int i = 0; i < haplotypes.count; ++i) {
-            PHaploDef const& entry = *haplotypes.data[i];
-            if (entry.haplotype == nullptr)
+        sample.for_each_as_read(haplotypes.count, [&](int i) {
+            if (haplotypes.data[i]->haplotype != nullptr)
+                visit(haplotypes.data[i]->haplotype->content, haplotypes.data[i]->count);
+        }, visit_missing);
+    }
+}
+
+// Calls visit(label, data) for every sequence of the project, samples in
+// project order and their entries as read: for each haplotype entry its
+// count of copies, for each individual its copies of two gene copies.
+template <class Visit>
+void for_each_sequence(Project& project, SequenceLabels& labels, Visit visit)
+{
+    bool genotypic = project.profile.GenotypicData != 0;
+    // The sequences of `copies` copies of the entry `name`: data[0] for a
+    // haplotype, data[0] and data[1] (its gene copies) for an individual.
+    auto visit_copies = [&](my_string const& name, int copies, my_string const* data) {
+        for (int c = 0; c < copies; ++c) {
+            int k = labels.next_copy(name);
+            if (!genotypic) {
+                visit(labels.make(name, k, ""), data[0]);
                 continue;
-            my_string const& id = entry.haplotype->id;
-            for (int c = 0; c < entry.count; ++c)
-                visit(labels.make(id, labels.next_copy(id), ""), entry.haplotype->content);
+            }
+            visit(labels.make(name, k, "0"), data[0]);
+            visit(labels.make(name, k, "1"), data[1]);
         }
+    };
+    my_string const text = missing_sequence(project);
+    my_string const missing[2] = {text, text};
+    auto visit_missing = [&](MissingEntry const& entry) {
+        visit_copies(my_string(entry.name.c_str()), missing_copies(entry, genotypic), missing);
+    };
+    MY_TIArrayAsVector<Population>& samples = project.samples->Populations;
+    for (int s = 0; s < samples.count; ++s) {
+        Population& sample = *samples.data[s];
+        if (genotypic) {
+            MY_TIArrayAsVector<TPhenotype>& individuals = sample.individuals.phenotypes;
+            sample.for_each_as_read(individuals.count, [&](int i) {
+                TPhenotype const& individual = *individuals.data[i];
+                visit_copies(individual.name, individual_copies(individual), individual.gene_copy);
+            }, visit_missing);
+            continue;
+        }
+        MY_TIArrayAsVector<PHaploDef>& haplotypes = sample.haplotypes;
+        sample.for_each_as_read(haplotypes.count, [&](int i) {
+            PHaploDef const& entry = *haplotypes.data[i];
+            if (entry.haplotype != nullptr)
+                visit_copies(entry.haplotype->id, entry.count, &entry.haplotype->content);
+        }, visit_missing);
     }
 }
 

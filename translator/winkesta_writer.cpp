@@ -5,7 +5,9 @@
 // groups and a distance matrix are written. Each sample becomes the
 // population file <stem><position>.pop in the working directory, the stem
 // being the first five characters of the first sample's name: its size and
-// name, then one line per haplotype, its id and count. The distance matrix
+// name, then one line per haplotype, its id and count, in the order the
+// sample was read (a haplotype missing at every locus, which the data
+// preparation takes out, in its place and in the size). The distance matrix
 // becomes a distance file named after the output, as the Mega distance file
 // is ("out_dist.dis" for "out.lst"): the labels, then the lower triangle in
 // fields of 10 characters. The console and the log name the files written.
@@ -19,10 +21,15 @@
 // name already there is kept under a back-up name. A distance too large
 // for its field gets a blank before it, so that it stays apart from its
 // neighbour, and a note after the list.
+//
+// A reader finds a haplotype's distances by its label: a set that lists a
+// haplotype that is not among the matrix's labels would be refused on
+// reading, so it is not written, and the refusal names the haplotype.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unordered_set>
 
 #include "core/errors.h"
 #include "core/output_file.h"
@@ -65,6 +72,49 @@ std::string file_stem(MY_TIArrayAsVector<Population>& samples)
 std::string population_file_name(std::string const& stem, int i)
 {
     return stem + std::to_string(i + 1) + ".pop";
+}
+
+// Calls visit(id, count) for each haplotype of the sample, in the order it
+// was read.
+template <class Visit>
+void for_each_haplotype(Population const& sample, Visit visit)
+{
+    MY_TIArrayAsVector<PHaploDef> const& haplotypes = sample.haplotypes;
+    sample.for_each_as_read(haplotypes.count, [&](int h) {
+        PHaploDef const& entry = *haplotypes.data[h];
+        if (entry.haplotype != nullptr)
+            visit(std::string(entry.haplotype->id.str), entry.count);
+    }, [&](MissingEntry const& entry) { visit(entry.name, missing_copies(entry, false)); });
+}
+
+// The sample's size as read: the data preparation took the copies of the
+// haplotypes missing at every locus out of it.
+double size_as_read(Population const& sample)
+{
+    double size = sample.SampleSize;
+    for (MissingEntry const& entry : sample.missing_everywhere)
+        size += entry.count;
+    return size;
+}
+
+// The first haplotype of the samples that is not among the matrix's labels,
+// as the refusal names it; empty when there is none.
+std::string haplotype_without_distances(MY_TIArrayAsVector<Population>& samples,
+                                        DistMat const& matrix)
+{
+    std::unordered_set<std::string> labels;
+    for (int i = 0; i < matrix.size; ++i)
+        labels.insert(matrix.labels[i].str);
+    for (int s = 0; s < samples.count; ++s) {
+        std::string found;
+        for_each_haplotype(*samples.data[s], [&](std::string const& id, int) {
+            if (found.empty() && labels.count(id) == 0)
+                found = id;
+        });
+        if (!found.empty())
+            return "\"" + found + "\" of the sample \"" + samples.data[s]->name.str + "\"";
+    }
+    return "";
 }
 
 // In the working directory, beside the population files.
@@ -116,6 +166,11 @@ int imp_exp::write_win_kesta()
                       "  needs the distances between its haplotypes.\n");
 
     MY_TIArrayAsVector<Population>& samples = project->samples->Populations;
+    std::string unmatched = haplotype_without_distances(samples, project->dist_mat);
+    if (!unmatched.empty())
+        return refuse(("  The haplotype " + unmatched + " is not among the labels of the\n"
+                       "  distance matrix, and a WinKesta data set needs the distances between\n"
+                       "  its haplotypes.\n").c_str());
     std::string stem = file_stem(samples);
     std::string dist_name = winkesta_distance_file_name(output_name.str);
     // No file is written when any of them would write over an input or the output.
@@ -133,12 +188,10 @@ int imp_exp::write_win_kesta()
         OutputFile file(name);
         if (!file.is_open())
             return unable_to_create(name);
-        file << whole_count(sample.SampleSize) << ' ' << sample.name << '\n';
-        for (int h = 0; h < sample.haplotypes.count; ++h) {
-            PHaploDef const& entry = *sample.haplotypes.data[h];
-            if (entry.haplotype != nullptr)
-                file << entry.haplotype->id << "  " << entry.count << '\n';
-        }
+        file << whole_count(size_as_read(sample)) << ' ' << sample.name << '\n';
+        for_each_haplotype(sample, [&file](std::string const& id, int count) {
+            file << id << "  " << count << '\n';
+        });
     }
 
     if (!keep_existing(dist_name))

@@ -625,6 +625,61 @@ TEST_F(MegaTest, MegaWriterNamesAnotherIdentitySymbolForSequencesThatHoldADot)
     EXPECT_EQ(status, WRITER_REFUSED);
 }
 
+// The data preparation takes an entry missing at every locus out of its
+// sample; the file lists it in its place, the missing-data character at
+// every site, and reading it back keeps it.
+TEST_F(MegaTest, MegaWriterListsAnEntryMissingAtEveryLocusInItsPlace)
+{
+    std::string dots = project_text(0, "NONE", sample_block("s", "h1 1 ACGT\nt2 1 ....\n"), 1);
+    dots.insert(dots.find("LocusSeparator"), "MissingData='.'  ");
+    struct Case {
+        const char* name;
+        std::string project_text;
+        const char* written;  // after the title line
+        const char* records;  // read back
+    };
+    const std::vector<Case> cases = {
+        {"haplotypes", project_text(0, "NONE", sample_block("s", "h1 2 ACGT\nt2 1 ????\nh3 1 ACCT\n"), 1),
+         "\n#h10  ACGT\n#h11  ACGT\n#t2  ????\n#h3  ACCT\n\n\"s\"\n",
+         "h10 1 ACGT\nh11 1 ACGT\nt2 1 ????\nh3 1 ACCT\n"},
+        {"individuals",
+         project_text(1, "NONE", sample_block("s", "    t1 1 ????\n         ????\n"
+                                                   "    i2 1 ACGT\n         ACGA\n"), 1),
+         "\n#t100  ????\n#t101  ????\n#i200  ACGT\n#i201  ACGA\n\n\"s\"\n",
+         "t100 1 ????\nt101 1 ????\ni200 1 ACGT\ni201 1 ACGA\n"},
+        // A "." would be read as the first taxon's character.
+        {"'.' for missing data", dots, "!Format Identical=*;\n\n#h1  ACGT\n#t2  ....\n\n\"s\"\n",
+         "h1 1 ACGT\nt2 1 ....\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::testing::internal::CaptureStdout();
+        std::string written = export_text(FORMAT_MEGA, c.project_text);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(written, std::string("#mega\nTITLE:Example\n") + c.written);
+        EXPECT_THAT(read_alone(&imp_exp::read_mega, "back.meg", written),
+                    HasSubstr(std::string("SampleData={\n") + c.records + "       }\n"));
+    }
+
+    // With it, the haplotypes of one copy each are the taxa of the matrix:
+    // the distance file reads back.
+    std::string matrix = "[[DistanceMatrix]]\n  MatrixName=\"d\"  MatrixSize=3\n"
+                         "  MatrixData={\nh1 t2 h3\n0\n0.5 0\n1 2 0\n}\n";
+    std::string haplotypes =
+        project_text(0, "NONE", sample_block("s", "h1 1 ACGT\nt2 1 ????\nh3 1 ACCT\n"), 1, matrix);
+    // The project object keeps the "." of the case before without the key.
+    haplotypes.insert(haplotypes.find("LocusSeparator"), "MissingData='?'  ");
+    ::testing::internal::CaptureStdout();
+    std::string written = export_text(FORMAT_MEGA, haplotypes);
+    std::string text = read_alone(&imp_exp::read_mega, "out.txt", written);
+    std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(console, Not(HasSubstr("Its taxa are")));
+    EXPECT_THAT(console, HasSubstr("The distance matrix is read from the Mega distance file"));
+    EXPECT_THAT(text, HasSubstr("MatrixData={ \nh1 t2 h3 \n0.0\n0.5 0.0\n1 2 0.0\n}\n"));
+}
+
 TEST_F(MegaTest, MegaWriterPutsTheSampleNameInACommentWhole)
 {
     // A name of bases, of a '#', of double quotes, of blanks only: none of it

@@ -576,4 +576,46 @@ TEST_F(PhylipNotesTest, IndividualsGiveTwoSequencesEach)
                                       "dummy haplotypes with each genotype.\n"));
 }
 
+// The data preparation takes an entry missing at every locus out of its
+// sample; the file lists it in its place, as many times as its copies, the
+// missing-data character at every locus.
+TEST_F(PhylipNotesTest, EntryMissingAtEveryLocusIsWrittenInItsPlace)
+{
+    auto project_text = [](int genotypic, const char* type, const char* missing,
+                           std::string const& samples, int count) {
+        return "[Profile]\n  Title=\"Missing\"  NbSamples=" + std::to_string(count)
+               + "  GenotypicData=" + std::to_string(genotypic) + "\n  DataType=" + type
+               + "  MissingData='" + missing + "'\n[Data]\n[[Samples]]\n" + samples;
+    };
+    struct Case {
+        const char* name;
+        std::string project_text;
+        const char* written;
+    };
+    const std::vector<Case> cases = {
+        {"haplotypes of two samples",
+         project_text(0, "DNA  LocusSeparator=NONE", "?",
+                      sample("s1", "h1 1 ACGT\nt2 2 ????\nh3 1 ACCT\n")
+                          + sample("s2", "h1 1 ACGT\nt4 1 ????\n"),
+                      2),
+         "6     4\nh10       ACGT\nt20       ????\nt21       ????\nh30       ACCT\n"
+         "h11       ACGT\nt40       ????\n"},
+        // An individual missing at one gene copy only stays in the data.
+        {"individuals", project_text(1, "DNA  LocusSeparator=NONE", "?",
+                                     sample("s", "t1 1 ???\n   ???\ni2 1 ACG\n   ???\n"), 1),
+         "4     3\nt100      ???\nt101      ???\ni200      ACG\ni201      ???\n"},
+        {"alleles between blanks", project_text(0, "STANDARD  LocusSeparator=WHITESPACE", "?",
+                                                sample("s", "h1 1 1 0 1\nt2 1 ? ? ?\n"), 1),
+         "2     3\nh10       1 0 1\nt20       ? ? ?\n"},
+        {"another missing-data character",
+         project_text(0, "DNA  LocusSeparator=NONE", "N", sample("s", "t1 1 NNN\nh2 1 ACN\n"), 1),
+         "2     3\nt10       NNN\nh20       ACN\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(export_with_notes(c.project_text), c.written);
+        EXPECT_EQ(status, 1);
+    }
+}
+
 } // namespace

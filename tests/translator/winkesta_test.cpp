@@ -369,6 +369,50 @@ TEST_F(WinKestaTest, WriterRefusesProjectsWithoutStructureOrMatrixOrWithGenotype
     }
 }
 
+// A haplotype missing at every locus, which the data preparation takes out
+// of its sample, keeps its place and its copies in the population file; a
+// haplotype that is not among the matrix's labels, which the WinKesta
+// reader would refuse, refuses the set.
+TEST_F(WinKestaTest, WriterListsAHaplotypeMissingAtEveryLocusAndRefusesOneWithoutDistances)
+{
+    auto dna_project = [](const char* labels) {
+        return "[Profile]\n  Title=\"Kesta\"  NbSamples=2  GenotypicData=0\n"
+               "  DataType=DNA  LocusSeparator=NONE  MissingData='?'\n[Data]\n"
+               "[[DistanceMatrix]]\n  MatrixName=\"d\"  MatrixSize=3\n  MatrixData={\n"
+               + std::string(labels) + "\n0\n0.5 0\n1 2 0\n}\n[[Samples]]\n"
+               "  SampleName=\"north\"  SampleSize=4\n  SampleData={\nh1 1 ACGT\nt2 2 ????\n"
+               "h3 1 ACCT\n}\n"
+               "  SampleName=\"south\"  SampleSize=2\n  SampleData={\nh3 1 ACCT\nt2 1 ????\n}\n"
+               "[[Structure]]\n  StructureName=\"s\"  NbGroups=1\n"
+               "  Group={\n\"north\"\n\"south\"\n}\n";
+    };
+    EXPECT_EQ(export_text(FORMAT_WINKESTA, dna_project("h1 t2 h3")), "1 Kesta\n1 2 \n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(read_text(dir / "north1.pop"), "4 north\nh1  1\nt2  2\nh3  1\n");
+    EXPECT_EQ(read_text(dir / "north2.pop"), "2 south\nh3  1\nt2  1\n");
+    fs::remove(dir / "north1.pop");
+
+    struct Case {
+        const char* labels;
+        const char* haplotype;  // as the refusal names it
+    };
+    const Case cases[] = {
+        {"h1 x2 h3", "\"t2\" of the sample \"north\""},
+        {"h1 t2 x3", "\"h3\" of the sample \"north\""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.labels);
+        std::string refusal = std::string("  The haplotype ") + c.haplotype
+                              + " is not among the labels of the\n  distance matrix, and a "
+                                "WinKesta data set needs the distances between\n  its haplotypes.\n";
+        EXPECT_EQ(export_text(FORMAT_WINKESTA, dna_project(c.labels)), refusal);
+        EXPECT_EQ(status, WRITER_REFUSED);
+        EXPECT_THAT(take_log(), HasSubstr("\t\tThe haplotype " + std::string(c.haplotype)
+                                          + " is not among the labels of the distance matrix"));
+        EXPECT_FALSE(fs::exists(dir / "north1.pop"));
+    }
+}
+
 TEST_F(WinKestaTest, SetWrittenAndReadBackGivesTheSameSamplesGroupsAndMatrixSize)
 {
     std::string list = export_text(FORMAT_WINKESTA, FREQUENCY_PROJECT);
