@@ -13,7 +13,6 @@
 // it often enough to pay for it.
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 #include "amova/amova.h"
@@ -109,7 +108,9 @@ double between_sum(Population const& p, Population const& other, Distance distan
 double* Population::ComputeSSDWP(DistMat const& d, SquareDistances const* square)
 {
     double sum = 0;
-    if (rows_cover(square, *this))
+    if (rows_cover(square, *this) && square->whole())
+        sum = within_sum(*this, [square](int a) { return square->whole_row(a); });
+    else if (rows_cover(square, *this))
         sum = within_sum(*this, [square](int a) { return square->row(a); });
     else if (rows_cover(d, *this))
         sum = within_sum(*this, [&d](int a) { return UncheckedRow{d, a}; });
@@ -181,7 +182,7 @@ void Amova::compute_population_SSDWP(Population& p)
 // haplotypes costs H (H - 1) / 2 distances of L steps each to make.
 void Amova::choose_permuted_sums(double recounts)
 {
-    if (!alleleSums || squareDist.size() > 0 || distMat->size > SquareDistances::max_rows)
+    if (!alleleSums || squareDist.size() > 0)
         return;
     const double H = distMat->size, L = alleleSums->loci();
     double counted = 0, tabled = 0;
@@ -196,16 +197,16 @@ void Amova::choose_permuted_sums(double recounts)
     }
     if (H * (H - 1) / 2 * L + recounts * tabled >= recounts * counted)
         return;
-    std::vector<int> rows(distMat->size);
-    std::iota(rows.begin(), rows.end(), 0);
-    squareDist.assign(*alleleSums, rows);
+    squareDist.assign_whole(*alleleSums, distMat->size);
 }
 
 double Amova::distance(int a, int b) const
 {
     if (!alleleSums)
         return (*distMat)(a, b);
-    return squareDist.size() > 0 ? squareDist.row(a)[b] : alleleSums->distance(a, b);
+    if (squareDist.size() == 0)
+        return alleleSums->distance(a, b);
+    return squareDist.whole() ? squareDist.whole_row(a)[b] : squareDist.row(a)[b];
 }
 
 void Amova::compute_total_SSD()

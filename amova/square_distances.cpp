@@ -2,9 +2,11 @@
 
 #include "amova/square_distances.h"
 
+#include <climits>
 #include <new>
 
 #include "amova/locus_count_sums.h"
+#include "core/table_budget.h"
 #include "model/dist_mat.h"
 
 void SquareDistances::assign(DistMat const& d)
@@ -34,6 +36,30 @@ void SquareDistances::assign(LocusCountSums const& sums, std::vector<int> const&
     }
 }
 
+void SquareDistances::assign_whole(LocusCountSums const& sums, int n)
+{
+    release();
+    if (n <= 0 || !table_budget::fits(static_cast<double>(n) * n, sizeof(int)))
+        return;
+    try {
+        wholeCells_.assign(static_cast<std::size_t>(n) * n, 0);
+    } catch (std::bad_alloc const&) {
+        release();
+        return;
+    }
+    n_ = n;
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < a; ++b) {
+            const double distance = sums.distance(a, b);
+            if (distance > INT_MAX) {
+                release();
+                return;
+            }
+            wholeCells_[static_cast<std::size_t>(a) * n + b] =
+                wholeCells_[static_cast<std::size_t>(b) * n + a] = static_cast<int>(distance);
+        }
+}
+
 bool SquareDistances::make_room(int n)
 {
     if (n <= 0 || n > max_rows)
@@ -52,4 +78,5 @@ void SquareDistances::release()
 {
     n_ = 0;
     std::vector<double>().swap(cells_);
+    std::vector<int>().swap(wholeCells_);
 }

@@ -30,15 +30,28 @@ public:
     // above. Distances are whole numbers, so that sums read from the table
     // equal the sums from allele counts to the last digit.
     void assign(LocusCountSums const& sums, std::vector<int> const& rows);
+    // The distances between all the n haplotypes of `sums`, held as whole
+    // numbers of 4 bytes, so that the table takes no more than the triangle
+    // of a matrix of doubles would: it may pass max_rows, up to the table
+    // budget. Left empty beyond it, when a distance passes the int range or
+    // when the memory is lacking.
+    void assign_whole(LocusCountSums const& sums, int n);
     void release();
 
-    // The rows held (0 when empty).
+    // The rows held (0 when empty), as doubles or, after assign_whole, as
+    // whole numbers.
     int size() const { return n_; }
+    bool whole() const { return !wholeCells_.empty(); }
     double const* row(int a) const { return cells_.data() + static_cast<std::size_t>(a) * n_; }
+    int const* whole_row(int a) const
+    {
+        return wholeCells_.data() + static_cast<std::size_t>(a) * n_;
+    }
 
 private:
     int n_ = 0;
     std::vector<double> cells_;
+    std::vector<int> wholeCells_;
 
     bool make_room(int n);
 };
