@@ -13,6 +13,7 @@
 // it often enough to pay for it.
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "amova/amova.h"
@@ -197,16 +198,16 @@ void Amova::choose_permuted_sums(double recounts)
     }
     if (H * (H - 1) / 2 * L + recounts * tabled >= recounts * counted)
         return;
-    squareDist.assign_whole(*alleleSums, distMat->size);
+    std::vector<int> rows(distMat->size);
+    std::iota(rows.begin(), rows.end(), 0);
+    squareDist.assign(*alleleSums, rows);
 }
 
 double Amova::distance(int a, int b) const
 {
     if (!alleleSums)
         return (*distMat)(a, b);
-    if (squareDist.size() == 0)
-        return alleleSums->distance(a, b);
-    return squareDist.whole() ? squareDist.whole_row(a)[b] : squareDist.row(a)[b];
+    return squareDist.size() > 0 ? squareDist.whole_row(a)[b] : alleleSums->distance(a, b);
 }
 
 void Amova::compute_total_SSD()

@@ -99,7 +99,7 @@ bool PairSplitSums::make_haplotype_table(std::vector<int>& ids)
         return false;
     rowSum_.assign(h, 0.0);
     for (int a = 0; a < h; ++a) {
-        double const* row = haplotypeTable_.row(a);
+        int const* row = haplotypeTable_.whole_row(a);
         for (int b = 0; b < h; ++b)
             rowSum_[a] += pairCopies_[b] * row[b];
     }
@@ -125,14 +125,14 @@ bool PairSplitSums::make_individual_table(std::vector<int>& ids)
     individuals_ = U;
     for (int u = 0; u < U; ++u) {
         const int a = ids[2 * u], b = ids[2 * u + 1];
-        double const* rowA = haplotypeTable_.row(a);
-        double const* rowB = haplotypeTable_.row(b);
+        int const* rowA = haplotypeTable_.whole_row(a);
+        int const* rowB = haplotypeTable_.whole_row(b);
         withinIndividual_[u] = rowA[b];
         individualRowSum_[u] = rowSum_[a] + rowSum_[b];
         double* cells = individualTable_.data() + static_cast<std::size_t>(u) * U;
         for (int v = 0; v < u; ++v) {
             const int c = ids[2 * v], d = ids[2 * v + 1];
-            cells[v] = (rowA[c] + rowA[d]) + (rowB[c] + rowB[d]);
+            cells[v] = static_cast<double>(rowA[c]) + rowA[d] + rowB[c] + rowB[d];
             individualTable_[static_cast<std::size_t>(v) * U + u] = cells[v];
         }
     }
@@ -184,7 +184,7 @@ double PairSplitSums::haplotype_table_sum(int const* ids, int n, double& rows)
     double sum = 0;
     rows = 0;
     for (int i = 0; i < m; ++i) {
-        double const* row = haplotypeTable_.row(present_[i]);
+        int const* row = haplotypeTable_.whole_row(present_[i]);
         double partners = 0;
         for (int j = i + 1; j < m; ++j)
             partners += presentCount_[j] * row[present_[j]];

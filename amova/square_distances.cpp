@@ -12,8 +12,15 @@
 void SquareDistances::assign(DistMat const& d)
 {
     release();
-    if (d.constant_mode || !make_room(d.n))
+    if (d.constant_mode || d.n <= 0 || d.n > max_rows)
         return;
+    try {
+        cells_.resize(static_cast<std::size_t>(d.n) * d.n);
+    } catch (std::bad_alloc const&) {
+        release();
+        return;
+    }
+    n_ = d.n;
     for (int a = 0; a < n_; ++a) {
         double* row = cells_.data() + static_cast<std::size_t>(a) * n_;
         for (int b = 0; b < n_; ++b)
@@ -25,20 +32,7 @@ void SquareDistances::assign(DistMat const& d)
 void SquareDistances::assign(LocusCountSums const& sums, std::vector<int> const& rows)
 {
     release();
-    if (!make_room(static_cast<int>(rows.size())))
-        return;
-    for (int a = 0; a < n_; ++a) {
-        double* row = cells_.data() + static_cast<std::size_t>(a) * n_;
-        for (int b = 0; b < a; ++b) {
-            row[b] = sums.distance(rows[a], rows[b]);
-            cells_[static_cast<std::size_t>(b) * n_ + a] = row[b];
-        }
-    }
-}
-
-void SquareDistances::assign_whole(LocusCountSums const& sums, int n)
-{
-    release();
+    const int n = static_cast<int>(rows.size());
     if (n <= 0 || !table_budget::fits(static_cast<double>(n) * n, sizeof(int)))
         return;
     try {
@@ -50,7 +44,7 @@ void SquareDistances::assign_whole(LocusCountSums const& sums, int n)
     n_ = n;
     for (int a = 0; a < n; ++a)
         for (int b = 0; b < a; ++b) {
-            const double distance = sums.distance(a, b);
+            const double distance = sums.distance(rows[a], rows[b]);
             if (distance > INT_MAX) {
                 release();
                 return;
@@ -58,20 +52,6 @@ void SquareDistances::assign_whole(LocusCountSums const& sums, int n)
             wholeCells_[static_cast<std::size_t>(a) * n + b] =
                 wholeCells_[static_cast<std::size_t>(b) * n + a] = static_cast<int>(distance);
         }
-}
-
-bool SquareDistances::make_room(int n)
-{
-    if (n <= 0 || n > max_rows)
-        return false;
-    try {
-        cells_.assign(static_cast<std::size_t>(n) * n, 0.0);
-    } catch (std::bad_alloc const&) {
-        release();
-        return false;
-    }
-    n_ = n;
-    return true;
 }
 
 void SquareDistances::release()

@@ -5,7 +5,7 @@
 // triangular storage. It is a copy of a distance matrix, or, where no matrix
 // was made, the distances between chosen haplotypes computed from their
 // alleles (locus_count_sums.h) when the permutations read them often enough
-// to pay for the table.
+// to pay for the table: whole numbers, held in 4 bytes each.
 #ifndef DROV_AMOVA_SQUARE_DISTANCES_H
 #define DROV_AMOVA_SQUARE_DISTANCES_H
 
@@ -17,29 +17,25 @@ class LocusCountSums;
 
 class SquareDistances {
 public:
-    // Tables of more rows are not made: the copy would take more than
-    // 128 MB beside the triangle, and the sums read the triangle or the
-    // allele counts instead.
+    // Copies of more rows are not made: the copy would take more than
+    // 128 MB beside the triangle, and the sums read the triangle instead.
     static constexpr int max_rows = 4096;
 
     // The copy of d's rows; left empty for a matrix in constant mode, one
     // of more than max_rows rows, or when the memory is lacking.
     void assign(DistMat const& d);
     // The distances between the haplotypes rows[0 .. n-1] of `sums`, in
-    // that order (row a of the table is haplotype rows[a]); left empty as
-    // above. Distances are whole numbers, so that sums read from the table
-    // equal the sums from allele counts to the last digit.
+    // that order (row a of the table is haplotype rows[a]), as whole
+    // numbers, so that sums read from the table equal the sums from allele
+    // counts to the last digit. In 4 bytes a cell the table takes no more
+    // than the triangle of a matrix of doubles: it may pass max_rows, up to
+    // the table budget. Left empty beyond it, when a distance passes the int
+    // range, or when the memory is lacking.
     void assign(LocusCountSums const& sums, std::vector<int> const& rows);
-    // The distances between all the n haplotypes of `sums`, held as whole
-    // numbers of 4 bytes, so that the table takes no more than the triangle
-    // of a matrix of doubles would: it may pass max_rows, up to the table
-    // budget. Left empty beyond it, when a distance passes the int range or
-    // when the memory is lacking.
-    void assign_whole(LocusCountSums const& sums, int n);
     void release();
 
-    // The rows held (0 when empty), as doubles or, after assign_whole, as
-    // whole numbers.
+    // The rows held (0 when empty), as doubles for a copy of a matrix, as
+    // whole numbers for a table from allele counts.
     int size() const { return n_; }
     bool whole() const { return !wholeCells_.empty(); }
     double const* row(int a) const { return cells_.data() + static_cast<std::size_t>(a) * n_; }
@@ -52,8 +48,6 @@ private:
     int n_ = 0;
     std::vector<double> cells_;
     std::vector<int> wholeCells_;
-
-    bool make_room(int n);
 };
 
 #endif

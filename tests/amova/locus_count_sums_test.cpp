@@ -106,12 +106,16 @@ TEST(LocusCountSums, MatricesTheySumAndTheirSums)
         SquareDistances table;
         table.assign(sums, chosen);
         ASSERT_EQ(table.size(), 4);
+        ASSERT_TRUE(table.whole());
         for (int a = 0; a < 4; ++a)
             for (int b = 0; b < 4; ++b)
-                EXPECT_EQ(table.row(a)[b], h.d(chosen[a], chosen[b])) << a << ", " << b;
-        // The whole-number table of all the haplotypes holds them too.
-        table.assign_whole(sums, last + 1);
-        ASSERT_TRUE(table.whole());
+                EXPECT_EQ(table.whole_row(a)[b], h.d(chosen[a], chosen[b])) << a << ", " << b;
+        // The table of all the haplotypes holds them too.
+        std::vector<int> all(last + 1);
+        for (int a = 0; a <= last; ++a)
+            all[a] = a;
+        table.assign(sums, all);
+        ASSERT_EQ(table.size(), last + 1);
         for (int a = 0; a <= last; ++a)
             for (int b = 0; b <= last; ++b)
                 EXPECT_EQ(table.whole_row(a)[b], h.d(a, b)) << a << ", " << b;

@@ -33,27 +33,6 @@ const char* const VOLES =
     "    h4 1 ACCTAA\n    t5 1 ??????\n  }\n"
     "[[Structure]]\n  StructureName=\"s\"\n  NbGroups=1\n  Group={\n\"North\"\n\"South\"\n}\n";
 
-// The records of a translated project's first sample, one "<id>\t<count>"
-// line each, and "\t<data>" when the record has data.
-std::string first_sample_records(std::string const& project)
-{
-    std::size_t at = project.find("SampleData={\n");
-    std::string records;
-    if (at == std::string::npos)
-        return records;
-    std::istringstream lines(project.substr(at + 13));
-    std::string line;
-    while (std::getline(lines, line) && line.find('}') == std::string::npos) {
-        std::istringstream words(line);
-        std::string id, count, data;
-        if (!(words >> id >> count))
-            continue;
-        words >> data;
-        records += id + "\t" + count + (data.empty() ? "" : "\t" + data) + "\n";
-    }
-    return records;
-}
-
 class MissingEntriesE2E : public DrovexecTest {
 protected:
     void SetUp() override
@@ -94,7 +73,7 @@ TEST_F(MissingEntriesE2E, SequenceExportsKeepItsPlaceThroughARoundTrip)
         ASSERT_EQ(run(""), 0) << err;
         add_translation({c.format, "Drovalen", c.file, "back.drp"});
         ASSERT_EQ(run(""), 0) << err;
-        EXPECT_EQ(first_sample_records(read_text(work / "back.drp")), c.records);
+        EXPECT_EQ(first_sample_records(read_text(work / "back.drp"), true), c.records);
     }
 }
 
@@ -108,7 +87,7 @@ TEST_F(MissingEntriesE2E, WinKestaSetKeepsItsPlaceAndCopiesThroughARoundTrip)
     ASSERT_EQ(run(""), 0) << err;
     std::string back = read_text(work / "back.drp");
     EXPECT_THAT(back, HasSubstr("SampleSize=4\n"));
-    EXPECT_EQ(first_sample_records(back), "h1\t1\nt2\t2\nh3\t1\n");
+    EXPECT_EQ(first_sample_records(back, true), "h1\t1\nt2\t2\nh3\t1\n");
 }
 
 TEST_F(MissingEntriesE2E, IndependentReadersTakeItInItsPlace)

@@ -209,25 +209,6 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
     }
 }
 
-// The records of a translated project's first sample, one "<id> <data>"
-// line each (trailing blanks of the id dropped).
-std::string project_records(std::string const& project)
-{
-    std::size_t at = project.find("SampleData={\n");
-    std::string records;
-    if (at == std::string::npos)
-        return records;
-    std::istringstream lines(project.substr(at + 13));
-    std::string line;
-    while (std::getline(lines, line) && line.find('}') == std::string::npos) {
-        std::istringstream words(line);
-        std::string id, count, data;
-        words >> id >> count >> data;
-        records += id + "\t" + data + "\n";
-    }
-    return records;
-}
-
 TEST_F(TranslateE2E, PhylipFileBecomesAProjectThatRunsAndTranslatesBack)
 {
     add_fixture("hominoids.drp", "hominoids.drp");
@@ -298,7 +279,7 @@ TEST_F(TranslateE2E, SamplesMergedIntoPhylipReadBackWithEverySequence)
     std::string project = read_text(work / "lakes.drp");
     EXPECT_THAT(project, HasSubstr("\t LocusSeparator=NONE\n"));
     EXPECT_THAT(project, HasSubstr("\t\t SampleSize= 21\n"));
-    EXPECT_EQ(project_records(project), phylip_records(phylip));
+    EXPECT_EQ(first_sample_records(project), phylip_records(phylip));
     EXPECT_THAT(read_text(work / "Drovalen_log.txt"), Not(HasSubstr("WARNING")));
     write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
     ASSERT_EQ(run("lakes.drp run.drs"), 0) << err;
@@ -314,7 +295,7 @@ TEST_F(TranslateE2E, PhylipNamesPaddedToFewerColumnsEndAtTheFirstBlank)
     ASSERT_EQ(run(""), 0) << err;
     std::string project = read_text(work / "mice.drp");
     EXPECT_THAT(project, HasSubstr("\t LocusSeparator=NONE\n"));
-    EXPECT_EQ(project_records(project), "No305\tACGTACGTACGT\nNo304\tACGTACGTACGA\n"
+    EXPECT_EQ(first_sample_records(project), "No305\tACGTACGTACGT\nNo304\tACGTACGTACGA\n"
                                         "No1024\tACGTACCTACGA\nMus\tACGTTCCTACGA\n");
     std::string log = read_text(work / "Drovalen_log.txt");
     EXPECT_THAT(log, HasSubstr("\tReading  mice.phy ...\n\t\tThe names end at the first blank of "
@@ -373,7 +354,7 @@ TEST_F(TranslateE2E, InterleavedPhylipBecomesAProjectThatRunsWithItsNamesWhole)
     std::string project = read_text(work / "apes.drp");
     EXPECT_THAT(project, HasSubstr("\t\t SampleSize= 4\n"));
     EXPECT_THAT(project, HasSubstr("\t LocusSeparator=NONE\n"));
-    EXPECT_EQ(project_records(project),
+    EXPECT_EQ(first_sample_records(project),
               "Homo_sap\tACTGTGTTGAACGACTCAATGCTATCCGATCTAGCTATGCACACCTATAATCAATGATAGTTCACTTCCATGATG"
               "AAGACTACGGCATAGGACCCTATGAAGAGAGCACTAAATTGGAAATTGTGCCACC\n"
               "Pan\tAATTTTTTGCACGACTCAATGCTATACGATCTAGCTATGCACACCTATAGTCCATGATAGTTCACTTCGCTGGTGAAG"
@@ -445,7 +426,7 @@ TEST_F(TranslateE2E, MegaFileBecomesAProjectThatRunsAndTranslatesBack)
     EXPECT_THAT(project, HasSubstr("\t Title= \"Three taxa in two blocks\"\n"
                                    "#!Format DataType=DNA indel=-;\n"));
     EXPECT_THAT(project, HasSubstr("\t\t SampleName=\"Population1\"\n"));
-    EXPECT_EQ(project_records(project),
+    EXPECT_EQ(first_sample_records(project),
               "Seal\tACGTACGTACGGTTAACC\nOtter\tACGTACGTTCGGTTAACA\nMink\tACCTACGTACGGATAACC\n");
     write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
     ASSERT_EQ(run("mustelids.drp run.drs"), 0) << err;
@@ -467,7 +448,7 @@ TEST_F(TranslateE2E, MegaFileBecomesAProjectThatRunsAndTranslatesBack)
     std::string again = read_text(work / "again.drp");
     EXPECT_THAT(again, HasSubstr("\t Title= \"Three taxa in two blocks\"\n"));
     EXPECT_THAT(again, HasSubstr("\t\t SampleName=\"Population1\"\n"));
-    EXPECT_EQ(project_records(again), project_records(project));
+    EXPECT_EQ(first_sample_records(again), first_sample_records(project));
     add_translation({"Drovalen", "Mega", "again.drp", "again.meg"});
     ASSERT_EQ(run(""), 0) << err;
     EXPECT_EQ(read_text(work / "again.meg"), back);
@@ -494,7 +475,7 @@ TEST_F(TranslateE2E, MegaExportWithADistanceMatrixReadsBackIntoAProjectThatRuns)
     EXPECT_THAT(out, HasSubstr("The distance matrix is read from the Mega distance file pair_dist.meg"));
     std::string back = read_text(work / "pair_back.drp");
     EXPECT_THAT(back, HasSubstr("MatrixData={ \nh1 h2 \n0.0\n0.25 0.0\n}\n"));
-    EXPECT_EQ(project_records(back), "h1\tACGT\nh2\tACGA\n");
+    EXPECT_EQ(first_sample_records(back), "h1\tACGT\nh2\tACGA\n");
     EXPECT_EQ(run("pair_back.drp run.drs"), 0) << err;
 
     // Five taxa, one per gene copy of three samples, and a matrix of two
@@ -512,7 +493,7 @@ TEST_F(TranslateE2E, MegaExportWithADistanceMatrixReadsBackIntoAProjectThatRuns)
                                "left out:\n  its taxa are not the sequences' taxa"));
     back = read_text(work / "all_five_back.drp");
     EXPECT_THAT(back, Not(HasSubstr("DistanceMatrix")));
-    EXPECT_EQ(project_records(back), "h10\tACGT\nh11\tACGT\nh2\tACGA\nh12\tACGT\nh3\tACCA\n");
+    EXPECT_EQ(first_sample_records(back), "h10\tACGT\nh11\tACGT\nh2\tACGA\nh12\tACGT\nh3\tACCA\n");
     EXPECT_EQ(run("all_five_back.drp run.drs"), 0) << err;
 }
 
@@ -1003,7 +984,7 @@ TEST_F(TranslateE2E, IndependentPhylipReaderAndWriterAgree)
     ASSERT_EQ(count_of(written, "\n"), 5) << written;
     add_translation({"Phylip", "Drovalen", "primates.phy", "primates.drp"});
     ASSERT_EQ(run(""), 0) << err;
-    EXPECT_EQ(project_records(read_text(work / "primates.drp")), written);
+    EXPECT_EQ(first_sample_records(read_text(work / "primates.drp")), written);
 
     // The same in the package's interleaved layout: a blank in a name becomes
     // an underscore, the blanks between groups of ten bases are dropped.
@@ -1014,7 +995,7 @@ TEST_F(TranslateE2E, IndependentPhylipReaderAndWriterAgree)
     written.replace(written.find("Homo sap"), 8, "Homo_sap");
     std::string blocks = read_text(work / "blocks.drp");
     EXPECT_THAT(blocks, HasSubstr("\t LocusSeparator=NONE\n"));
-    EXPECT_EQ(project_records(blocks), written);
+    EXPECT_EQ(first_sample_records(blocks), written);
 }
 
 // The taxa of a Mega file as the translator writes them ("#name  data" lines),
@@ -1094,7 +1075,7 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
         ASSERT_THAT(read_text(work / "emboss.meg"), HasSubstr("\n[clone [b] 2]\n#Otter"));
         add_translation({"Mega", "Drovalen", "emboss.meg", "emboss.drp"});
         ASSERT_EQ(run(""), 0) << err;
-        EXPECT_EQ(project_records(read_text(work / "emboss.drp")), fasta_records(fasta));
+        EXPECT_EQ(first_sample_records(read_text(work / "emboss.drp")), fasta_records(fasta));
     }
 
     // A description whose bracket a later one closes: the comment the

@@ -46,6 +46,29 @@ inline std::string fasta_records(std::string const& fasta)
     return records.empty() ? records : records + "\n";
 }
 
+// The records of a project's first sample, one "<id>\t<data>" line each;
+// `with_counts`: "<id>\t<count>", then "\t<data>" when the record has data,
+// and only the lines that hold an id and a count.
+inline std::string first_sample_records(std::string const& project, bool with_counts = false)
+{
+    std::size_t at = project.find("SampleData={\n");
+    std::string records;
+    if (at == std::string::npos)
+        return records;
+    std::istringstream lines(project.substr(at + 13));
+    std::string line;
+    while (std::getline(lines, line) && line.find('}') == std::string::npos) {
+        std::istringstream words(line);
+        std::string id, count, data;
+        words >> id >> count >> data;
+        if (!with_counts)
+            records += id + "\t" + data + "\n";
+        else if (!count.empty())
+            records += id + "\t" + count + (data.empty() ? "" : "\t" + data) + "\n";
+    }
+    return records;
+}
+
 class TranslatorTest : public LogFolderTest {
 protected:
     Project project;
