@@ -22,6 +22,7 @@
 #include "app/glbobj.h"
 #include "app/startup.h"
 #include "bench/bench_projects.h"
+#include "bench/prepared_project.h"
 #include "core/random.h"
 #include "project/project.h"
 
@@ -198,12 +199,7 @@ void BM_CountedGenotypesIndividualLevel(benchmark::State& state)
                                  << state.range(0) << "\n";
     for (auto _ : state) {
         Project project;
-        settings::input_file = path.string().c_str();
-        project.build_res_bac_names();
-        project.run_possible = 1;
-        project.run_settings.settings_file = settings_path.string().c_str();
-        project.run_settings.keep_null_distrib_from_run_list = -1;
-        project.run_settings.read_settings(project.run_settings.settings_file);
+        bench_projects::prepare_run(project, path, settings_path);
         if (project.run() != 1)
             state.SkipWithError("the run of the generated project failed");
     }

@@ -35,19 +35,28 @@ inline std::string amova_keys(int permutations, int individual_level)
              "IncludeIndividualLevel=" + std::to_string(individual_level) + "\n";
 }
 
+// What the start-up sequence does before a project runs: the project file
+// named, its result names built, its settings read.
+inline void prepare_run(Project& project, fs::path const& project_path,
+                        fs::path const& settings_path)
+{
+    settings::input_file = project_path.string().c_str();
+    project.build_res_bac_names();
+    project.run_possible = 1;
+    settings& s = project.run_settings;
+    s.settings_file = settings_path.string().c_str();
+    s.keep_null_distrib_from_run_list = -1;
+    s.read_settings(s.settings_file);
+}
+
 class PreparedProject {
 public:
     PreparedProject(fs::path const& project_path, fs::path const& settings_path)
         : dir_(project_path.parent_path())
     {
         DrovalenExeDirectory = (dir_.string() + "/").c_str();
-        settings::input_file = project_path.string().c_str();
-        project.build_res_bac_names();
-        project.run_possible = 1;
+        prepare_run(project, project_path, settings_path);
         settings& s = project.run_settings;
-        s.settings_file = settings_path.string().c_str();
-        s.keep_null_distrib_from_run_list = -1;
-        s.read_settings(s.settings_file);
         ok = project.newOpen() == 1 && project.make_run_possible() == 1;
         s.selection_scan_running = true;  // no console lines of progress
         reopen_results();

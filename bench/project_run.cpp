@@ -17,6 +17,7 @@
 
 #include "app/startup.h"
 #include "bench/bench_projects.h"
+#include "bench/prepared_project.h"
 
 namespace fs = std::filesystem;
 
@@ -78,12 +79,7 @@ Workspace& workspace()
 // What the start-up sequence does before a run.
 void prepare(Project& project, fs::path const& path)
 {
-    settings::input_file = path.string().c_str();
-    project.build_res_bac_names();
-    project.run_possible = 1;
-    project.run_settings.settings_file = (workspace().dir() / "run.drs").string().c_str();
-    project.run_settings.keep_null_distrib_from_run_list = -1;
-    project.run_settings.read_settings(project.run_settings.settings_file);
+    bench_projects::prepare_run(project, path, workspace().dir() / "run.drs");
 }
 
 void read_only(benchmark::State& state, const char* kind)

@@ -15,6 +15,7 @@
 
 #include "app/startup.h"
 #include "bench/bench_projects.h"
+#include "bench/prepared_project.h"
 
 namespace fs = std::filesystem;
 
@@ -73,12 +74,7 @@ void run_project(benchmark::State& state, std::string const& kind, int size,
     std::ofstream(drs) << "[Setting for Calculations]\n" << kSectionSettings << settings_text;
     for (auto _ : state) {
         Project project;
-        settings::input_file = path.string().c_str();
-        project.build_res_bac_names();
-        project.run_possible = 1;
-        project.run_settings.settings_file = drs.string().c_str();
-        project.run_settings.keep_null_distrib_from_run_list = -1;
-        project.run_settings.read_settings(project.run_settings.settings_file);
+        bench_projects::prepare_run(project, path, drs);
         if (project.run() != 1)
             state.SkipWithError("the run of the generated project failed");
     }

@@ -3,9 +3,9 @@
 // Every file the program writes is an OutputFile. An open, write, flush or
 // close that the system refuses (a folder in the file's place, a full disk, a
 // file grown past its limit) is noted with the file's name and the system's
-// reason, as the system gave it at the moment of the failure; the run takes the notes when a project ends
-// (take_write_failures) and fails that project, so that truncated results
-// never pass for a successful run. Writes are buffered and may fail only at
+// reason, as the system gave it at the moment of the failure; the run takes
+// the notes when a project ends (take_write_failures) and fails that project,
+// so that truncated results never pass for a successful run. Writes are buffered and may fail only at
 // the flush or the close: both are checked like the writes.
 #ifndef DROV_CORE_OUTPUT_FILE_H
 #define DROV_CORE_OUTPUT_FILE_H

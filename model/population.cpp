@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/errors.h"
+#include "model/whole_counts.h"
 
 namespace {
 
@@ -109,6 +110,11 @@ void Population::DeletePermutationVectors()
     presentHaplos = nullptr;
     numPresentHaplos = 0;
     numMatrixHaplos = 0;
+}
+
+int MissingEntry::copies(bool genotypic) const
+{
+    return genotypic ? whole_count(count) : static_cast<int>(count);
 }
 
 void Population::clean()

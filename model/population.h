@@ -76,6 +76,10 @@ struct MissingEntry {
     int position;
     std::string name;
     double count;
+
+    // The copies it stands for, counted as those of a kept entry: an
+    // individual's whole count, a haplotype's count.
+    int copies(bool genotypic) const;
 };
 
 class Population {

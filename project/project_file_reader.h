@@ -69,6 +69,10 @@ private:
     bool mantel_size_found = false, y_matrix_found = false, matrix_number_found = false,
          y_labels_found = false, dist_mat_mantel_found = false, used_y_labels_found = false;
 
+    // Opens the file to read; false after the report.
+    bool open_input();
+    // 1 for a complete project (or profile), else 0 after naming what lacks.
+    int verdict();
     Step dispatch();
     // A section head sets in_profile (and profile_seen).
     void note_section();

@@ -99,11 +99,8 @@ int ProjectFileReader::read()
     // samples reader takes from the profile's settings.
     if (!profile.RunSettings)
         profile.RunSettings = &project.run_settings;
-    in.open(settings::input_file.str);
-    if (!in.is_open()) {
-        E.error(WARNING, READER, 126);
+    if (!open_input())
         return 0;
-    }
     // A cleaned copy, which lacks the comment and empty lines of the project
     // file, is reported by the file's own lines.
     settings const& run = project.run_settings;
@@ -130,6 +127,19 @@ int ProjectFileReader::read()
 
     end_checks();
     *_ZOS_ << "done ! (" << milliseconds_since(start) << " ms)" << std::endl;
+    return verdict();
+}
+
+bool ProjectFileReader::open_input()
+{
+    in.open(settings::input_file.str);
+    if (!in.is_open())
+        E.error(WARNING, READER, 126);
+    return in.is_open();
+}
+
+int ProjectFileReader::verdict()
+{
     if (problem) {
         report_missing();
         return 0;
@@ -141,11 +151,8 @@ int ProjectFileReader::read()
 // lines up to the "[Data]" head, whose subsections explore mode scans itself.
 int ProjectFileReader::read_profile()
 {
-    in.open(settings::input_file.str);
-    if (!in.is_open()) {
-        E.error(WARNING, READER, 126);
+    if (!open_input())
         return 0;
-    }
     while (next_project_line(in, line, line_number)) {
         // The file itself is read: its lines as a run reads them in the copy.
         line = cleaned_line(line.str, 0).c_str();
@@ -159,11 +166,7 @@ int ProjectFileReader::read_profile()
     if (in.bad())
         return 0;
     profile_checks();
-    if (problem) {
-        report_missing();
-        return 0;
-    }
-    return 1;
+    return verdict();
 }
 
 void ProjectFileReader::classify_line()

@@ -211,18 +211,15 @@ int Samples::verify_data()
 // one written without data lines, and the analyses would take it for a sample.
 Population* Samples::sample_without_data() const
 {
+    auto counted = [](auto const& list) {
+        for (int k = 0; k < list.count; ++k)
+            if (list.data[k]->count > 0)
+                return true;
+        return false;
+    };
     for (int i = 0; i < Populations.count; ++i) {
         Population* p = Populations.data[i];
-        bool counted = false;
-        if (GenotypicData == 0) {
-            for (int k = 0; k < p->haplotypes.count && !counted; ++k)
-                counted = p->haplotypes.data[k]->count > 0;
-        } else {
-            MY_TIArrayAsVector<TPhenotype> const& list = p->individuals.phenotypes;
-            for (int k = 0; k < list.count && !counted; ++k)
-                counted = list.data[k]->count > 0;
-        }
-        if (!counted)
+        if (GenotypicData == 0 ? !counted(p->haplotypes) : !counted(p->individuals.phenotypes))
             return p;
     }
     return nullptr;

@@ -89,18 +89,17 @@ private:
             for (int l = 0; l < loci; ++l)
                 record += ' ' + fitted(name_of(individual.allele_at(0, l)), width)
                           + fitted(name_of(individual.allele_at(1, l)), width);
-            write_copies(record, individual.count);
+            write_copies(record, whole_count(individual.count));
         }, [&](MissingEntry const& entry) {
             std::string record = fitted(entry.name, 7) + "   ";
             for (int l = 0; l < loci; ++l)
                 record += ' ' + fitted(missing, width) + fitted(missing, width);
-            write_copies(record, entry.count);
+            write_copies(record, entry.copies(true));
         });
     }
 
-    void write_copies(std::string const& record, double count)
+    void write_copies(std::string const& record, int copies)
     {
-        int copies = whole_count(count);
         for (int c = 0; c < copies; ++c)
             out << record << '\n';
     }

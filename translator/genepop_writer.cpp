@@ -89,7 +89,7 @@ private:
     {
         const char* separator = genotypic ? ", " : " , ";
         auto missing = [&](MissingEntry const& entry) {
-            int copies = genotypic ? whole_count(entry.count) : static_cast<int>(entry.count);
+            int copies = entry.copies(genotypic);
             if (copies < 1)
                 return;
             codes.assign(2 * loci, 0);

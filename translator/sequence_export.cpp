@@ -25,7 +25,7 @@ void SequenceLabels::keep_single_ids(Project& project)
                 total[entry.haplotype->id.str] += entry.count;
         }
         for (MissingEntry const& entry : samples.data[s]->missing_everywhere)
-            total[entry.name] += missing_copies(entry, false);
+            total[entry.name] += entry.copies(false);
     }
     for (auto const& id : total)
         if (id.second == 1)
@@ -72,11 +72,6 @@ std::string distance_file_name(std::string const& file, const char* extension)
 int individual_copies(TPhenotype const& individual)
 {
     return whole_count(individual.count);
-}
-
-int missing_copies(MissingEntry const& entry, bool genotypic)
-{
-    return genotypic ? whole_count(entry.count) : static_cast<int>(entry.count);
 }
 
 my_string missing_sequence(Project& project)

@@ -77,11 +77,6 @@ void tell_merge_notes(Project& project, const char* format);
 // The number of sequences for_each_sequence visits, from the counts alone.
 long long count_sequences(Project& project);
 
-// The copies an entry taken out as missing at every locus stands for,
-// counted as those of a kept entry: an individual's whole count, a
-// haplotype's count.
-int missing_copies(MissingEntry const& entry, bool genotypic);
-
 // The data text of every sequence of an entry taken out as missing at every
 // locus: the project's missing-data character at every locus, between locus
 // separators when the data have them, as the data write a missing site.
@@ -99,7 +94,7 @@ void for_each_data(Project& project, Visit visit)
     my_string const missing = missing_sequence(project);
     auto visit_missing = [&](MissingEntry const& entry) {
         for (int gene = genotypic ? 2 : 1; gene > 0; --gene)
-            visit(missing, missing_copies(entry, genotypic));
+            visit(missing, entry.copies(genotypic));
     };
     MY_TIArrayAsVector<Population>& samples = project.samples->Populations;
     for (int s = 0; s < samples.count; ++s) {
@@ -143,7 +138,7 @@ void for_each_sequence(Project& project, SequenceLabels& labels, Visit visit)
     my_string const text = missing_sequence(project);
     my_string const missing[2] = {text, text};
     auto visit_missing = [&](MissingEntry const& entry) {
-        visit_copies(my_string(entry.name.c_str()), missing_copies(entry, genotypic), missing);
+        visit_copies(my_string(entry.name.c_str()), entry.copies(genotypic), missing);
     };
     MY_TIArrayAsVector<Population>& samples = project.samples->Populations;
     for (int s = 0; s < samples.count; ++s) {

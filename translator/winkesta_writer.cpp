@@ -84,7 +84,7 @@ void for_each_haplotype(Population const& sample, Visit visit)
         PHaploDef const& entry = *haplotypes.data[h];
         if (entry.haplotype != nullptr)
             visit(std::string(entry.haplotype->id.str), entry.count);
-    }, [&](MissingEntry const& entry) { visit(entry.name, missing_copies(entry, false)); });
+    }, [&](MissingEntry const& entry) { visit(entry.name, entry.copies(false)); });
 }
 
 // The sample's size as read: the data preparation took the copies of the

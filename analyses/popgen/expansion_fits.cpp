@@ -63,8 +63,8 @@ int PopGenetics::est_spatial_mis(settings* run_settings, std::ostream& out)
     mismatchSpatialExpansion fit(this, run_settings);
     prepare_fit(fit, *this, *run_settings);
     fit.init_data(0.0, 0.0, 0.0, 0.0, 1.0);
-    // Each fit writes to its own batch line before the three-parameter fit, which runs second
-    // on the same object, overwrites what the four-parameter fit left.
+    // Each fit writes its batch line as soon as it has run: the three-parameter fit, which runs
+    // second on the same object, overwrites what the four-parameter fit left.
     const int params = run_settings->MismatchSpatialExpNumParams;
     const bool four = params == 2 || params == 4;
     const bool three = params == 2 || params == 3;

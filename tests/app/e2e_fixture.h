@@ -50,6 +50,16 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // What a shell command run in the working folder prints on its output;
+    // the command is expected to succeed.
+    std::string output_of(std::string const& command)
+    {
+        std::string full = "cd '" + work.string() + "' && " + command + " > '"
+                           + (root / "command.txt").string() + "' 2> /dev/null";
+        EXPECT_EQ(std::system(full.c_str()), 0) << command;
+        return read_text(root / "command.txt");
+    }
+
     // Later runs start the program with its address space limited to `kb`
     // kilobytes, so that a run which tries to hold what it should refuse fails.
     // Not under the address sanitizer, whose shadow memory needs far more.

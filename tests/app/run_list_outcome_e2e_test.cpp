@@ -1,8 +1,8 @@
 // End-to-end tests of what a run list tells about its projects: one console
 // line per project at the end of the run (ran, ran with ERRORs or WARNINGs
-// and where they stand, or not run and why, the projects after a stop too), the reason of a project that cannot be
-// read in its log and results, and the error marker "dro_pro.txt", which
-// tells of the last run list only.
+// and where they stand, or not run and why, the projects after a stop too),
+// the reason of a project that cannot be read in its log and results, and the
+// error marker "dro_pro.txt", which tells of the last run list only.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

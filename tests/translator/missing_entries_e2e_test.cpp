@@ -40,15 +40,6 @@ protected:
         DrovexecTest::SetUp();
         write("voles.drp", VOLES);
     }
-
-    // Runs a shell command in the working folder: its output.
-    std::string run_command(std::string const& command)
-    {
-        std::string full = "cd '" + work.string() + "' && " + command + " > '"
-                           + (root / "command.txt").string() + "' 2> /dev/null";
-        EXPECT_EQ(std::system(full.c_str()), 0) << command;
-        return read_text(root / "command.txt");
-    }
 };
 
 TEST_F(MissingEntriesE2E, SequenceExportsKeepItsPlaceThroughARoundTrip)
@@ -102,7 +93,7 @@ TEST_F(MissingEntriesE2E, IndependentReadersTakeItInItsPlace)
         std::string expected;
         for (int i = 0; i < 6; ++i)
             expected += names[i] + "\t" + sequences[i] + "\n";
-        EXPECT_EQ(run_command(check_script(python, "phylip_check.py") + "read voles.phy"),
+        EXPECT_EQ(output_of(check_script(python, "phylip_check.py") + "read voles.phy"),
                   expected);
     }
     if (!have_program("seqret"))
@@ -117,10 +108,10 @@ TEST_F(MissingEntriesE2E, IndependentReadersTakeItInItsPlace)
         bool single = names[i] != "t20" && names[i] != "t21";
         mega += (single ? names[i].substr(0, 2) : names[i]) + "\t" + sequence + "\n";
     }
-    EXPECT_EQ(fasta_records(run_command("seqret -auto -sequence phylip::voles.phy "
+    EXPECT_EQ(fasta_records(output_of("seqret -auto -sequence phylip::voles.phy "
                                         "-outseq fasta::stdout")),
               phylip);
-    EXPECT_EQ(fasta_records(run_command("seqret -auto -sequence mega::voles.meg "
+    EXPECT_EQ(fasta_records(output_of("seqret -auto -sequence mega::voles.meg "
                                         "-outseq fasta::stdout")),
               mega);
 }

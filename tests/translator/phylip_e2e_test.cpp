@@ -80,15 +80,6 @@ protected:
         EXPECT_THAT(text, HasSubstr("\t\t SampleSize= 4\n"));
         return sample_records(text);
     }
-
-    // What a shell command run in the working folder prints.
-    std::string output_of(std::string const& command)
-    {
-        std::string full = "cd '" + work.string() + "' && " + command + " > '"
-                           + (root / "command.txt").string() + "' 2> /dev/null";
-        EXPECT_EQ(std::system(full.c_str()), 0) << command;
-        return read_text(root / "command.txt");
-    }
 };
 
 TEST_F(PhylipE2E, LayoutsOfOtherWritersGiveTheSourceBaseForBase)
