@@ -12,14 +12,20 @@
 // copies, T = B + S_X + S_Y, unchanged, so each permutation computes only
 // the two within sums and takes B as T - S_X - S_Y; the P value of FST is that count over the
 // number of permutations plus one, with a standard deviation taken from K
-// batches of the permutations. For microsatellite distances the within sums
+// batches of the permutations. The observed and the permuted statistics
+// come from one function of the raw sums S_X, S_Y and B (SplitStatistics):
+// for whole-number distances the sums are exact whichever way they were
+// taken, so that a split of the same sums gives the same doubles, compared
+// as they are; other distances summed in another order may differ in the
+// last bits, and count as ties within a tolerance relative to the size of
+// the statistic's terms. For microsatellite distances the within sums
 // of a split may come from its allele counts (locus_count_sums.h), at a cost
 // linear in the gene copies; for other matrices from its haplotype counts
 // and the square copy of the matrix.
 //
 // Where no matrix was made (Amova::alleleSums), the observed sums of every
-// sample and pair come from the samples' allele counts, and the permuted
-// ones the way of fewest steps for the pair (pair_split_sums.h).
+// sample and pair come from the samples' allele counts. The permuted ones
+// take the way of fewest steps for the pair (pair_split_sums.h).
 //
 // The observed sums take the haplotype counts from the samples' records; only
 // the permutations hold a haplotype index per gene copy of the pair, and a
@@ -58,12 +64,59 @@ namespace {
 const char* const WHERE = "Amova::CalcPairDist()";
 
 // The observed sums of a sample, computed at its first pair and kept for
-// the others: the within sum over the sample size (W), the sum (S) and PiX.
+// the others: its pair sum S, as the sums computed it.
 struct SampleSums {
-    double w = -1.0;
+    bool done = false;
     double s = 0.0;
-    double pi = -1.0;
 };
+
+// The mean number of differences between two of the n gene copies of a
+// sample of pair sum s.
+double mean_within_difference(double s, double n)
+{
+    return n > 1 ? 2 * s / ((n - 1) * n) : 0.0;
+}
+
+// The two-sample AMOVA and the mean differences of a split of a pair of nX
+// and nY gene copies into two samples, from its pair sums within X, within
+// Y and between them.
+struct SplitStatistics {
+    double within, va, vb, piX, piY, piXY;
+
+    SplitStatistics(double sX, double sY, double between, double nX, double nY)
+    {
+        const double N = nX + nY;
+        const double q = N > 2 ? 1.0 / (N - 2) : 100000.0;
+        const double nc = N - (nX * nX + nY * nY) / N;
+        within = sX / nX + sY / nY;
+        va = (((between + sX + sY) / N - within) - within * q) / nc;
+        vb = within * q;
+        piX = mean_within_difference(sX, nX);
+        piY = mean_within_difference(sY, nY);
+        piXY = nX > 0 && nY > 0 ? between / (nX * nY) : 0.0;
+    }
+    double corrected() const { return piXY - (piX + piY) / 2; }
+};
+
+// Sums of distances taken in another order may differ in their last bits
+// unless every distance is a whole number and every sum of N gene copies
+// stays below 2^53, where the sums are exact.
+bool whole_sums(DistMat const& d, double N)
+{
+    double largest = 0;
+    for (int a = 0; a < d.size; ++a)
+        for (int b = 0; b <= a; ++b) {
+            const double distance = std::fabs(d(a, b));
+            if (distance != std::floor(distance))
+                return false;
+            largest = std::max(largest, distance);
+        }
+    return largest * N * N / 2 < 9007199254740992.0;
+}
+
+// The share of a statistic's size within which sums of distances that are
+// not whole numbers, taken in another order, still count as a tie.
+constexpr double kTieShare = 1e-10;
 
 // The samples in the order of their sample indices when these number them
 // 0 .. n-1, otherwise in list order.
@@ -84,12 +137,11 @@ std::vector<Population*> population_table(Samples const& samples)
     return table;
 }
 
-// A permuted value counts as a hit when it is above the observed one or
-// within 1e-10 of it: sums taken in another order may differ from the
-// observed ones in the last bits where the split gives the same value.
-bool not_below(double permuted, double observed)
+// A permuted value counts as a hit when it is not below the observed one
+// less the tolerance of a tie.
+bool not_below(double permuted, double observed, double tolerance)
 {
-    return std::fabs(permuted - observed) < 1e-10 || permuted > observed;
+    return permuted >= observed - tolerance;
 }
 
 // Gene copies of the list the pairwise comparisons read.
@@ -234,7 +286,8 @@ public:
                 LocusCountSums const& counts)
         : a_(amova), s_(amova.runSettings), d_(*amova.distMat), square_(&amova.squareDist),
           counts_(counts), t_(tables), pops_(amova.popTable), byIndividuals_(by_individuals),
-          sums_(pops_.size()), split_(counts, amova.distMat->size)
+          sums_(pops_.size()),
+          split_(counts, amova.distMat->size, *amova.distMat, &amova.squareDist)
     {
         if (amova.alleleSums)
             tallies_.resize(pops_.size());
@@ -248,7 +301,7 @@ public:
     {
         for (std::size_t k = 0; k < pops_.size(); ++k) {
             Population* p = pops_[k];
-            if (sums_[k].w >= 0 || !(p->SampleSize > 0))
+            if (sums_[k].done || !(p->SampleSize > 0))
                 continue;
             count_listed_copies(p);
             observed_sums(static_cast<int>(k));
@@ -284,14 +337,9 @@ private:
     PairSplitSums split_;   // the permuted sums from the allele counts
     int batches_;
     std::vector<double> batch_;
-    double nX_ = 0, nY_ = 0, N_ = 0, q_ = 0, nc_ = 0;
+    double nX_ = 0, nY_ = 0, N_ = 0, nc_ = 0;
     double total_ = 0;  // T, the observed pair sum over all copies of the pair
-
-    void set_up(Population* x, Population* y)
-    {
-        x->SetUpVectorsAfterPermutation(ids_.data());
-        y->SetUpVectorsAfterPermutation(ids_.data() + static_cast<int>(nX_));
-    }
+    int whole_ = -1;    // whether the sums are exact (-1: not yet known)
 
     // Step A. False for a pair without degrees of freedom, which is marked
     // as a pair that cannot be compared.
@@ -302,7 +350,6 @@ private:
         nX_ = x->SampleSize;
         nY_ = y->SampleSize;
         N_ = nX_ + nY_;
-        q_ = N_ > 2 ? 1.0 / (N_ - 2) : 100000.0;
         nc_ = N_ > 0 ? N_ - (nX_ * nX_ + nY_ * nY_) / N_ : 0.0;
         a_.nCoef1 = nc_;
         if (nc_ == 0.0) {
@@ -318,37 +365,33 @@ private:
         observed_sums(i);
         observed_sums(j);
 
-        double wp = sums_[i].w + sums_[j].w;
         double between = tallies_.empty() ? x->ComputeSSDAP(y, d_)
                                           : counts_.between_sum(tallies_[i], tallies_[j]);
         total_ = between + sums_[i].s + sums_[j].s;
-        double piXY = nX_ > 0 && nY_ > 0 ? between / (nX_ * nY_) : 0.0;
-        double va = (((between + sums_[i].s + sums_[j].s) / N_ - wp) - wp * q_) / nc_;
-        double vb = wp * q_;
+        const SplitStatistics observed(sums_[i].s, sums_[j].s, between, nX_, nY_);
+        const double va = observed.va, vb = observed.vb;
         t_.fst(i, j) = va + vb > 0 ? va / (va + vb) : va * 100000.0;
         t_.va(i, j) = va;
-        t_.pairDiff(i, j) = piXY;
-        t_.pairDiff(j, i) = piXY - (sums_[i].pi + sums_[j].pi) / 2;
+        t_.pairDiff(i, j) = observed.piXY;
+        t_.pairDiff(j, i) = observed.corrected();
         return true;
     }
 
     void observed_sums(int k)
     {
         SampleSums& c = sums_[k];
-        if (c.w >= 0)
+        if (c.done)
             return;
         Population* p = pops_[k];
-        double size = p->SampleSize;
         if (tallies_.empty()) {
             p->ComputeSSDWP(d_, square_);
         } else {
             counts_.tally(p->presentHaplos, p->permCounts, p->numPresentHaplos, tallies_[k]);
             p->set_within_sum(counts_.within_sum(tallies_[k]));
         }
-        c.w = p->ssdWithin;
-        c.s = c.w * size;
-        c.pi = size > 1 ? 2 * c.s / ((size - 1) * size) : 0.0;
-        t_.pairDiff(k, k) = c.pi;
+        c.done = true;
+        c.s = p->ssdWithinSum;
+        t_.pairDiff(k, k) = mean_within_difference(c.s, p->SampleSize);
     }
 
     void untested(int i, int j)
@@ -397,43 +440,36 @@ private:
         return estimated;
     }
 
-    // With a matrix: the allele counts where they give the within sums of
-    // the pair's splits in fewer steps, about 2 L N for L loci, than the
-    // haplotype counts and the matrix, about (hX^2 + hY^2) / 2 for hX and hY
-    // distinct haplotypes in the two samples of a split (at most the
-    // sample's gene copies and the pair's distinct haplotypes); the matrix
-    // path then gets its square copy. Without a matrix, the allele counts
-    // the way of fewest steps.
-    bool from_allele_counts(Population const* x, Population const* y)
+    // The way of the pair's permuted within sums; the matrix way reads the
+    // square copy of the matrix, made at the first pair that takes it.
+    void prepare_permuted_sums(Population const* x, Population const* y)
     {
-        if (!tallies_.empty()) {
-            split_.prepare(x, y, total_, a_.numPermutations, byIndividuals_, ids_);
-            return true;
-        }
-        if (counts_.method() != LocusCountSums::NONE) {
-            double distinct = x->numPresentHaplos + y->numPresentHaplos;
-            double hX = std::min(nX_, distinct), hY = std::min(nY_, distinct);
-            if (2.0 * counts_.loci() * N_ < (hX * hX + hY * hY) / 2) {
-                split_.use_copy_counts(x, y);
-                return true;
-            }
-        }
-        if (a_.squareDist.size() == 0)
+        const bool matrix = tallies_.empty();
+        split_.prepare(x, y, total_, a_.numPermutations, byIndividuals_, matrix, ids_);
+        if (split_.way() == PairSplitSums::MATRIX && a_.squareDist.size() == 0)
             a_.squareDist.assign(d_);
-        return false;
     }
 
-    // The pair sums within the two samples of the split in ids_.
-    void permuted_within_sums(Population* x, Population* y, bool from_counts, double& sX,
-                              double& sY)
+    // Within what a permuted statistic ties with the observed one: exactly
+    // for exact sums; otherwise a share of the size of the statistic's
+    // terms, T / N and the within sums for Va, T / (nX nY) for the
+    // difference B = T - S_X - S_Y of PiXY, and with it PiX and PiY for the
+    // corrected PiXY, which may be near 0 while its terms are large.
+    struct Tolerances {
+        double va = 0, piXY = 0, corrected = 0;
+    };
+    Tolerances tolerances(SplitStatistics const& observed)
     {
-        if (from_counts) {
-            split_.sums(x, y, ids_.data(), sX, sY);
-            return;
-        }
-        set_up(x, y);
-        sX = *x->ComputeSSDWP(d_, square_);
-        sY = *y->ComputeSSDWP(d_, square_);
+        if (whole_ < 0)
+            whole_ = !tallies_.empty() || counts_.method() != LocusCountSums::NONE
+                     || whole_sums(d_, 2 * largest_sample(pops_));
+        Tolerances tie;
+        if (whole_)
+            return tie;
+        tie.va = kTieShare * (total_ / N_ + observed.within) / nc_;
+        tie.piXY = kTieShare * total_ / (nX_ * nY_);
+        tie.corrected = tie.piXY + kTieShare * (observed.piX + observed.piY) / 2;
+        return tie;
     }
 
     // Step D. Every permuted replicate with non-zero differences gets its
@@ -463,10 +499,12 @@ private:
         const int P = a_.numPermutations;
         const int N = static_cast<int>(N_);
         const int nX = static_cast<int>(nX_);
-        const double va = t_.va(i, j);
-        const double piXY = t_.pairDiff(i, j), corrected = t_.pairDiff(j, i);
+        const SplitStatistics observed(sums_[i].s, sums_[j].s, total_ - sums_[i].s - sums_[j].s,
+                                       nX_, nY_);
+        const Tolerances tie = tolerances(observed);
+        const double va = observed.va, piXY = observed.piXY, corrected = observed.corrected();
         const bool divergence = s_.UnequalPopSizeDiv != 0;
-        const bool from_counts = from_allele_counts(x, y);
+        prepare_permuted_sums(x, y);
         std::fill(batch_.begin(), batch_.end(), 0.0);
         long hits = 0, piXYHits = 0, correctedHits = 0;
         long entered = 0, tauHits = 0, kHits = 0, theta0Hits = 0;
@@ -474,20 +512,16 @@ private:
         for (int p = 0; p < P; ++p) {
             shuffle_pair_vector(ids_.data(), nX, N, byIndividuals_);
             double sX = 0, sY = 0;
-            permuted_within_sums(x, y, from_counts, sX, sY);
-            double wX = sX / nX_, wY = sY / nY_;
-            double w = wX + wY;
-            double between = total_ - sX - sY;
-            double vaPerm = (total_ / N_ - w) / nc_ - w * q_ / nc_;
-            if (not_below(vaPerm, va)) {
+            split_.sums(x, y, ids_.data(), sX, sY);
+            const SplitStatistics permuted(sX, sY, total_ - sX - sY, nX_, nY_);
+            if (not_below(permuted.va, va, tie.va)) {
                 ++hits;
                 batch_[p % batches_] += 1.0;
             }
-            double piXYPerm = nX_ > 0 && nY_ > 0 ? between / (nX_ * nY_) : 0.0;
-            double piXPerm = nX_ > 1 ? 2 * wX / (nX_ - 1) : 0.0;
-            double piYPerm = nY_ > 1 ? 2 * wY / (nY_ - 1) : 0.0;
-            piXYHits += not_below(piXYPerm, piXY);
-            correctedHits += not_below(piXYPerm - (piXPerm + piYPerm) / 2, corrected);
+            const double piXPerm = permuted.piX, piYPerm = permuted.piY;
+            const double piXYPerm = permuted.piXY;
+            piXYHits += not_below(piXYPerm, piXY, tie.piXY);
+            correctedHits += not_below(permuted.corrected(), corrected, tie.corrected);
             if (divergence && piXPerm != 0.0 && piYPerm != 0.0 && piXYPerm != 0.0) {
                 TSolveDivTimes div(piXPerm, piYPerm, piXYPerm);
                 if (div.solve(20) == 0 && estimated) {

@@ -18,6 +18,7 @@
 
 #include "amova/amova.h"
 #include "amova/locus_count_sums.h"
+#include "amova/permutation_plan.h"
 #include "amova/square_distances.h"
 #include "model/dist_mat.h"
 #include "model/population.h"
@@ -177,26 +178,25 @@ void Amova::compute_population_SSDWP(Population& p)
     p.set_within_sum(alleleSums->within_sum(p.presentHaplos, p.numPresentHaplos, p.permCounts));
 }
 
-// Per permutation, a population of h distinct haplotypes costs h L steps
-// from the allele counts at L loci, about h^2 / 2 from the table; each
-// individual whose copies are paired L steps, or 1. The table of H
-// haplotypes costs H (H - 1) / 2 distances of L steps each to make.
+// The table of the distances between all haplotypes where the plan finds
+// it cheaper over the permutations than the populations' allele counts:
+// each population of h distinct haplotypes (at most its copies) and each
+// individual whose copies are paired cost L steps from the counts, about
+// h^2 / 2 and 1 from the table.
 void Amova::choose_permuted_sums(double recounts)
 {
     if (!alleleSums || squareDist.size() > 0)
         return;
-    const double H = distMat->size, L = alleleSums->loci();
-    double counted = 0, tabled = 0;
-    for (Population const* p : popTable) {
-        const double h = std::min(p->SampleSize, H);
-        counted += h * L;
-        tabled += h * h / 2;
-    }
-    if (individualLevel) {
-        counted += totalGeneCopies / 2 * L;
-        tabled += totalGeneCopies / 2;
-    }
-    if (H * (H - 1) / 2 * L + recounts * tabled >= recounts * counted)
+    const double H = distMat->size;
+    permutation_plan::DesignSizes sizes;
+    sizes.recounts = recounts;
+    sizes.loci = alleleSums->loci();
+    for (Population const* p : popTable)
+        sizes.populations.push_back({p->SampleSize, std::min(p->SampleSize, H)});
+    sizes.haplotypes = H;
+    sizes.individuals = individualLevel ? totalGeneCopies / 2 : 0;
+    sizes.matrix = false;
+    if (permutation_plan::design_way(sizes) != permutation_plan::MATRIX)
         return;
     std::vector<int> rows(distMat->size);
     std::iota(rows.begin(), rows.end(), 0);

@@ -7,59 +7,46 @@
 #include <new>
 
 #include "amova/locus_count_sums.h"
+#include "amova/permutation_plan.h"
 #include "model/population.h"
 
-PairSplitSums::PairSplitSums(LocusCountSums const& counts, int rows)
-    : counts_(counts), tableIndex_(std::max(rows, 0), -1)
+PairSplitSums::PairSplitSums(LocusCountSums const& counts, int rows, DistMat const& d,
+                             SquareDistances const* square)
+    : counts_(counts), matrix_(&d), square_(square), tableIndex_(std::max(rows, 0), -1)
 {
 }
 
-void PairSplitSums::use_copy_counts(Population const* x, Population const* y)
+// The way the plan finds cheapest for the pair's sizes; where the memory
+// cannot hold its table, the cheapest of the others.
+void PairSplitSums::prepare(Population const* x, Population const* y, double T, int P,
+                            bool by_individuals, bool matrix, std::vector<int>& ids)
 {
-    way_ = COPY_COUNTS;
     nX_ = static_cast<int>(x->SampleSize);
     nY_ = static_cast<int>(y->SampleSize);
-}
-
-// The steps of each way over the P permutations, for the pair's h distinct
-// haplotypes at L loci and its N gene copies, nS in the smaller sample:
-// - the copies' allele counts, L N per permutation;
-// - the allele counts of the split's hX and hY distinct haplotypes,
-//   N + (hX + hY) L per permutation;
-// - the haplotype table, h (h - 1) / 2 distances of L loci once, then per
-//   permutation the recount of the nS copies and the sum over the pairs of
-//   their hS haplotypes, nS + hS^2 / 2 + hS;
-// - the individual table, the haplotype table and the U^2 / 2 sums of four
-//   of its cells between the U = N / 2 individuals once, then per
-//   permutation the sum over the pairs of the nS / 2 individuals.
-void PairSplitSums::prepare(Population const* x, Population const* y, double T, int P,
-                            bool by_individuals, std::vector<int>& ids)
-{
-    use_copy_counts(x, y);
     total_ = T;
     list_pair_haplotypes(x, y);
-    const double N = nX_ + nY_, L = counts_.loci(), h = static_cast<double>(pairRows_.size());
-    const double nS = std::min(nX_, nY_), hS = expected_distinct(nS), U = N / 2;
-    const double copies = P * L * N;
-    const double haplotypes = P * (N + (expected_distinct(nX_) + expected_distinct(nY_)) * L);
-    const double distances = h * (h - 1) / 2 * L;
-    const double haplotype_table = distances + P * (nS + hS * hS / 2 + hS);
-    const bool pairs = by_individuals && nX_ % 2 == 0 && nY_ % 2 == 0;
-    const double individual_table =
-        pairs && U <= SquareDistances::max_rows ? distances + 2 * U * U + P * (nS * nS / 8 + nS / 2)
-                                                : HUGE_VAL;
-    const double fewest = std::min({copies, haplotypes, haplotype_table, individual_table});
-    if (h <= SquareDistances::max_rows && fewest < std::min(copies, haplotypes)
-        && make_haplotype_table(ids)) {
-        way_ = HAPLOTYPE_TABLE;
-        if (individual_table == fewest && make_individual_table(ids))
-            way_ = INDIVIDUAL_TABLE;
-        if (way_ == INDIVIDUAL_TABLE || haplotype_table < std::min(copies, haplotypes))
-            return;
-        for (int& id : ids)  // back to the rows that the allele counts read
-            id = pairRows_[id];
+    permutation_plan::PairSizes sizes;
+    sizes.permutations = P;
+    sizes.loci = counts_.method() != LocusCountSums::NONE ? counts_.loci() : 0;
+    sizes.x = {static_cast<double>(nX_), expected_distinct(nX_)};
+    sizes.y = {static_cast<double>(nY_), expected_distinct(nY_)};
+    sizes.smallerDistinct = expected_distinct(std::min(nX_, nY_));
+    sizes.pairDistinct = static_cast<double>(pairRows_.size());
+    sizes.individuals = by_individuals && nX_ % 2 == 0 && nY_ % 2 == 0;
+    sizes.matrix = matrix;
+    way_ = permutation_plan::pair_way(sizes);
+    if (way_ != HAPLOTYPE_TABLE && way_ != INDIVIDUAL_TABLE)
+        return;
+    if (!make_haplotype_table(ids)) {
+        sizes.tables = false;
+        way_ = permutation_plan::pair_way(sizes);
+    } else if (way_ == INDIVIDUAL_TABLE && !make_individual_table(ids)) {
+        sizes.individuals = false;
+        way_ = permutation_plan::pair_way(sizes);
+        if (way_ != HAPLOTYPE_TABLE)
+            for (int& id : ids)  // back to the rows that the other ways read
+                id = pairRows_[id];
     }
-    way_ = haplotypes < copies ? HAPLOTYPE_COUNTS : COPY_COUNTS;
 }
 
 void PairSplitSums::list_pair_haplotypes(Population const* x, Population const* y)
@@ -164,6 +151,12 @@ void PairSplitSums::sums(Population* x, Population* y, int* ids, double& sX, dou
         s = xSmaller ? individual_table_sum(ids, nX_, rows)
                      : individual_table_sum(ids + nX_, nY_, rows);
         break;
+    case MATRIX:
+        x->SetUpVectorsAfterPermutation(ids);
+        y->SetUpVectorsAfterPermutation(ids + nX_);
+        sX = *x->ComputeSSDWP(*matrix_, square_);
+        sY = *y->ComputeSSDWP(*matrix_, square_);
+        return;
     }
     (xSmaller ? sX : sY) = s;
     (xSmaller ? sY : sX) = total_ - rows + s;

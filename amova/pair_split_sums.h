@@ -1,13 +1,15 @@
 // The pair sums within the two samples of each random split of a pair of
-// samples in the permutation tests of the pairwise comparisons, where no
-// distance matrix was made and the distances add up over loci
-// (locus_count_sums.h). Four ways give the same whole numbers at different
-// costs, and each pair takes the one of fewest steps over its permutations:
+// samples in the permutation tests of the pairwise comparisons. Where the
+// distances add up over loci (locus_count_sums.h), five ways give the same
+// whole numbers at different costs, and each pair takes the one of fewest
+// steps over its permutations (permutation_plan.h):
 // - the allele counts of the split's gene copies;
 // - the allele counts of the split's distinct haplotypes with their counts;
 // - a table of the distances between the pair's distinct haplotypes;
 // - with individuals exchanged whole, a table of the sums between the
-//   pair's individuals (the four distances between their gene copies).
+//   pair's individuals (the four distances between their gene copies);
+// - the distance matrix, where one was made, and its square copy; the only
+//   way for other distances.
 // Through a table only the smaller sample of the split is summed: with R(a)
 // the sum of the distances from gene copy a to every gene copy of the pair,
 // the copies of X give sum_{a in X} R(a) = 2 S_X + B, so that with T the
@@ -17,27 +19,35 @@
 
 #include <vector>
 
+#include "amova/permutation_plan.h"
 #include "amova/square_distances.h"
 
+class DistMat;
 class LocusCountSums;
 class Population;
 
 class PairSplitSums {
 public:
-    enum Way { COPY_COUNTS, HAPLOTYPE_COUNTS, HAPLOTYPE_TABLE, INDIVIDUAL_TABLE };
+    using Way = permutation_plan::Way;
+    static constexpr Way COPY_COUNTS = permutation_plan::COPY_COUNTS;
+    static constexpr Way HAPLOTYPE_COUNTS = permutation_plan::HAPLOTYPE_COUNTS;
+    static constexpr Way HAPLOTYPE_TABLE = permutation_plan::HAPLOTYPE_TABLE;
+    static constexpr Way INDIVIDUAL_TABLE = permutation_plan::INDIVIDUAL_TABLE;
+    static constexpr Way MATRIX = permutation_plan::MATRIX;
 
-    // counts: the distances between the `rows` haplotypes of the project.
-    PairSplitSums(LocusCountSums const& counts, int rows);
+    // counts: the distances between the `rows` haplotypes of the project
+    // from their alleles, where they apply (else method NONE); d and its
+    // square copy, the matrix where one was made.
+    PairSplitSums(LocusCountSums const& counts, int rows, DistMat const& d,
+                  SquareDistances const* square);
 
     // The way of fewest steps for the P permutations of the pair x, y, whose
     // counts are set up from their records, and T the pair sum over all its
-    // gene copies; ids, the pair's vector of haplotype rows (X's copies
-    // first; with `by_individuals` exchanged in pairs of consecutive
-    // copies), becomes the vector of the way's units.
+    // gene copies; `matrix`: whether d is the matrix. ids, the pair's vector
+    // of haplotype rows (X's copies first; with `by_individuals` exchanged in
+    // pairs of consecutive copies), becomes the vector of the way's units.
     void prepare(Population const* x, Population const* y, double T, int P,
-                 bool by_individuals, std::vector<int>& ids);
-    // The allele counts of the gene copies, whatever the costs.
-    void use_copy_counts(Population const* x, Population const* y);
+                 bool by_individuals, bool matrix, std::vector<int>& ids);
     // The pair sums within X (ids[0 .. nX-1]) and Y of a split of the
     // vector that prepare made; the counts of x and y may be rebuilt.
     void sums(Population* x, Population* y, int* ids, double& sX, double& sY);
@@ -48,7 +58,9 @@ public:
 
 private:
     LocusCountSums const& counts_;
-    Way way_ = COPY_COUNTS;
+    DistMat const* matrix_;
+    SquareDistances const* square_;
+    Way way_ = MATRIX;
     int nX_ = 0, nY_ = 0;
     double total_ = 0;
     // The pair's distinct haplotypes: their rows by table index, the table

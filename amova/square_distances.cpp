@@ -12,7 +12,7 @@
 void SquareDistances::assign(DistMat const& d)
 {
     release();
-    if (d.constant_mode || d.n <= 0 || d.n > max_rows)
+    if (d.constant_mode || d.n <= 0 || d.n > permutation_plan::max_matrix_copy_rows)
         return;
     try {
         cells_.resize(static_cast<std::size_t>(d.n) * d.n);

@@ -12,24 +12,23 @@
 #include <cstddef>
 #include <vector>
 
+#include "amova/permutation_plan.h"
+
 class DistMat;
 class LocusCountSums;
 
 class SquareDistances {
 public:
-    // Copies of more rows are not made: the copy would take more than
-    // 128 MB beside the triangle, and the sums read the triangle instead.
-    static constexpr int max_rows = 4096;
-
     // The copy of d's rows; left empty for a matrix in constant mode, one
-    // of more than max_rows rows, or when the memory is lacking.
+    // of more than permutation_plan::max_matrix_copy_rows rows, or when the
+    // memory is lacking.
     void assign(DistMat const& d);
     // The distances between the haplotypes rows[0 .. n-1] of `sums`, in
     // that order (row a of the table is haplotype rows[a]), as whole
     // numbers, so that sums read from the table equal the sums from allele
     // counts to the last digit. In 4 bytes a cell the table takes no more
-    // than the triangle of a matrix of doubles: it may pass max_rows, up to
-    // the table budget. Left empty beyond it, when a distance passes the int
+    // than the triangle of a matrix of doubles: it may pass the rows of a
+    // matrix's copy, up to the table budget. Left empty beyond it, when a distance passes the int
     // range, or when the memory is lacking.
     void assign(LocusCountSums const& sums, std::vector<int> const& rows);
     void release();
