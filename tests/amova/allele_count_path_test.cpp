@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "amova/amova_fixture.h"
+#include "amova/permutation_plan.h"
 #include "core/random.h"
 
 namespace {
@@ -206,5 +208,65 @@ TEST_F(RepeatedHaplotypesTest, EveryPrintedValueAsFromTheMatrix)
         EXPECT_EQ(countedNull, null_files());
     }
 }
+
+}  // namespace
+
+namespace {
+
+using permutation_plan::Way;
+
+struct Project {
+    const char* name;
+    std::string text;
+};
+
+// The results and null distributions of the pairwise comparisons with their
+// divergence tests and of the AMOVA with its kept null distributions, with
+// every way of the permuted sums forced in turn, from the allele counts and
+// from the matrix.
+class EveryWayTest : public AlleleCountPathTest,
+                     public ::testing::WithParamInterface<Project> {
+protected:
+    std::string project_text() override { return GetParam().text; }
+    void TearDown() override
+    {
+        permutation_plan::choose_cheapest();
+        AlleleCountPathTest::TearDown();
+    }
+};
+
+TEST_P(EveryWayTest, SameValuesWhicheverWay)
+{
+    s.UnequalPopSizeDiv = 1;
+    s.NumPermutationsAMOVA = 100;
+    s.KeepNullDistrib = 1;
+    s.DistanceMethodAMOVA = 1;
+    permutation_plan::choose_cheapest();
+    const std::string cheapest = structure_results(true);
+    const std::string cheapestNull = null_files();
+    EXPECT_NE(cheapest.find("PXY P value"), std::string::npos) << cheapest;
+    EXPECT_NE(cheapestNull.find("Number of permutations : "), std::string::npos);
+    for (Way way : {permutation_plan::COPY_COUNTS, permutation_plan::HAPLOTYPE_COUNTS,
+                    permutation_plan::HAPLOTYPE_TABLE, permutation_plan::INDIVIDUAL_TABLE,
+                    permutation_plan::MATRIX})
+        for (bool counted : {true, false}) {
+            SCOPED_TRACE("way " + std::to_string(way) + (counted ? ", counts" : ", matrix"));
+            permutation_plan::force(way);
+            EXPECT_EQ(structure_results(counted), cheapest);
+            EXPECT_EQ(null_files(), cheapestNull);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Projects, EveryWayTest,
+    ::testing::Values(
+        Project{"ridges", read_text(fs::path(DROV_TEST_DATA) / "amova" / "ridges.drp")},
+        Project{"basins", read_text(fs::path(DROV_TEST_DATA) / "amova" / "basins.drp")},
+        Project{"colonies", read_text(fs::path(DROV_TEST_DATA) / "amova" / "colonies.drp")}),
+    [](::testing::TestParamInfo<Project> const& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 }  // namespace
