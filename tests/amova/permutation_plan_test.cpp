@@ -24,16 +24,16 @@ TEST(PermutationPlan, CheapestWayOfThePairs)
          {5, 300, {20, 20}, {20, 20}, 20, 40, false, false}, COPY_COUNTS},
         {"one permutation of many copies of few haplotypes",
          {1, 10, {1000, 50}, {1000, 50}, 50, 100, false, false}, HAPLOTYPE_COUNTS},
-        {"many permutations of few haplotypes", {1000, 100, {1000, 30}, {1000, 30}, 30, 30, false, false},
-         HAPLOTYPE_TABLE},
+        {"many permutations of few haplotypes",
+         {1000, 100, {1000, 30}, {1000, 30}, 30, 30, false, false}, HAPLOTYPE_TABLE},
         {"individuals exchanged whole", {10000, 678, {20, 20}, {20, 20}, 20, 40, true, false},
          INDIVIDUAL_TABLE},
         {"a matrix without allele counts", {1000, 0, {20, 20}, {20, 20}, 20, 40, false, true},
          MATRIX},
         {"a matrix of distinct copies at many loci",
          {1000, 300, {40, 40}, {40, 40}, 40, 80, false, true}, MATRIX},
-        {"no memory for the tables", {1000, 100, {1000, 30}, {1000, 30}, 30, 30, false, false, false},
-         HAPLOTYPE_COUNTS},
+        {"no memory for the tables",
+         {1000, 100, {1000, 30}, {1000, 30}, 30, 30, false, false, false}, HAPLOTYPE_COUNTS},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.shape);
