@@ -484,7 +484,7 @@ std::pair<long long, long long> fit(Sequences const& sequences, int L)
 // block (lines between blank lines) that does not hold one line a sequence,
 // else the first sequence that its joined blocks do not bring to L
 // characters, under the name rule that brings the sequences nearer to L (as
-// every sequence has a name, read_interleaved failed under each rule for want
+// every sequence has a name, no interleaved reading fits for want
 // of such a sequence).
 bool refuse_interleaved(Lines const& lines, std::size_t n, int L)
 {
