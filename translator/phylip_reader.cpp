@@ -65,6 +65,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -588,15 +589,16 @@ bool is_dna_symbol(char c)
 std::string why_not_counted(Reading const& reading, int L)
 {
     for (Sequence const& sequence : reading.sequences) {
-        std::string held = "the sequence \"" + shown(sequence.name) + "\" of line "
-                           + std::to_string(sequence.line) + " would hold ";
         auto odd = std::find_if(sequence.data.begin(), sequence.data.end(),
                                 [](char c) { return !is_blank_char(c) && !is_dna_symbol(c); });
+        long long held = characters(sequence.data);
+        if (odd == sequence.data.end() && held == L)
+            continue;
+        std::string would = "the sequence \"" + shown(sequence.name) + "\" of line "
+                            + std::to_string(sequence.line) + " would hold ";
         if (odd != sequence.data.end())
-            return held + '"' + *odd + "\", which no DNA sequence holds";
-        if (characters(sequence.data) != L)
-            return held + std::to_string(characters(sequence.data)) + " characters, not the header's "
-                   + std::to_string(L);
+            return would + '"' + *odd + "\", which no DNA sequence holds";
+        return would + std::to_string(held) + " characters, not the header's " + std::to_string(L);
     }
     return "";
 }
@@ -715,7 +717,7 @@ std::vector<Reading> fitting_readings(Lines const& lines, std::size_t n, int L, 
             if (furthest.cause.empty() || stop.further_than(furthest))
                 furthest = stop;
         } else if (reading.sequences.size() == n || indents_a_line(lines)) {
-            (sequential_first(lines, n, reading) ? readings : over_lines).push_back(reading);
+            (sequential_first(lines, n, reading) ? readings : over_lines).push_back(std::move(reading));
         }
     }
     std::vector<Reading> others;
@@ -726,7 +728,7 @@ std::vector<Reading> fitting_readings(Lines const& lines, std::size_t n, int L, 
     for (Reading& reading : others)
         if (every_sequence_has(reading.sequences, L))
             readings.push_back(std::move(reading));
-    readings.insert(readings.end(), over_lines.begin(), over_lines.end());
+    std::move(over_lines.begin(), over_lines.end(), std::back_inserter(readings));
     return readings;
 }
 
@@ -754,12 +756,12 @@ bool take_first(Lines const& lines, std::size_t n, int L, std::vector<Reading> c
                 Sequences& sequences)
 {
     Reading const& first = readings.front();
-    auto other = std::find_if(readings.begin(), readings.end(), [](Reading const& reading) {
+    auto blocks = std::find_if(readings.begin(), readings.end(), [](Reading const& reading) {
         return reading.layout == Layout::interleaved;
     });
-    if (sequential_first(lines, n, first) && other != readings.end()
-        && !same_data(first.sequences, other->sequences))
-        return refuse_both_layouts(lines, n, L, first, *other);
+    if (sequential_first(lines, n, first) && blocks != readings.end()
+        && !same_data(first.sequences, blocks->sequences))
+        return refuse_both_layouts(lines, n, L, first, *blocks);
     return take(lines, n, L, first, sequences);
 }
 
