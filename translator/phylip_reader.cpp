@@ -603,11 +603,6 @@ std::string why_not_counted(Reading const& reading, int L)
     return "";
 }
 
-bool counts(Reading const& reading, int L)
-{
-    return why_not_counted(reading, L).empty();
-}
-
 // True when both readings give the same names and the same characters.
 bool same_data(Sequences const& one, Sequences const& other)
 {
@@ -739,7 +734,7 @@ bool take_counted(Lines const& lines, std::size_t n, int L, std::vector<Reading>
                   std::vector<Reading>::const_iterator counted, Sequences& sequences)
 {
     auto other = std::find_if(counted + 1, readings.end(), [&](Reading const& reading) {
-        return counts(reading, L) && !same_data(reading.sequences, counted->sequences);
+        return why_not_counted(reading, L).empty() && !same_data(reading.sequences, counted->sequences);
     });
     if (other != readings.end())
         return refuse_both_layouts(lines, n, L, *counted, *other);
@@ -773,7 +768,7 @@ bool read_sequences(Lines const& lines, std::size_t n, int L, Sequences& sequenc
     Stop stop;
     const std::vector<Reading> readings = fitting_readings(lines, n, L, stop);
     auto counted = std::find_if(readings.begin(), readings.end(),
-                                [L](Reading const& reading) { return counts(reading, L); });
+                                [L](Reading const& reading) { return why_not_counted(reading, L).empty(); });
     if (counted != readings.end())
         return take_counted(lines, n, L, readings, counted, sequences);
     if (!readings.empty())
