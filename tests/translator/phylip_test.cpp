@@ -334,12 +334,13 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSeque
     const std::string not_dna_refused = both + "Pongo_abel" + refused_as + "Homo_sapie" + refused_end;
     const std::string blocks_joined = "The file is interleaved: its 3 blocks of 2 lines are joined "
                                       "into sequences of 50 characters";
-    const std::string pongo_set_aside = "Read sequential, the sequence \"Homo_sapie\" of line 2 "
-                                        "would hold \"P\", which no DNA sequence holds\n\t\t"
-                                        + blocks_joined;
-    const std::string letters_set_aside = "Read sequential, the sequence \"Homosapies\" of line 2 "
-                                          "would hold \"P\", which no DNA sequence holds\n\t\t"
-                                          + blocks_joined;
+    // Read sequential, the second name would be glued into the first sequence.
+    auto pongo_set_aside = [&blocks_joined](const char* first) {
+        return std::string("Read sequential, the sequence \"") + first
+               + "\" of line 2 would hold \"P\", which no DNA sequence holds\n\t\t" + blocks_joined;
+    };
+    const std::string underscore_set_aside = pongo_set_aside("Homo_sapie");
+    const std::string letters_set_aside = pongo_set_aside("Homosapies");
     const std::string first_blank = "The names end at the first blank of each line, not at "
                                     "column 10: so every sequence has the header's ";
     const std::string ape_names = "Read one sequence a line, the sequence \"Apodemus_s\" of line 2 "
@@ -350,11 +351,10 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSeque
                                   "would hold 4 characters, not the header's 2\n\t\t"
                                   + first_blank + "2 characters";
     const std::vector<Case> cases = {
-        // Read sequential, "Pongo_abel" would be glued into the first sequence.
         {"interleaved, names holding '_'", interleaved.c_str(),
          "Homo_sapie 1 TGGAAAGCACTTAGGAAGCAAGTGGATACAGGTTAAACCAACGTACGTAC\n"
          "Pongo_abel 1 TTAGTTTACAGGTTAAACCATTAGTTTACAGGTTAAACCAACGTACGTAC\n",
-         pongo_set_aside.c_str()},
+         underscore_set_aside.c_str()},
         {"interleaved, names of letters only", letters_only.c_str(),
          "Homosapies 1 TGGAAAGCACTTAGGAAGCAAGTGGATACAGGTTAAACCAACGTACGTAC\n"
          "Pongoabeli 1 TTAGTTTACAGGTTAAACCATTAGTTTACAGGTTAAACCAACGTACGTAC\n",
