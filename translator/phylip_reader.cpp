@@ -712,7 +712,8 @@ std::vector<Reading> fitting_readings(Lines const& lines, std::size_t n, int L, 
             if (furthest.cause.empty() || stop.further_than(furthest))
                 furthest = stop;
         } else if (reading.sequences.size() == n || indents_a_line(lines)) {
-            (sequential_first(lines, n, reading) ? readings : over_lines).push_back(std::move(reading));
+            auto& kept = sequential_first(lines, n, reading) ? readings : over_lines;
+            kept.push_back(std::move(reading));
         }
     }
     std::vector<Reading> others;
@@ -734,7 +735,8 @@ bool take_counted(Lines const& lines, std::size_t n, int L, std::vector<Reading>
                   std::vector<Reading>::const_iterator counted, Sequences& sequences)
 {
     auto other = std::find_if(counted + 1, readings.end(), [&](Reading const& reading) {
-        return why_not_counted(reading, L).empty() && !same_data(reading.sequences, counted->sequences);
+        return why_not_counted(reading, L).empty()
+               && !same_data(reading.sequences, counted->sequences);
     });
     if (other != readings.end())
         return refuse_both_layouts(lines, n, L, *counted, *other);
@@ -767,8 +769,9 @@ bool read_sequences(Lines const& lines, std::size_t n, int L, Sequences& sequenc
 {
     Stop stop;
     const std::vector<Reading> readings = fitting_readings(lines, n, L, stop);
-    auto counted = std::find_if(readings.begin(), readings.end(),
-                                [L](Reading const& reading) { return why_not_counted(reading, L).empty(); });
+    auto counted = std::find_if(readings.begin(), readings.end(), [L](Reading const& reading) {
+        return why_not_counted(reading, L).empty();
+    });
     if (counted != readings.end())
         return take_counted(lines, n, L, readings, counted, sequences);
     if (!readings.empty())

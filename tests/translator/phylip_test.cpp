@@ -330,8 +330,10 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSeque
     const std::string refused_end = "\" when it is read sequential (each sequence over the lines "
                                     "after its name); both layouts give the header's 2 sequences "
                                     "of 50 characters, with other data: nothing is read";
-    const std::string dna_letters_refused = both + "Gadusthunn" + refused_as + "Homosapies" + refused_end;
-    const std::string not_dna_refused = both + "Pongo_abel" + refused_as + "Homo_sapie" + refused_end;
+    const std::string dna_letters_refused =
+        both + "Gadusthunn" + refused_as + "Homosapies" + refused_end;
+    const std::string not_dna_refused =
+        both + "Pongo_abel" + refused_as + "Homo_sapie" + refused_end;
     const std::string blocks_joined = "The file is interleaved: its 3 blocks of 2 lines are joined "
                                       "into sequences of 50 characters";
     // Read sequential, the second name would be glued into the first sequence.
