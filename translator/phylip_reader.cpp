@@ -13,31 +13,36 @@
 // unless every sequence holds L blank-separated words but not L characters:
 // states of several characters, each word then a locus (WHITESPACE).
 //
-// The sequences are laid out in one of three ways, tried in this order:
+// The sequences are laid out in one of three ways:
 // - interleaved: n named lines, then blocks of n lines without names that
-//   continue the sequences in the same order; read so when the file is whole
+//   continue the sequences in the same order; fits when the file is whole
 //   blocks of n lines and every sequence so continued has L characters (or
 //   words);
 // - one line each, every sequence of L characters (or words);
 // - over several lines each: a sequence goes on over the lines after its named
-//   line, taken whole, until it holds L characters; read so when every
-//   sequence then holds exactly L, and the file holds n of them or indents a
-//   line (as writers indent the lines that go on).
-// A file read over several lines as the header's n sequences, where no blank
-// line follows the first n lines as it follows an interleaved file's first
-// block, is read so before the other layouts are tried: its lines that go on
-// may be written without indentation (ape's indent = 0), and with names of
-// 10 characters one of 10 would be taken as a name in the interleaved layout.
-// Where the file's lines also join as interleaved blocks into the header's
-// sequences (blocks without blank lines between them: ape's blocksep = 0)
-// and give other data, a reading that puts characters no DNA sequence holds
-// into a sequence (a name glued to the sequence before it) does not fit; the
-// file is read the way that fits, and refused, naming both layouts, when
-// both fit or neither does.
-// A file that fits none is read one line per sequence. Other programs write
-// names padded to fewer columns, a blank between name and sequence: when the
-// 10-column rule does not fit a layout and names ending at the first blank
-// do, the names are read so.
+//   line, taken whole, until it holds L characters; fits when every sequence
+//   then holds exactly L, and the file holds n of them or indents a line (as
+//   writers indent the lines that go on).
+// Each layout is read with names in columns 1 to 10, then with names ending
+// at the first blank (other programs pad names to fewer columns, or write
+// longer names with a blank after them). The readings that fit are taken in
+// this order: over several lines, where that gives the header's n sequences
+// and no blank line follows the first n lines as one follows an interleaved
+// file's first block (lines that go on may be written without indentation,
+// ape's indent = 0); interleaved; one line each; over several lines.
+//
+// A reading counts when every sequence holds L characters, each a DNA symbol
+// (the IUPAC codes, - ? . ~ *): a name cut at column 10 leaves its tail in
+// the data, a word or characters beyond L, and a name taken into a sequence
+// (a named line read as one that goes on) brings letters, digits or `_` that
+// no DNA sequence holds. The file is read the first way that counts, the log
+// naming the first reading that fits when it is set aside so; where two
+// readings that count give other data, which one the writer meant cannot be
+// told, and the file is refused, naming both. Where none counts (data other
+// than DNA), the first reading that fits is taken, unless it is the one over
+// several lines taken first and the interleaved layout (blocks without blank
+// lines between them) fits with other data: refused, naming both. A file
+// that fits none is read one line per sequence.
 //
 // Sequences whose length is the same for every record but not L are named in
 // the log, and so is a header that counts other sequences than the file holds;
@@ -60,6 +65,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -229,28 +235,50 @@ bool every_sequence_has(Sequences const& sequences, int L)
            && (each_has(sequences, characters, L) || each_has(sequences, words, L));
 }
 
-Sequences one_per_line(Lines const& lines, Split split)
-{
+// The layouts in which the sequences of a file may be read (see the top).
+enum class Layout { interleaved, one_per_line, over_lines };
+
+// A reading of the file: a layout and a name rule, the sequences they give,
+// and the sequence that each sequence line belongs to.
+struct Reading {
+    Layout layout;
+    Split split;
     Sequences sequences;
-    for (std::size_t k = 0; k < lines.text.size(); ++k)
+    std::vector<std::size_t> sequence_of;
+
+    Reading(Layout layout, Split split) : layout(layout), split(split) {}
+
+    // Line k begins a sequence.
+    void begin(Lines const& lines, std::size_t k)
+    {
+        sequence_of.push_back(sequences.size());
         sequences.push_back(begin_sequence(lines, k, split));
-    return sequences;
+    }
+};
+
+Reading one_per_line(Lines const& lines, Split split)
+{
+    Reading reading(Layout::one_per_line, split);
+    for (std::size_t k = 0; k < lines.text.size(); ++k)
+        reading.begin(lines, k);
+    return reading;
 }
 
 // The sequences of an interleaved file: the names and first parts of its
-// first n lines, each later line k going on with sequence k modulo n; false
-// when the lines are not whole blocks of n or a sequence so joined has no name
-// or not L characters (or words).
-bool read_interleaved(Lines const& lines, std::size_t n, int L, Split split, Sequences& sequences)
+// first n lines, each later line k going on with sequence k modulo n; none
+// when the lines are not whole blocks of n.
+Reading interleaved(Lines const& lines, std::size_t n, Split split)
 {
+    Reading reading(Layout::interleaved, split);
     if (lines.text.size() <= n || lines.text.size() % n != 0)
-        return false;
-    sequences.clear();
+        return reading;
     for (std::size_t k = 0; k < n; ++k)
-        sequences.push_back(begin_sequence(lines, k, split));
-    for (std::size_t k = n; k < lines.text.size(); ++k)
-        go_on(sequences[k % n], lines.text[k]);
-    return every_sequence_has(sequences, L);
+        reading.begin(lines, k);
+    for (std::size_t k = n; k < lines.text.size(); ++k) {
+        reading.sequence_of.push_back(k % n);
+        go_on(reading.sequences[k % n], lines.text[k]);
+    }
+    return reading;
 }
 
 // The name as the log shows it: without the blanks that pad it.
@@ -278,12 +306,12 @@ struct Stop {
 // whole) until it holds L characters; false, with where and why in `stop`,
 // when a line that begins a sequence has no name or a sequence never holds
 // exactly L characters.
-bool read_over_lines(Lines const& lines, int L, Split split, Sequences& sequences, Stop& stop)
+bool read_over_lines(Lines const& lines, int L, Reading& reading, Stop& stop)
 {
-    sequences.clear();
     const std::size_t count = lines.text.size();
     for (std::size_t k = 0; k < count; ++k) {
-        Sequence sequence = begin_sequence(lines, k, split);
+        reading.begin(lines, k);
+        Sequence const& sequence = reading.sequences.back();
         if (is_blank(sequence.name)) {
             stop = {k, 0, lines.number[k], "has no sequence name"};
             return false;
@@ -291,7 +319,8 @@ bool read_over_lines(Lines const& lines, int L, Split split, Sequences& sequence
         long long held = characters(sequence.data);
         while (held < L && k + 1 < count && held + characters(lines.text[k + 1]) <= L) {
             ++k;
-            go_on(sequence, lines.text[k]);
+            reading.sequence_of.push_back(reading.sequences.size() - 1);
+            go_on(reading.sequences.back(), lines.text[k]);
             held += characters(lines.text[k]);
         }
         if (held != L) {
@@ -307,7 +336,6 @@ bool read_over_lines(Lines const& lines, int L, Split split, Sequences& sequence
                     cause + ", never the header's " + std::to_string(L) + " characters"};
             return false;
         }
-        sequences.push_back(sequence);
     }
     return true;
 }
@@ -457,7 +485,7 @@ std::pair<long long, long long> fit(Sequences const& sequences, int L)
 // block (lines between blank lines) that does not hold one line a sequence,
 // else the first sequence that its joined blocks do not bring to L
 // characters, under the name rule that brings the sequences nearer to L (as
-// every sequence has a name, read_interleaved failed under each rule for want
+// every sequence has a name, no interleaved reading fits for want
 // of such a sequence).
 bool refuse_interleaved(Lines const& lines, std::size_t n, int L)
 {
@@ -472,9 +500,8 @@ bool refuse_interleaved(Lines const& lines, std::size_t n, int L)
                                        + " sequences");
             begin = k;
         }
-    Sequences joined, other;
-    read_interleaved(lines, n, L, by_columns, joined);
-    read_interleaved(lines, n, L, by_first_blank, other);
+    Sequences joined = interleaved(lines, n, by_columns).sequences;
+    Sequences other = interleaved(lines, n, by_first_blank).sequences;
     if (fit(other, L) > fit(joined, L))
         joined = other;
     auto odd = std::find_if(joined.begin(), joined.end(), [L](Sequence const& sequence) {
@@ -547,88 +574,33 @@ bool records_readable(Sequences const& sequences, int L)
     return true;
 }
 
-// The sequences read over several lines, with either name rule: true when
-// every one holds L characters and the file holds n of them or indents a
-// line; false otherwise, with the stop of the rule that came further in
-// `furthest`.
-bool read_over_lines(Lines const& lines, std::size_t n, int L, Sequences& sequences, Stop& furthest)
+// The symbols of a DNA sequence: the IUPAC codes of the bases and of their
+// ambiguities, in either case, and the gap, missing and unknown characters
+// - ? . ~ *.
+bool is_dna_symbol(char c)
 {
-    for (Split split : SPLITS) {
-        Stop stop;
-        if (!read_over_lines(lines, L, split, sequences, stop)) {
-            if (furthest.cause.empty() || stop.further_than(furthest))
-                furthest = stop;
-        } else if (sequences.size() == n || indents_a_line(lines)) {
-            return true;
-        }
+    static const std::string_view DNA_SYMBOLS = "ACGTURYKMSWBDHVNacgturykmswbdhvn-?.~*";
+    return DNA_SYMBOLS.find(c) != std::string_view::npos;
+}
+
+// Why a reading does not count (see the top): the first sequence that would
+// hold a symbol no DNA sequence holds, or other than the header's L
+// characters; "" when the reading counts.
+std::string why_not_counted(Reading const& reading, int L)
+{
+    for (Sequence const& sequence : reading.sequences) {
+        auto odd = std::find_if(sequence.data.begin(), sequence.data.end(),
+                                [](char c) { return !is_blank_char(c) && !is_dna_symbol(c); });
+        long long held = characters(sequence.data);
+        if (odd == sequence.data.end() && held == L)
+            continue;
+        std::string would = "the sequence \"" + shown(sequence.name) + "\" of line "
+                            + std::to_string(sequence.line) + " would hold ";
+        if (odd != sequence.data.end())
+            return would + '"' + *odd + "\", which no DNA sequence holds";
+        return would + std::to_string(held) + " characters, not the header's " + std::to_string(L);
     }
-    return false;
-}
-
-// True when the sequences read over several lines are the header's n and no
-// blank line follows the file's first n lines (see the layouts above).
-bool sequential_first(Lines const& lines, std::size_t n, Sequences const& sequential)
-{
-    return sequential.size() == n && lines.text.size() > n
-           && lines.number[n] == lines.number[n - 1] + 1;
-}
-
-// The sequences read over several lines, the layout said in the log; false,
-// after the cause in the log, when a name is met twice.
-bool take_over_lines(Lines const& lines, int L, Sequences const& sequences)
-{
-    if (!names_unique(sequences))
-        return false;
-    *_ZOS_ << "\n\t\tThe sequences go on over several lines: the file's " << lines.text.size()
-           << " lines hold " << sequences.size() << " sequences of " << L << " characters\n";
-    return true;
-}
-
-// The sequences read interleaved, with the first name rule under which
-// they fit the header; false when they fit under neither.
-bool read_interleaved(Lines const& lines, std::size_t n, int L, Sequences& sequences)
-{
-    for (Split split : SPLITS)
-        if (read_interleaved(lines, n, L, split, sequences))
-            return true;
-    return false;
-}
-
-// The sequences read interleaved, the layout said in the log; false, after
-// the cause in the log, when a name is met twice.
-bool take_interleaved(Lines const& lines, std::size_t n, int L, Sequences const& sequences)
-{
-    if (!names_unique(sequences))
-        return false;
-    *_ZOS_ << "\n\t\tThe file is interleaved: its " << lines.text.size() / n << " blocks of " << n
-           << " lines are joined into sequences of " << L
-           << (words_are_loci(sequences, L) ? " words" : " characters") << "\n";
-    return true;
-}
-
-// A character that a DNA sequence of a project may hold: a letter, a gap,
-// a base coded 0 to 3, or the missing-data character the reader writes.
-bool is_sequence_symbol(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || (c >= '0' && c <= '3')
-           || c == '?';
-}
-
-// The first character of a sequence that no DNA sequence holds (a name
-// taken into the data brings `_` or digits); end() when there is none.
-std::string::const_iterator not_dna(Sequence const& sequence)
-{
-    return std::find_if(sequence.data.begin(), sequence.data.end(),
-                        [](char c) { return !is_blank_char(c) && !is_sequence_symbol(c); });
-}
-
-// The first sequence holding a character that no DNA sequence holds; end()
-// when there is none.
-Sequences::const_iterator first_not_dna(Sequences const& sequences)
-{
-    return std::find_if(sequences.begin(), sequences.end(), [](Sequence const& sequence) {
-        return not_dna(sequence) != sequence.data.end();
-    });
+    return "";
 }
 
 // True when both readings give the same names and the same characters.
@@ -641,14 +613,33 @@ bool same_data(Sequences const& one, Sequences const& other)
                       });
 }
 
+// The layout and name rule of a reading as the log names them.
+std::string layout_name(Reading const& reading)
+{
+    static const char* const LAYOUTS[] = {"interleaved", "one sequence a line", "sequential"};
+    return LAYOUTS[static_cast<int>(reading.layout)]
+           + std::string(reading.split == by_first_blank ? " with names ending at the first blank"
+                                                         : "");
+}
+
+// The same, with how its lines make the sequences.
+std::string layout_description(Reading const& reading, Lines const& lines, std::size_t n)
+{
+    if (reading.layout == Layout::interleaved)
+        return layout_name(reading) + " (" + std::to_string(lines.text.size() / n)
+               + " blocks of " + std::to_string(n) + " lines)";
+    if (reading.layout == Layout::over_lines)
+        return layout_name(reading) + " (each sequence over the lines after its name)";
+    return layout_name(reading);
+}
+
 // What each line is to a reading: the line that begins a sequence, or one
 // that goes on with it, and the sequence's name.
-std::vector<std::string> roles(Lines const& lines, std::vector<std::size_t> const& sequence_of,
-                               Sequences const& sequences)
+std::vector<std::string> roles(Lines const& lines, Reading const& reading)
 {
     std::vector<std::string> role;
     for (std::size_t k = 0; k < lines.text.size(); ++k) {
-        Sequence const& sequence = sequences[sequence_of[k]];
+        Sequence const& sequence = reading.sequences[reading.sequence_of[k]];
         role.push_back((sequence.line == lines.number[k] ? "begins the sequence \""
                                                          : "goes on with the sequence \"")
                        + shown(sequence.name) + "\"");
@@ -656,90 +647,140 @@ std::vector<std::string> roles(Lines const& lines, std::vector<std::size_t> cons
     return role;
 }
 
-// The cause of refusing a file that both layouts read as the header's
-// sequences, with other data: the first line that the two readings take
-// otherwise.
-bool refuse_both_layouts(Lines const& lines, std::size_t n, int L, Sequences const& sequential,
-                         Sequences const& interleaved)
+// The cause of refusing a file that two readings take with other data: the
+// first line that they take otherwise, the interleaved reading named first.
+bool refuse_both_layouts(Lines const& lines, std::size_t n, int L, Reading const& one,
+                         Reading const& other)
 {
-    std::vector<std::size_t> in_sequential, in_interleaved;
-    for (std::size_t k = 0, j = 0; k < lines.text.size(); ++k) {
-        if (j + 1 < sequential.size() && sequential[j + 1].line == lines.number[k])
-            ++j;
-        in_sequential.push_back(j);
-        in_interleaved.push_back(k % n);
-    }
-    std::vector<std::string> as_sequential = roles(lines, in_sequential, sequential);
-    std::vector<std::string> as_interleaved = roles(lines, in_interleaved, interleaved);
-    std::size_t k = std::mismatch(as_sequential.begin(), as_sequential.end(),
-                                  as_interleaved.begin()).first
-                    - as_sequential.begin();
+    Reading const& first = one.layout <= other.layout ? one : other;
+    Reading const& second = &first == &one ? other : one;
+    std::vector<std::string> as_first = roles(lines, first);
+    std::vector<std::string> as_second = roles(lines, second);
+    std::size_t k = std::mismatch(as_first.begin(), as_first.end(), as_second.begin()).first
+                    - as_first.begin();
     if (k == lines.text.size())
         k = 0;
+    const bool header_count = first.sequences.size() == n && second.sequences.size() == n;
     return refuse_line(lines.number[k],
-                       as_interleaved[k] + " when the file is read interleaved ("
-                           + std::to_string(lines.text.size() / n) + " blocks of "
-                           + std::to_string(n) + " lines) and " + as_sequential[k]
-                           + " when it is read sequential (each sequence over the lines after "
-                             "its name); both layouts give the header's " + std::to_string(n)
-                           + " sequences of " + std::to_string(L) + " characters, with other data");
+                       as_first[k] + " when the file is read " + layout_description(first, lines, n)
+                           + " and " + as_second[k] + " when it is read "
+                           + layout_description(second, lines, n) + "; both layouts give "
+                           + (header_count ? "the header's " + std::to_string(n) + " sequences of "
+                                           : "sequences of the header's ")
+                           + std::to_string(L) + " characters, with other data");
 }
 
-// A file whose lines add up to the header's sequences read sequential (see
-// sequential_first): read so unless the interleaved layout fits the header
-// too and gives other data. Of two such readings, one that puts characters
-// no DNA sequence holds into a sequence (a name glued to the sequence before
-// it) does not fit; where both fit, or neither does, the file is refused, as
-// which one the writer meant cannot be told.
-bool take_sequential_or_interleaved(Lines const& lines, std::size_t n, int L,
-                                    Sequences const& sequential, Sequences& sequences)
+// The sequences of the reading, the layout said in the log; false, after
+// the cause in the log, when a name is met twice.
+bool take(Lines const& lines, std::size_t n, int L, Reading const& reading, Sequences& sequences)
 {
-    Sequences interleaved;
-    if (!read_interleaved(lines, n, L, interleaved) || same_data(sequential, interleaved))
-        return take_over_lines(lines, L, sequences = sequential);
-    auto odd_sequential = first_not_dna(sequential);
-    const bool sequential_fits = odd_sequential == sequential.end();
-    const bool interleaved_fits = first_not_dna(interleaved) == interleaved.end();
-    if (sequential_fits && !interleaved_fits)
-        return take_over_lines(lines, L, sequences = sequential);
-    if (sequential_fits || !interleaved_fits)
-        return refuse_both_layouts(lines, n, L, sequential, interleaved);
-    *_ZOS_ << "\n\t\tRead sequential, the sequence \"" << shown(odd_sequential->name)
-           << "\" of line " << odd_sequential->line << " would hold \"" << *not_dna(*odd_sequential)
-           << "\", which no DNA sequence holds";
-    return take_interleaved(lines, n, L, sequences = interleaved);
+    if (!names_unique(reading.sequences))
+        return false;
+    sequences = reading.sequences;
+    if (reading.layout == Layout::interleaved)
+        *_ZOS_ << "\n\t\tThe file is interleaved: its " << lines.text.size() / n << " blocks of "
+               << n << " lines are joined into sequences of " << L
+               << (words_are_loci(sequences, L) ? " words" : " characters") << "\n";
+    else if (reading.layout == Layout::over_lines)
+        *_ZOS_ << "\n\t\tThe sequences go on over several lines: the file's " << lines.text.size()
+               << " lines hold " << sequences.size() << " sequences of " << L << " characters\n";
+    else if (reading.split == by_first_blank)
+        *_ZOS_ << "\n\t\tThe names end at the first blank of each line, not at column 10: so "
+                  "every sequence has the header's " << L << " characters\n";
+    return true;
 }
 
-// The sequences of the file in the first layout that fits it, the layout
-// said in the log; false, after the cause in the log, when the file is
-// refused.
-bool read_sequences(Lines const& lines, std::size_t n, int L, Sequences& sequences)
+// True when a reading over several lines gives the header's n sequences and
+// no blank line follows the file's first n lines (see the layouts above).
+bool sequential_first(Lines const& lines, std::size_t n, Reading const& reading)
 {
-    Sequences sequential;
-    Stop stop;
-    const bool over_lines = read_over_lines(lines, n, L, sequential, stop);
-    if (over_lines && sequential_first(lines, n, sequential))
-        return take_sequential_or_interleaved(lines, n, L, sequential, sequences);
-    if (read_interleaved(lines, n, L, sequences))
-        return take_interleaved(lines, n, L, sequences);
+    return reading.layout == Layout::over_lines && reading.sequences.size() == n
+           && lines.text.size() > n && lines.number[n] == lines.number[n - 1] + 1;
+}
+
+// The readings that fit the file, in the order of the layouts above, each
+// layout with names in columns 1 to 10 before names ending at the first
+// blank; the stop of the reading over several lines that came further, when
+// none fits so, in `furthest`.
+std::vector<Reading> fitting_readings(Lines const& lines, std::size_t n, int L, Stop& furthest)
+{
+    std::vector<Reading> readings, over_lines;
     for (Split split : SPLITS) {
-        sequences = one_per_line(lines, split);
-        if (every_sequence_has(sequences, L)) {
-            if (!names_unique(sequences))
-                return false;
-            if (split == by_first_blank)
-                *_ZOS_ << "\n\t\tThe names end at the first blank of each line, not at column "
-                          "10: so every sequence has the header's " << L << " characters\n";
-            return true;
+        Reading reading(Layout::over_lines, split);
+        Stop stop;
+        if (!read_over_lines(lines, L, reading, stop)) {
+            if (furthest.cause.empty() || stop.further_than(furthest))
+                furthest = stop;
+        } else if (reading.sequences.size() == n || indents_a_line(lines)) {
+            auto& kept = sequential_first(lines, n, reading) ? readings : over_lines;
+            kept.push_back(std::move(reading));
         }
     }
-    if (over_lines)
-        return take_over_lines(lines, L, sequences = sequential);
+    std::vector<Reading> others;
+    for (Split split : SPLITS)
+        others.push_back(interleaved(lines, n, split));
+    for (Split split : SPLITS)
+        others.push_back(one_per_line(lines, split));
+    for (Reading& reading : others)
+        if (every_sequence_has(reading.sequences, L))
+            readings.push_back(std::move(reading));
+    std::move(over_lines.begin(), over_lines.end(), std::back_inserter(readings));
+    return readings;
+}
+
+// The reading that counts (see the top), or the first of several that give
+// the same data; false, after the cause in the log, when two give other data
+// or a name is met twice. A reading set aside before it is named in the log.
+bool take_counted(Lines const& lines, std::size_t n, int L, std::vector<Reading> const& readings,
+                  std::vector<Reading>::const_iterator counted, Sequences& sequences)
+{
+    auto other = std::find_if(counted + 1, readings.end(), [&](Reading const& reading) {
+        return why_not_counted(reading, L).empty()
+               && !same_data(reading.sequences, counted->sequences);
+    });
+    if (other != readings.end())
+        return refuse_both_layouts(lines, n, L, *counted, *other);
+    if (counted != readings.begin())
+        *_ZOS_ << "\n\t\tRead " << layout_name(readings.front()) << ", "
+               << why_not_counted(readings.front(), L);
+    return take(lines, n, L, *counted, sequences);
+}
+
+// No reading counts (data other than DNA): the first that fits is taken,
+// unless it is the sequential reading tried first and an interleaved one
+// gives other data, as which the writer meant cannot be told.
+bool take_first(Lines const& lines, std::size_t n, int L, std::vector<Reading> const& readings,
+                Sequences& sequences)
+{
+    Reading const& first = readings.front();
+    auto blocks = std::find_if(readings.begin(), readings.end(), [](Reading const& reading) {
+        return reading.layout == Layout::interleaved;
+    });
+    if (sequential_first(lines, n, first) && blocks != readings.end()
+        && !same_data(first.sequences, blocks->sequences))
+        return refuse_both_layouts(lines, n, L, first, *blocks);
+    return take(lines, n, L, first, sequences);
+}
+
+// The sequences of the file in the reading chosen as the top says, the
+// layout said in the log; false, after the cause in the log, when the file
+// is refused.
+bool read_sequences(Lines const& lines, std::size_t n, int L, Sequences& sequences)
+{
+    Stop stop;
+    const std::vector<Reading> readings = fitting_readings(lines, n, L, stop);
+    auto counted = std::find_if(readings.begin(), readings.end(), [L](Reading const& reading) {
+        return why_not_counted(reading, L).empty();
+    });
+    if (counted != readings.end())
+        return take_counted(lines, n, L, readings, counted, sequences);
+    if (!readings.empty())
+        return take_first(lines, n, L, readings, sequences);
     if (looks_interleaved(lines, n))
         return refuse_interleaved(lines, n, L);
     if (indents_a_line(lines))
         return refuse_line(stop.line, stop.cause);
-    sequences = one_per_line(lines, by_columns);
+    sequences = one_per_line(lines, by_columns).sequences;
     return records_readable(sequences, L);
 }
 

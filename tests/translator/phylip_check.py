@@ -13,6 +13,9 @@
   phylip_check.py write-relaxed FILE.phy
       The same in the package's relaxed layout: interleaved, names longer
       than 10 characters ending at the first blank.
+  phylip_check.py write-relaxed-short FILE.phy
+      The same names in the relaxed layout with 2 bases each: cut at column
+      10, each line would hold two words.
 """
 import random
 import sys
@@ -34,9 +37,9 @@ def read(path):
 
 
 def write(path, layout="phylip-sequential",
-          names=("Gorilla", "Pan_troglo", "Homo", "Pongo_pygm", "Hylobates")):
+          names=("Gorilla", "Pan_troglo", "Homo", "Pongo_pygm", "Hylobates"), length=120):
     generator = random.Random(45)
-    ancestor = [generator.choice("ACGT") for _ in range(120)]
+    ancestor = [generator.choice("ACGT") for _ in range(length)]
     records = []
     for name in names:
         sequence = [generator.choice("ACGT") if generator.random() < 0.1 else base
@@ -52,12 +55,19 @@ def write_interleaved(path):
     write(path, "phylip", ("Gorilla", "Pan", "Homo sap", "Pongo", "Hylobates"))
 
 
+RELAXED_NAMES = ("Gorilla_gorilla", "Pan_troglodytes", "Homo_sapiens", "Pongo_abelii",
+                 "Hylobates_lar")
+
+
 def write_relaxed(path):
-    write(path, "phylip-relaxed",
-          ("Gorilla_gorilla", "Pan_troglodytes", "Homo_sapiens", "Pongo_abelii", "Hylobates_lar"))
+    write(path, "phylip-relaxed", RELAXED_NAMES)
+
+
+def write_relaxed_short(path):
+    write(path, "phylip-relaxed", RELAXED_NAMES, 2)
 
 
 if __name__ == "__main__":
     mode, path = sys.argv[1:3]
     {"read": read, "write": write, "write-interleaved": write_interleaved,
-     "write-relaxed": write_relaxed}[mode](path)
+     "write-relaxed": write_relaxed, "write-relaxed-short": write_relaxed_short}[mode](path)

@@ -198,20 +198,25 @@ TEST_F(PhylipE2E, EmbossWritesAndReadsTheSameSequences)
     EXPECT_EQ(sequences_of(back), sequences_of(source));
 }
 
+// Names longer than 10 characters, then a blank: with 2 bases, cut at
+// column 10, each line would also hold two words.
 TEST_F(PhylipE2E, BiopythonRelaxedLayoutGivesItsSequencesAndReadsThemBack)
 {
     std::string python = python_with("Bio.AlignIO");
     if (python.empty())
         GTEST_SKIP() << "no Python with Biopython's Phylip reader (Debian: python3-biopython)";
     std::string check = check_script(python, "phylip_check.py");
-    std::string source = output_of(check + "write-relaxed apes.phy");
-    ASSERT_EQ(count_of(source, "\n"), 5) << source;
-    ASSERT_EQ(translate("Phylip", "Drovalen", "apes.phy", "apes.drp"), 0) << err;
-    std::string project = read_text(work / "apes.drp");
-    EXPECT_THAT(project, HasSubstr("\t LocusSeparator=NONE\n"));
-    EXPECT_EQ(sample_records(project), source);
-    ASSERT_EQ(translate("Drovalen", "Phylip", "apes.drp", "back.phy"), 0) << err;
-    EXPECT_EQ(sequences_of(output_of(check + "read back.phy")), sequences_of(source));
+    for (const char* mode : {"write-relaxed", "write-relaxed-short"}) {
+        SCOPED_TRACE(mode);
+        std::string source = output_of(check + mode + " apes.phy");
+        ASSERT_EQ(count_of(source, "\n"), 5) << source;
+        ASSERT_EQ(translate("Phylip", "Drovalen", "apes.phy", "apes.drp"), 0) << err;
+        std::string project = read_text(work / "apes.drp");
+        EXPECT_THAT(project, HasSubstr("\t LocusSeparator=NONE\n"));
+        EXPECT_EQ(sample_records(project), source);
+        ASSERT_EQ(translate("Drovalen", "Phylip", "apes.drp", "back.phy"), 0) << err;
+        EXPECT_EQ(sequences_of(output_of(check + "read back.phy")), sequences_of(source));
+    }
 }
 
 } // namespace

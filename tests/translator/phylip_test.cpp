@@ -299,10 +299,13 @@ TEST_F(TranslatorTest, PhylipSequencesGoOnOverLinesUntilTheyHoldTheHeadersLength
     }
 }
 
+// Files that two layouts or two name rules read: a reading whose sequences
+// hold other than the header's number of DNA symbols (a name glued to the
+// sequence before it, the tail of a name cut at column 10) is set aside.
 // Lines that add up to the header's sequences both sequential (a line going
-// on with the sequence before it) and interleaved (blocks without blank
-// lines between them, as ape writes with indent = 0 and blocksep = 0).
-TEST_F(TranslatorTest, PhylipFileThatBothLayoutsFitIsReadTheWayThatKeepsItsSequencesDna)
+// on with the sequence before it) and interleaved come from ape's indent = 0
+// and blocksep = 0, or from a blank line between sequential sequences.
+TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSequencesDna)
 {
     struct Case {
         const char* name;
@@ -313,28 +316,51 @@ TEST_F(TranslatorTest, PhylipFileThatBothLayoutsFitIsReadTheWayThatKeepsItsSeque
     // Blocks of 20, 20 and 10 bases: read sequential, line 3 would go on
     // with the first sequence and line 4 would begin a sequence.
     const std::string blocks = "AGTGGATACAGGTTAAACCA\nTTAGTTTACAGGTTAAACCA\nACGTACGTAC\nACGTACGTAC\n";
-    const std::string interleaved = "2 50\nHomo_sapieTGGAAAGCACTTAGGAAGCA\n"
-                                    "Pongo_abelTTAGTTTACAGGTTAAACCA\n" + blocks;
-    const std::string letters_only = "2 50\nHomosapiesTGGAAAGCACTTAGGAAGCA\n"
-                                     "PongoabeliTTAGTTTACAGGTTAAACCA\n" + blocks;
-    const std::string not_dna = "2 50\nHomo_sapieTGGAAAGCACTTAGGAAGC*\n"
-                                "Pongo_abelTTAGTTTACAGGTTAAACC*\n" + blocks;
+    auto two_names = [&blocks](const char* first, const char* second, const char* base) {
+        return std::string("2 50\n") + first + "TGGAAAGCACTTAGGAAGC" + base + "\n" + second
+               + "TTAGTTTACAGGTTAAACC" + base + "\n" + blocks;
+    };
+    const std::string interleaved = two_names("Homo_sapie", "Pongo_abel", "A");
+    const std::string letters_only = two_names("Homosapies", "Pongoabeli", "A");
+    const std::string dna_letters_only = two_names("Homosapies", "Gadusthunn", "A");
+    const std::string not_dna = two_names("Homo_sapie", "Pongo_abel", "1");
     const std::string both = "Line 3 of the Phylip file begins the sequence \"";
     const std::string refused_as = "\" when the file is read interleaved (3 blocks of 2 lines) "
                                    "and goes on with the sequence \"";
     const std::string refused_end = "\" when it is read sequential (each sequence over the lines "
                                     "after its name); both layouts give the header's 2 sequences "
                                     "of 50 characters, with other data: nothing is read";
-    const std::string letters_refused = both + "Pongoabeli" + refused_as + "Homosapies" + refused_end;
-    const std::string not_dna_refused = both + "Pongo_abel" + refused_as + "Homo_sapie" + refused_end;
+    const std::string dna_letters_refused =
+        both + "Gadusthunn" + refused_as + "Homosapies" + refused_end;
+    const std::string not_dna_refused =
+        both + "Pongo_abel" + refused_as + "Homo_sapie" + refused_end;
+    const std::string blocks_joined = "The file is interleaved: its 3 blocks of 2 lines are joined "
+                                      "into sequences of 50 characters";
+    // Read sequential, the second name would be glued into the first sequence.
+    auto pongo_set_aside = [&blocks_joined](const char* first) {
+        return std::string("Read sequential, the sequence \"") + first
+               + "\" of line 2 would hold \"P\", which no DNA sequence holds\n\t\t" + blocks_joined;
+    };
+    const std::string underscore_set_aside = pongo_set_aside("Homo_sapie");
+    const std::string letters_set_aside = pongo_set_aside("Homosapies");
+    const std::string first_blank = "The names end at the first blank of each line, not at "
+                                    "column 10: so every sequence has the header's ";
+    const std::string ape_names = "Read one sequence a line, the sequence \"Apodemus_s\" of line 2 "
+                                  "would hold \"l\", which no DNA sequence holds\n\t\t"
+                                  + first_blank + "2 characters";
+    const std::string ape_alike = first_blank + "3 characters";
+    const std::string dna_tails = "Read one sequence a line, the sequence \"Homo_sapie\" of line 2 "
+                                  "would hold 4 characters, not the header's 2\n\t\t"
+                                  + first_blank + "2 characters";
     const std::vector<Case> cases = {
-        // Read sequential, "Pongo_abel" would be glued into the first sequence.
         {"interleaved, names holding '_'", interleaved.c_str(),
          "Homo_sapie 1 TGGAAAGCACTTAGGAAGCAAGTGGATACAGGTTAAACCAACGTACGTAC\n"
          "Pongo_abel 1 TTAGTTTACAGGTTAAACCATTAGTTTACAGGTTAAACCAACGTACGTAC\n",
-         "Read sequential, the sequence \"Homo_sapie\" of line 2 would hold \"_\", which no DNA "
-         "sequence holds\n\t\tThe file is interleaved: its 3 blocks of 2 lines are joined into "
-         "sequences of 50 characters"},
+         underscore_set_aside.c_str()},
+        {"interleaved, names of letters only", letters_only.c_str(),
+         "Homosapies 1 TGGAAAGCACTTAGGAAGCAAGTGGATACAGGTTAAACCAACGTACGTAC\n"
+         "Pongoabeli 1 TTAGTTTACAGGTTAAACCATTAGTTTACAGGTTAAACCAACGTACGTAC\n",
+         letters_set_aside.c_str()},
         // Read interleaved, "seq_two_02" would be glued into the first sequence.
         {"sequential, lines not indented",
          "2 30\nseq_one_01ACGTACGTAC\nACGTACGTACACGTACGTAC\nseq_two_02ACGTACGTAA\n"
@@ -343,7 +369,39 @@ TEST_F(TranslatorTest, PhylipFileThatBothLayoutsFitIsReadTheWayThatKeepsItsSeque
          "seq_two_02 1 ACGTACGTAAACGTACGTACACGTACGTAA\n",
          "The sequences go on over several lines: the file's 4 lines hold 2 sequences of 30 "
          "characters"},
-        {"names of letters only", letters_only.c_str(), nullptr, letters_refused.c_str()},
+        // Read interleaved, ".CGTACGTAC" would be a name and "Pongoabeli" data.
+        {"sequential, names of letters only, a line going on with '.'",
+         "2 30\nHomosapienACGTACGTAC\n.CGTACGTACACGTACGTAC\nPongoabeliACGTACGTAA\n"
+         "ACGTACGTACACGTACGTAA\n",
+         "Homosapien 1 ACGTACGTAC.CGTACGTACACGTACGTAC\n"
+         "Pongoabeli 1 ACGTACGTAAACGTACGTACACGTACGTAA\n",
+         "The sequences go on over several lines: the file's 4 lines hold 2 sequences of 30 "
+         "characters"},
+        // The blank line is where an interleaved file's second block begins.
+        {"sequential, a blank line between the sequences",
+         "2 30\nMouse_4567ACGTACGTAC\nGGGGGCCCCCTTTTTAAAAA\n\nMouse_4568TTTTTGGGGG\n"
+         "CCCCCAAAAAGGGGGTTTTT\n",
+         "Mouse_4567 1 ACGTACGTACGGGGGCCCCCTTTTTAAAAA\n"
+         "Mouse_4568 1 TTTTTGGGGGCCCCCAAAAAGGGGGTTTTT\n",
+         "Read interleaved, the sequence \"Mouse_4567\" of line 2 would hold \"o\", which no DNA "
+         "sequence holds\n\t\tThe sequences go on over several lines: the file's 4 lines hold 2 "
+         "sequences of 30 characters"},
+        // As ape's write.dna and Biopython's relaxed layout write names longer
+        // than 10 characters: cut at column 10, each line holds two words.
+        {"names longer than 10 characters, 2 sites",
+         "3 2\nApodemus_sylvaticus  ac\nApodemus_flavicollis ag\nMus_musculus         gt\n",
+         "Apodemus_sylvaticus 1 ac\nApodemus_flavicollis 1 ag\nMus_musculus 1 gt\n",
+         ape_names.c_str()},
+        {"names longer than 10 characters, alike in 10 columns, 3 sites",
+         "2 3\nApodemus_sylvaticus_1  acg\nApodemus_sylvaticus_22 agg\n",
+         "Apodemus_sylvaticus_1 1 acg\nApodemus_sylvaticus_22 1 agg\n", ape_alike.c_str()},
+        // The tails "ns" and "us" hold DNA letters, but words of two.
+        {"names longer than 10 characters, tails of DNA letters",
+         "2 2\nHomo_sapiens ac\nPan_paniscus ag\n", "Homo_sapiens 1 ac\nPan_paniscus 1 ag\n",
+         dna_tails.c_str()},
+        // "Gadusthunn" holds only DNA letters: either reading could be meant.
+        {"names of DNA letters only", dna_letters_only.c_str(), nullptr,
+         dna_letters_refused.c_str()},
         {"characters that are no DNA either way", not_dna.c_str(), nullptr,
          not_dna_refused.c_str()},
     };
@@ -360,7 +418,8 @@ TEST_F(TranslatorTest, PhylipFileThatBothLayoutsFitIsReadTheWayThatKeepsItsSeque
             continue;
         }
         EXPECT_EQ(status, 1);
-        EXPECT_THAT(text, HasSubstr(c.records + std::string("}\n")));
+        EXPECT_THAT(text, HasSubstr("\t LocusSeparator=NONE\n"));
+        EXPECT_THAT(text, HasSubstr(std::string("SampleData={\n") + c.records + "}\n"));
     }
 }
 
