@@ -5,9 +5,7 @@
 // statements after "!Title ...;" on its line belong to the preamble),
 // which gives the project's title (without "TITLE:", or "!Title", a colon
 // after it and the closing semicolon, and the blanks around it, so that a
-// round trip keeps the title as it was). A "!Title" statement, as every
-// statement, runs to its semicolon outside square brackets, over lines (the
-// blanks where they join made one); the lines up to the first taxon line
+// round trip keeps the title as it was); the lines up to the first taxon line
 // are kept as comments; statements among the taxa ("!Domain=...;") carry
 // no data and are passed over. A taxon line is "#", the name (up to the first
 // blank or tab) and optionally data; the lines after it that do not begin
@@ -16,17 +14,8 @@
 // name met again continues its sequence, which reads both the sequential and
 // the interleaved layout, where the blocks of all taxa follow one another,
 // separated by blank lines. Text between double quotes is a comment (one left
-// open runs to the end of the line). Text between square brackets is a
-// comment too, wherever it stands but in a taxon's name, within double quotes,
-// on a "TITLE:" line and in a "!Title" statement (free text, where the Mega
-// writer puts the project's title): it may run over lines and hold comments
-// of its own, and a line that holds nothing else is no line of the file
-// (EMBOSS writes a sequence's description so before its taxon). A comment
-// that opens on a line of its own runs to its matching "]" over any lines,
-// taxon lines too, which it leaves out with a warning. A file whose comment
-// is not closed, or, opened after a taxon's name or data, runs over a taxon
-// line, is refused, naming the line that opens it: the comment would take in
-// the taxa after it; so is a "]" that closes no comment, naming its line.
+// open runs to the end of the line). Comments in square brackets, and a
+// "!Title" statement over several lines, are as mega_lines.h says.
 //
 // The taxa's sequences must make an alignment: every taxon has a sequence,
 // all of one length once the blocks are joined; a file where they do not is
@@ -66,7 +55,6 @@
 // taxon without a name ("# ACGT"), is refused:
 // the cause goes to the log and the translation fails.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -81,19 +69,15 @@
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "translator/imp_exp.h"
+#include "translator/mega_lines.h"
 #include "translator/written_project.h"
 #include "translator/sequence_export.h"
 
 namespace {
 
-// True when the text begins with `key` (upper case), in any case.
-bool begins_with(std::string_view text, std::string_view key)
-{
-    return text.size() >= key.size()
-           && std::equal(key.begin(), key.end(), text.begin(), [](char k, char c) {
-                  return std::toupper(static_cast<unsigned char>(c)) == k;
-              });
-}
+using mega_lines::begins_with;
+using mega_lines::is_statement_line;
+using mega_lines::is_taxon_line;
 
 // True when the two words are the same in any case; `key` is upper case.
 bool same_word(std::string_view word, std::string_view key)
@@ -135,167 +119,6 @@ char identity_symbol(std::string const& statement)
     return value.empty() ? '.' : value[0];
 }
 
-bool is_taxon_line(std::string const& text)
-{
-    return !text.empty() && text[0] == '#';
-}
-
-bool is_statement_line(std::string const& text)
-{
-    std::string_view kept = imp_exp::trimmed(text);
-    return !kept.empty() && kept[0] == '!';
-}
-
-// The square-bracket comments of a Mega file, taken out line by line: a
-// comment may run over lines and hold comments of its own. One that opens on
-// a line of its own (nothing but blanks and comments before it) is a comment
-// up to its matching "]", whatever lines it runs over: it is how a block of
-// taxa is left out, and the log warns of the taxon lines it holds. One
-// opened after a taxon's name or data (a bracket left open in a description,
-// as EMBOSS writes it) that runs over a taxon line is refused, as is a "]"
-// that closes no comment: the first would take in the taxa after it without
-// a word, the second would be read as a base.
-class BracketComments {
-public:
-    std::string fault;  // "" while the comments are sound
-
-    bool open() const { return depth > 0; }
-
-    // Takes the comments out of `text`, line `number` of the file; `whole`
-    // when `text` is that whole line, not what follows a title on it. A
-    // taxon's name, a "TITLE:" line and text between double quotes are no
-    // comment. True when the line held a comment, or was inside one.
-    bool take_out(std::string& text, int number, bool whole)
-    {
-        if (depth > 0 && is_taxon_line(text) && !hold_taxon(text, number))
-            return false;
-        bool held = depth > 0;
-        if (depth == 0 && begins_with(text, "TITLE:"))
-            return false;
-        std::size_t at = depth == 0 && whole && is_taxon_line(text)
-                             ? std::min(text.find_first_of(" \t"), text.size())
-                             : 0;
-        std::string kept = text.substr(0, at);
-        bool quoted = false;
-        for (; at < text.size(); ++at) {
-            char c = text[at];
-            if (depth == 0 && c == '"')
-                quoted = !quoted;
-            if (!quoted && c == '[') {
-                if (depth++ == 0)
-                    opening(number, whole && imp_exp::is_line_blank(kept));
-                held = true;
-            } else if (depth > 0) {
-                if (c == ']' && --depth == 0)
-                    closing(number);
-            } else if (!quoted && c == ']') {
-                fault = "The \"]\" on line " + std::to_string(number)
-                        + " of the Mega file closes no comment (no \"[\" is open before it): "
-                          "nothing is read";
-                return held;
-            } else {
-                kept += c;
-            }
-        }
-        text = kept;
-        return held;
-    }
-
-    // At the end of the file: a comment still open is refused.
-    void finish()
-    {
-        if (depth > 0 && fault.empty())
-            fault = "The comment that line " + std::to_string(opened)
-                    + " of the Mega file opens with \"[\" is not closed: nothing is read";
-    }
-
-private:
-    int depth = 0;                        // the comments open, nested ones counted
-    int opened = 0;                       // the line of the outermost one
-    bool alone = false;                   // it opened on a line of its own
-    int held_taxa = 0;                    // the taxon lines it holds
-    std::string first_taxon, last_taxon;  // their line and name
-
-    void opening(int number, bool on_its_own)
-    {
-        opened = number;
-        alone = on_its_own;
-        held_taxa = 0;
-    }
-
-    // A taxon line within the comment: held when the comment opened on a
-    // line of its own, else the fault.
-    bool hold_taxon(std::string const& text, int number)
-    {
-        if (!alone) {
-            fault = "The comment that line " + std::to_string(opened)
-                    + " of the Mega file opens with \"[\" is not closed before line "
-                    + std::to_string(number)
-                    + ", a taxon line, which it would take in: nothing is read";
-            return false;
-        }
-        std::string taxon = "line " + std::to_string(number) + " (\""
-                            + text.substr(1, text.find_first_of(" \t") - 1) + "\")";
-        if (held_taxa++ == 0)
-            first_taxon = taxon;
-        last_taxon = taxon;
-        return true;
-    }
-
-    void closing(int number)
-    {
-        if (held_taxa == 0)
-            return;
-        std::string held = held_taxa == 1
-                               ? "the taxon " + first_taxon + ", which is left out"
-                               : std::to_string(held_taxa) + " taxon lines, from " + first_taxon
-                                     + " to " + last_taxon + ", which are left out";
-        imp_exp::warn("the comment from line " + std::to_string(opened) + " to line "
-                      + std::to_string(number) + " of the Mega file holds " + held);
-    }
-};
-
-// Where a "!Title" statement that begins on lines[first] ends: the line and
-// the place of its semicolon outside square brackets (the title is free
-// text, which may hold brackets and run over lines up to a taxon line or
-// another statement). Without one, as a title of one line: its first
-// semicolon, npos without one.
-std::pair<std::size_t, std::size_t> title_end(std::vector<std::string> const& lines,
-                                              std::size_t first)
-{
-    int depth = 0;
-    for (std::size_t i = first; i < lines.size(); ++i) {
-        std::string const& text = lines[i];
-        if (i > first && (is_taxon_line(text) || is_statement_line(text)))
-            break;
-        for (std::size_t at = 0; at < text.size(); ++at) {
-            depth += text[at] == '[';
-            depth -= text[at] == ']' && depth > 0;
-            if (text[at] == ';' && depth == 0)
-                return {i, at};
-        }
-    }
-    return {first, lines[first].find(';')};
-}
-
-// The "!Title" statement from lines[first] up to its semicolon as one line,
-// the blanks where its lines join made one.
-std::string title_statement(std::vector<std::string> const& lines, std::size_t first,
-                            std::pair<std::size_t, std::size_t> end)
-{
-    bool one_line = end.first == first && end.second != std::string::npos;
-    std::string text = lines[first].substr(0, one_line ? end.second + 1 : std::string::npos);
-    for (std::size_t i = first + 1; i <= end.first; ++i) {
-        std::string_view part = std::string_view(lines[i]);
-        part = imp_exp::trimmed(i == end.first ? part.substr(0, end.second + 1) : part);
-        if (part.empty())
-            continue;
-        text.erase(text.find_last_not_of(" \t") + 1);
-        (text += ' ') += part;
-    }
-    return text;
-}
-
 // The words of `lines` as numbers into `values`: false, with the word in
 // `cause`, at the first one that is not a finite number.
 bool numbers_of(std::vector<std::string> const& lines, std::vector<std::string>& values,
@@ -333,36 +156,13 @@ bool triangle_of(std::vector<std::string> const& lines, std::size_t taxa,
 class MegaReader {
 public:
     // Takes every line of the file first, so that the end of the taxa is
-    // known (see read_sequences), without its comments in square brackets;
-    // a line that held only comments is left out. A "!Title" statement
-    // becomes one line, what follows it on its last line kept after it.
+    // known (see read_sequences), as mega_lines::read gives them.
     explicit MegaReader(std::istream& in)
     {
-        std::vector<std::string> lines;
-        std::string text;
-        while (imp_exp::read_line(in, text))
-            lines.push_back(text);
-        BracketComments comments;
-        for (std::size_t i = 0; i < lines.size() && comments.fault.empty(); ++i) {
-            text = lines[i];
-            if (!comments.open() && begins_with(imp_exp::trimmed(text), "!TITLE")) {
-                auto end = title_end(lines, i);
-                std::string rest;
-                if (end.second != std::string::npos)
-                    rest = lines[end.first].substr(end.second + 1);
-                comments.take_out(rest, static_cast<int>(end.first) + 1, false);
-                text = title_statement(lines, i, end) + rest;
-                i = end.first;
-            } else if (comments.take_out(text, static_cast<int>(i) + 1, true)
-                       && imp_exp::is_line_blank(text)) {
-                continue;
-            }
-            file_lines.push_back(text);
-            if (is_taxon_line(text))
-                after_last_taxon = file_lines.size();
-        }
-        comments.finish();
-        comment_fault = comments.fault;
+        comment_fault = mega_lines::read(in, file_lines);
+        for (std::size_t i = 0; i < file_lines.size(); ++i)
+            if (is_taxon_line(file_lines[i]))
+                after_last_taxon = i + 1;
     }
 
     std::string first_line, title_line;
@@ -423,7 +223,7 @@ public:
 
 private:
     std::vector<std::string> file_lines;
-    std::string comment_fault;         // a comment left open, else ""
+    std::string comment_fault;         // why the comments leave nothing read, else ""
     std::size_t next = 0;              // the index of the line that read() gives next
     std::size_t after_last_taxon = 0;  // the index after the last taxon line
     std::string line;
@@ -444,7 +244,7 @@ private:
     // statements after it on its line (a "!Format") belong to the preamble.
     void take_title()
     {
-        std::size_t end = title_end({line}, 0).second;
+        std::size_t end = mega_lines::title_semicolon(line);
         if (begins_with(imp_exp::trimmed(line), "!TITLE") && end != std::string::npos
             && !imp_exp::is_line_blank(line.substr(end + 1))) {
             title_line = line.substr(0, end + 1);
@@ -460,8 +260,8 @@ private:
     // statement's identity symbol left in the sequences.
     static bool is_title_line(std::string const& text)
     {
-        std::string_view kept = imp_exp::trimmed(text);
-        bool other_statement = !kept.empty() && kept[0] == '!' && !begins_with(kept, "!TITLE");
+        bool other_statement = is_statement_line(text)
+                               && !begins_with(imp_exp::trimmed(text), "!TITLE");
         return !is_taxon_line(text) && !other_statement;
     }
 
