@@ -1080,8 +1080,8 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
 
     // Descriptions whose brackets do not pair, which the package writes as
     // comments on lines of their own before the taxa: the file is refused.
-    // Translates the package's Mega file of `fasta`; the number of the line
-    // `comment` that opens a taxon's description.
+    // Runs the package on `fasta`, then the translator on its Mega file; the
+    // number of the line `comment`, a description the package wrote.
     auto refused_line = [&](const char* fasta, std::string const& comment) {
         SCOPED_TRACE(fasta);
         write("unbalanced.fa", fasta);
