@@ -14,16 +14,8 @@
 // name met again continues its sequence, which reads both the sequential and
 // the interleaved layout, where the blocks of all taxa follow one another,
 // separated by blank lines. Text between double quotes is a comment (one left
-// open runs to the end of the line). Text between square brackets is a
-// comment too, wherever it stands but in a taxon's name, within double quotes,
-// on a "TITLE:" line and in a "!Title" statement up to its semicolon (free
-// text, where the Mega writer puts the project's title): it may run over
-// lines and hold comments of its own, and a line that holds nothing else is
-// no line of the file (EMBOSS writes a sequence's description so before its
-// taxon). A file whose comment is not closed, or runs over a taxon line (a
-// bracket left open in a description that EMBOSS writes, or after a taxon's
-// data), is refused, naming the line that opens it: the comment would take in
-// the taxa after it.
+// open runs to the end of the line). Comments in square brackets, and a
+// "!Title" statement over several lines, are as mega_lines.h says.
 //
 // The taxa's sequences must make an alignment: every taxon has a sequence,
 // all of one length once the blocks are joined; a file where they do not is
@@ -63,7 +55,6 @@
 // taxon without a name ("# ACGT"), is refused:
 // the cause goes to the log and the translation fails.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -78,19 +69,15 @@
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "translator/imp_exp.h"
+#include "translator/mega_lines.h"
 #include "translator/written_project.h"
 #include "translator/sequence_export.h"
 
 namespace {
 
-// True when the text begins with `key` (upper case), in any case.
-bool begins_with(std::string_view text, std::string_view key)
-{
-    return text.size() >= key.size()
-           && std::equal(key.begin(), key.end(), text.begin(), [](char k, char c) {
-                  return std::toupper(static_cast<unsigned char>(c)) == k;
-              });
-}
+using mega_lines::begins_with;
+using mega_lines::is_statement_line;
+using mega_lines::is_taxon_line;
 
 // True when the two words are the same in any case; `key` is upper case.
 bool same_word(std::string_view word, std::string_view key)
@@ -132,52 +119,6 @@ char identity_symbol(std::string const& statement)
     return value.empty() ? '.' : value[0];
 }
 
-// The part of a line that no comment is taken out of: a taxon's name, the
-// text of a "!Title" statement up to its semicolon (the title is free text,
-// as on a "TITLE:" line); none inside a comment.
-std::size_t comment_free(std::string const& text, int depth)
-{
-    if (depth > 0 || text.empty())
-        return 0;
-    if (text[0] == '#')
-        return std::min(text.find_first_of(" \t"), text.size());
-    if (!begins_with(imp_exp::trimmed(text), "!TITLE"))
-        return 0;
-    std::size_t end = text.find(';');
-    return end == std::string::npos ? text.size() : end + 1;
-}
-
-// Takes the square-bracket comments out of a line of the file; `depth`
-// carries the comments left open from the lines before it (nested ones
-// counted) and `opened` the line of the outermost one. A taxon's name, the
-// text of a title and text between double quotes are no comment. True when
-// the line held a comment, or was inside one.
-bool drop_comments(std::string& text, int number, int& depth, int& opened)
-{
-    bool held = depth > 0;
-    if (depth == 0 && begins_with(text, "TITLE:"))
-        return false;
-    std::size_t at = comment_free(text, depth);
-    std::string kept = text.substr(0, at);
-    bool quoted = false;
-    for (; at < text.size(); ++at) {
-        char c = text[at];
-        if (depth == 0 && c == '"')
-            quoted = !quoted;
-        if (!quoted && c == '[') {
-            if (depth++ == 0)
-                opened = number;
-            held = true;
-        } else if (depth > 0) {
-            depth -= c == ']';
-        } else {
-            kept += c;
-        }
-    }
-    text = kept;
-    return held;
-}
-
 // The words of `lines` as numbers into `values`: false, with the word in
 // `cause`, at the first one that is not a finite number.
 bool numbers_of(std::vector<std::string> const& lines, std::vector<std::string>& values,
@@ -215,30 +156,13 @@ bool triangle_of(std::vector<std::string> const& lines, std::size_t taxa,
 class MegaReader {
 public:
     // Takes every line of the file first, so that the end of the taxa is
-    // known (see read_sequences), without its comments in square brackets;
-    // a line that held only comments is left out.
+    // known (see read_sequences), as mega_lines::read gives them.
     explicit MegaReader(std::istream& in)
     {
-        std::string text;
-        int number = 0, depth = 0, opened = 0;
-        while (imp_exp::read_line(in, text)) {
-            ++number;
-            if (depth > 0 && is_taxon_line(text)) {
-                comment_fault = "The comment that line " + std::to_string(opened)
-                                + " of the Mega file opens with \"[\" is not closed before line "
-                                + std::to_string(number)
-                                + ", a taxon line, which it would take in: nothing is read";
-                return;
-            }
-            if (drop_comments(text, number, depth, opened) && imp_exp::is_line_blank(text))
-                continue;
-            file_lines.push_back(text);
-            if (is_taxon_line(text))
-                after_last_taxon = file_lines.size();
-        }
-        if (depth > 0)
-            comment_fault = "The comment that line " + std::to_string(opened)
-                            + " of the Mega file opens with \"[\" is not closed: nothing is read";
+        comment_fault = mega_lines::read(in, file_lines);
+        for (std::size_t i = 0; i < file_lines.size(); ++i)
+            if (is_taxon_line(file_lines[i]))
+                after_last_taxon = i + 1;
     }
 
     std::string first_line, title_line;
@@ -299,7 +223,7 @@ public:
 
 private:
     std::vector<std::string> file_lines;
-    std::string comment_fault;         // a comment left open, else ""
+    std::string comment_fault;         // why the comments leave nothing read, else ""
     std::size_t next = 0;              // the index of the line that read() gives next
     std::size_t after_last_taxon = 0;  // the index after the last taxon line
     std::string line;
@@ -316,13 +240,11 @@ private:
         return false;
     }
 
-    static bool is_taxon_line(std::string const& text) { return !text.empty() && text[0] == '#'; }
-
-    // A "!Title" statement ends at its semicolon: the statements after it on
-    // its line (a "!Format") belong to the preamble.
+    // A "!Title" statement ends at its semicolon outside brackets: the
+    // statements after it on its line (a "!Format") belong to the preamble.
     void take_title()
     {
-        std::size_t end = line.find(';');
+        std::size_t end = mega_lines::title_semicolon(line);
         if (begins_with(imp_exp::trimmed(line), "!TITLE") && end != std::string::npos
             && !imp_exp::is_line_blank(line.substr(end + 1))) {
             title_line = line.substr(0, end + 1);
@@ -338,8 +260,8 @@ private:
     // statement's identity symbol left in the sequences.
     static bool is_title_line(std::string const& text)
     {
-        std::string_view kept = imp_exp::trimmed(text);
-        bool other_statement = !kept.empty() && kept[0] == '!' && !begins_with(kept, "!TITLE");
+        bool other_statement = is_statement_line(text)
+                               && !begins_with(imp_exp::trimmed(text), "!TITLE");
         return !is_taxon_line(text) && !other_statement;
     }
 
@@ -370,12 +292,6 @@ private:
             }
             take_line();
         }
-    }
-
-    static bool is_statement_line(std::string const& text)
-    {
-        std::string_view kept = imp_exp::trimmed(text);
-        return !kept.empty() && kept[0] == '!';
     }
 
     // Passes over a statement among the taxa (Mega writes "!Domain=...;" or

@@ -154,9 +154,10 @@ TEST_F(MegaTest, MegaTaxaThatMakeNoAlignmentAreRefusedByName)
 
 TEST_F(MegaTest, MegaFileOfAnUnclosedCommentOrAnUnresolvedIdentitySymbolIsRefused)
 {
-    // The lines count from "#mega". A comment that runs over a taxon line
-    // would take in that taxon, and leave the identity symbols of the later
-    // ones standing for another taxon's characters. Where the first taxon
+    // The lines count from "#mega". A comment opened after a taxon's data
+    // that runs over a taxon line would take in that taxon, and leave the
+    // identity symbols of the later ones standing for another taxon's
+    // characters; a stray "]" would be read as a base. Where the first taxon
     // holds the identity symbol, in any of its blocks, it stands for no
     // character.
     struct Case {
@@ -167,13 +168,21 @@ TEST_F(MegaTest, MegaFileOfAnUnclosedCommentOrAnUnresolvedIdentitySymbolIsRefuse
         {"#a ACGTACGTAC [see\n#b ACGAACGTAC ]\n",
          "The comment that line 3 of the Mega file opens with \"[\" is not closed before line "
          "4, a taxon line, which it would take in: nothing is read\n"},
-        // As EMBOSS writes the FASTA descriptions "clone [3" and "see 3]".
-        {"[clone [3]\n#a1 ACGT\n[see 3]]\n#b2 ...A\n#c3 ..C.\n",
-         "The comment that line 3 of the Mega file opens with \"[\" is not closed before line "
-         "4, a taxon line, which it would take in: nothing is read\n"},
-        {"#a AC[x]\n[1 [2]\n#b GT\n",
+        {"#a ACGT\nAC [see\n\n#b ACGAAC ]\n",
          "The comment that line 4 of the Mega file opens with \"[\" is not closed before line "
-         "5"},
+         "6, a taxon line"},
+        // As EMBOSS writes the FASTA descriptions "clone [3" and "see 3]":
+        // the comment on a line of its own leaves "a1" out.
+        {"[clone [3]\n#a1 ACGT\n[see 3]]\n#b2 ...A\n#c3 ..C.\n",
+         "The first taxon \"b2\" of the Mega file holds the identity symbol \".\" (site 1)"},
+        {"#a AC[x]\n[1 [2]\n#b GT\n",
+         "The comment that line 4 of the Mega file opens with \"[\" is not closed: nothing is "
+         "read\n"},
+        // As EMBOSS writes the FASTA description "a ] b".
+        {"#a1 ACGTACGTAC\n[a ] b]\n#b2 ...A......\n",
+         "The \"]\" on line 4 of the Mega file closes no comment (no \"[\" is open before it): "
+         "nothing is read\n"},
+        {"#a ACGT\n#b AC]GA\n", "The \"]\" on line 4 of the Mega file closes no comment"},
         {"#a ACGT\n#b ACGA [x\n",
          "The comment that line 4 of the Mega file opens with \"[\" is not closed: nothing is "
          "read\n"},
@@ -189,6 +198,46 @@ TEST_F(MegaTest, MegaFileOfAnUnclosedCommentOrAnUnresolvedIdentitySymbolIsRefuse
         EXPECT_EQ(read_mega(c.body), "");
         EXPECT_EQ(status, 0);
         EXPECT_THAT(take_log(), HasSubstr(std::string("\n\t\t") + c.cause));
+    }
+}
+
+// A comment that opens on a line of its own runs to its matching "]", over
+// taxon lines too: the taxa around it are read, and the console and the log
+// name the taxon lines it leaves out.
+TEST_F(MegaTest, MegaCommentOnALineOfItsOwnLeavesOutTheTaxaItHolds)
+{
+    struct Case {
+        const char* body;
+        const char* records;
+        const char* warning;  // after "drovexec: WARNING: the comment from line "
+    };
+    const Case cases[] = {
+        {"[ left out:\n#Gorilla ACGTACGTAC\n]\n#Human ACGTACGTAA\n#Chimp ACGTACGTAT\n",
+         "Human 1 ACGTACGTAA\nChimp 1 ACGTACGTAT\n",
+         "3 to line 5 of the Mega file holds the taxon line 4 (\"Gorilla\"), which is left out\n"},
+        {"#a ACGT\n  [ [old]\n#b ACGA\n\n#c\tACGC\n] [x]\n#d ACGG\n",
+         "a 1 ACGT\nd 1 ACGG\n",
+         "4 to line 8 of the Mega file holds 2 taxon lines, from line 5 (\"b\") to line 7 "
+         "(\"c\"), which are left out\n"},
+        // Only comments before it on its line.
+        {"#a ACGT\n[x] [y\n#b ACGA\n]\n", "a 1 ACGT\n",
+         "4 to line 6 of the Mega file holds the taxon line 5 (\"b\"), which is left out\n"},
+        {"#a ACGT\n[\n\n]\n#b ACGA\n", "a 1 ACGT\nb 1 ACGA\n", nullptr},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.body);
+        ::testing::internal::CaptureStderr();
+        std::string text = read_mega(c.body);
+        std::string warned = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1);
+        EXPECT_THAT(text, HasSubstr(sample("Population1", count_of(c.records, " 1 "), c.records)));
+        std::string warning = c.warning == nullptr
+                                  ? ""
+                                  : std::string("drovexec: WARNING: the comment from line ")
+                                        + c.warning;
+        EXPECT_EQ(warned, warning);
+        EXPECT_EQ(count_of(take_log(), "\n\t\tWARNING: the comment from line "),
+                  c.warning == nullptr ? 0 : 1);
     }
 }
 
@@ -269,6 +318,10 @@ TEST_F(MegaTest, MegaPreambleBecomesCommentsAndTheEndLineTheSampleName)
         {"!Title;", ""},                     {"!Title no semicolon", "no semicolon"},
         {"!Title: Written by EMBOSS 12/12/26;", "Written by EMBOSS 12/12/26"},
         {"!title:x:y ;", "x:y"},            {"!Title  :  ;", ""},
+        // The statement runs to its semicolon outside brackets, over lines.
+        {"!Title a [b; c] d;", "a [b; c] d"},
+        {"!Title Wolves of \n\n   the north ;", "Wolves of the north"},
+        {"!Title Wolves [1;\n 2] of the north;", "Wolves [1; 2] of the north"},
     };
     for (TitleCase const& c : titles) {
         SCOPED_TRACE(c.line);
@@ -305,6 +358,10 @@ TEST_F(MegaTest, MegaTitleLineNeverTakesATaxonOrTheFormatStatement)
          "Felis catus [2019 survey", "", "a 1 ACGT\nb 1 ACGA\n"},
         {"#mega\n!Title Felis catus [2019] survey; [c] !Format Identical=*;\n#a ACGT\n#b *CGA\n",
          "Felis catus [2019] survey", "#  !Format Identical=*;\n", "a 1 ACGT\nb 1 ACGA\n"},
+        {"#mega\n!Title Felis [2019;\n cats]; !Format Identical=*;\n#a ACGT\n#b *CGA\n",
+         "Felis [2019; cats]", "# !Format Identical=*;\n", "a 1 ACGT\nb 1 ACGA\n"},
+        {"#mega\n!Title Felis\n!Format Identical=*;\n#a ACGT\n#b *CGA\n", "Felis",
+         "#!Format Identical=*;\n", "a 1 ACGT\nb 1 ACGA\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1078,24 +1078,41 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
         EXPECT_EQ(first_sample_records(read_text(work / "emboss.drp")), fasta_records(fasta));
     }
 
-    // A description whose bracket a later one closes: the comment the
-    // package writes before the first taxon runs over it, and the file is
-    // refused, naming the comment's line.
-    write("unbalanced.fa", ">a1 clone [3\nACGTACGTAC\n>b2 see 3]\nACGAACGTAC\n"
-                           ">c3\nACGAACGTAA\n");
-    EXPECT_EQ(run_command("seqret -auto -sequence fasta::unbalanced.fa -outseq "
-                          "mega::unbalanced.meg"),
-              "");
-    std::string unbalanced = read_text(work / "unbalanced.meg");
-    std::size_t comment = unbalanced.find("\n[clone [3]\n#a1 ");
-    ASSERT_NE(comment, std::string::npos) << unbalanced;
-    int line = static_cast<int>(std::count(unbalanced.begin(), unbalanced.begin() + comment, '\n')) + 2;
-    add_translation({"Mega", "Drovalen", "unbalanced.meg", "unbalanced.drp"});
-    EXPECT_EQ(run(""), 1);
-    EXPECT_THAT(err, HasSubstr("The comment that line " + std::to_string(line)
-                               + " of the Mega file opens with \"[\" is not closed before line "
-                               + std::to_string(line + 1) + ", a taxon line"));
-    EXPECT_FALSE(fs::exists(work / "unbalanced.drp"));
+    // Descriptions whose brackets do not pair, which the package writes as
+    // comments on lines of their own before the taxa: the file is refused.
+    // Runs the package on `fasta`, then the translator on its Mega file; the
+    // number of the line `comment`, a description the package wrote.
+    auto refused_line = [&](const char* fasta, std::string const& comment) {
+        SCOPED_TRACE(fasta);
+        write("unbalanced.fa", fasta);
+        EXPECT_EQ(run_command("seqret -auto -sequence fasta::unbalanced.fa -outseq "
+                              "mega::unbalanced.meg"),
+                  "");
+        std::string unbalanced = read_text(work / "unbalanced.meg");
+        std::size_t at = unbalanced.find("\n" + comment + "\n#");
+        EXPECT_NE(at, std::string::npos) << unbalanced;
+        add_translation({"Mega", "Drovalen", "unbalanced.meg", "unbalanced.drp"});
+        EXPECT_EQ(run(""), 1);
+        EXPECT_FALSE(fs::exists(work / "unbalanced.drp"));
+        return at == std::string::npos
+                   ? 0
+                   : static_cast<int>(std::count(unbalanced.begin(), unbalanced.begin() + at, '\n'))
+                         + 2;
+    };
+    // "[clone [3]" runs to "[see 3]]" and leaves out the first taxon, so that
+    // the "." of the next ones stand for nothing.
+    int line = refused_line(">a1 clone [3\nACGTACGTAC\n>b2 see 3]\nACGAACGTAC\n>c3\nACGAACGTAA\n",
+                            "[clone [3]");
+    EXPECT_THAT(err, HasSubstr("the comment from line " + std::to_string(line) + " to line "
+                               + std::to_string(line + 2)
+                               + " of the Mega file holds the taxon line "
+                               + std::to_string(line + 1) + " (\"a1\"), which is left out\n"));
+    EXPECT_THAT(err, HasSubstr("The first taxon \"b2\" of the Mega file holds the identity "
+                               "symbol \".\""));
+    // The "]" of "[a ] b]" closes no comment.
+    line = refused_line(">a1\nACGTACGTAC\n>b2 a ] b\nACGAACGTAC\n", "[a ] b]");
+    EXPECT_THAT(err, HasSubstr("The \"]\" on line " + std::to_string(line)
+                               + " of the Mega file closes no comment"));
 }
 
 } // namespace

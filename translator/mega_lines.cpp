@@ -1,0 +1,210 @@
+// The lines of a Mega file without their comments in square brackets, each
+// "!Title" statement one line (see mega_lines.h).
+#include "translator/mega_lines.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "translator/imp_exp.h"
+
+namespace mega_lines {
+
+bool begins_with(std::string_view text, std::string_view key)
+{
+    return text.size() >= key.size()
+           && std::equal(key.begin(), key.end(), text.begin(), [](char k, char c) {
+                  return std::toupper(static_cast<unsigned char>(c)) == k;
+              });
+}
+
+bool is_taxon_line(std::string const& text)
+{
+    return !text.empty() && text[0] == '#';
+}
+
+bool is_statement_line(std::string const& text)
+{
+    std::string_view kept = imp_exp::trimmed(text);
+    return !kept.empty() && kept[0] == '!';
+}
+
+namespace {
+
+// The square-bracket comments of a Mega file, taken out line by line.
+class BracketComments {
+public:
+    std::string fault;  // "" while the comments are sound
+
+    bool open() const { return depth > 0; }
+
+    // Takes the comments out of `text`, line `number` of the file; `whole`
+    // when `text` is that whole line, not what follows a title on it. A
+    // taxon's name, a "TITLE:" line and text between double quotes are no
+    // comment. True when the line held a comment, or was inside one.
+    bool take_out(std::string& text, int number, bool whole)
+    {
+        if (depth > 0 && is_taxon_line(text) && !hold_taxon(text, number))
+            return false;
+        bool held = depth > 0;
+        if (depth == 0 && begins_with(text, "TITLE:"))
+            return false;
+        std::size_t at = depth == 0 && whole && is_taxon_line(text)
+                             ? std::min(text.find_first_of(" \t"), text.size())
+                             : 0;
+        std::string kept = text.substr(0, at);
+        bool quoted = false;
+        for (; at < text.size(); ++at) {
+            char c = text[at];
+            if (depth == 0 && c == '"')
+                quoted = !quoted;
+            if (!quoted && c == '[') {
+                if (depth++ == 0)
+                    opening(number, whole && imp_exp::is_line_blank(kept));
+                held = true;
+            } else if (depth > 0) {
+                if (c == ']' && --depth == 0)
+                    closing(number);
+            } else if (!quoted && c == ']') {
+                fault = "The \"]\" on line " + std::to_string(number)
+                        + " of the Mega file closes no comment (no \"[\" is open before it): "
+                          "nothing is read";
+                return held;
+            } else {
+                kept += c;
+            }
+        }
+        text = kept;
+        return held;
+    }
+
+    // At the end of the file: a comment still open is refused.
+    void finish()
+    {
+        if (depth > 0 && fault.empty())
+            fault = "The comment that line " + std::to_string(opened)
+                    + " of the Mega file opens with \"[\" is not closed: nothing is read";
+    }
+
+private:
+    int depth = 0;                        // the comments open, nested ones counted
+    int opened = 0;                       // the line of the outermost one
+    bool alone = false;                   // it opened on a line of its own
+    int held_taxa = 0;                    // the taxon lines it holds
+    std::string first_taxon, last_taxon;  // their line and name
+
+    void opening(int number, bool on_its_own)
+    {
+        opened = number;
+        alone = on_its_own;
+        held_taxa = 0;
+    }
+
+    // A taxon line within the comment: held when the comment opened on a
+    // line of its own, else the fault.
+    bool hold_taxon(std::string const& text, int number)
+    {
+        if (!alone) {
+            fault = "The comment that line " + std::to_string(opened)
+                    + " of the Mega file opens with \"[\" is not closed before line "
+                    + std::to_string(number)
+                    + ", a taxon line, which it would take in: nothing is read";
+            return false;
+        }
+        std::string taxon = "line " + std::to_string(number) + " (\""
+                            + text.substr(1, text.find_first_of(" \t") - 1) + "\")";
+        if (held_taxa++ == 0)
+            first_taxon = taxon;
+        last_taxon = taxon;
+        return true;
+    }
+
+    void closing(int number)
+    {
+        if (held_taxa == 0)
+            return;
+        std::string held = held_taxa == 1
+                               ? "the taxon " + first_taxon + ", which is left out"
+                               : std::to_string(held_taxa) + " taxon lines, from " + first_taxon
+                                     + " to " + last_taxon + ", which are left out";
+        imp_exp::warn("the comment from line " + std::to_string(opened) + " to line "
+                      + std::to_string(number) + " of the Mega file holds " + held);
+    }
+};
+
+// Where a "!Title" statement that begins on lines[first] ends: the line and
+// the place of its semicolon outside square brackets (the title is free
+// text, which may hold brackets and run over lines up to a taxon line or
+// another statement). Without one, as a title of one line: its first
+// semicolon, npos without one.
+std::pair<std::size_t, std::size_t> title_end(std::vector<std::string> const& lines,
+                                              std::size_t first)
+{
+    int depth = 0;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        std::string const& text = lines[i];
+        if (i > first && (is_taxon_line(text) || is_statement_line(text)))
+            break;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            depth += text[at] == '[';
+            depth -= text[at] == ']' && depth > 0;
+            if (text[at] == ';' && depth == 0)
+                return {i, at};
+        }
+    }
+    return {first, lines[first].find(';')};
+}
+
+// The "!Title" statement from lines[first] up to its semicolon as one line,
+// the blanks where its lines join made one.
+std::string title_statement(std::vector<std::string> const& lines, std::size_t first,
+                            std::pair<std::size_t, std::size_t> end)
+{
+    bool one_line = end.first == first && end.second != std::string::npos;
+    std::string text = lines[first].substr(0, one_line ? end.second + 1 : std::string::npos);
+    for (std::size_t i = first + 1; i <= end.first; ++i) {
+        std::string_view part = lines[i];
+        part = imp_exp::trimmed(i == end.first ? part.substr(0, end.second + 1) : part);
+        if (part.empty())
+            continue;
+        text.erase(text.find_last_not_of(" \t") + 1);
+        (text += ' ') += part;
+    }
+    return text;
+}
+
+} // namespace
+
+std::size_t title_semicolon(std::string const& statement)
+{
+    return title_end({statement}, 0).second;
+}
+
+std::string read(std::istream& in, std::vector<std::string>& lines)
+{
+    std::vector<std::string> raw;
+    std::string text;
+    while (imp_exp::read_line(in, text))
+        raw.push_back(text);
+    BracketComments comments;
+    for (std::size_t i = 0; i < raw.size() && comments.fault.empty(); ++i) {
+        text = raw[i];
+        if (!comments.open() && begins_with(imp_exp::trimmed(text), "!TITLE")) {
+            auto end = title_end(raw, i);
+            std::string rest;
+            if (end.second != std::string::npos)
+                rest = raw[end.first].substr(end.second + 1);
+            comments.take_out(rest, static_cast<int>(end.first) + 1, false);
+            text = title_statement(raw, i, end) + rest;
+            i = end.first;
+        } else if (comments.take_out(text, static_cast<int>(i) + 1, true)
+                   && imp_exp::is_line_blank(text)) {
+            continue;
+        }
+        lines.push_back(text);
+    }
+    comments.finish();
+    return comments.fault;
+}
+
+} // namespace mega_lines
