@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -149,9 +150,9 @@ private:
 
 // The next line of `in`, cleaned while it is read, so that a line of any
 // length costs no more memory than its cleaned text may hold. False at the
-// end of the input, and when the cleaned text grows longer than
-// my_string::max_length (`too_long`): the rest of the input is then left
-// unread, as the project reader leaves it.
+// end of the input, and when the cleaned text reaches my_string::max_length
+// characters, which the project reader refuses (`too_long`): the rest of the
+// input is then left unread, as the reader leaves it.
 bool read_cleaned_line(std::istream& in, char locus_separator, std::string& line,
                        bool& too_long)
 {
@@ -165,7 +166,7 @@ bool read_cleaned_line(std::istream& in, char locus_separator, std::string& line
     }
     for (; c != std::streambuf::traits_type::eof() && c != '\n'; c = source->sbumpc()) {
         cleaner.add(static_cast<char>(c));
-        if (cleaner.kept().size() > static_cast<std::size_t>(my_string::max_length)) {
+        if (cleaner.kept().size() >= static_cast<std::size_t>(my_string::max_length)) {
             too_long = true;
             return false;
         }
