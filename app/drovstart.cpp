@@ -68,6 +68,10 @@ private:
 // The refusal of a DROVEXEC_SEED that is no seed, written into every log.
 std::string seed_refusal;
 
+// Why the batch flags file, which is there, cannot be read: a WARNING on the
+// console at the start and in every log, as no project writes batch files.
+std::string flags_refusal;
+
 // One line per project of the run list, what it came to, for the end of the
 // run: a batch of many projects shows there which ones to look at.
 std::vector<std::string> project_outcomes;
@@ -108,6 +112,10 @@ void open_log(my_string const& log_path)
            << "Core Program Directory: " << DrovalenExeDirectory << '\n';
     if (!seed_refusal.empty())
         *_ZOS_ << seed_refusal << '\n';
+    if (!flags_refusal.empty()) {
+        E.error(WARNING, "read_global_flags()", 99);
+        *_ZOS_ << '\t' << flags_refusal << '\n';
+    }
 }
 
 // The export step into the output file: true when it was written. An output
@@ -429,6 +437,9 @@ Outcome skip_project(RunListReader& list, my_string const& folder, int error)
     return read_project_flags(list, nullptr) == STOPPED ? STOPPED : FAILED;
 }
 
+// What failure_reason says when no reason was kept.
+const std::string no_reason_kept = "see the log";
+
 // Why the project just processed did not run: the reason its run gave,
 // else the message of its last ERROR report.
 std::string failure_reason()
@@ -437,7 +448,7 @@ std::string failure_reason()
         return PPP->failure_reason;
     if (E.last_error >= 0 && E.last_error < E.messages.count)
         return E.messages[E.last_error].str;
-    return "see the log";
+    return no_reason_kept;
 }
 
 // " and the results <file>" for the closing line of a project whose run
@@ -487,6 +498,8 @@ void note_outcome(Outcome outcome, ReportCounts reports, my_string const& log_pa
         if (reports.warnings > 0)
             held += (held.empty() ? "" : " and ") + counted(reports.warnings, "WARNING");
         line += "ran with " + held + " (see the log " + log_path.str + results_named() + ")";
+    } else if (log == LOG_WRITTEN && failure_reason() == no_reason_kept) {
+        line += "not run: see the log " + std::string(log_path.str);
     } else {
         line += "not run: " + failure_reason() + log_text;
     }
@@ -696,7 +709,9 @@ int drovstart(const char* directory)
     PPP = new Project;
     DrovalenExeDirectory = directory != nullptr ? directory : "";
     use_seed_from_environment();
-    read_global_flags(DrovalenExeDirectory.str);
+    flags_refusal = read_global_flags(DrovalenExeDirectory.str);
+    if (!flags_refusal.empty())
+        std::cerr << "drovexec: WARNING: " << flags_refusal << std::endl;
     initialize_drovalen_global_objects();
     start_summary_statistics(DrovalenExeDirectory);
 

@@ -249,7 +249,7 @@ void open_batch_file(std::size_t index, std::string const& banner)
 
 }  // namespace
 
-void read_global_flags(const char* directory)
+std::string read_global_flags(const char* directory)
 {
     try {
         for (BatchFlag const& f : FLAGS)
@@ -259,14 +259,21 @@ void read_global_flags(const char* directory)
 
         std::string dir = directory ? directory : "";
         if (dir.size() > MAX_FLAGS_DIR)
-            return;
-        InputFile in((dir + "glbstreams.txt").c_str());
-        if (!in.is_open())
-            return;
+            return "";
+        std::string path = dir + "glbstreams.txt";
+        // Without the file no batch file is wanted; one that is there but
+        // cannot be read would switch them off unnoticed.
+        std::string why = unreadable_file_reason(path.c_str());
+        if (why == kDoesNotExist)
+            return "";
+        if (!why.empty())
+            return "the batch flags file '" + path + "' " + why
+                   + ": no batch summary file is written";
+        InputFile in(path.c_str());
         my_string line;
         line.read_line(in);  // the first line is a title
         if (in.fail())
-            return;
+            return "";
         for (int n = 0; n < MAX_FLAG_LINES; ++n) {
             line.read_line(in);
             line.to_upper();
@@ -281,6 +288,7 @@ void read_global_flags(const char* directory)
     } catch (...) {
         report_memory("read_global_flags()");
     }
+    return "";
 }
 
 void initialize_drovalen_global_objects()

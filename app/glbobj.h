@@ -12,6 +12,7 @@
 #define DROV_APP_GLBOBJ_H
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/my_string.h"
@@ -84,7 +85,9 @@ extern bool xmlOutput;
 
 // Clears the flags and sets those named in directory + "glbstreams.txt"
 // (the first line is skipped; keywords anywhere in the next 200 lines, any case).
-void read_global_flags(const char* directory);
+// Returns why a file of that name that exists cannot be read (no flag is then
+// set), else an empty text: a missing file just sets no flag.
+std::string read_global_flags(const char* directory);
 // Fills DistanceNames and opens the batch files of the set flags with their header blocks.
 void initialize_drovalen_global_objects();
 // Writes the rows held since the last call to their batch files, each file's

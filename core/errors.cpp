@@ -50,7 +50,8 @@ void reset_counters()
 
 Errors::Errors()
     : log_open(0), log_stream(nullptr), log_name(), messages(NUM_MESSAGES - 1L, 10L),
-      results_stream(nullptr), last_error(-1)
+      results_stream(nullptr), last_error(-1),
+      last_warning(-1)
 {
     fill_message_table();
 }
@@ -114,7 +115,9 @@ void Errors::error(ErrorType kind, my_string function_name, int index)
         }
         ++mess_count;
         ++*label.count;
-        if (kind != WARNING && kind != INFO && kind != DEBUG)
+        if (kind == WARNING)
+            last_warning = index;
+        else if (kind != INFO && kind != DEBUG)
             last_error = index;
     }
 

@@ -40,6 +40,8 @@ public:
     // The message of the last ERROR or MEMORY report counted in a log, -1
     // when none; the run control sets it back to -1 for each project.
     int last_error;
+    // The message of the last WARNING report counted in a log, -1 when none.
+    int last_warning;
 
     Errors();
     ~Errors();

@@ -551,23 +551,32 @@ long line_number_at(std::istream& is, std::streamoff start)
 // read, with its file and line, and leaves the stream failed and bad.
 void refuse_long_line(std::istream& is, std::streamsize extracted)
 {
-    E.error(ERROR, "my_string::read_line()", 209);
     is.clear();
     std::streamoff after = is.tellg();
-    *_ZOS_ << '\t';
     auto const* file = dynamic_cast<InputFile const*>(&is);
-    if (file)
-        *_ZOS_ << "File \"" << file->name() << "\", ";
+    long line = 0;
     if (after >= extracted) {
-        long line = line_number_at(is, after - extracted);
-        *_ZOS_ << "Line #" << (file ? file->line_number(static_cast<int>(line)) : line) << " : ";
+        line = line_number_at(is, after - extracted);
+        if (file)
+            line = file->line_number(static_cast<int>(line));
     }
-    *_ZOS_ << "line longer than " << my_string::max_length
-           << " characters, reading stopped" << std::endl;
+    report_long_line(file ? file->name() : nullptr, line);
     is.setstate(std::ios::failbit | std::ios::badbit);
 }
 
 } // namespace
+
+void report_long_line(const char* file, long line)
+{
+    E.error(ERROR, "my_string::read_line()", 209);
+    *_ZOS_ << '\t';
+    if (file)
+        *_ZOS_ << "File \"" << file << "\", ";
+    if (line > 0)
+        *_ZOS_ << "Line #" << line << " : ";
+    *_ZOS_ << "line longer than " << my_string::max_length
+           << " characters, reading stopped" << std::endl;
+}
 
 // Lines are read whole through the shared buffer, which holds the longest
 // line a my_string may hold.

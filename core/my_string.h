@@ -122,6 +122,11 @@ std::ostream& operator<<(std::ostream& os, my_string const& s);
 bool same_text(my_string const& a, const char* b);
 bool same_text(my_string const& a, my_string const& b);
 
+// The report of a line longer than my_string::max_length, which stops the
+// reading of its file: an ERROR, then the file (null: not named) and the
+// line number (0: not known) in the log.
+void report_long_line(const char* file, long line);
+
 // Cuts the C string s at the last occurrence of c; unchanged when c is absent.
 void my_strtok_right(char* s, char c);
 

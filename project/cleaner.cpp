@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/file_helpers.h"
@@ -67,8 +69,12 @@ char read_declared_separator(const char* project_file, bool& found)
 {
     found = false;
     InputFile in(project_file);
-    std::string line;
-    while (std::getline(in, line)) {
+    // A line too long to read ends the search: the cleaning stops there.
+    std::vector<char> buffer(my_string::line_buffer_size);
+    while (in.getline(buffer.data(), my_string::line_buffer_size)) {
+        // The count includes the line feed, unless the file ended first.
+        std::streamsize length = in.gcount() - (in.eof() ? 0 : 1);
+        std::string line(buffer.data(), static_cast<std::size_t>(length));
         if (contains_upper(line, "[DATA]"))
             break;
         std::string before_comment = line.substr(0, line.find('#'));
@@ -98,6 +104,79 @@ my_string bare_file_name(my_string const& path)
     return name;
 }
 
+// Cleans a line one character at a time, by the rules of cleaned_line, so
+// that a line can be cleaned while it is read.
+class LineCleaner {
+public:
+    explicit LineCleaner(char locus_separator) : separator(locus_separator) {}
+
+    // False once a '#' has ended the line: what follows is not kept.
+    bool add(char c)
+    {
+        if (ended)
+            return false;
+        if (c == '"')
+            in_quotes = !in_quotes;
+        if (c == '\r' || c == '\t') {
+            c = ' ';
+        } else if (separator != 0 && c == separator) {
+            if (!in_quotes)
+                c = ' ';
+        } else if (c == '#') {
+            ended = true;
+            return false;
+        }
+        if (c != ' ' || text.empty() || text.back() != ' ')
+            text += c;
+        return true;
+    }
+
+    std::string const& kept() const { return text; }
+
+    // The cleaned line: without its trailing blanks.
+    std::string take()
+    {
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        return std::move(text);
+    }
+
+private:
+    char separator;
+    std::string text;
+    bool in_quotes = false;
+    bool ended = false;
+};
+
+// The next line of `in`, cleaned while it is read, so that a line of any
+// length costs no more memory than its cleaned text may hold. False at the
+// end of the input, and when the cleaned text reaches my_string::max_length
+// characters, which the project reader refuses (`too_long`): the rest of the
+// input is then left unread, as the reader leaves it.
+bool read_cleaned_line(std::istream& in, char locus_separator, std::string& line,
+                       bool& too_long)
+{
+    too_long = false;
+    std::streambuf* source = in.rdbuf();
+    LineCleaner cleaner(locus_separator);
+    int c = source->sbumpc();
+    if (c == std::streambuf::traits_type::eof()) {
+        in.setstate(std::ios::eofbit | std::ios::failbit);
+        return false;
+    }
+    for (; c != std::streambuf::traits_type::eof() && c != '\n'; c = source->sbumpc()) {
+        cleaner.add(static_cast<char>(c));
+        if (cleaner.kept().size() >= static_cast<std::size_t>(my_string::max_length)) {
+            too_long = true;
+            return false;
+        }
+    }
+    if (c == std::streambuf::traits_type::eof())
+        in.setstate(std::ios::eofbit);
+    line = cleaner.take();
+    return true;
+}
+
 }  // namespace
 
 cleaner::cleaner()
@@ -124,20 +203,24 @@ int cleaner::execute(char given_separator, const char* project)
     if (!separator_for(given_separator, locus_separator))
         return 0;
     for (int i = 0; i < source_names.count; ++i) {
+        int cleaned = 1;
         switch (kinds[i]) {
         case PROJECT_FILE:
             if (clean_proj_file(i) == 0)
                 return 0;
             break;
         case DISTANCE_MATRIX:
-            clean_matrix_file(i);
+            cleaned = clean_matrix_file(i);
             break;
         case SAMPLE_DATA:
-            clean_pop_file(i);
+            cleaned = clean_pop_file(i);
             break;
         default:
-            clean_haplo_file(i);
+            cleaned = clean_haplo_file(i);
         }
+        // A line too long to read has been reported; nothing is read on.
+        if (cleaned < 0)
+            return 0;
     }
     return 1;
 }
@@ -195,11 +278,12 @@ void cleaner::add_entry(my_string const& source, my_string const& cleaned, int k
 
 int cleaner::clean_proj_file(int const& index)
 {
-    my_string work = source_names[index];
-    InputFile in(work.str);
+    my_string const& source = source_names[index];
+    InputFile in(source.str);
     if (!in.is_open())
         return 0;
 
+    my_string work = source;
     work.remove_extension();
     source_folder = work;
     source_folder.extract_path();
@@ -214,8 +298,8 @@ int cleaner::clean_proj_file(int const& index)
     copied.Add(1);
 
     proj_lines.clear();
-    for (int source_line = 1; std::getline(in, current_line); ++source_line) {
-        clean_curr_line();
+    int source_line = 1;
+    for (; read_cleaned_line(in, locus_separator, current_line, too_long); ++source_line) {
         line_has_external();
         line_locus_sep();
         if (!current_line.empty()) {
@@ -225,10 +309,12 @@ int cleaner::clean_proj_file(int const& index)
     }
     out << '\n';
     out.close();
-    if (out.fail() || in.bad()) {
+    if (out.fail() || in.bad() || too_long) {
         // A partial copy must not be read as the project.
         MY_DeleteFile(copy_name.str);
         copied[index] = 0;
+        if (too_long)
+            report_long_line(source.str, source_line);
         return 0;
     }
     return 1;
@@ -256,62 +342,37 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
     if (index <= 0 || index >= source_names.count || index >= cleaned_names.count
         || cleaned_names[index].is_null())
         return 0;
-    InputFile in(external_path(source_folder, source_names[index]).str);
+    my_string source = external_path(source_folder, source_names[index]);
+    InputFile in(source.str);
     if (!in.is_open())
         return 0;
     OutputFile out(cleaned_names[index].str, std::ios::out | std::ios::trunc);
     if (!out.is_open())
         return 0;
-    while (std::getline(in, current_line)) {
-        clean_curr_line();
+    int source_line = 1;
+    for (; read_cleaned_line(in, locus_separator, current_line, too_long); ++source_line)
         if (keep_empty_lines || !current_line.empty())
             out << current_line << '\n';
-    }
     out << '\n';
     out.close();
     // A copy cut short must not stand for the file: the reader then reports
     // the file instead of reading part of it.
-    copied[index] = out.fail() || in.bad() ? 0 : 1;
+    copied[index] = out.fail() || in.bad() || too_long ? 0 : 1;
     if (copied[index] == 0)
         MY_DeleteFile(cleaned_names[index].str);
-    return copied[index];
-}
-
-int cleaner::clean_curr_line()
-{
-    current_line = cleaned_line(current_line, locus_separator);
-    return 1;
+    if (!too_long)
+        return copied[index];
+    report_long_line(source.str, source_line);
+    return -1;
 }
 
 std::string cleaned_line(std::string const& line, char locus_separator)
 {
-    std::string cleaned;
-    cleaned.reserve(line.size());
-    bool in_quotes = false;
-    bool last_was_blank = false;
-    for (char c : line) {
-        if (c == '"')
-            in_quotes = !in_quotes;
-        if (c == '\r' || c == '\t')
-            c = ' ';
-        else if (locus_separator != 0 && c == locus_separator) {
-            if (!in_quotes)
-                c = ' ';
-        } else if (c == '#') {
+    LineCleaner cleaner(locus_separator);
+    for (char c : line)
+        if (!cleaner.add(c))
             break;
-        }
-        if (c == ' ') {
-            if (last_was_blank)
-                continue;
-            last_was_blank = true;
-        } else {
-            last_was_blank = false;
-        }
-        cleaned += c;
-    }
-    while (!cleaned.empty() && cleaned.back() == ' ')
-        cleaned.pop_back();
-    return cleaned;
+    return cleaner.take();
 }
 
 // The name is read as the project reader reads it (getQuotedString), so that

@@ -6,8 +6,11 @@
 // trailing blanks; the project copy also drops its empty lines, and so do the
 // copies of sample data and distance matrices, whose readers take every line
 // as a record, as they do inline. The readers then see one uniform text, and
-// external data read exactly like the same lines inline. Lines of any length
-// are cleaned.
+// external data read exactly like the same lines inline. Lines are cleaned
+// while they are read: a line whose cleaned text is longer than the project
+// reader can read (my_string::max_length) stops the cleaning with an error
+// naming its file and line, and the project is refused, so that no line, nor
+// a file without line ends, is ever held whole in memory.
 //
 // The locus separator is the one the project declares on its own
 // LocusSeparator line (the one given to execute serves only a project that
@@ -57,7 +60,8 @@ public:
     // Cleans the project file and then every file it names on an EXTERN line,
     // in the order of those lines. Returns 1, or 0 when the project file
     // cannot be opened, its copy cannot be written or its locus separator
-    // cannot be mapped safely (no copy exists then).
+    // cannot be mapped safely (no copy exists then), or when a line of the
+    // project or of a file it names is too long to read.
     int execute(char locus_separator, const char* project_file);
 
     char* get_clean_proj();  // path of the project copy; null when there is none
@@ -82,12 +86,12 @@ public:
     // The steps of execute, on source name `index`.
     int clean_proj_file(int const& index);
     // The copy of an EXTERN file: 1 when written, 0 when the file cannot be
-    // read or its copy cannot be made. Sample data and distance matrices
-    // lose their empty lines; a haplotype list keeps them.
+    // read or its copy cannot be made, -1 (no copy) after the report of a
+    // line too long to read. Sample data and distance matrices lose their
+    // empty lines; a haplotype list keeps them.
     int clean_haplo_file(int const& index);
     int clean_matrix_file(int const& index);
     int clean_pop_file(int const& index);
-    int clean_curr_line();     // cleans current_line in place; returns 1
     int line_has_external();   // registers the file named on an EXTERN line; 1 when found
     int line_locus_sep();      // rewrites a LocusSeparator line; returns 1
 
@@ -100,7 +104,8 @@ public:
 
 private:
     my_string project_file;
-    std::string current_line;  // any length: cleaned lines are not bounded by my_string
+    std::string current_line;  // the line being cleaned
+    bool too_long = false;     // the last file cleaned stopped at a line too long to read
     char locus_separator;
     my_string source_folder;   // folder of the project file with its closing separator
     my_string results_folder;

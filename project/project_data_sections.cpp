@@ -108,7 +108,8 @@ ProjectFileReader::Step ProjectFileReader::hapl_list()
         line_message(" : HaplList keyword declared before the beginning of the "
                      "'HaplotypeDefinition' section...\n");
         *_ZOS_ << "\t Stopping reading input file!" << std::endl;
-        return ABORT;
+        return refuse("HaplList keyword declared before the beginning of the "
+                      "'HaplotypeDefinition' section");
     }
     std::clock_t started = std::clock();
     *_ZOS_ << "Reading Haplotype List ..." << std::endl;
@@ -139,7 +140,8 @@ ProjectFileReader::Step ProjectFileReader::distance_matrix_head()
         line_message(" : DistanceMatrix keyword declared before the beginning of the 'Data' "
                      "section..., ");
         *_ZOS_ << "aborting project reading!" << std::endl;
-        return ABORT;
+        return refuse("DistanceMatrix keyword declared before the beginning of the 'Data' "
+                      "section");
     }
     return GO_ON;
 }

@@ -69,6 +69,11 @@ private:
     bool mantel_size_found = false, y_matrix_found = false, matrix_number_found = false,
          y_labels_found = false, dist_mat_mantel_found = false, used_y_labels_found = false;
 
+    // The steps of read and read_profile, run by with_kept_reason, which
+    // keeps the reason of a refusal for the console when no ERROR gives it.
+    int read_project();
+    int read_profile_lines();
+    int with_kept_reason(int (ProjectFileReader::*reading)());
     // Opens the file to read; false after the report.
     bool open_input();
     // 1 for a complete project (or profile), else 0 after naming what lacks.
@@ -102,6 +107,9 @@ private:
     void read_frequency();
     void read_threshold(double& value, const char* name, double fallback);
     void line_message(const char* text);
+    // Stops the reading of a line that the log names without an ERROR
+    // report, keeping its reason for the console.
+    Step refuse(const char* reason);
     void end_checks();
     // The keys of "[Profile]", then the sections and keys of "[Data]".
     void profile_checks();

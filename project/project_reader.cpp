@@ -94,6 +94,29 @@ ProjectFileReader::ProjectFileReader(Project& project)
 
 int ProjectFileReader::read()
 {
+    return with_kept_reason(&ProjectFileReader::read_project);
+}
+
+int ProjectFileReader::read_profile()
+{
+    return with_kept_reason(&ProjectFileReader::read_profile_lines);
+}
+
+// Most refusals keep their reason through an ERROR report, whose message the
+// run list's closing line gives. A reader that gives up on a missing key
+// makes a WARNING instead: its message is then the reason kept.
+int ProjectFileReader::with_kept_reason(int (ProjectFileReader::*reading)())
+{
+    const int errors = E.reported(ERROR), warnings = E.reported(WARNING);
+    int result = (this->*reading)();
+    if (result == 0 && project.failure_reason.empty() && E.reported(ERROR) == errors
+        && E.reported(WARNING) > warnings && E.last_warning >= 0)
+        project.failure_reason = E.messages[E.last_warning].str;
+    return result;
+}
+
+int ProjectFileReader::read_project()
+{
     project.dist_mat_computed = 0;
     // External files are looked for in the project's folder, which the
     // samples reader takes from the profile's settings.
@@ -149,7 +172,7 @@ int ProjectFileReader::verdict()
 
 // Explore mode reads the profile by the rules of a run, without the data: the
 // lines up to the "[Data]" head, whose subsections explore mode scans itself.
-int ProjectFileReader::read_profile()
+int ProjectFileReader::read_profile_lines()
 {
     if (!open_input())
         return 0;
@@ -262,6 +285,13 @@ void ProjectFileReader::report_line(ErrorType kind, int message, std::string con
 void ProjectFileReader::line_message(const char* text)
 {
     *_ZOS_ << "\tProject file, Line #" << line_number << text;
+}
+
+ProjectFileReader::Step ProjectFileReader::refuse(const char* reason)
+{
+    project.failure_reason = "line " + std::to_string(line_number) + " of the project file: "
+                             + reason;
+    return ABORT;
 }
 
 void ProjectFileReader::read_title()

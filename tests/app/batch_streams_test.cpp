@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/glbobj.h"
 #include "core/output_file.h"
 #include "support/temp_log.h"
@@ -125,14 +127,49 @@ TEST_F(BatchStreamsTest, KeywordsOfTheFlagsFile)
     };
     for (Case const& c : cases) {
         write_flags(c.text);
-        read_global_flags("");
+        EXPECT_EQ(read_global_flags(""), "") << c.what;
         EXPECT_EQ(flags_set(), c.expected) << c.what;
     }
 
-    // A new reading clears the flags first; a missing file then sets none.
+    // A new reading clears the flags first; a missing file then sets none,
+    // without a word: no batch file is wanted.
     fs::remove(dir_ / "glbstreams.txt");
-    read_global_flags("");
+    EXPECT_EQ(read_global_flags(""), "");
     EXPECT_TRUE(flags_set().empty());
+}
+
+// A flags file that is there but cannot be read sets no flag, and says why.
+TEST_F(BatchStreamsTest, FlagsFileThatCannotBeReadIsNamedWithTheReason)
+{
+    const std::string where = dir_.path().string() + "/";
+    const fs::path flags = dir_ / "glbstreams.txt";
+    const struct {
+        const char* why;
+        bool as_root;  // the case holds for root too (root reads any file)
+        void (*make_unreadable)(fs::path const&);
+    } cases[] = {
+        {"cannot be read: Permission denied", false,
+         [](fs::path const& p) { fs::permissions(p, fs::perms::none); }},
+        {"is a folder, not a file", true,
+         [](fs::path const& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+         }},
+    };
+    for (auto const& c : cases) {
+        if (!c.as_root && geteuid() == 0)
+            continue;
+        SCOPED_TRACE(c.why);
+        fs::remove_all(flags);
+        write_flags("flags\n_TAJIMA_\n");
+        EXPECT_EQ(read_global_flags(where.c_str()), "");
+        c.make_unreadable(flags);
+        EXPECT_EQ(read_global_flags(where.c_str()), "the batch flags file '" + where
+                                                        + "glbstreams.txt' " + c.why
+                                                        + ": no batch summary file is written");
+        EXPECT_TRUE(flags_set().empty());
+        fs::permissions(flags, fs::perms::owner_all);
+    }
 }
 
 TEST_F(BatchStreamsTest, FlagsFileIsTakenFromTheGivenDirectoryOfAtMost350Characters)

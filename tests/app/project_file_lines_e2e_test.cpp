@@ -146,4 +146,34 @@ TEST_F(ProjectFileLinesTest, LineTooLongToReadIsNamedInTheProjectFile)
                           + " : line longer than"));
 }
 
+// A file named on an EXTERN line is read line by line within the same limit:
+// the report names that file and its own line (empty lines count), and a
+// file without line ends stops there too, the run's memory staying small.
+TEST_F(ProjectFileLinesTest, LineTooLongInAnExternFileIsNamedInThatFile)
+{
+    limit_address_space(524288);
+    write("p.drs", run_settings_text({}));
+    const struct {
+        const char* file;
+        std::string report;
+    } cases[] = {
+        {"south.txt", "File \"south.txt\", Line #3 : line longer than"},
+        {"/dev/zero", "File \"/dev/zero\", Line #1 : line longer than"},
+    };
+    write("south.txt", "h1\t1\n\nh2\t1\t" + std::string(1100000, 'A') + "\n");
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!std::filesystem::exists(c.file) && c.file[0] == '/')
+            continue;
+        write("p.drp", "[Profile]\n\tTitle=\"Extern\"\n\tNbSamples=1\n\tDataType=DNA\n"
+                       "\tGenotypicData=0\n\tLocusSeparator=NONE\n[Data]\n\t[[Samples]]\n"
+                       "\t\tSampleName=\"South\"\n\t\tSampleData= EXTERN \""
+                           + std::string(c.file) + "\"\n");
+
+        EXPECT_EQ(run("p.drp p.drs"), 1);
+        EXPECT_THAT(read_text(work / "p.res" / "Drovalen_log.txt"), HasSubstr(c.report));
+        EXPECT_THAT(out, HasSubstr("p.drp: not run: Attempting to read a too long string"));
+    }
+}
+
 }  // namespace

@@ -88,6 +88,52 @@ TEST_F(RunListOutcomeE2E, EveryProjectEndsTheRunWithItsOutcome)
     }
 }
 
+// A project that the reader gives up on with a WARNING, or with a line of
+// its log only, gives that reason on its closing line too.
+TEST_F(RunListOutcomeE2E, RefusalWithoutAnErrorGivesItsReason)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    write("no_name.drp", standard_with("SampleName=\"Valley\"", ""));
+    write("matrix_first.drp", standard_with("[Data]", "[[DistanceMatrix]]\n[Data]"));
+    write("list_first.drp", standard_with("[Data]", "[Data]\n\tHaplList={\n\t}"));
+    add_run_list({"no_name.drp", "matrix_first.drp", "list_first.drp"});
+
+    EXPECT_EQ(run(""), 1);
+    EXPECT_THAT(
+        out,
+        EndsWith("Projects of the run list:\n"
+                 "    no_name.drp: not run: \"SampleName\" keyword not found (see the log "
+                 "no_name.res/Drovalen_log.txt)\n"
+                 "    matrix_first.drp: not run: line 10 of the project file: DistanceMatrix "
+                 "keyword declared before the beginning of the 'Data' section (see the log "
+                 "matrix_first.res/Drovalen_log.txt)\n"
+                 "    list_first.drp: not run: line 11 of the project file: HaplList keyword "
+                 "declared before the beginning of the 'HaplotypeDefinition' section (see the "
+                 "log list_first.res/Drovalen_log.txt)\n"
+                 "Drovexec terminated gracefully\n"));
+}
+
+// A batch flags file that is there but cannot be read is a WARNING on the
+// console and in the log; the projects run, and the exit status is that of
+// a run with WARNINGs.
+TEST_F(RunListOutcomeE2E, UnreadableFlagsFileIsAWarning)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    write("good.drp", fixture("standard1.drp"));
+    add_run_list({"good.drp"});
+    fs::create_directory(work / "glbstreams.txt");
+    const std::string why = "the batch flags file 'glbstreams.txt' is a folder, not a file: "
+                            "no batch summary file is written";
+
+    EXPECT_EQ(run(""), 0) << err;
+    EXPECT_THAT(err, HasSubstr("drovexec: WARNING: " + why + "\n"));
+    EXPECT_THAT(out, HasSubstr("    good.drp: ran with 1 WARNING (see the log "
+                               "good.res/Drovalen_log.txt and the results good.res/good.htm)\n"));
+    EXPECT_THAT(read_text(work / "good.res" / "Drovalen_log.txt"),
+                HasSubstr("[WARNING # 1] from function \"read_global_flags()\" : unable to open "
+                          "Drovalen ini file\n\t" + why + "\n"));
+}
+
 // A project that ran with ERRORs in its log says how many, as it says its
 // WARNINGs: three of four sites differ, too divergent for the Jukes-Cantor
 // distance (a WARNING), and the distance matrix is not computed (an ERROR).

@@ -1,14 +1,19 @@
 // A line too long to read, wherever it stands in a project or in a file the
 // project names, stops the project read with one report naming the file and
-// the line, and with no complaint about what was left unread.
+// the line, and with no complaint about what was left unread. A run's copies
+// of the files stop at the same line, with the same report, and never hold
+// more of a line than the reader could.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
 #include "core/my_string.h"
+#include "project/cleaner.h"
 #include "project/project.h"
 #include "project_test_support.h"
 
@@ -72,8 +77,6 @@ std::string text_with_long_line(std::vector<std::string> const& lines, std::stri
     return text;
 }
 
-class LongLineTest : public ProjectFolderTest {};
-
 struct LongLineCase {
     const char* where;
     const char* file;    // the file holding the long line
@@ -81,9 +84,7 @@ struct LongLineCase {
     int line;            // and so stands on this line
 };
 
-TEST_F(LongLineTest, ReadingStopsWithTheFileAndLineNamed)
-{
-    const LongLineCase cases[] = {
+const LongLineCase CASES[] = {
         {"profile", "proj.drp", "NbSamples=2", 3},
         {"haplotype list", "proj.drp", "r2 0111", 13},
         {"inline sample", "proj.drp", "r2 3", 25},
@@ -91,14 +92,34 @@ TEST_F(LongLineTest, ReadingStopsWithTheFileAndLineNamed)
         {"structure", "proj.drp", "\"south\"", 34},
         {"external sample", "south.txt", "r2 4", 2},
         {"external distance matrix", "dist_mat.txt", "r1 0", 1},
-    };
-    for (LongLineCase const& c : cases) {
-        SCOPED_TRACE(c.where);
+};
+
+// The report of a long line on line `line` of `file`.
+std::string long_line_report(std::string const& file, int line)
+{
+    return "\"my_string::read_line()\" : Attempting to read a too long string \n\tFile \"" + file
+           + "\", Line #" + std::to_string(line)
+           + " : line longer than 1001100 characters, reading stopped\n";
+}
+
+class LongLineTest : public ProjectFolderTest {
+protected:
+    // The project and its two EXTERN files, the long line in c.file.
+    void write_files(LongLineCase const& c)
+    {
         std::string file(c.file);
         write_file("proj.drp", text_with_long_line(PROJECT, file == "proj.drp" ? c.before : ""));
         write_file("south.txt", text_with_long_line(SOUTH, file == "south.txt" ? c.before : ""));
         write_file("dist_mat.txt",
                    text_with_long_line(DIST_MAT, file == "dist_mat.txt" ? c.before : ""));
+    }
+};
+
+TEST_F(LongLineTest, ReadingStopsWithTheFileAndLineNamed)
+{
+    for (LongLineCase const& c : CASES) {
+        SCOPED_TRACE(c.where);
+        write_files(c);
         std::string start_of_log = log_text();
 
         Project project;
@@ -108,10 +129,7 @@ TEST_F(LongLineTest, ReadingStopsWithTheFileAndLineNamed)
         EXPECT_EQ(project.newOpen(), 0);
 
         std::string log = log_text().substr(start_of_log.size());
-        std::string named = "\"my_string::read_line()\" : Attempting to read a too long string \n"
-                            "\tFile \"" + (dir / file).string() + "\", Line #" +
-                            std::to_string(c.line) +
-                            " : line longer than 1001100 characters, reading stopped\n";
+        std::string named = long_line_report((dir / c.file).string(), c.line);
         auto at = log.find(named);
         ASSERT_NE(at, std::string::npos) << log;
         std::string after = log.substr(at + named.size());
@@ -119,6 +137,44 @@ TEST_F(LongLineTest, ReadingStopsWithTheFileAndLineNamed)
              {"Keyword", "not found", "brace", "Invalid", "expected", "Missing", "done"})
             EXPECT_EQ(after.find(misleading), std::string::npos) << misleading << " in:\n" << after;
     }
+}
+
+// A run cleans its copies first: the copy stops at the long line, named in
+// its source file, with the one report, and the project is refused. A file without line ends, as /dev/zero, ends the same way; a line
+// long only by its comment, which the copy drops, is copied.
+TEST_F(LongLineTest, RunCopiesStopAtTheLineWithTheSourceFileNamed)
+{
+    std::string project = (dir / "proj.drp").string();
+    for (LongLineCase const& c : CASES) {
+        SCOPED_TRACE(c.where);
+        write_files(c);
+        std::string start_of_log = log_text();
+        cleaner copies;
+        EXPECT_EQ(copies.execute(0, project.c_str()), 0);
+        std::string log = log_text().substr(start_of_log.size());
+        EXPECT_EQ(occurrences(log, long_line_report((dir / c.file).string(), c.line)), 1)
+            << log;
+        EXPECT_EQ(occurrences(log, "too long"), 1) << log;
+    }
+
+    write_files({"", "", "", 0});
+    std::string text = read_text(dir / "proj.drp");
+    std::string from_south = "SampleData= EXTERN \"south.txt\"";
+    text.replace(text.find(from_south), from_south.size(), "SampleData= EXTERN \"/dev/zero\"");
+    write_file("zero.drp", text);
+    if (fs::exists("/dev/zero")) {
+        std::string start_of_log = log_text();
+        cleaner copies;
+        EXPECT_EQ(copies.execute(0, (dir / "zero.drp").string().c_str()), 0);
+        EXPECT_TRUE(has(log_text().substr(start_of_log.size()), long_line_report("/dev/zero", 1)));
+    }
+
+    write_file("south.txt", "r1 1 # " + TOO_LONG + "\nr2 4\n");
+    cleaner copies;
+    EXPECT_EQ(copies.execute(0, project.c_str()), 1);
+    std::map<std::string, std::string> copied;
+    copies.get_extern_copies(copied);
+    EXPECT_EQ(read_text(copied["south.txt"]), "r1 1\nr2 4\n\n");
 }
 
 }  // namespace
