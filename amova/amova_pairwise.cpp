@@ -81,13 +81,13 @@ double mean_within_difference(double s, double n)
 // and nY gene copies into two samples, from its pair sums within X, within
 // Y and between them.
 struct SplitStatistics {
-    double within, va, vb, piX, piY, piXY;
+    double within, nc, va, vb, piX, piY, piXY;
 
     SplitStatistics(double sX, double sY, double between, double nX, double nY)
     {
         const double N = nX + nY;
         const double q = N > 2 ? 1.0 / (N - 2) : 100000.0;
-        const double nc = N - (nX * nX + nY * nY) / N;
+        nc = N - (nX * nX + nY * nY) / N;
         within = sX / nX + sY / nY;
         va = (((between + sX + sY) / N - within) - within * q) / nc;
         vb = within * q;
@@ -118,6 +118,71 @@ bool whole_sums(DistMat const& d, double N)
 // not whole numbers, taken in another order, still count as a tie.
 constexpr double kTieShare = 1e-10;
 
+// Whether a permuted split's Va, PiXY and corrected PiXY are not below the
+// observed ones.
+struct Hits {
+    bool va, piXY, corrected;
+};
+
+// When a permuted statistic counts as not below the observed one. With
+// whole-number sums a tie is an equal value, whatever split gives it (X and
+// Y exchanged, or other sums of the same weight): the statistics are
+// ordered as whole-number forms of the sums, compared exactly. Va falls as
+// S_X nY + S_Y nX grows, PiXY grows with B, and the corrected PiXY times
+// nX nY mX mY (m = n - 1, or 1 for a sample of one copy, whose PiX is 0) is
+// B mX mY - S_X nY mY - S_Y nX mX. Of sums below 2^53 and samples of fewer
+// than 2^31 copies, the forms stay below 2^116: they are held in 128 bits. Other
+// sums, taken in another order, may differ in their last bits: they tie
+// within a share of the size of the statistic's terms, T / N and the within
+// sums for Va, T / (nX nY) for PiXY, and with them PiX and PiY for the
+// corrected PiXY, which may be near 0 while its terms are large.
+class TieRule {
+public:
+    TieRule(bool whole, SplitStatistics const& observed, double sX, double sY, double B,
+            double nX, double nY)
+        : whole_(whole), observed_(observed), nX_(static_cast<long long>(nX)),
+          nY_(static_cast<long long>(nY)), mX_(std::max(nX_ - 1, 1LL)),
+          mY_(std::max(nY_ - 1, 1LL)), forms_(forms(sX, sY, B))
+    {
+        const double T = sX + sY + B;
+        vaTie_ = kTieShare * (T / (nX + nY) + observed.within) / observed.nc;
+        piXYTie_ = kTieShare * T / (nX * nY);
+        correctedTie_ = piXYTie_ + kTieShare * (observed.piX + observed.piY) / 2;
+    }
+
+    Hits hits(SplitStatistics const& permuted, double sX, double sY, double B) const
+    {
+        if (whole_) {
+            const Forms f = forms(sX, sY, B);
+            return {f.within <= forms_.within, f.between >= forms_.between,
+                    f.corrected >= forms_.corrected};
+        }
+        return {permuted.va >= observed_.va - vaTie_, permuted.piXY >= observed_.piXY - piXYTie_,
+                permuted.corrected() >= observed_.corrected() - correctedTie_};
+    }
+
+private:
+    __extension__ typedef __int128 Whole;
+    struct Forms {
+        Whole within, between, corrected;
+    };
+
+    bool whole_;
+    SplitStatistics observed_;
+    long long nX_, nY_, mX_, mY_;
+    Forms forms_;
+    double vaTie_ = 0, piXYTie_ = 0, correctedTie_ = 0;
+
+    Forms forms(double sX, double sY, double B) const
+    {
+        if (!whole_)
+            return {};
+        const Whole x = static_cast<long long>(sX), y = static_cast<long long>(sY);
+        const Whole b = static_cast<long long>(B);
+        return {x * nY_ + y * nX_, b, b * mX_ * mY_ - x * nY_ * mY_ - y * nX_ * mX_};
+    }
+};
+
 // The samples in the order of their sample indices when these number them
 // 0 .. n-1, otherwise in list order.
 std::vector<Population*> population_table(Samples const& samples)
@@ -135,13 +200,6 @@ std::vector<Population*> population_table(Samples const& samples)
         table[at] = p;
     }
     return table;
-}
-
-// A permuted value counts as a hit when it is not below the observed one
-// less the tolerance of a tie.
-bool not_below(double permuted, double observed, double tolerance)
-{
-    return permuted >= observed - tolerance;
 }
 
 // Gene copies of the list the pairwise comparisons read.
@@ -450,26 +508,14 @@ private:
             a_.squareDist.assign(d_);
     }
 
-    // Within what a permuted statistic ties with the observed one: exactly
-    // for exact sums; otherwise a share of the size of the statistic's
-    // terms, T / N and the within sums for Va, T / (nX nY) for the
-    // difference B = T - S_X - S_Y of PiXY, and with it PiX and PiY for the
-    // corrected PiXY, which may be near 0 while its terms are large.
-    struct Tolerances {
-        double va = 0, piXY = 0, corrected = 0;
-    };
-    Tolerances tolerances(SplitStatistics const& observed)
+    // Whether the pair sums are exact whatever the order they are taken in:
+    // from allele counts, or from a matrix of whole numbers.
+    bool exact_sums()
     {
         if (whole_ < 0)
             whole_ = !tallies_.empty() || counts_.method() != LocusCountSums::NONE
                      || whole_sums(d_, 2 * largest_sample(pops_));
-        Tolerances tie;
-        if (whole_)
-            return tie;
-        tie.va = kTieShare * (total_ / N_ + observed.within) / nc_;
-        tie.piXY = kTieShare * total_ / (nX_ * nY_);
-        tie.corrected = tie.piXY + kTieShare * (observed.piX + observed.piY) / 2;
-        return tie;
+        return whole_ != 0;
     }
 
     // Step D. Every permuted replicate with non-zero differences gets its
@@ -499,10 +545,10 @@ private:
         const int P = a_.numPermutations;
         const int N = static_cast<int>(N_);
         const int nX = static_cast<int>(nX_);
-        const SplitStatistics observed(sums_[i].s, sums_[j].s, total_ - sums_[i].s - sums_[j].s,
-                                       nX_, nY_);
-        const Tolerances tie = tolerances(observed);
-        const double va = observed.va, piXY = observed.piXY, corrected = observed.corrected();
+        const double sXObserved = sums_[i].s, sYObserved = sums_[j].s;
+        const double between = total_ - sXObserved - sYObserved;
+        const SplitStatistics observed(sXObserved, sYObserved, between, nX_, nY_);
+        const TieRule tie(exact_sums(), observed, sXObserved, sYObserved, between, nX_, nY_);
         const bool divergence = s_.UnequalPopSizeDiv != 0;
         prepare_permuted_sums(x, y);
         std::fill(batch_.begin(), batch_.end(), 0.0);
@@ -513,15 +559,17 @@ private:
             shuffle_pair_vector(ids_.data(), nX, N, byIndividuals_);
             double sX = 0, sY = 0;
             split_.sums(x, y, ids_.data(), sX, sY);
-            const SplitStatistics permuted(sX, sY, total_ - sX - sY, nX_, nY_);
-            if (not_below(permuted.va, va, tie.va)) {
+            const double permutedBetween = total_ - sX - sY;
+            const SplitStatistics permuted(sX, sY, permutedBetween, nX_, nY_);
+            const Hits hit = tie.hits(permuted, sX, sY, permutedBetween);
+            if (hit.va) {
                 ++hits;
                 batch_[p % batches_] += 1.0;
             }
             const double piXPerm = permuted.piX, piYPerm = permuted.piY;
             const double piXYPerm = permuted.piXY;
-            piXYHits += not_below(piXYPerm, piXY, tie.piXY);
-            correctedHits += not_below(permuted.corrected(), corrected, tie.corrected);
+            piXYHits += hit.piXY;
+            correctedHits += hit.corrected;
             if (divergence && piXPerm != 0.0 && piYPerm != 0.0 && piXYPerm != 0.0) {
                 TSolveDivTimes div(piXPerm, piYPerm, piXYPerm);
                 if (div.solve(20) == 0 && estimated) {
