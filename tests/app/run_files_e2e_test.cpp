@@ -83,8 +83,9 @@ TEST_F(RunFilesE2E, LockThatCannotBeOpenedIsRefused)
                                     + c.reason;
 
         EXPECT_EQ(run(""), 1);
-        EXPECT_EQ(read_text(work / "example.res" / "Drovalen_log.txt"),
-                  "the log of a run still going on\n");
+        EXPECT_TRUE(read_text(work / "example.res" / "Drovalen_log.txt")
+                    == "the log of a run still going on\n")
+            << "the log was written over";
         if (std::string(c.lock) == "dro_run.lock") {
             EXPECT_EQ(err, "drovexec: " + refusal + ", aborting drovexec\n");
             EXPECT_EQ(out, "");
@@ -102,6 +103,8 @@ TEST_F(RunFilesE2E, LockThatCannotBeOpenedIsRefused)
 // Two projects of one folder, run at the same time from two working
 // folders, each replace the allele-frequency table beside them whole: the
 // table is always one run's, never a mix of both, and no part file stays.
+// A second name of the old table keeps the old text, which a table written
+// in place, where two runs mix their bytes, would not.
 TEST_F(RunFilesE2E, AlleleFrequencyTableOfOneFolderIsOneRunsWhole)
 {
     std::string drs = read_text(work / "example.drs");
@@ -111,6 +114,8 @@ TEST_F(RunFilesE2E, AlleleFrequencyTableOfOneFolderIsOneRunsWhole)
     fs::create_directories(work / "data");
     fs::copy_file(work / "example.drp", work / "data" / "a.drp");
     fs::copy_file(kSource / "examples" / "microsat.drp", work / "data" / "b.drp");
+    write("data/AllAlleleFreqs.txt", "earlier table\n");
+    fs::create_hard_link(work / "data" / "AllAlleleFreqs.txt", work / "data" / "earlier.txt");
     std::string whole[2];
     const char* projects[] = {"a", "b"};
     for (int i = 0; i < 2; ++i) {
@@ -123,13 +128,14 @@ TEST_F(RunFilesE2E, AlleleFrequencyTableOfOneFolderIsOneRunsWhole)
         ASSERT_FALSE(whole[i].empty());
     }
     ASSERT_NE(whole[0], whole[1]);
+    EXPECT_EQ(read_text(work / "data" / "earlier.txt"), "earlier table\n");
 
     const std::string both = "cd '" + work.string() + "' && (cd a && DROVEXEC_SEED=" + seed + " '"
                              + program.string() + "' ../data/a.drp ../example.drs) > /dev/null 2>&1"
                              + " & (cd '" + work.string() + "/b' && DROVEXEC_SEED=" + seed + " '"
                              + program.string() + "' ../data/b.drp ../example.drs) > /dev/null 2>&1"
                              + " & wait";
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(std::system(both.c_str()), 0);
         const std::string table = read_text(work / "data" / "AllAlleleFreqs.txt");

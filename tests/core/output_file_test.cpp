@@ -153,8 +153,9 @@ TEST_F(OutputFileTest, FilesReplacedTogetherAreAllReplacedOrNone)
             fs::remove(first);
         EXPECT_FALSE(replace_files({{first, "new 1\n"}, {second, "new 2\n"}}));
         EXPECT_EQ(fs::exists(first), first_exists);
-        if (first_exists)
+        if (first_exists) {
             EXPECT_EQ(read_text(first), "1\n");
+        }
         for (std::string const& path : {first, second})
             for (const char* left : {".part", ".kept"})
                 EXPECT_FALSE(fs::exists(path + left)) << path + left;
