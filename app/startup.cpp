@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -98,18 +97,6 @@ void warn_if_settings_not_in_force(my_string const& settings_arg, my_string cons
         std::cerr << "Warning: the settings file '" << settings_arg << "' is copied to "
                   << default_settings_name << " in the working directory, but the run list "
                   << run_list << " takes its settings from elsewhere" << std::endl;
-}
-
-// The settings argument, byte for byte, for its copy "dro_run.drs"; false
-// when it cannot be read.
-bool read_settings_copy(const char* source, std::string& text)
-{
-    std::ifstream in(source, std::ios::binary);
-    std::ostringstream copy;
-    if (in.peek() != std::ifstream::traits_type::eof())
-        copy << in.rdbuf();
-    text = copy.str();
-    return !in.bad();
 }
 
 // A file that the run needs before it starts ("dro_run.drs", the run list,
@@ -273,7 +260,7 @@ bool write_run_files(Arguments const& arguments, my_string const& run_list)
                       && !same_file(arguments.settings.str, default_settings_name);
     if (copy) {
         std::string text;
-        if (!read_settings_copy(arguments.settings.str, text)) {
+        if (!read_file_text(arguments.settings.str, text)) {
             std::cerr << "drovexec: the settings file '" << arguments.settings
                       << "' cannot be read, aborting drovexec" << std::endl;
             return false;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -276,6 +277,20 @@ void put_back(std::vector<FileText> const& files, std::vector<char> const& kept,
 }
 
 } // namespace
+
+bool read_file_text(const char* path, std::string& text)
+{
+    text.clear();
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return errno == ENOENT;
+    std::ostringstream copy;
+    if (in.peek() != std::ifstream::traits_type::eof())
+        copy << in.rdbuf();
+    text = copy.str();
+    return !in.bad();
+}
 
 bool replace_file(const char* path, std::string const& text)
 {

@@ -98,6 +98,11 @@ struct FileText {
 // had none). SIGINT, SIGTERM and SIGHUP wait until the files are replaced.
 bool replace_files(std::vector<FileText> const& files);
 
+// The whole content of the file at `path`, byte for byte, into `text`;
+// empty when no file stands there. False, with the system's reason in
+// errno, when one stands there and cannot be read.
+bool read_file_text(const char* path, std::string& text);
+
 // True when `path` names an existing folder.
 bool is_folder(const char* path);
 

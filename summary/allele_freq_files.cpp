@@ -7,7 +7,6 @@
 // those the per-locus tables left in the project's allele database.
 
 #include <cerrno>
-#include <fstream>
 #include <iomanip>
 #include <sstream>
 #include <string>
@@ -42,19 +41,11 @@ void write_sample_key(Samples const& samples, std::string const& name)
 void write_all_frequencies(std::string const& name, std::string const& tables, bool append)
 {
     std::string text;
-    if (append) {
-        errno = 0;
-        std::ifstream earlier(name, std::ios::binary);
-        if (!earlier && errno != ENOENT) {
-            // Replaced without it, the earlier tables would be lost.
-            note_write_failure(name, errno);
-            warn_unable_to_create(name, WHERE);
-            return;
-        }
-        std::ostringstream copy;
-        if (earlier.peek() != std::ifstream::traits_type::eof())
-            copy << earlier.rdbuf();
-        text = copy.str();
+    if (append && !read_file_text(name.c_str(), text)) {
+        // Replaced without them, the earlier tables would be lost.
+        note_write_failure(name, errno);
+        warn_unable_to_create(name, WHERE);
+        return;
     }
     text += tables;
     if (!replace_shared_file(name.c_str(), text))
