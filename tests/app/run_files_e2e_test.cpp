@@ -4,10 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
@@ -29,16 +28,6 @@ protected:
         DrovexecTest::SetUp();
         fs::copy_file(kSource / "examples" / "example.drp", work / "example.drp");
         fs::copy_file(kSource / "examples" / "example.drs", work / "example.drs");
-    }
-
-    // Every file and folder below the working folder.
-    std::vector<std::string> files_in_work()
-    {
-        std::vector<std::string> names;
-        for (auto const& entry : fs::recursive_directory_iterator(work))
-            names.push_back(fs::relative(entry.path(), work).string());
-        std::sort(names.begin(), names.end());
-        return names;
     }
 };
 
@@ -199,7 +188,7 @@ TEST_F(RunFilesE2E, LineBreakInAPathOfTheRunListIsRefused)
         work = root_work / c.folder;
         fs::create_directories(work);
         fs::copy_file(root_work / "example.drp", work / c.project);
-        const std::vector<std::string> before = files_in_work();
+        const std::set<std::string> before = tree(work);
 
         EXPECT_EQ(run("'" + std::string(c.project) + "' ../example.drs"), 1);
         const std::string shown =
@@ -208,7 +197,7 @@ TEST_F(RunFilesE2E, LineBreakInAPathOfTheRunListIsRefused)
                 : std::string("Project file '") + c.escaped + "'";
         EXPECT_THAT(out, StartsWith(shown + " holds a line break, which the run list dro_run.txt "
                                             "(one path a line) cannot hold, aborting drovexec\n"));
-        EXPECT_EQ(files_in_work(), before);
+        EXPECT_EQ(tree(work), before);
         fs::remove_all(work);
     }
     work = root_work;
