@@ -156,26 +156,6 @@ bool convert(imp_exp& translator, int from, int to, my_string& input, my_string&
     return converted;
 }
 
-// The control characters of a cause, which may quote a damaged line, as
-// escapes: a carriage return would send the console back over the message.
-std::string escaped_controls(std::string const& text)
-{
-    std::string shown;
-    for (char c : text) {
-        unsigned char code = static_cast<unsigned char>(c);
-        if (c == '\r')
-            shown += "\\r";
-        else if ((code < 0x20 && c != '\t') || code == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", code);
-            shown += escape;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
 // A failed translation says why on the console as well as in the log. Each
 // step that fails writes its cause into the log last, so the last line of
 // the translation's log is the cause.
@@ -426,12 +406,11 @@ Outcome process_project(RunListReader& list, my_string const& mode)
     return outcome;
 }
 
-// A project whose result folder cannot be made is skipped: its two flag
-// lines are passed over and the walk goes on. `error` is the system's reason.
-Outcome skip_project(RunListReader& list, my_string const& folder, int error)
+// A project whose result folder cannot be made, or whose lock cannot be
+// had, is skipped: its two flag lines are passed over and the walk goes on.
+// `why` holds the file and the system's reason.
+Outcome skip_project(RunListReader& list, std::string const& why)
 {
-    std::string why = "cannot create the result folder " + std::string(folder.str) + ": "
-                      + std::strerror(error);
     std::cerr << "drovexec: " << why << ", project " << proj_file << " skipped" << std::endl;
     PPP->failure_reason = why;
     return read_project_flags(list, nullptr) == STOPPED ? STOPPED : FAILED;
@@ -564,7 +543,12 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
     const ReportCounts before = reports_so_far();
     Outcome outcome;
     if (made < 0) {
-        outcome = skip_project(list, folder, folder_error);
+        outcome = skip_project(list, "cannot create the result folder " + std::string(folder.str)
+                                         + ": " + std::strerror(folder_error));
+    } else if (!results_lock->refusal().empty()) {
+        // Unlocked, the log and results of a run already writing there
+        // would be cut short.
+        outcome = skip_project(list, results_lock->refusal());
     } else {
         open_log(log_path);
         // A log that cannot be opened is reported with the failed writes.

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "app/glbobj.h"
 #include "app/settings.h"
+#include "core/conversions.h"
 #include "core/file_helpers.h"
 #include "core/output_file.h"
 #include "core/run_lock.h"
@@ -97,18 +97,6 @@ void warn_if_settings_not_in_force(my_string const& settings_arg, my_string cons
         std::cerr << "Warning: the settings file '" << settings_arg << "' is copied to "
                   << default_settings_name << " in the working directory, but the run list "
                   << run_list << " takes its settings from elsewhere" << std::endl;
-}
-
-// The settings argument, byte for byte, for its copy "dro_run.drs"; false
-// when it cannot be read.
-bool read_settings_copy(const char* source, std::string& text)
-{
-    std::ifstream in(source, std::ios::binary);
-    std::ostringstream copy;
-    if (in.peek() != std::ifstream::traits_type::eof())
-        copy << in.rdbuf();
-    text = copy.str();
-    return !in.bad();
 }
 
 // A file that the run needs before it starts ("dro_run.drs", the run list,
@@ -203,6 +191,23 @@ std::string project_refusal(my_string const& project_arg, my_string const& run_l
            + ", aborting drovexec\n\n";
 }
 
+// The run list holds one path a line: a line break (or a carriage return,
+// taken off a line's end) in the working folder's path or the project's would
+// split its line, and the run would read the rest as the lines that follow
+// (a mode, a project, another folder). Empty when neither holds one.
+std::string line_break_refusal(my_string const& project_arg, my_string const& run_list)
+{
+    const std::string folder = current_directory().str;
+    const std::string project = project_arg.str;
+    const bool in_folder = folder.find_first_of("\r\n") != std::string::npos;
+    if (!in_folder && project.find_first_of("\r\n") == std::string::npos)
+        return "";
+    std::string what = in_folder ? "The working folder '" + escaped_controls(folder) + "'"
+                                 : "Project file '" + escaped_controls(project) + "'";
+    return what + " holds a line break, which the run list " + run_list.str
+           + " (one path a line) cannot hold, aborting drovexec\n\n";
+}
+
 std::string settings_refusal(my_string const& settings_arg)
 {
     std::string why = unreadable_file_reason(settings_arg.str);
@@ -229,8 +234,12 @@ int keep_null_distrib_of(const char* settings_file)
 // append flag 0 and this KeepNullDistrib.
 std::string dro_run_text(my_string const& project, int keep_null_distrib)
 {
+    // The folder as the system gives it: a backslash is part of a name here.
+    // One at its end is followed by a slash, as the reader takes a final
+    // backslash for a separator of a folder written on another system.
     my_string directory = current_directory();
-    directory.convert_to_slash();
+    if (!directory.is_null() && directory.str[directory.length - 1] == '\\')
+        directory += '/';
     std::ostringstream text;
     text << directory << '\n'
          << "use_interf_settings\n"
@@ -251,7 +260,7 @@ bool write_run_files(Arguments const& arguments, my_string const& run_list)
                       && !same_file(arguments.settings.str, default_settings_name);
     if (copy) {
         std::string text;
-        if (!read_settings_copy(arguments.settings.str, text)) {
+        if (!read_file_text(arguments.settings.str, text)) {
             std::cerr << "drovexec: the settings file '" << arguments.settings
                       << "' cannot be read, aborting drovexec" << std::endl;
             return false;
@@ -305,7 +314,6 @@ bool make_drovalen_ini(my_string program_path)
 {
     program_path.convert_to_html_slash();
     my_string directory = current_directory();
-    directory.convert_to_slash();
     OutputFile out("drovalen.ini");
     out << "false\ntrue\nfalse\nfalse\n"
         << "Web browser\n"
@@ -382,6 +390,8 @@ int drovexec_main(int argc, char** argv)
     // later run without arguments does not run what was refused.
     my_string run_list = getDroRunString();
     std::string refusal = project_refusal(arguments.project, run_list);
+    if (refusal.empty() && !arguments.project.is_null())
+        refusal = line_break_refusal(arguments.project, run_list);
     if (refusal.empty() && !arguments.settings.is_null())
         refusal = settings_refusal(arguments.settings);
     if (!refusal.empty())
@@ -390,6 +400,10 @@ int drovexec_main(int argc, char** argv)
     // Held until the run ends, so that a second run in this folder waits
     // before it writes the run list and the settings copy.
     RunLock lock(run_lock_name, say_waiting);
+    if (!lock.refusal().empty()) {
+        std::cerr << "drovexec: " << lock.refusal() << ", aborting drovexec" << std::endl;
+        return 1;
+    }
 
     if (!write_run_files(arguments, run_list))
         return cannot_write();

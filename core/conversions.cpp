@@ -115,3 +115,23 @@ std::ostream& time_date(std::ostream& os)
 {
     return os;
 }
+
+std::string escaped_controls(std::string const& text)
+{
+    std::string shown;
+    for (char c : text) {
+        unsigned char code = static_cast<unsigned char>(c);
+        if (c == '\r')
+            shown += "\\r";
+        else if (c == '\n')
+            shown += "\\n";
+        else if ((code < 0x20 && c != '\t') || code == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", code);
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}

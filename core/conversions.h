@@ -9,6 +9,7 @@
 #define DROV_CORE_CONVERSIONS_H
 
 #include <ostream>
+#include <string>
 
 // Optional sign and decimal digits, saturated to the 32-bit range.
 int my_atoi(const char* s);
@@ -20,6 +21,11 @@ double my_atof(const char* s);
 // Only radix 10 is supported: any other radix empties buf and returns null.
 char* my_itoa(int value, char* buf, int radix);
 char* my_ftoa(float value, char* buf, float radix);
+
+// The control characters of a text shown on the console (a damaged line, a
+// path) as escapes: \n, \r, \x01 and so on; a carriage return would send the
+// console back over the message, a line feed cut it in two.
+std::string escaped_controls(std::string const& text);
 
 // Reverses the C string s in place.
 void my_strrev(char* s);

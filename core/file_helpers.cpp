@@ -6,10 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,16 +189,22 @@ my_string buildDrovalenLogFileName(my_string const& project)
 
 namespace {
 
-std::string part_name(std::string const& path)
+std::string part_name(FileText const& file)
 {
-    return path + ".part";
+    return file.path + file.part_suffix;
 }
 
-// Writes the text into the part file of `path`; a part file that cannot be
-// written whole is removed, its failure noted under `path`.
+// The name a file keeps its old content under while it is replaced with others.
+std::string kept_name(std::string const& path)
+{
+    return path + ".kept";
+}
+
+// Writes the text into the part file of `file`; a part file that cannot be
+// written whole is removed, its failure noted under the file's path.
 bool write_part(FileText const& file)
 {
-    const std::string part = part_name(file.path);
+    const std::string part = part_name(file);
     OutputFile out;
     out.report_as(file.path);
     out.open(part, std::ios::out | std::ios::trunc | std::ios::binary);
@@ -211,14 +219,89 @@ bool write_part(FileText const& file)
 void remove_parts(std::vector<FileText> const& files, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
-        MY_DeleteFile(part_name(files[i].path).c_str());
+        MY_DeleteFile(part_name(files[i]).c_str());
+}
+
+// The signals that end a run from the console (SIGINT, SIGTERM, SIGHUP) are
+// held while files are replaced together, so that none falls between two
+// renames; a signal held meanwhile takes effect when they are released.
+class HeldSignals {
+public:
+    HeldSignals()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int number : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&held, number);
+        sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~HeldSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    HeldSignals(HeldSignals const&) = delete;
+    HeldSignals& operator=(HeldSignals const&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+// Keeps the file at `path` under its kept name until every file is
+// replaced: a second name of the file (a hard link), so that the file stays
+// in place meanwhile; moved there on a file system without hard links. False
+// when no file stands at `path` (a folder there is left to refuse the rename).
+bool keep_old(std::string const& path)
+{
+    const std::string kept = kept_name(path);
+    std::remove(kept.c_str());  // left by a run killed while it replaced the files
+    if (link(path.c_str(), kept.c_str()) == 0)
+        return true;
+    if (errno == ENOENT || is_folder(path.c_str()))
+        return false;
+    return std::rename(path.c_str(), kept.c_str()) == 0;
+}
+
+// After the rename of file `failed` failed: every file up to it gets its
+// old file back, or, replaced and without one, is removed; the part files go.
+void put_back(std::vector<FileText> const& files, std::vector<char> const& kept,
+              std::size_t failed)
+{
+    for (std::size_t i = 0; i <= failed; ++i) {
+        const std::string& path = files[i].path;
+        const std::string old = kept_name(path);
+        // A rename onto a second name of the same file does nothing: that
+        // name is then removed.
+        if (kept[i] && std::rename(old.c_str(), path.c_str()) == 0)
+            std::remove(old.c_str());
+        else if (!kept[i] && i < failed)
+            std::remove(path.c_str());
+    }
+    remove_parts(files, files.size());
 }
 
 } // namespace
 
+bool read_file_text(const char* path, std::string& text)
+{
+    text.clear();
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return errno == ENOENT;
+    std::ostringstream copy;
+    if (in.peek() != std::ifstream::traits_type::eof())
+        copy << in.rdbuf();
+    text = copy.str();
+    return !in.bad();
+}
+
 bool replace_file(const char* path, std::string const& text)
 {
     return replace_files({{path, text}});
+}
+
+bool replace_shared_file(const char* path, std::string const& text)
+{
+    FileText file{path, text};
+    file.part_suffix = "." + std::to_string(getpid()) + ".part";
+    return replace_files({file});
 }
 
 bool replace_files(std::vector<FileText> const& files)
@@ -229,24 +312,23 @@ bool replace_files(std::vector<FileText> const& files)
             return false;
         }
     }
-    // A folder in a file's place is the one refusal a rename is likely to
-    // meet once its part file is written; it is found before any file is
-    // replaced.
-    for (FileText const& file : files) {
-        if (is_folder(file.path.c_str())) {
-            note_write_failure(file.path, EISDIR);
-            remove_parts(files, files.size());
-            return false;
-        }
-    }
-    for (FileText const& file : files) {
+    // A failed rename leaves its own file as it was; only files replaced
+    // together need their old ones kept, to be put back.
+    const bool keep = files.size() > 1;
+    std::vector<char> kept(files.size(), 0);
+    HeldSignals held;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        kept[i] = keep && keep_old(files[i].path);
         std::error_code error;
-        std::filesystem::rename(part_name(file.path), file.path, error);
+        std::filesystem::rename(part_name(files[i]), files[i].path, error);
         if (error) {
-            note_write_failure(file.path, error.value());
-            remove_parts(files, files.size());
+            note_write_failure(files[i].path, error.value());
+            put_back(files, kept, i);
             return false;
         }
     }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (kept[i])
+            std::remove(kept_name(files[i].path).c_str());
     return true;
 }

@@ -77,16 +77,31 @@ int MY_CopyFile(const char* dest, const char* src);
 // `path`, noted with the other write failures (core/output_file.h).
 bool replace_file(const char* path, std::string const& text);
 
+// As replace_file, through a part file of this process's own
+// (path + ".<pid>.part"), for a file that runs of other working folders may
+// replace at the same time: each writes its own part file, so that the file
+// is always the whole text of one of them.
+bool replace_shared_file(const char* path, std::string const& text);
+
 // A file to replace and its new content.
 struct FileText {
     std::string path;
     std::string text;
+    std::string part_suffix = ".part";  // the part file is path + part_suffix
 };
 
 // Replaces the files together, as replace_file replaces one: every part file
 // is written before any file is replaced, so that one that cannot be written
-// leaves them all as they were (and no part file).
+// leaves them all as they were (and no part file). Each old file is kept as
+// path + ".kept" until all are replaced; when a rename fails, the files
+// replaced before it get their old content back (or are removed when they
+// had none). SIGINT, SIGTERM and SIGHUP wait until the files are replaced.
 bool replace_files(std::vector<FileText> const& files);
+
+// The whole content of the file at `path`, byte for byte, into `text`;
+// empty when no file stands there. False, with the system's reason in
+// errno, when one stands there and cannot be read.
+bool read_file_text(const char* path, std::string& text);
 
 // True when `path` names an existing folder.
 bool is_folder(const char* path);

@@ -1,6 +1,7 @@
 #include "core/run_lock.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,7 +26,11 @@ bool lock_file(int fd, bool wait)
 RunLock::RunLock(std::string const& path, void (*on_wait)(std::string const& path))
 {
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0 || lock_file(fd_, false))
+    if (fd_ < 0) {
+        refusal_ = "cannot open the lock file " + path + ": " + std::strerror(errno);
+        return;
+    }
+    if (lock_file(fd_, false))
         return;
     if (errno == EACCES || errno == EAGAIN) {
         on_wait(path);

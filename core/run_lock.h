@@ -11,6 +11,12 @@
 // that folder in the same way while the project writes into it. The lock is
 // a POSIX record lock (fcntl); one process holds each lock file through one
 // descriptor only, as closing any of them would release its lock.
+//
+// A lock file that cannot be opened for writing (a folder in its place, a
+// file of another user, a read-only folder) is refused: without it a second
+// run would write over the first one's files unsaid. A file system that
+// keeps no locks is not refused: there the run goes on unlocked, as it can
+// do no better.
 #ifndef DROV_CORE_RUN_LOCK_H
 #define DROV_CORE_RUN_LOCK_H
 
@@ -19,15 +25,19 @@
 class RunLock {
 public:
     // Takes the lock of the file `path` (created when missing), waiting for
-    // the run that holds it; `on_wait` is said once before waiting. Without
-    // the file (a folder that cannot be written) the run goes on unlocked.
+    // the run that holds it; `on_wait` is said once before waiting.
     RunLock(std::string const& path, void (*on_wait)(std::string const& path));
     ~RunLock();
     RunLock(RunLock const&) = delete;
     RunLock& operator=(RunLock const&) = delete;
 
+    // Empty when the lock is held (or the file system keeps no locks); else
+    // "cannot open the lock file PATH: REASON", the system's reason.
+    std::string const& refusal() const { return refusal_; }
+
 private:
     int fd_ = -1;
+    std::string refusal_;
 };
 
 #endif

@@ -6,8 +6,9 @@
 // table, listed by name in byte order (so 100, 102, 98); the frequencies are
 // those the per-locus tables left in the project's allele database.
 
-#include <fstream>
+#include <cerrno>
 #include <iomanip>
+#include <sstream>
 #include <string>
 
 #include "analyses/popgen/pop_genetics.h"
@@ -15,6 +16,7 @@
 #include "model/allele_db.h"
 #include "project/samples.h"
 #include "summary/summary_exports.h"
+#include "core/file_helpers.h"
 #include "core/output_file.h"
 
 namespace {
@@ -32,6 +34,24 @@ void write_sample_key(Samples const& samples, std::string const& name)
         key << "Pop_" << p + 1 << "\t" << samples.Populations.data[p]->name << "\n";
 }
 
+// "AllAlleleFreqs.txt" stands beside the project, where runs of the other
+// projects of its folder write theirs at the same time: it is replaced whole,
+// never written in place, so that it always holds the tables of one run
+// (after the file's earlier text, with the append flag), never a mix.
+void write_all_frequencies(std::string const& name, std::string const& tables, bool append)
+{
+    std::string text;
+    if (append && !read_file_text(name.c_str(), text)) {
+        // Replaced without them, the earlier tables would be lost.
+        note_write_failure(name, errno);
+        warn_unable_to_create(name, WHERE);
+        return;
+    }
+    text += tables;
+    if (!replace_shared_file(name.c_str(), text))
+        warn_unable_to_create(name, WHERE);
+}
+
 }  // namespace
 
 void Samples::computeAndOutputAlleFreqPerPop(settings& s)
@@ -42,10 +62,9 @@ void Samples::computeAndOutputAlleFreqPerPop(settings& s)
     // Appending lets the tables gather both levels and earlier runs of the project.
     const std::ios::openmode mode =
         std::ios::out | (s.append_results ? std::ios::app : std::ios::trunc);
-    OutputFile all;
-    // A file that cannot be created is reported once; writes to its failed
-    // stream are then lost and the other files are still written.
-    open_output(all, std::string(s.project_dir.str) + "AllAlleleFreqs.txt", mode, WHERE);
+    // A file that cannot be created is reported once; the other files are
+    // still written.
+    std::ostringstream all;
     all << std::setprecision(5);
 
     TAlleleDB& pooled = PopGenetics::globalAllelicDB;
@@ -77,4 +96,6 @@ void Samples::computeAndOutputAlleFreqPerPop(settings& s)
             all << "\n";
         }
     }
+    write_all_frequencies(std::string(s.project_dir.str) + "AllAlleleFreqs.txt", all.str(),
+                          s.append_results);
 }

@@ -80,9 +80,14 @@ bool open_output(OutputFile& out, std::string const& name, std::ios::openmode mo
     out.open(name, mode);
     if (out)
         return true;
+    warn_unable_to_create(name, where);
+    return false;
+}
+
+void warn_unable_to_create(std::string const& name, const char* where)
+{
     E.error(WARNING, my_string(where) + ": unable to create " + name.c_str(),
             INVALID_STREAM_MESSAGE);
-    return false;
 }
 
 }  // namespace summary_exports

@@ -42,6 +42,9 @@ std::string spectrum_cell(double count);
 bool open_output(OutputFile& out, std::string const& name, std::ios::openmode mode,
                  const char* where);
 
+// The WARNING of a file that cannot be created, from `where`.
+void warn_unable_to_create(std::string const& name, const char* where);
+
 }  // namespace summary_exports
 
 #endif

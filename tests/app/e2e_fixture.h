@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,15 @@ protected:
     static std::filesystem::path binary()
     {
         return std::filesystem::path(DROV_BINARY_DIR) / "drovexec";
+    }
+
+    // Every file and folder below `root`, as paths relative to it.
+    static std::set<std::string> tree(std::filesystem::path const& root)
+    {
+        std::set<std::string> names;
+        for (auto const& entry : std::filesystem::recursive_directory_iterator(root))
+            names.insert(std::filesystem::relative(entry.path(), root).string());
+        return names;
     }
 
     // Runs drovexec with these arguments; returns its exit status.

@@ -32,15 +32,6 @@ std::vector<std::string> read_lines(fs::path const& path)
     return lines;
 }
 
-// Every file and folder below `root`, as paths relative to it.
-std::set<std::string> tree(fs::path const& root)
-{
-    std::set<std::string> names;
-    for (auto const& entry : fs::recursive_directory_iterator(root))
-        names.insert(fs::relative(entry.path(), root).string());
-    return names;
-}
-
 class DrovexecRun : public DrovexecTest {
 protected:
     void add_fixture(std::string const& fixture, std::string const& name)

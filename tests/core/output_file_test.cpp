@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "core/file_helpers.h"
@@ -121,7 +122,9 @@ TEST_F(OutputFileTest, CloseOfAFileThatFailedNotesNothingMore)
 }
 
 // Files replaced together: one that cannot be written, or whose place is
-// taken by a folder, leaves every one as it was, and no part file.
+// taken by a folder, leaves every one as it was (a file replaced before the
+// failed one gets its old text back, or goes when it had none), and no part
+// file or kept old file.
 TEST_F(OutputFileTest, FilesReplacedTogetherAreAllReplacedOrNone)
 {
     const std::string first = (dir / "first.txt").string();
@@ -144,13 +147,35 @@ TEST_F(OutputFileTest, FilesReplacedTogetherAreAllReplacedOrNone)
 
     fs::remove(second);
     fs::create_directory(second);
-    EXPECT_FALSE(replace_files({{first, "new 1\n"}, {second, "new 2\n"}}));
-    EXPECT_EQ(read_text(first), "1\n");
-    EXPECT_FALSE(fs::exists(first + ".part"));
-    EXPECT_FALSE(fs::exists(second + ".part"));
-    std::vector<WriteFailure> failures = take_write_failures();
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(write_failure_text(failures[0]), "cannot write " + second + ": Is a directory");
+    for (bool first_exists : {true, false}) {
+        SCOPED_TRACE(first_exists);
+        if (!first_exists)
+            fs::remove(first);
+        EXPECT_FALSE(replace_files({{first, "new 1\n"}, {second, "new 2\n"}}));
+        EXPECT_EQ(fs::exists(first), first_exists);
+        if (first_exists) {
+            EXPECT_EQ(read_text(first), "1\n");
+        }
+        for (std::string const& path : {first, second})
+            for (const char* left : {".part", ".kept"})
+                EXPECT_FALSE(fs::exists(path + left)) << path + left;
+        std::vector<WriteFailure> failures = take_write_failures();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(write_failure_text(failures[0]), "cannot write " + second + ": Is a directory");
+    }
+}
+
+// Runs of other working folders may replace one file at the same time: each
+// writes a part file of its own, so that one never writes into another's.
+TEST_F(OutputFileTest, SharedFileIsReplacedThroughAPartFileOfItsOwn)
+{
+    const std::string path = (dir / "AllAlleleFreqs.txt").string();
+    fs::create_directory(path + ".part");  // the part file of the plain replacement
+    ASSERT_TRUE(replace_shared_file(path.c_str(), "one run's table\n"));
+    EXPECT_EQ(read_text(path), "one run's table\n");
+    EXPECT_TRUE(fs::is_empty(path + ".part"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
+        << "the file and the folder only";
 }
 
 }  // namespace
