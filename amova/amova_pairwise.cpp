@@ -71,10 +71,12 @@ struct SampleSums {
 };
 
 // The mean number of differences between two of the n gene copies of a
-// sample of pair sum s.
+// sample of pair sum s, 2 s / (n (n - 1)), taken through the within sum
+// s / n of the AMOVA as the permutations have always taken it, so that
+// their divergence estimates get the same numbers.
 double mean_within_difference(double s, double n)
 {
-    return n > 1 ? 2 * s / ((n - 1) * n) : 0.0;
+    return n > 1 ? 2 * (s / n) / (n - 1) : 0.0;
 }
 
 // The two-sample AMOVA and the mean differences of a split of a pair of nX
