@@ -48,6 +48,7 @@
 #include "amova/amova_tests.h"
 #include "amova/locus_count_sums.h"
 #include "amova/pair_split_sums.h"
+#include "amova/split_statistics.h"
 #include "analyses/popgen/pop_genetics.h"
 #include "app/settings.h"
 #include "comparisons/mantel.h"
@@ -70,36 +71,6 @@ struct SampleSums {
     double s = 0.0;
 };
 
-// The mean number of differences between two of the n gene copies of a
-// sample of pair sum s, 2 s / (n (n - 1)), taken through the within sum
-// s / n of the AMOVA as the permutations have always taken it, so that
-// their divergence estimates get the same numbers.
-double mean_within_difference(double s, double n)
-{
-    return n > 1 ? 2 * (s / n) / (n - 1) : 0.0;
-}
-
-// The two-sample AMOVA and the mean differences of a split of a pair of nX
-// and nY gene copies into two samples, from its pair sums within X, within
-// Y and between them.
-struct SplitStatistics {
-    double within, nc, va, vb, piX, piY, piXY;
-
-    SplitStatistics(double sX, double sY, double between, double nX, double nY)
-    {
-        const double N = nX + nY;
-        const double q = N > 2 ? 1.0 / (N - 2) : 100000.0;
-        nc = N - (nX * nX + nY * nY) / N;
-        within = sX / nX + sY / nY;
-        va = (((between + sX + sY) / N - within) - within * q) / nc;
-        vb = within * q;
-        piX = mean_within_difference(sX, nX);
-        piY = mean_within_difference(sY, nY);
-        piXY = nX > 0 && nY > 0 ? between / (nX * nY) : 0.0;
-    }
-    double corrected() const { return piXY - (piX + piY) / 2; }
-};
-
 // Sums of distances taken in another order may differ in their last bits
 // unless every distance is a whole number and every sum of N gene copies
 // stays below 2^53, where the sums are exact.
@@ -115,75 +86,6 @@ bool whole_sums(DistMat const& d, double N)
         }
     return largest * N * N / 2 < 9007199254740992.0;
 }
-
-// The share of a statistic's size within which sums of distances that are
-// not whole numbers, taken in another order, still count as a tie.
-constexpr double kTieShare = 1e-10;
-
-// Whether a permuted split's Va, PiXY and corrected PiXY are not below the
-// observed ones.
-struct Hits {
-    bool va, piXY, corrected;
-};
-
-// When a permuted statistic counts as not below the observed one. With
-// whole-number sums a tie is an equal value, whatever split gives it (X and
-// Y exchanged, or other sums of the same weight): the statistics are
-// ordered as whole-number forms of the sums, compared exactly. Va falls as
-// S_X nY + S_Y nX grows, PiXY grows with B, and the corrected PiXY times
-// nX nY mX mY (m = n - 1, or 1 for a sample of one copy, whose PiX is 0) is
-// B mX mY - S_X nY mY - S_Y nX mX. Of sums below 2^53 and samples of fewer
-// than 2^31 copies, the forms stay below 2^116: they are held in 128 bits. Other
-// sums, taken in another order, may differ in their last bits: they tie
-// within a share of the size of the statistic's terms, T / N and the within
-// sums for Va, T / (nX nY) for PiXY, and with them PiX and PiY for the
-// corrected PiXY, which may be near 0 while its terms are large.
-class TieRule {
-public:
-    TieRule(bool whole, SplitStatistics const& observed, double sX, double sY, double B,
-            double nX, double nY)
-        : whole_(whole), observed_(observed), nX_(static_cast<long long>(nX)),
-          nY_(static_cast<long long>(nY)), mX_(std::max(nX_ - 1, 1LL)),
-          mY_(std::max(nY_ - 1, 1LL)), forms_(forms(sX, sY, B))
-    {
-        const double T = sX + sY + B;
-        vaTie_ = kTieShare * (T / (nX + nY) + observed.within) / observed.nc;
-        piXYTie_ = kTieShare * T / (nX * nY);
-        correctedTie_ = piXYTie_ + kTieShare * (observed.piX + observed.piY) / 2;
-    }
-
-    Hits hits(SplitStatistics const& permuted, double sX, double sY, double B) const
-    {
-        if (whole_) {
-            const Forms f = forms(sX, sY, B);
-            return {f.within <= forms_.within, f.between >= forms_.between,
-                    f.corrected >= forms_.corrected};
-        }
-        return {permuted.va >= observed_.va - vaTie_, permuted.piXY >= observed_.piXY - piXYTie_,
-                permuted.corrected() >= observed_.corrected() - correctedTie_};
-    }
-
-private:
-    __extension__ typedef __int128 Whole;
-    struct Forms {
-        Whole within, between, corrected;
-    };
-
-    bool whole_;
-    SplitStatistics observed_;
-    long long nX_, nY_, mX_, mY_;
-    Forms forms_;
-    double vaTie_ = 0, piXYTie_ = 0, correctedTie_ = 0;
-
-    Forms forms(double sX, double sY, double B) const
-    {
-        if (!whole_)
-            return {};
-        const Whole x = static_cast<long long>(sX), y = static_cast<long long>(sY);
-        const Whole b = static_cast<long long>(B);
-        return {x * nY_ + y * nX_, b, b * mX_ * mY_ - x * nY_ * mY_ - y * nX_ * mX_};
-    }
-};
 
 // The samples in the order of their sample indices when these number them
 // 0 .. n-1, otherwise in list order.

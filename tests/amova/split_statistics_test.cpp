@@ -1,0 +1,78 @@
+// When a permuted split of a pair counts as not below the observed one: with
+// whole-number sums a split of the same value is a tie even where other sums
+// give it and the doubles differ in their last bit.
+
+#include <gtest/gtest.h>
+
+#include "amova/split_statistics.h"
+
+namespace {
+
+struct Sums {
+    double sX, sY, B;
+};
+
+TEST(TieRule, EqualValuesFromOtherSumsAreTies)
+{
+    struct Case {
+        const char* what;
+        Sums observed, permuted;
+        bool whole;
+        bool va, piXY, corrected;
+    };
+    // nX = 3, nY = 6 gene copies, T = 30. Va orders as S_X nY + S_Y nX, the
+    // corrected PiXY as B mX mY - S_X nY mY - S_Y nX mX (m = n - 1).
+    const Case cases[] = {
+        // 0 6 + 16 3 = 48 = 1 6 + 14 3: the same Va, whose doubles differ by 1e-16.
+        {"Va of other sums", {0, 16, 14}, {1, 14, 15}, true, true, true, false},
+        // 22 10 - 0 - 8 18 = 76 = 25 10 - 2 30 - 3 18: the same corrected PiXY.
+        {"corrected PiXY of other sums", {0, 8, 22}, {2, 3, 25}, true, true, true, true},
+        // 2 6 + 14 3 = 54 > 48: a larger within sum, a lower Va.
+        {"a lower Va", {0, 16, 14}, {2, 14, 14}, true, false, true, false},
+        {"the same sums", {4, 9, 17}, {4, 9, 17}, true, true, true, true},
+        // Sums of other distances may differ in their last bits and still tie.
+        {"last bits of other distances", {0.3, 16.1, 14.2}, {0.3, 16.1 + 3e-15, 14.2 - 3e-15},
+         false, true, true, true},
+        {"a clear difference of other distances", {0.3, 16.1, 14.2}, {0.3, 16.2, 14.1}, false,
+         false, false, false},
+    };
+    const double nX = 3, nY = 6;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sums const& o = c.observed;
+        Sums const& p = c.permuted;
+        const SplitStatistics observed(o.sX, o.sY, o.B, nX, nY);
+        const TieRule rule(c.whole, observed, o.sX, o.sY, o.B, nX, nY);
+        const Hits hit = rule.hits(SplitStatistics(p.sX, p.sY, p.B, nX, nY), p.sX, p.sY, p.B);
+        EXPECT_EQ(hit.va, c.va);
+        EXPECT_EQ(hit.piXY, c.piXY);
+        EXPECT_EQ(hit.corrected, c.corrected);
+    }
+}
+
+// A sample of one gene copy has no PiX: the corrected PiXY is PiXY - PiY / 2,
+// here B / 4 - S_Y / 12 for nY = 4.
+TEST(TieRule, SampleOfOneCopyOrdersTheCorrectedPiXY)
+{
+    struct Case {
+        Sums permuted;
+        bool corrected;
+    };
+    const Sums observed{0, 10, 6};  // 6 / 4 - 10 / 12 = 2 / 3
+    const Case cases[] = {
+        {{0, 12, 4}, false},  // 1 - 1 = 0
+        {{0, 7, 9}, true},    // 9 / 4 - 7 / 12 = 5 / 3
+        {{0, 10, 6}, true},
+    };
+    const double nX = 1, nY = 4;
+    const SplitStatistics o(observed.sX, observed.sY, observed.B, nX, nY);
+    EXPECT_NEAR(o.corrected(), 2.0 / 3, 1e-15);
+    const TieRule rule(true, o, observed.sX, observed.sY, observed.B, nX, nY);
+    for (Case const& c : cases) {
+        Sums const& p = c.permuted;
+        const Hits hit = rule.hits(SplitStatistics(p.sX, p.sY, p.B, nX, nY), p.sX, p.sY, p.B);
+        EXPECT_EQ(hit.corrected, c.corrected) << p.sY << " " << p.B;
+    }
+}
+
+}  // namespace
