@@ -222,26 +222,23 @@ void remove_parts(std::vector<FileText> const& files, std::size_t count)
         MY_DeleteFile(part_name(files[i]).c_str());
 }
 
-// The signals that end a run from the console (SIGINT, SIGTERM, SIGHUP) are
-// held while files are replaced together, so that none falls between two
-// renames; a signal held meanwhile takes effect when they are released.
-class HeldSignals {
-public:
-    HeldSignals()
-    {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int number : {SIGINT, SIGTERM, SIGHUP})
-            sigaddset(&held, number);
-        sigprocmask(SIG_BLOCK, &held, &before_);
-    }
-    ~HeldSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    HeldSignals(HeldSignals const&) = delete;
-    HeldSignals& operator=(HeldSignals const&) = delete;
+}  // namespace
 
-private:
-    sigset_t before_;
-};
+HeldSignals::HeldSignals()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int number : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&held, number);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+}
+
+HeldSignals::~HeldSignals()
+{
+    sigprocmask(SIG_SETMASK, &before_, nullptr);
+}
+
+namespace {
 
 // Keeps the file at `path` under its kept name until every file is
 // replaced: a second name of the file (a hard link), so that the file stays

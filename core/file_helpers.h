@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
 #include "core/my_string.h"
 
 // Passes over a UTF-8 byte-order mark (EF BB BF) at the stream's position,
@@ -82,6 +84,21 @@ bool replace_file(const char* path, std::string const& text);
 // replace at the same time: each writes its own part file, so that the file
 // is always the whole text of one of them.
 bool replace_shared_file(const char* path, std::string const& text);
+
+// The signals that end a run from the console (SIGINT, SIGTERM, SIGHUP) are
+// held while the object lives, so that none falls between two steps that
+// must be taken together; a signal held meanwhile takes effect when they are
+// released.
+class HeldSignals {
+public:
+    HeldSignals();
+    ~HeldSignals();
+    HeldSignals(HeldSignals const&) = delete;
+    HeldSignals& operator=(HeldSignals const&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 // A file to replace and its new content.
 struct FileText {

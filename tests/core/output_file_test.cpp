@@ -2,6 +2,7 @@
 // replacement of a file that is never left cut short.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -179,3 +180,32 @@ TEST_F(OutputFileTest, SharedFileIsReplacedThroughAPartFileOfItsOwn)
 }
 
 }  // namespace
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void note_interrupt(int)
+{
+    interrupted = 1;
+}
+
+}  // namespace
+
+// A Ctrl-C while files are replaced together waits until they are: it
+// takes effect when the signals are released, not between two renames.
+TEST(HeldSignalsTest, InterruptWaitsUntilTheSignalsAreReleased)
+{
+    struct sigaction action {}, before {};
+    action.sa_handler = note_interrupt;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGINT, &action, &before), 0);
+    interrupted = 0;
+    {
+        HeldSignals held;
+        raise(SIGINT);
+        EXPECT_EQ(interrupted, 0);
+    }
+    EXPECT_EQ(interrupted, 1);
+    sigaction(SIGINT, &before, nullptr);
+}
