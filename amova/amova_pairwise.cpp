@@ -13,12 +13,13 @@
 // the two within sums and takes B as T - S_X - S_Y; the P value of FST is that count over the
 // number of permutations plus one, with a standard deviation taken from K
 // batches of the permutations. The observed and the permuted statistics
-// come from one function of the raw sums S_X, S_Y and B (SplitStatistics):
-// for whole-number distances the sums are exact whichever way they were
-// taken, so that a split of the same sums gives the same doubles, compared
-// as they are; other distances summed in another order may differ in the
-// last bits, and count as ties within a tolerance relative to the size of
-// the statistic's terms. For microsatellite distances the within sums
+// come from one function of the raw sums S_X, S_Y and B (SplitStatistics,
+// split_statistics.h): for whole-number distances the sums are exact
+// whichever way they were taken, and a split ties with the observed one
+// where its statistic has the same value (TieRule); other distances summed
+// in another order may differ in the last bits, and count as ties within a
+// tolerance relative to the size of the statistic's terms. For
+// microsatellite distances the within sums
 // of a split may come from its allele counts (locus_count_sums.h), at a cost
 // linear in the gene copies; for other matrices from its haplotype counts
 // and the square copy of the matrix.
@@ -300,7 +301,8 @@ private:
     int batches_;
     std::vector<double> batch_;
     double nX_ = 0, nY_ = 0, N_ = 0, nc_ = 0;
-    double total_ = 0;  // T, the observed pair sum over all copies of the pair
+    double between_ = 0;  // B, the observed pair sum between the two samples
+    double total_ = 0;    // T, the observed pair sum over all copies of the pair
     int whole_ = -1;    // whether the sums are exact (-1: not yet known)
 
     // Step A. False for a pair without degrees of freedom, which is marked
@@ -327,10 +329,10 @@ private:
         observed_sums(i);
         observed_sums(j);
 
-        double between = tallies_.empty() ? x->ComputeSSDAP(y, d_)
-                                          : counts_.between_sum(tallies_[i], tallies_[j]);
-        total_ = between + sums_[i].s + sums_[j].s;
-        const SplitStatistics observed(sums_[i].s, sums_[j].s, between, nX_, nY_);
+        between_ = tallies_.empty() ? x->ComputeSSDAP(y, d_)
+                                    : counts_.between_sum(tallies_[i], tallies_[j]);
+        total_ = between_ + sums_[i].s + sums_[j].s;
+        const SplitStatistics observed(sums_[i].s, sums_[j].s, between_, nX_, nY_);
         const double va = observed.va, vb = observed.vb;
         t_.fst(i, j) = va + vb > 0 ? va / (va + vb) : va * 100000.0;
         t_.va(i, j) = va;
@@ -450,9 +452,8 @@ private:
         const int N = static_cast<int>(N_);
         const int nX = static_cast<int>(nX_);
         const double sXObserved = sums_[i].s, sYObserved = sums_[j].s;
-        const double between = total_ - sXObserved - sYObserved;
-        const SplitStatistics observed(sXObserved, sYObserved, between, nX_, nY_);
-        const TieRule tie(exact_sums(), observed, sXObserved, sYObserved, between, nX_, nY_);
+        const SplitStatistics observed(sXObserved, sYObserved, between_, nX_, nY_);
+        const TieRule tie(exact_sums(), observed, sXObserved, sYObserved, between_, nX_, nY_);
         const bool divergence = s_.UnequalPopSizeDiv != 0;
         prepare_permuted_sums(x, y);
         std::fill(batch_.begin(), batch_.end(), 0.0);

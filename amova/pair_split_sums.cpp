@@ -24,10 +24,13 @@ void PairSplitSums::prepare(Population const* x, Population const* y, double T, 
     nX_ = static_cast<int>(x->SampleSize);
     nY_ = static_cast<int>(y->SampleSize);
     total_ = T;
+    way_ = MATRIX;
+    if (counts_.method() == LocusCountSums::NONE)
+        return;  // distances that do not add up over loci: the matrix is the only way
     list_pair_haplotypes(x, y);
     permutation_plan::PairSizes sizes;
     sizes.permutations = P;
-    sizes.loci = counts_.method() != LocusCountSums::NONE ? counts_.loci() : 0;
+    sizes.loci = counts_.loci();
     sizes.x = {static_cast<double>(nX_), expected_distinct(nX_)};
     sizes.y = {static_cast<double>(nY_), expected_distinct(nY_)};
     sizes.smallerDistinct = expected_distinct(std::min(nX_, nY_));

@@ -28,8 +28,8 @@ public:
     // numbers, so that sums read from the table equal the sums from allele
     // counts to the last digit. In 4 bytes a cell the table takes no more
     // than the triangle of a matrix of doubles: it may pass the rows of a
-    // matrix's copy, up to the table budget. Left empty beyond it, when a distance passes the int
-    // range, or when the memory is lacking.
+    // matrix's copy, up to the table budget. Left empty beyond it, when a
+    // distance passes the int range, or when the memory is lacking.
     void assign(LocusCountSums const& sums, std::vector<int> const& rows);
     void release();
 

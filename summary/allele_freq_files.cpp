@@ -62,8 +62,7 @@ void Samples::computeAndOutputAlleFreqPerPop(settings& s)
     // Appending lets the tables gather both levels and earlier runs of the project.
     const std::ios::openmode mode =
         std::ios::out | (s.append_results ? std::ios::app : std::ios::trunc);
-    // A file that cannot be created is reported once; the other files are
-    // still written.
+    // The table of every sample, written whole at the end.
     std::ostringstream all;
     all << std::setprecision(5);
 
