@@ -332,7 +332,8 @@ private:
         between_ = tallies_.empty() ? x->ComputeSSDAP(y, d_)
                                     : counts_.between_sum(tallies_[i], tallies_[j]);
         total_ = between_ + sums_[i].s + sums_[j].s;
-        const SplitStatistics observed(sums_[i].s, sums_[j].s, between_, nX_, nY_);
+        const SplitStatistics observed(sums_[i].s, sums_[j].s, between_,
+                                       SplitSizes(nX_, nY_));
         const double va = observed.va, vb = observed.vb;
         t_.fst(i, j) = va + vb > 0 ? va / (va + vb) : va * 100000.0;
         t_.va(i, j) = va;
@@ -452,8 +453,8 @@ private:
         const int N = static_cast<int>(N_);
         const int nX = static_cast<int>(nX_);
         const double sXObserved = sums_[i].s, sYObserved = sums_[j].s;
-        const SplitStatistics observed(sXObserved, sYObserved, between_, nX_, nY_);
-        const TieRule tie(exact_sums(), observed, sXObserved, sYObserved, between_, nX_, nY_);
+        const SplitSizes sizes(nX_, nY_);
+        const TieRule tie(exact_sums(), sizes, sXObserved, sYObserved, between_);
         const bool divergence = s_.UnequalPopSizeDiv != 0;
         prepare_permuted_sums(x, y);
         std::fill(batch_.begin(), batch_.end(), 0.0);
@@ -465,23 +466,23 @@ private:
             double sX = 0, sY = 0;
             split_.sums(x, y, ids_.data(), sX, sY);
             const double permutedBetween = total_ - sX - sY;
-            const SplitStatistics permuted(sX, sY, permutedBetween, nX_, nY_);
-            const Hits hit = tie.hits(permuted, sX, sY, permutedBetween);
+            const Hits hit = tie.hits(sX, sY, permutedBetween);
             if (hit.va) {
                 ++hits;
                 batch_[p % batches_] += 1.0;
             }
-            const double piXPerm = permuted.piX, piYPerm = permuted.piY;
-            const double piXYPerm = permuted.piXY;
             piXYHits += hit.piXY;
             correctedHits += hit.corrected;
-            if (divergence && piXPerm != 0.0 && piYPerm != 0.0 && piXYPerm != 0.0) {
-                TSolveDivTimes div(piXPerm, piYPerm, piXYPerm);
-                if (div.solve(20) == 0 && estimated) {
-                    ++entered;
-                    tauHits += div.tau >= t_.tau(i, j);
-                    kHits += div.k >= t_.k(i, j);
-                    theta0Hits += div.theta0 >= t_.theta0(i, j);
+            if (divergence) {
+                const SplitStatistics permuted(sX, sY, permutedBetween, sizes);
+                if (permuted.piX != 0.0 && permuted.piY != 0.0 && permuted.piXY != 0.0) {
+                    TSolveDivTimes div(permuted.piX, permuted.piY, permuted.piXY);
+                    if (div.solve(20) == 0 && estimated) {
+                        ++entered;
+                        tauHits += div.tau >= t_.tau(i, j);
+                        kHits += div.k >= t_.k(i, j);
+                        theta0Hits += div.theta0 >= t_.theta0(i, j);
+                    }
                 }
             }
             if (p % 100 == 0) {

@@ -19,23 +19,31 @@ inline double mean_within_difference(double s, double n)
     return n > 1 ? 2 * (s / n) / (n - 1) : 0.0;
 }
 
-// The two-sample AMOVA and the mean differences of a split of a pair of nX
-// and nY gene copies into two samples, from its pair sums within X, within
-// Y and between them.
-struct SplitStatistics {
-    double within, nc, va, vb, piX, piY, piXY;
+// The sizes of the two samples of every split of a pair, nX and nY gene
+// copies, and the constants of its AMOVA, taken once for the pair.
+struct SplitSizes {
+    double nX, nY, N, q, nc;
 
-    SplitStatistics(double sX, double sY, double between, double nX, double nY)
+    SplitSizes(double nX_, double nY_)
+        : nX(nX_), nY(nY_), N(nX_ + nY_), q(N > 2 ? 1.0 / (N - 2) : 100000.0),
+          nc(N - (nX * nX + nY * nY) / N)
     {
-        const double N = nX + nY;
-        const double q = N > 2 ? 1.0 / (N - 2) : 100000.0;
-        nc = N - (nX * nX + nY * nY) / N;
-        within = sX / nX + sY / nY;
-        va = (((between + sX + sY) / N - within) - within * q) / nc;
-        vb = within * q;
-        piX = mean_within_difference(sX, nX);
-        piY = mean_within_difference(sY, nY);
-        piXY = nX > 0 && nY > 0 ? between / (nX * nY) : 0.0;
+    }
+};
+
+// The two-sample AMOVA and the mean differences of a split of a pair into
+// two samples, from its pair sums within X, within Y and between them.
+struct SplitStatistics {
+    double within, va, vb, piX, piY, piXY;
+
+    SplitStatistics(double sX, double sY, double between, SplitSizes const& n)
+    {
+        within = sX / n.nX + sY / n.nY;
+        va = (((between + sX + sY) / n.N - within) - within * n.q) / n.nc;
+        vb = within * n.q;
+        piX = mean_within_difference(sX, n.nX);
+        piY = mean_within_difference(sY, n.nY);
+        piXY = n.nX > 0 && n.nY > 0 ? between / (n.nX * n.nY) : 0.0;
     }
     double corrected() const { return piXY - (piX + piY) / 2; }
 };
@@ -64,25 +72,27 @@ struct Hits {
 // corrected PiXY, which may be near 0 while its terms are large.
 class TieRule {
 public:
-    TieRule(bool whole, SplitStatistics const& observed, double sX, double sY, double B,
-            double nX, double nY)
-        : whole_(whole), observed_(observed), nX_(static_cast<long long>(nX)),
-          nY_(static_cast<long long>(nY)), mX_(std::max(nX_ - 1, 1LL)),
-          mY_(std::max(nY_ - 1, 1LL)), forms_(forms(sX, sY, B))
+    TieRule(bool whole, SplitSizes const& sizes, double sX, double sY, double B)
+        : whole_(whole), sizes_(sizes), observed_(sX, sY, B, sizes),
+          nX_(static_cast<long long>(sizes.nX)), nY_(static_cast<long long>(sizes.nY)),
+          mX_(std::max(nX_ - 1, 1LL)), mY_(std::max(nY_ - 1, 1LL)), forms_(forms(sX, sY, B))
     {
         const double T = sX + sY + B;
-        vaTie_ = kTieShare * (T / (nX + nY) + observed.within) / observed.nc;
-        piXYTie_ = kTieShare * T / (nX * nY);
-        correctedTie_ = piXYTie_ + kTieShare * (observed.piX + observed.piY) / 2;
+        vaTie_ = kTieShare * (T / sizes.N + observed_.within) / sizes.nc;
+        piXYTie_ = kTieShare * T / (sizes.nX * sizes.nY);
+        correctedTie_ = piXYTie_ + kTieShare * (observed_.piX + observed_.piY) / 2;
     }
 
-    Hits hits(SplitStatistics const& permuted, double sX, double sY, double B) const
+    // Whole-number sums are compared through their forms alone: no
+    // statistic is computed for them.
+    Hits hits(double sX, double sY, double B) const
     {
         if (whole_) {
             const Forms f = forms(sX, sY, B);
             return {f.within <= forms_.within, f.between >= forms_.between,
                     f.corrected >= forms_.corrected};
         }
+        const SplitStatistics permuted(sX, sY, B, sizes_);
         return {permuted.va >= observed_.va - vaTie_, permuted.piXY >= observed_.piXY - piXYTie_,
                 permuted.corrected() >= observed_.corrected() - correctedTie_};
     }
@@ -94,6 +104,7 @@ private:
     };
 
     bool whole_;
+    SplitSizes sizes_;
     SplitStatistics observed_;
     long long nX_, nY_, mX_, mY_;
     Forms forms_;

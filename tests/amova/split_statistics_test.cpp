@@ -36,14 +36,13 @@ TEST(TieRule, EqualValuesFromOtherSumsAreTies)
         {"a clear difference of other distances", {0.3, 16.1, 14.2}, {0.3, 16.2, 14.1}, false,
          false, false, false},
     };
-    const double nX = 3, nY = 6;
+    const SplitSizes sizes(3, 6);
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         Sums const& o = c.observed;
         Sums const& p = c.permuted;
-        const SplitStatistics observed(o.sX, o.sY, o.B, nX, nY);
-        const TieRule rule(c.whole, observed, o.sX, o.sY, o.B, nX, nY);
-        const Hits hit = rule.hits(SplitStatistics(p.sX, p.sY, p.B, nX, nY), p.sX, p.sY, p.B);
+        const TieRule rule(c.whole, sizes, o.sX, o.sY, o.B);
+        const Hits hit = rule.hits(p.sX, p.sY, p.B);
         EXPECT_EQ(hit.va, c.va);
         EXPECT_EQ(hit.piXY, c.piXY);
         EXPECT_EQ(hit.corrected, c.corrected);
@@ -64,13 +63,13 @@ TEST(TieRule, SampleOfOneCopyOrdersTheCorrectedPiXY)
         {{0, 7, 9}, true},    // 9 / 4 - 7 / 12 = 5 / 3
         {{0, 10, 6}, true},
     };
-    const double nX = 1, nY = 4;
-    const SplitStatistics o(observed.sX, observed.sY, observed.B, nX, nY);
+    const SplitSizes sizes(1, 4);
+    const SplitStatistics o(observed.sX, observed.sY, observed.B, sizes);
     EXPECT_NEAR(o.corrected(), 2.0 / 3, 1e-15);
-    const TieRule rule(true, o, observed.sX, observed.sY, observed.B, nX, nY);
+    const TieRule rule(true, sizes, observed.sX, observed.sY, observed.B);
     for (Case const& c : cases) {
         Sums const& p = c.permuted;
-        const Hits hit = rule.hits(SplitStatistics(p.sX, p.sY, p.B, nX, nY), p.sX, p.sY, p.B);
+        const Hits hit = rule.hits(p.sX, p.sY, p.B);
         EXPECT_EQ(hit.corrected, c.corrected) << p.sY << " " << p.B;
     }
 }
