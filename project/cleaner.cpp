@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "core/errors.h"
@@ -104,76 +104,82 @@ my_string bare_file_name(my_string const& path)
     return name;
 }
 
-// Cleans a line one character at a time, by the rules of cleaned_line, so
-// that a line can be cleaned while it is read.
+// Cleans a line piece by piece, by the rules of cleaned_line, into `text`,
+// so that a line can be cleaned while it is read.
 class LineCleaner {
 public:
-    explicit LineCleaner(char locus_separator) : separator(locus_separator) {}
-
-    // False once a '#' has ended the line: what follows is not kept.
-    bool add(char c)
+    LineCleaner(char locus_separator, std::string& text) : separator(locus_separator), text(text)
     {
-        if (ended)
-            return false;
-        if (c == '"')
-            in_quotes = !in_quotes;
-        if (c == '\r' || c == '\t') {
-            c = ' ';
-        } else if (separator != 0 && c == separator) {
-            if (!in_quotes)
-                c = ' ';
-        } else if (c == '#') {
-            ended = true;
-            return false;
-        }
-        if (c != ' ' || text.empty() || text.back() != ' ')
-            text += c;
-        return true;
+        text.clear();
     }
 
-    std::string const& kept() const { return text; }
+    // False once a '#' has ended the line: what follows is not kept.
+    bool add(std::string_view piece)
+    {
+        for (char c : piece) {
+            if (ended)
+                return false;
+            if (c == '"')
+                in_quotes = !in_quotes;
+            if (c == '\r' || c == '\t') {
+                c = ' ';
+            } else if (separator != 0 && c == separator) {
+                if (!in_quotes)
+                    c = ' ';
+            } else if (c == '#') {
+                ended = true;
+            }
+            if (!ended && (c != ' ' || text.empty() || text.back() != ' '))
+                text += c;
+        }
+        return !ended;
+    }
 
-    // The cleaned line: without its trailing blanks.
-    std::string take()
+    // The cleaned line is left without its trailing blanks.
+    void finish()
     {
         while (!text.empty() && text.back() == ' ')
             text.pop_back();
-        return std::move(text);
     }
 
 private:
     char separator;
-    std::string text;
+    std::string& text;
     bool in_quotes = false;
     bool ended = false;
 };
 
-// The next line of `in`, cleaned while it is read, so that a line of any
-// length costs no more memory than its cleaned text may hold. False at the
-// end of the input, and when the cleaned text reaches my_string::max_length
-// characters, which the project reader refuses (`too_long`): the rest of the
-// input is then left unread, as the reader leaves it.
+// The next line of `in` into `line`, cleaned while it is read in pieces, so
+// that a line of any length costs no more memory than its cleaned text may
+// hold. False at the end of the input, and when the cleaned text reaches
+// my_string::max_length characters, which the project reader refuses
+// (`too_long`): the rest of the input is then left unread, as the reader
+// leaves it.
 bool read_cleaned_line(std::istream& in, char locus_separator, std::string& line,
                        bool& too_long)
 {
     too_long = false;
-    std::streambuf* source = in.rdbuf();
-    LineCleaner cleaner(locus_separator);
-    int c = source->sbumpc();
-    if (c == std::streambuf::traits_type::eof()) {
-        in.setstate(std::ios::eofbit | std::ios::failbit);
-        return false;
-    }
-    for (; c != std::streambuf::traits_type::eof() && c != '\n'; c = source->sbumpc()) {
-        cleaner.add(static_cast<char>(c));
-        if (cleaner.kept().size() >= static_cast<std::size_t>(my_string::max_length)) {
+    LineCleaner cleaner(locus_separator, line);
+    char piece[16384];
+    for (bool first = true;; first = false) {
+        in.getline(piece, sizeof piece);
+        const std::streamsize extracted = in.gcount();
+        if (first && extracted == 0)
+            return false;  // the end of the input, or a failed read
+        // A full piece fails the stream without ending the line; a line
+        // feed is counted but not stored.
+        const bool full = in.fail() && !in.eof() && extracted == sizeof piece - 1;
+        const bool line_feed = !in.fail() && !in.eof();
+        cleaner.add(std::string_view(piece, static_cast<std::size_t>(extracted - line_feed)));
+        if (line.size() >= static_cast<std::size_t>(my_string::max_length)) {
             too_long = true;
             return false;
         }
+        if (!full)
+            break;
+        in.clear();
     }
-    if (c == std::streambuf::traits_type::eof())
-        in.setstate(std::ios::eofbit);
-    line = cleaner.take();
+    cleaner.finish();
     return true;
 }
 
@@ -368,11 +374,12 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
 
 std::string cleaned_line(std::string const& line, char locus_separator)
 {
-    LineCleaner cleaner(locus_separator);
-    for (char c : line)
-        if (!cleaner.add(c))
-            break;
-    return cleaner.take();
+    std::string cleaned;
+    cleaned.reserve(line.size());
+    LineCleaner cleaner(locus_separator, cleaned);
+    cleaner.add(line);
+    cleaner.finish();
+    return cleaned;
 }
 
 // The name is read as the project reader reads it (getQuotedString), so that

@@ -52,6 +52,10 @@ public:
         std::size_t at = depth == 0 && whole && is_taxon_line(text)
                              ? std::min(text.find_first_of(" \t"), text.size())
                              : 0;
+        // Most lines hold no bracket: they are kept as they are.
+        if (depth == 0 && std::none_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
+                                       [](char c) { return c == '[' || c == ']'; }))
+            return false;
         std::string kept = text.substr(0, at);
         bool quoted = false;
         for (; at < text.size(); ++at) {
@@ -74,7 +78,7 @@ public:
                 kept += c;
             }
         }
-        text = kept;
+        text = std::move(kept);
         return held;
     }
 
@@ -182,27 +186,32 @@ std::size_t title_semicolon(std::string const& statement)
 
 std::string read(std::istream& in, std::vector<std::string>& lines)
 {
-    std::vector<std::string> raw;
+    lines.clear();
     std::string text;
     while (imp_exp::read_line(in, text))
-        raw.push_back(text);
+        lines.push_back(std::move(text));
+    // The lines are taken in place: each line of the file gives at most one,
+    // so the lines taken never overtake those still to be read.
     BracketComments comments;
-    for (std::size_t i = 0; i < raw.size() && comments.fault.empty(); ++i) {
-        text = raw[i];
-        if (!comments.open() && begins_with(imp_exp::trimmed(text), "!TITLE")) {
-            auto end = title_end(raw, i);
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < lines.size() && comments.fault.empty(); ++i) {
+        if (!comments.open() && begins_with(imp_exp::trimmed(lines[i]), "!TITLE")) {
+            auto end = title_end(lines, i);
             std::string rest;
             if (end.second != std::string::npos)
-                rest = raw[end.first].substr(end.second + 1);
+                rest = lines[end.first].substr(end.second + 1);
             comments.take_out(rest, static_cast<int>(end.first) + 1, false);
-            text = title_statement(raw, i, end) + rest;
+            text = title_statement(lines, i, end) + rest;
             i = end.first;
-        } else if (comments.take_out(text, static_cast<int>(i) + 1, true)
-                   && imp_exp::is_line_blank(text)) {
-            continue;
+        } else {
+            text = std::move(lines[i]);
+            if (comments.take_out(text, static_cast<int>(i) + 1, true)
+                && imp_exp::is_line_blank(text))
+                continue;
         }
-        lines.push_back(text);
+        lines[taken++] = std::move(text);
     }
+    lines.resize(taken);
     comments.finish();
     return comments.fault;
 }

@@ -41,8 +41,9 @@ bool is_statement_line(std::string const& text);
 // npos without one.
 std::size_t title_semicolon(std::string const& statement);
 
-// Every line of the file into `lines` as the reader takes them; "" when
-// its comments are sound, else the reason that nothing is read.
+// The lines of the file as the reader takes them, in place of those in
+// `lines`; "" when its comments are sound, else the reason that nothing is
+// read.
 std::string read(std::istream& in, std::vector<std::string>& lines);
 
 } // namespace mega_lines

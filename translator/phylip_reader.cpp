@@ -60,6 +60,7 @@
 // characters): the project would hold other data than the file, or none that
 // runs. The cause, with its line, goes to the log and nothing is read.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -144,13 +145,136 @@ long long words(std::string_view data)
     return count;
 }
 
-std::string without_blanks(std::string_view data)
+// What a character of a sequence is: a blank or tab, a symbol of a DNA
+// sequence (the IUPAC codes of the bases and of their ambiguities, in either
+// case, and the gap, missing and unknown characters - ? . ~ *), or other.
+// The kinds are bits, so that the kinds of a text can be or-ed together.
+enum Kind : unsigned char { DNA = 0, BLANK = 1, OTHER = 2 };
+
+std::array<Kind, 256> make_kinds()
 {
-    std::string kept;
-    std::copy_if(data.begin(), data.end(), std::back_inserter(kept),
-                 [](char c) { return !is_blank_char(c); });
-    return kept;
+    std::array<Kind, 256> kinds;
+    kinds.fill(OTHER);
+    for (char symbol : std::string_view("ACGTURYKMSWBDHVNacgturykmswbdhvn-?.~*"))
+        kinds[static_cast<unsigned char>(symbol)] = DNA;
+    kinds[' '] = kinds['\t'] = BLANK;
+    return kinds;
 }
+
+const std::array<Kind, 256> KINDS = make_kinds();
+
+// The data of a sequence: the parts of its lines that hold it, without the
+// blanks around them, read as joined by a blank. The parts are views of the
+// file's lines, so that the readings tried hold no copy of the data; each
+// part is looked at once, as it is added.
+class Data {
+public:
+    void add(std::string_view part)
+    {
+        part = imp_exp::trimmed(part);
+        if (part.empty())
+            return;
+        parts.push_back(part);
+        std::size_t blanks = 0;
+        unsigned kinds = DNA;
+        for (char c : part) {
+            const Kind k = KINDS[static_cast<unsigned char>(c)];
+            blanks += k & BLANK;
+            kinds |= k;
+        }
+        count += static_cast<long long>(part.size() - blanks);
+        if ((kinds & OTHER) && dna_) {
+            dna_ = false;
+            odd = *std::find_if(part.begin(), part.end(), [](char c) {
+                return KINDS[static_cast<unsigned char>(c)] == OTHER;
+            });
+        }
+    }
+
+    bool blank() const { return parts.empty(); }
+
+    // The characters other than blanks and tabs.
+    long long characters() const { return count; }
+
+    // True when every character is a DNA symbol; else first_other() is the
+    // first that is not.
+    bool dna() const { return dna_; }
+    char first_other() const { return odd; }
+
+    long long words() const
+    {
+        long long count = 0;
+        for (std::string_view part : parts)
+            count += ::words(part);
+        return count;
+    }
+
+    // The parts joined by a blank.
+    std::string joined() const
+    {
+        std::string text;
+        for (std::string_view part : parts)
+            (text += text.empty() ? "" : " ") += part;
+        return text;
+    }
+
+    std::string without_blanks() const
+    {
+        std::string kept;
+        kept.reserve(static_cast<std::size_t>(count));
+        for (std::string_view part : parts)
+            std::copy_if(part.begin(), part.end(), std::back_inserter(kept),
+                         [](char c) { return !is_blank_char(c); });
+        return kept;
+    }
+
+    // True when both hold the same characters, blanks aside: at once where
+    // their parts are the same (readings of the same lines), else character
+    // by character.
+    bool same_characters(Data const& other) const
+    {
+        if (parts == other.parts)
+            return true;
+        if (count != other.count)
+            return false;
+        Cursor a(parts), b(other.parts);
+        for (;;) {
+            int x = a.next(), y = b.next();
+            if (x != y)
+                return false;
+            if (x < 0)
+                return true;
+        }
+    }
+
+private:
+    std::vector<std::string_view> parts;
+    long long count = 0;
+    bool dna_ = true;
+    char odd = 0;  // the first character that is not a DNA symbol
+
+    // Walks the characters of the parts, blanks passed over.
+    class Cursor {
+    public:
+        explicit Cursor(std::vector<std::string_view> const& parts) : parts(parts) {}
+
+        // The next character, -1 after the last.
+        int next()
+        {
+            for (; part < parts.size(); ++part, at = 0)
+                while (at < parts[part].size()) {
+                    char c = parts[part][at++];
+                    if (!is_blank_char(c))
+                        return static_cast<unsigned char>(c);
+                }
+            return -1;
+        }
+
+    private:
+        std::vector<std::string_view> const& parts;
+        std::size_t part = 0, at = 0;
+    };
+};
 
 // A sequence line split into the sequence's name and its data.
 struct Record {
@@ -189,9 +313,10 @@ struct Lines {
 };
 
 // A sequence of the file: its name as written (with the blanks that pad it),
-// its data (the parts on its lines, joined by a blank) and its first line.
+// its data and its first line.
 struct Sequence {
-    std::string name, data;
+    std::string name;
+    Data data;
     int line;
 };
 using Sequences = std::vector<Sequence>;
@@ -199,29 +324,22 @@ using Sequences = std::vector<Sequence>;
 Sequence begin_sequence(Lines const& lines, std::size_t k, Split split)
 {
     Record record = split(lines.text[k]);
-    return {std::string(record.name), std::string(imp_exp::trimmed(record.data)), lines.number[k]};
+    Sequence sequence{std::string(record.name), Data(), lines.number[k]};
+    sequence.data.add(record.data);
+    return sequence;
 }
 
-// The text of a line that goes on with a sequence, after a blank.
-void go_on(Sequence& sequence, std::string_view part)
-{
-    part = imp_exp::trimmed(part);
-    if (!sequence.data.empty() && !part.empty())
-        sequence.data += ' ';
-    sequence.data += part;
-}
-
-bool each_has(Sequences const& sequences, long long (*count)(std::string_view), int L)
+bool each_has(Sequences const& sequences, long long (Data::*count)() const, int L)
 {
     return std::all_of(sequences.begin(), sequences.end(),
-                       [&](Sequence const& sequence) { return count(sequence.data) == L; });
+                       [&](Sequence const& sequence) { return (sequence.data.*count)() == L; });
 }
 
 // Each blank-separated word is a locus (states of several characters) when
 // every sequence has L words but not every one L characters.
 bool words_are_loci(Sequences const& sequences, int L)
 {
-    return !each_has(sequences, characters, L) && each_has(sequences, words, L);
+    return !each_has(sequences, &Data::characters, L) && each_has(sequences, &Data::words, L);
 }
 
 // True when every sequence has a name, and every one L characters or every
@@ -232,7 +350,7 @@ bool every_sequence_has(Sequences const& sequences, int L)
         if (is_blank(sequence.name))
             return false;
     return !sequences.empty()
-           && (each_has(sequences, characters, L) || each_has(sequences, words, L));
+           && (each_has(sequences, &Data::characters, L) || each_has(sequences, &Data::words, L));
 }
 
 // The layouts in which the sequences of a file may be read (see the top).
@@ -276,7 +394,7 @@ Reading interleaved(Lines const& lines, std::size_t n, Split split)
         reading.begin(lines, k);
     for (std::size_t k = n; k < lines.text.size(); ++k) {
         reading.sequence_of.push_back(k % n);
-        go_on(reading.sequences[k % n], lines.text[k]);
+        reading.sequences[k % n].data.add(lines.text[k]);
     }
     return reading;
 }
@@ -316,11 +434,11 @@ bool read_over_lines(Lines const& lines, int L, Reading& reading, Stop& stop)
             stop = {k, 0, lines.number[k], "has no sequence name"};
             return false;
         }
-        long long held = characters(sequence.data);
+        long long held = sequence.data.characters();
         while (held < L && k + 1 < count && held + characters(lines.text[k + 1]) <= L) {
             ++k;
             reading.sequence_of.push_back(reading.sequences.size() - 1);
-            go_on(reading.sequences.back(), lines.text[k]);
+            reading.sequences.back().data.add(lines.text[k]);
             held += characters(lines.text[k]);
         }
         if (held != L) {
@@ -389,13 +507,13 @@ void write_sequences(std::ostream& out, Sequences const& sequences, int L)
     write_profile(out, !by_words, sequences.size());
     LengthNotes notes(*_ZOS_, L);
     for (Sequence const& sequence : sequences) {
-        std::string data = by_words ? sequence.data : without_blanks(sequence.data);
+        std::string data = by_words ? sequence.data.joined() : sequence.data.without_blanks();
         if (!by_words && static_cast<long long>(data.size()) > L)
             out << "# The next sequence has " << data.size() << " characters, the header says "
                 << L << "\n";
         write_record(out, sequence.name, data);
         notes.check(sequence.line, sequence.name,
-                    by_words ? words(sequence.data) : characters(sequence.data));
+                    by_words ? sequence.data.words() : sequence.data.characters());
     }
     notes.close();
     out << "}\n";
@@ -474,7 +592,7 @@ std::pair<long long, long long> fit(Sequences const& sequences, int L)
 {
     std::pair<long long, long long> fit{0, 0};
     for (Sequence const& sequence : sequences) {
-        long long off = characters(sequence.data) - L;
+        long long off = sequence.data.characters() - L;
         fit.first += off == 0;
         fit.second -= off < 0 ? -off : off;
     }
@@ -505,10 +623,10 @@ bool refuse_interleaved(Lines const& lines, std::size_t n, int L)
     if (fit(other, L) > fit(joined, L))
         joined = other;
     auto odd = std::find_if(joined.begin(), joined.end(), [L](Sequence const& sequence) {
-        return characters(sequence.data) != L;
+        return sequence.data.characters() != L;
     });
     return refuse_line(odd->line, "begins the sequence \"" + shown(odd->name) + "\", which holds "
-                                      + std::to_string(characters(odd->data))
+                                      + std::to_string(odd->data.characters())
                                       + " characters once the file's "
                                       + std::to_string(lines.text.size() / n)
                                       + " blocks are joined, not the header's "
@@ -552,10 +670,10 @@ bool records_readable(Sequences const& sequences, int L)
     for (Sequence const& sequence : sequences) {
         if (is_blank(sequence.name))
             return refuse_line(sequence.line, "has no sequence name");
-        if (is_blank(sequence.data))
+        if (sequence.data.blank())
             return refuse_line(sequence.line, "holds the name \"" + shown(sequence.name)
                                                   + "\" without a sequence");
-        length.push_back(characters(sequence.data));
+        length.push_back(sequence.data.characters());
     }
     if (!names_unique(sequences))
         return false;
@@ -574,30 +692,20 @@ bool records_readable(Sequences const& sequences, int L)
     return true;
 }
 
-// The symbols of a DNA sequence: the IUPAC codes of the bases and of their
-// ambiguities, in either case, and the gap, missing and unknown characters
-// - ? . ~ *.
-bool is_dna_symbol(char c)
-{
-    static const std::string_view DNA_SYMBOLS = "ACGTURYKMSWBDHVNacgturykmswbdhvn-?.~*";
-    return DNA_SYMBOLS.find(c) != std::string_view::npos;
-}
-
 // Why a reading does not count (see the top): the first sequence that would
 // hold a symbol no DNA sequence holds, or other than the header's L
 // characters; "" when the reading counts.
 std::string why_not_counted(Reading const& reading, int L)
 {
     for (Sequence const& sequence : reading.sequences) {
-        auto odd = std::find_if(sequence.data.begin(), sequence.data.end(),
-                                [](char c) { return !is_blank_char(c) && !is_dna_symbol(c); });
-        long long held = characters(sequence.data);
-        if (odd == sequence.data.end() && held == L)
+        const bool dna = sequence.data.dna();
+        const long long held = sequence.data.characters();
+        if (dna && held == L)
             continue;
         std::string would = "the sequence \"" + shown(sequence.name) + "\" of line "
                             + std::to_string(sequence.line) + " would hold ";
-        if (odd != sequence.data.end())
-            return would + '"' + *odd + "\", which no DNA sequence holds";
+        if (!dna)
+            return would + '"' + sequence.data.first_other() + "\", which no DNA sequence holds";
         return would + std::to_string(held) + " characters, not the header's " + std::to_string(L);
     }
     return "";
@@ -609,7 +717,7 @@ bool same_data(Sequences const& one, Sequences const& other)
     return std::equal(one.begin(), one.end(), other.begin(), other.end(),
                       [](Sequence const& a, Sequence const& b) {
                           return shown(a.name) == shown(b.name)
-                                 && without_blanks(a.data) == without_blanks(b.data);
+                                 && a.data.same_characters(b.data);
                       });
 }
 
