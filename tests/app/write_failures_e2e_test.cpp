@@ -370,7 +370,8 @@ TEST_F(WriteFailureE2E, SecondRunOfAProjectWaitsForItsResultFolder)
     const std::string project = (work / "data" / "example.drp").string();
     std::string command = "cd '" + (work / "other").string() + "' && (DROVEXEC_SEED=" + seed
                           + " '" + program.string() + "' '" + project + "' ../example.drs"
-                          + " < /dev/null > ../out.txt 2> ../err.txt; echo $? > ../rc)"
+                          + " < /dev/null > ../out.txt 2> ../err.txt; echo $? > ../rc.part;"
+                          + " mv ../rc.part ../rc)"
                           + " > /dev/null 2>&1 &";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
@@ -388,6 +389,7 @@ TEST_F(WriteFailureE2E, SecondRunOfAProjectWaitsForItsResultFolder)
     close(held);  // the first run ends
     ASSERT_TRUE(said) << read_text(work / "err.txt");
 
+    // The status file appears whole, renamed into place once written.
     for (int tries = 0; !fs::exists(work / "rc") && tries < 12000; ++tries)
         usleep(10000);
     EXPECT_EQ(read_text(work / "rc"), "0\n") << read_text(work / "err.txt");
