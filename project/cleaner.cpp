@@ -116,22 +116,32 @@ public:
     // False once a '#' has ended the line: what follows is not kept.
     bool add(std::string_view piece)
     {
+        if (ended)
+            return false;
+        bool quoted = in_quotes, blank = last_blank;
+        // The piece's characters are written in place, at most all of them.
+        std::size_t size = text.size();
+        text.resize(size + piece.size());
         for (char c : piece) {
-            if (ended)
-                return false;
             if (c == '"')
-                in_quotes = !in_quotes;
+                quoted = !quoted;
             if (c == '\r' || c == '\t') {
                 c = ' ';
             } else if (separator != 0 && c == separator) {
-                if (!in_quotes)
+                if (!quoted)
                     c = ' ';
             } else if (c == '#') {
                 ended = true;
+                break;
             }
-            if (!ended && (c != ' ' || text.empty() || text.back() != ' '))
-                text += c;
+            if (c == ' ' && blank)
+                continue;
+            blank = c == ' ';
+            text[size++] = c;
         }
+        text.resize(size);
+        in_quotes = quoted;
+        last_blank = blank;
         return !ended;
     }
 
@@ -146,6 +156,7 @@ private:
     char separator;
     std::string& text;
     bool in_quotes = false;
+    bool last_blank = false;  // the text ends with a blank
     bool ended = false;
 };
 
