@@ -177,9 +177,9 @@ bool read_cleaned_line(std::istream& in, char locus_separator, std::string& line
         const std::streamsize extracted = in.gcount();
         if (first && extracted == 0)
             return false;  // the end of the input, or a failed read
-        // A full piece fails the stream without ending the line; a line
-        // feed is counted but not stored.
-        const bool full = in.fail() && !in.eof() && extracted == sizeof piece - 1;
+        // A full piece fails the stream, and only fails it, without ending
+        // the line; a line feed is counted but not stored.
+        const bool full = in.rdstate() == std::ios::failbit && extracted == sizeof piece - 1;
         const bool line_feed = !in.fail() && !in.eof();
         cleaner.add(std::string_view(piece, static_cast<std::size_t>(extracted - line_feed)));
         if (line.size() >= static_cast<std::size_t>(my_string::max_length)) {
