@@ -203,10 +203,10 @@ public:
 
     long long words() const
     {
-        long long count = 0;
+        long long n = 0;
         for (std::string_view part : parts)
-            count += ::words(part);
-        return count;
+            n += ::words(part);
+        return n;
     }
 
     // The parts joined by a blank.
