@@ -235,8 +235,8 @@ int keep_null_distrib_of(const char* settings_file)
 std::string dro_run_text(my_string const& project, int keep_null_distrib)
 {
     // The folder as the system gives it: a backslash is part of a name here.
-    // One at its end is followed by a slash, as the reader takes a final
-    // backslash for a separator of a folder written on another system.
+    // One at its end is followed by a slash, as run lists have always held
+    // it (earlier builds took a final backslash for a separator).
     my_string directory = current_directory();
     if (!directory.is_null() && directory.str[directory.length - 1] == '\\')
         directory += '/';

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,7 +68,7 @@ bool is_folder(const char* path)
 
 int MY_CreateDirectory(const char* path)
 {
-    const int made = mkdir(path, 0755);
+    const int made = mkdir(path, 0777);
     const int error = errno;
     if (is_folder(path))
         return 1;
@@ -141,13 +142,6 @@ clock_t get_sys_clock()
     return clock();
 }
 
-void convert_to_slash(char* s)
-{
-    for (; *s; ++s)
-        if (*s == '\\')
-            *s = '/';
-}
-
 namespace {
 
 // The results folder of a project, "<folder><base>.res/": its folder part
@@ -200,17 +194,47 @@ std::string kept_name(std::string const& path)
     return path + ".kept";
 }
 
-// Writes the text into the part file of `file`; a part file that cannot be
+// Writes all of `text` to the descriptor; false, with errno set, when a write fails.
+bool write_all(int fd, std::string const& text)
+{
+    const char* next = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = write(fd, next, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Writes the text into the part file of `file`, a new file of this run's
+// own: a part file left by a run that was killed is removed first, and
+// whatever then stands in its place (another user's link, in a folder that
+// others may write) is never written through. A part file that cannot be
 // written whole is removed, its failure noted under the file's path.
 bool write_part(FileText const& file)
 {
     const std::string part = part_name(file);
-    OutputFile out;
-    out.report_as(file.path);
-    out.open(part, std::ios::out | std::ios::trunc | std::ios::binary);
-    out.write(file.text.data(), static_cast<std::streamsize>(file.text.size()));
-    if (out.close())
+    const int removed = unlink(part.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+    const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // What stands there and cannot be removed says why better than "File exists".
+        note_write_failure(file.path, removed != 0 ? removed : errno);
+        return false;
+    }
+    bool written = write_all(fd, file.text);
+    int error = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written)
         return true;
+    note_write_failure(file.path, error);
     MY_DeleteFile(part.c_str());
     return false;
 }
@@ -240,37 +264,67 @@ HeldSignals::~HeldSignals()
 
 namespace {
 
+// What stood at a file's path before it was replaced.
+enum class Old { none, kept, not_kept };
+
 // Keeps the file at `path` under its kept name until every file is
 // replaced: a second name of the file (a hard link), so that the file stays
-// in place meanwhile; moved there on a file system without hard links. False
-// when no file stands at `path` (a folder there is left to refuse the rename).
-bool keep_old(std::string const& path)
+// in place meanwhile; moved there on a file system without hard links.
+// Old::none when no file stands at `path` (a folder there is left to refuse
+// the rename); Old::not_kept, with errno set, when one stands there and
+// cannot be kept.
+Old keep_old(std::string const& path)
 {
     const std::string kept = kept_name(path);
     std::remove(kept.c_str());  // left by a run killed while it replaced the files
     if (link(path.c_str(), kept.c_str()) == 0)
-        return true;
+        return Old::kept;
     if (errno == ENOENT || is_folder(path.c_str()))
-        return false;
-    return std::rename(path.c_str(), kept.c_str()) == 0;
+        return Old::none;
+    return std::rename(path.c_str(), kept.c_str()) == 0 ? Old::kept : Old::not_kept;
 }
 
-// After the rename of file `failed` failed: every file up to it gets its
-// old file back, or, replaced and without one, is removed; the part files go.
-void put_back(std::vector<FileText> const& files, std::vector<char> const& kept,
-              std::size_t failed)
+// Every file gets its old file back, or, among the first `replaced`, which
+// were replaced, is removed when it had none; the part files go. A file
+// that cannot be put back stays under its kept name, as the failure noted
+// says.
+void put_back(std::vector<FileText> const& files, std::vector<Old> const& old,
+              std::size_t replaced)
 {
-    for (std::size_t i = 0; i <= failed; ++i) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& path = files[i].path;
-        const std::string old = kept_name(path);
-        // A rename onto a second name of the same file does nothing: that
-        // name is then removed.
-        if (kept[i] && std::rename(old.c_str(), path.c_str()) == 0)
-            std::remove(old.c_str());
-        else if (!kept[i] && i < failed)
+        const std::string kept = kept_name(path);
+        if (old[i] == Old::kept) {
+            // A rename onto a second name of the same file does nothing:
+            // that name is then removed.
+            if (std::rename(kept.c_str(), path.c_str()) == 0)
+                std::remove(kept.c_str());
+            else
+                note_write_failure(path, "its old file cannot be put back and is kept as " + kept
+                                             + ": " + std::strerror(errno));
+        } else if (old[i] == Old::none && i < replaced) {
             std::remove(path.c_str());
+        }
     }
     remove_parts(files, files.size());
+}
+
+// Keeps the old file of every file to replace; false, with every file as it
+// was and the failure noted, when one cannot be kept: once replaced, it
+// could not be put back.
+bool keep_all(std::vector<FileText> const& files, std::vector<Old>& old)
+{
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        old[i] = keep_old(files[i].path);
+        if (old[i] == Old::not_kept) {
+            const std::string kept = kept_name(files[i].path);
+            note_write_failure(files[i].path, "its old file cannot be kept as " + kept + ": "
+                                                  + std::strerror(errno));
+            put_back(files, old, 0);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -309,23 +363,23 @@ bool replace_files(std::vector<FileText> const& files)
             return false;
         }
     }
+    HeldSignals held;
     // A failed rename leaves its own file as it was; only files replaced
     // together need their old ones kept, to be put back.
-    const bool keep = files.size() > 1;
-    std::vector<char> kept(files.size(), 0);
-    HeldSignals held;
+    std::vector<Old> old(files.size(), Old::none);
+    if (files.size() > 1 && !keep_all(files, old))
+        return false;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        kept[i] = keep && keep_old(files[i].path);
         std::error_code error;
         std::filesystem::rename(part_name(files[i]), files[i].path, error);
         if (error) {
             note_write_failure(files[i].path, error.value());
-            put_back(files, kept, i);
+            put_back(files, old, i);
             return false;
         }
     }
     for (std::size_t i = 0; i < files.size(); ++i)
-        if (kept[i])
+        if (old[i] == Old::kept)
             std::remove(kept_name(files[i].path).c_str());
     return true;
 }

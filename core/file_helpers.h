@@ -57,7 +57,8 @@ private:
 // more, but in an InputFile numbered as another file.
 int next_line_number(std::istream& in, int number);
 
-// Creates the folder with mode 0755. Returns 1 when the folder exists
+// Creates the folder with the permissions the umask allows (in a folder
+// shared by a group, umask 002 lets every member write into it). Returns 1 when the folder exists
 // afterwards (made now or already there), 0 otherwise, with the system's
 // reason left in errno.
 int MY_CreateDirectory(const char* path);
@@ -109,10 +110,14 @@ struct FileText {
 
 // Replaces the files together, as replace_file replaces one: every part file
 // is written before any file is replaced, so that one that cannot be written
-// leaves them all as they were (and no part file). Each old file is kept as
-// path + ".kept" until all are replaced; when a rename fails, the files
-// replaced before it get their old content back (or are removed when they
-// had none). SIGINT, SIGTERM and SIGHUP wait until the files are replaced.
+// leaves them all as they were (and no part file). A part file is always a
+// new file of this run's own, never written through what stands at its name.
+// Each old file is kept as path + ".kept" until all are replaced; one that
+// cannot be kept leaves them all as they were, as it could not be put back.
+// When a rename fails, the files replaced before it get their old content
+// back (or are removed when they had none); an old file that cannot be put
+// back stays under its kept name, as the failure noted says. SIGINT, SIGTERM
+// and SIGHUP wait until the files are replaced.
 bool replace_files(std::vector<FileText> const& files);
 
 // The whole content of the file at `path`, byte for byte, into `text`;
@@ -144,9 +149,6 @@ bool read_int32(std::istream& is, std::int32_t& value);
 
 // Processor time in clock ticks.
 clock_t get_sys_clock();
-
-// Replaces every backslash of s by '/', in place.
-void convert_to_slash(char* s);
 
 // "dir/run1.drp" gives "dir/run1.res/run1_main.htm" (the frameset page) and
 // "dir/run1.res/Drovalen_log.txt" (the log).

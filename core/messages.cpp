@@ -107,7 +107,7 @@ const char* const message_texts[] = {
     /*  96 */ "missing value for \"NbGroups\"",
     /*  97 */ "invalid value for \"NbGroups\"",
     /*  98 */ "invalid keyword in section [Profile]",
-    /*  99 */ "unable to open Drovalen ini file",
+    /*  99 */ "unable to read the batch flags file glbstreams.txt",
     /* 100 */ "invalid character in input file",
     /* 101 */ "unable to read a character in input file",
     /* 102 */ "unable to find section in profile",

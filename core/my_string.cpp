@@ -446,7 +446,7 @@ my_string my_string::convert_blank_to_linux_blank() const
 int my_string::last_path_separator() const
 {
     for (int i = length - 1; i >= 0; --i)
-        if (str[i] == '/' || str[i] == '\\')
+        if (str[i] == '/')
             return i;
     return -1;
 }

@@ -78,7 +78,8 @@ public:
     my_string convert_blank_to_linux_blank() const;  // blank -> "\ "
 
     // File-name helpers, in place.
-    void rm_path();           // keeps what follows the last '/' or backslash
+    // A backslash is part of a name here, as the system takes it.
+    void rm_path();           // keeps what follows the last '/'
     void extract_path();      // keeps up to and including the last separator
     void remove_extension();  // cuts at the last '.' of the last path component
     void convert_to_slash();

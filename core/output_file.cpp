@@ -33,7 +33,11 @@ std::string write_failure_text(WriteFailure const& failure)
 void note_write_failure(std::string const& file, int error)
 {
     // A failure the system gave no reason for must not read "Success".
-    std::string reason = error != 0 ? std::strerror(error) : "the system gave no reason";
+    note_write_failure(file, error != 0 ? std::strerror(error) : "the system gave no reason");
+}
+
+void note_write_failure(std::string const& file, std::string const& reason)
+{
     // A file opened again for each entry (the tree file) is reported once.
     for (WriteFailure const& failure : noted())
         if (failure.file == file)

@@ -35,6 +35,8 @@ std::string write_failure_text(WriteFailure const& failure);
 // Notes a failure of a file that is written by other means than an
 // OutputFile (a copy, a renamed file); `error` is the errno value.
 void note_write_failure(std::string const& file, int error);
+// As above, with the reason in words.
+void note_write_failure(std::string const& file, std::string const& reason);
 
 class OutputFile : public std::ostream {
 public:

@@ -8,15 +8,21 @@
 // system releases it when the run ends or dies, however it dies. A second run
 // waits for the first, saying so. A project's result folder stands beside
 // the project, whatever the working folder: a run holds a lock on a file of
-// that folder in the same way while the project writes into it. The lock is
-// a POSIX record lock (fcntl); one process holds each lock file through one
-// descriptor only, as closing any of them would release its lock.
+// that folder in the same way while the project writes into it.
 //
-// A lock file that cannot be opened for writing (a folder in its place, a
-// file of another user, a read-only folder) is refused: without it a second
-// run would write over the first one's files unsaid. A file system that
-// keeps no locks is not refused: there the run goes on unlocked, as it can
-// do no better.
+// The lock is a lock of the whole file (flock), which a read-only
+// descriptor can take as well: in a folder shared by a group, the lock file
+// that one member's run created may be read-only for another member (made
+// under a umask that keeps others from writing), and it must lock for both.
+// A lock file is created with the permissions the umask allows, so that in a
+// folder shared by a group (umask 002) every member can open it for writing.
+//
+// A lock file that cannot be opened at all (a folder in its place, a file of
+// another user that cannot be read, a folder that cannot be written) is
+// refused: without it a second run would write over the first one's files
+// unsaid. So is a link or anything else that is not a file of its own: the
+// lock would reach another file. A file system that keeps no locks is not
+// refused: there the run goes on unlocked, as it can do no better.
 #ifndef DROV_CORE_RUN_LOCK_H
 #define DROV_CORE_RUN_LOCK_H
 
@@ -25,7 +31,8 @@
 class RunLock {
 public:
     // Takes the lock of the file `path` (created when missing), waiting for
-    // the run that holds it; `on_wait` is said once before waiting.
+    // the run that holds it; `on_wait`, when given, is said once before
+    // waiting.
     RunLock(std::string const& path, void (*on_wait)(std::string const& path));
     ~RunLock();
     RunLock(RunLock const&) = delete;

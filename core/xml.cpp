@@ -107,7 +107,7 @@ my_string link_escape(my_string const& path)
 {
     std::string out;
     for (char const* p = path.str; *p; ++p) {
-        const char c = *p == '\\' ? '/' : *p;
+        const char c = *p;
         if (plain_in_link(c)) {
             out += c;
         } else {
@@ -123,8 +123,12 @@ my_string file_url(my_string const& path)
 {
     const bool drive = path.length >= 2 && is_ascii_letter(path.str[0]) && path.str[1] == ':';
     const int kept = drive ? 2 : 0;
-    return my_string("file:///") + std::string(path.str, kept).c_str()
-           + link_escape(my_string(path.str + kept));
+    // A path written on another system separates its folders by backslashes;
+    // here a backslash is part of a name.
+    my_string rest(path.str + kept);
+    if (drive)
+        rest.convert_to_slash();
+    return my_string("file:///") + std::string(path.str, kept).c_str() + link_escape(rest);
 }
 
 my_string xml_escape(my_string const& text, bool quotes)

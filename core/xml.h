@@ -27,15 +27,16 @@ extern bool htmlOutput;
 my_string xml_escape(my_string const& text, bool quotes = true);
 
 // A file name, a path or an anchor name as it stands in a link (a URL) of the
-// result pages: backslashes as '/'; letters, digits, '/' and "-._~" as they
-// are; every other byte (a blank, '#', '%', '?', each byte of a UTF-8 letter)
+// result pages: letters, digits, '/' and "-._~" as they are; every other
+// byte (a blank, '#', '%', '?', a backslash, each byte of a UTF-8 letter)
 // as '%' and its two upper-case hex digits ("my dir" gives "my%20dir"), so
 // that a browser reaches the file whatever its name. The link holds no
 // character that markup or a JavaScript string would have to escape.
 my_string link_escape(my_string const& path);
 
 // The absolute file link of a path: "file:///" and the path escaped as a link,
-// the colon of a Windows drive at its start ("C:/") kept. A path beginning
+// the colon of a Windows drive at its start ("C:/") kept, and the backslashes
+// of such a path taken as slashes. A path beginning
 // with '/' gives four slashes after "file:", which browsers read alike.
 my_string file_url(my_string const& path);
 

@@ -188,12 +188,6 @@ bool AnalysisRun::clean_project_file()
     for (auto const& copy : s_.extern_copies)
         read_files.push_back(copy.second);
     s_.results_encoding = names_encoding(read_files);
-
-    settings::input_file.convert_to_slash();
-    s_.results_file.convert_to_slash();
-    s_.results_dir.convert_to_slash();
-    s_.backup_file.convert_to_slash();
-    s_.project_dir.convert_to_slash();
     return true;
 }
 

@@ -33,7 +33,6 @@ const std::uintmax_t xml_footer_cut = 15;
 my_string bare_link(my_string const& path)
 {
     my_string name = path;
-    name.convert_to_html_slash();
     removePath(name);
     return link_escape(name);
 }
@@ -303,6 +302,8 @@ my_string program_folder()
 
 my_string browser_files_folder(my_string const& core_directory, my_string const& program)
 {
+    // A core directory written on another system ("C:\\Drovalen\\") keeps
+    // its folders, with slashes.
     my_string core = core_directory;
     core.convert_to_slash();
     core = absolute_folder(core);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <iomanip>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "summary/summary_exports.h"
 #include "core/file_helpers.h"
 #include "core/output_file.h"
+#include "core/run_lock.h"
 
 namespace {
 
@@ -36,10 +38,21 @@ void write_sample_key(Samples const& samples, std::string const& name)
 
 // "AllAlleleFreqs.txt" stands beside the project, where runs of the other
 // projects of its folder write theirs at the same time: it is replaced whole,
-// never written in place, so that it always holds the tables of one run
-// (after the file's earlier text, with the append flag), never a mix.
+// never written in place, so that it always holds the tables of one run,
+// never a mix. With the append flag the earlier text is read and the file
+// replaced under a lock of the file's own, so that of two runs appending at
+// once neither replaces the file without the other's tables.
 void write_all_frequencies(std::string const& name, std::string const& tables, bool append)
 {
+    std::unique_ptr<RunLock> lock;
+    if (append) {
+        lock = std::make_unique<RunLock>(name + ".lock", nullptr);
+        if (!lock->refusal().empty()) {
+            note_write_failure(name, lock->refusal());
+            warn_unable_to_create(name, WHERE);
+            return;
+        }
+    }
     std::string text;
     if (append && !read_file_text(name.c_str(), text)) {
         // Replaced without them, the earlier tables would be lost.

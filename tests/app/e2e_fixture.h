@@ -16,6 +16,7 @@
 
 #include <sys/wait.h>
 
+#include "support/other_user.h"
 #include "support/temp_log.h"
 
 class DrovexecTest : public ::testing::Test {
@@ -50,14 +51,45 @@ protected:
     // Runs drovexec with these arguments; returns its exit status.
     int run(std::string const& arguments)
     {
-        std::string command = "cd '" + work.string() + "' && DROVEXEC_SEED='" + seed + "' '"
-                              + program.string() + "' " + arguments + " < /dev/null > '"
-                              + (root / "out.txt").string() + "' 2> '"
-                              + (root / "err.txt").string() + "'";
+        std::string command = drovexec_command(arguments) + " > '" + (root / "out.txt").string()
+                              + "' 2> '" + (root / "err.txt").string() + "'";
         int status = std::system(command.c_str());
         out = read_text(root / "out.txt");
         err = read_text(root / "err.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Runs drovexec as run() does, but as the user `uid` of kLabGroup under
+    // the umask `mask` (see support/other_user.h), from a copy of the program
+    // that every user may run: the build folder may stand where others cannot
+    // reach it. -1 when the run could not start as that user.
+    int run_as(uid_t uid, mode_t mask, std::string const& arguments)
+    {
+        namespace fs = std::filesystem;
+        const fs::path shared = root / "bin";
+        if (!fs::exists(shared / "drovexec")) {
+            fs::create_directory(shared);
+            for (const char* file : {"drovexec", "ftiens4.js", "ua.js", "ftie4style.css",
+                                     "DrovalenStyleSheet.xsl"})
+                fs::copy_file(binary().parent_path() / file, shared / file);
+            fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_exec
+                                             | fs::perms::others_exec);
+        }
+        const fs::path own = program;
+        program = shared / "drovexec";
+        const int status = run_as_user(uid, kLabGroup, mask, drovexec_command(arguments),
+                                       root / "out.txt", root / "err.txt");
+        program = own;
+        out = read_text(root / "out.txt");
+        err = read_text(root / "err.txt");
+        return status;
+    }
+
+    // The shell command that runs drovexec in the working folder.
+    std::string drovexec_command(std::string const& arguments) const
+    {
+        return "cd '" + work.string() + "' && DROVEXEC_SEED='" + seed + "' '" + program.string()
+               + "' " + arguments + " < /dev/null";
     }
 
     // What a shell command run in the working folder prints on its output;

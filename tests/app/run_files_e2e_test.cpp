@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/e2e_fixture.h"
+#include "core/file_helpers.h"
+#include "core/run_lock.h"
+#include "support/other_user.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
@@ -31,47 +36,85 @@ protected:
     }
 };
 
-// A lock file that cannot be opened (a folder in its place, a file of
-// another user) is not passed over: the run, or the project whose result
-// folder it locks, does not run, and the console names the file and the
-// system's reason. The other project of the run list still runs, and the
-// log of the refused project, which another run may be writing, is left
-// as it was.
-TEST_F(RunFilesE2E, LockThatCannotBeOpenedIsRefused)
+// Members of a lab group run the projects of a folder they share: as
+// kMemberA and kMemberB where this test may switch users, else as the user
+// it is.
+class SharedFolderE2E : public RunFilesE2E {
+protected:
+    bool switching = can_switch_users();
+
+    void SetUp() override
+    {
+        RunFilesE2E::SetUp();
+        if (switching)  // the members reach the working folder inside
+            fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_exec
+                                             | fs::perms::others_exec);
+    }
+
+    // Shares the working folder with the group, as a lab's folder would be.
+    void share()
+    {
+        if (switching)
+            share_with_group(work, kLabGroup);
+    }
+
+    int run_member(uid_t member, std::string const& arguments)
+    {
+        return switching ? run_as(member, 002, arguments) : run(arguments);
+    }
+};
+
+// A lock file that cannot be opened at all (a folder in its place, a file
+// that this user may not even read) is not passed over: the run, or the
+// project whose result folder it locks, does not run, and the console names
+// the file and the system's reason. The other project of the run list still
+// runs, and the log of the refused project, which another run may be
+// writing, is left as it was. A lock file that may only be read (another
+// member's, made under umask 022) locks as well, and the run goes on.
+TEST_F(SharedFolderE2E, LockThatCannotBeOpenedIsRefused)
 {
     const struct {
         const char* lock;
-        bool folder;  // else a file without write permission
-        const char* reason;
+        int mode;  // -1: a folder in its place
+        const char* reason;  // empty: the run goes on
     } cases[] = {
-        {"dro_run.lock", true, "Is a directory"},
-        {"dro_run.lock", false, "Permission denied"},
-        {"example.res/dro_results.lock", true, "Is a directory"},
-        {"example.res/dro_results.lock", false, "Permission denied"},
+        {"dro_run.lock", -1, "Is a directory"},
+        {"dro_run.lock", 0, "Permission denied"},
+        {"dro_run.lock", 0444, ""},
+        {"example.res/dro_results.lock", -1, "Is a directory"},
+        {"example.res/dro_results.lock", 0, "Permission denied"},
+        {"example.res/dro_results.lock", 0444, ""},
     };
     fs::copy_file(fs::path(DROV_TEST_DATA) / "run" / "standard1.drp", work / "small.drp");
     const std::string run_list = ".\nuse_spe_settings\nexample.drs\nexample.drp\n0\n0\n"
                                  "small.drp\n0\n0\nend\n";
     for (auto const& c : cases) {
-        SCOPED_TRACE(std::string(c.lock) + (c.folder ? " folder" : " read-only"));
-        if (!c.folder && geteuid() == 0)
+        SCOPED_TRACE(std::string(c.lock) + " mode " + std::to_string(c.mode));
+        if (c.mode >= 0 && !switching && geteuid() == 0)
             continue;  // the superuser opens any file
         fs::remove_all(work / "example.res");
         fs::remove_all(work / "small.res");
         fs::remove_all(work / "dro_run.lock");
         write("example.res/Drovalen_log.txt", "the log of a run still going on\n");
         write("dro_run.txt", run_list);
-        if (c.folder) {
+        share();
+        if (c.mode < 0) {
             fs::create_directory(work / c.lock);
         } else {
             write(c.lock, "");
-            fs::permissions(work / c.lock, fs::perms::owner_read | fs::perms::group_read
-                                               | fs::perms::others_read);
+            chmod((work / c.lock).c_str(), static_cast<mode_t>(c.mode));
+        }
+        const int status = run_member(kMemberA, "");
+        chmod((work / c.lock).c_str(), 0644);  // so that the next case can remove it
+
+        if (*c.reason == '\0') {
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_THAT(out, HasSubstr("    example.drp: ran\n    small.drp: ran\n"));
+            continue;
         }
         const std::string refusal = std::string("cannot open the lock file ") + c.lock + ": "
                                     + c.reason;
-
-        EXPECT_EQ(run(""), 1);
+        EXPECT_EQ(status, 1);
         EXPECT_TRUE(read_text(work / "example.res" / "Drovalen_log.txt")
                     == "the log of a run still going on\n")
             << "the log was written over";
@@ -87,6 +130,66 @@ TEST_F(RunFilesE2E, LockThatCannotBeOpenedIsRefused)
         }
         EXPECT_EQ(read_text(work / "dro_run.txt"), run_list);
     }
+}
+
+// In a folder that a lab group shares (setgid, group-writable, each member
+// under umask 002), the lock files and the result folder that one member's
+// run makes are the group's to write, and the next member's run goes on;
+// so it does when the locks were made read-only for the group (umask 022).
+TEST_F(SharedFolderE2E, FolderSharedByAGroupWorksForEveryMember)
+{
+    if (!switching)
+        GTEST_SKIP() << "needs the superuser, to run as two members of a group";
+    auto mode_of = [this](const char* name) {
+        return fs::status(work / name).permissions() & fs::perms::all;
+    };
+    const fs::perms group_writable = fs::perms::owner_read | fs::perms::owner_write
+                                     | fs::perms::group_read | fs::perms::group_write
+                                     | fs::perms::others_read;
+    share();
+    ASSERT_EQ(run_member(kMemberA, "example.drp example.drs"), 0) << err;
+    EXPECT_EQ(mode_of("dro_run.lock"), group_writable);
+    EXPECT_EQ(mode_of("example.res/dro_results.lock"), group_writable);
+    EXPECT_EQ(mode_of("example.res"), group_writable | fs::perms::owner_exec
+                                          | fs::perms::group_exec | fs::perms::others_exec);
+
+    EXPECT_EQ(run_as(kMemberB, 002, "example.drp example.drs"), 0) << err;
+    EXPECT_THAT(out, HasSubstr("    example.drp: ran\n"));
+
+    for (const char* lock : {"dro_run.lock", "example.res/dro_results.lock"})
+        chmod((work / lock).c_str(), 0644);
+    EXPECT_EQ(run_as(kMemberB, 002, "example.drp example.drs"), 0) << err;
+    EXPECT_THAT(out, HasSubstr("    example.drp: ran\n"));
+}
+
+// A part file is always the run's own new file: whatever stands at its name
+// is never written through. The run's own leftover (a link to a file
+// elsewhere) is removed and the run goes on; another user's link in a
+// folder that everyone may write (sticky, as /tmp) cannot be removed, and
+// the run is refused. The link's target is never touched.
+TEST_F(SharedFolderE2E, PartFileIsNeverWrittenThroughALink)
+{
+    write("victim.txt", "not the run's\n");
+    fs::create_symlink(work / "victim.txt", work / "dro_run.txt.part");
+    EXPECT_EQ(run("example.drp example.drs"), 0) << err;
+    EXPECT_EQ(read_text(work / "victim.txt"), "not the run's\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(work / "dro_run.txt.part")));
+
+    if (!switching)
+        return;
+    fs::remove_all(work / "example.res");
+    fs::remove(work / "dro_run.txt");
+    fs::remove(work / "dro_run.lock");
+    chmod(work.c_str(), 01777);
+    lchown((work / "victim.txt").c_str(), kMemberB, kLabGroup);
+    const std::string link = "ln -s '" + (work / "victim.txt").string() + "' '"
+                             + (work / "dro_run.txt.part").string() + "'";
+    ASSERT_EQ(run_as_user(kMemberB, kLabGroup, 022, link, root / "ln.out", root / "ln.err"), 0);
+    EXPECT_EQ(run_as(kMemberA, 022, "example.drp example.drs"), 1);
+    EXPECT_EQ(err, "drovexec: cannot write dro_run.txt: Operation not permitted, "
+                   "aborting drovexec\n");
+    EXPECT_EQ(read_text(work / "victim.txt"), "not the run's\n");
+    EXPECT_FALSE(fs::exists(work / "dro_run.txt"));
 }
 
 // Two projects of one folder, run at the same time from two working
@@ -132,6 +235,70 @@ TEST_F(RunFilesE2E, AlleleFrequencyTableOfOneFolderIsOneRunsWhole)
     }
     for (auto const& entry : fs::directory_iterator(work / "data"))
         EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+}
+
+// With the append flag 1, a run reads the allele-frequency table beside the
+// project, adds its tables and replaces it, under the table's own lock, so
+// that no run appending at once replaces it without the other's tables.
+// Here this test is the other run: it holds the lock, reads the table, waits
+// (for the run to end, were it to take no lock) and replaces the table with
+// one more table of its own; the run's table comes after it.
+TEST_F(RunFilesE2E, RunsAppendingToOneAlleleFrequencyTableKeepEveryTable)
+{
+    std::string drs = read_text(work / "example.drs");
+    const std::string all_freqs = "ComputeAllAlleleFreqs=0";
+    write("example.drs", drs.replace(drs.find(all_freqs), all_freqs.size(),
+                                      "ComputeAllAlleleFreqs=1"));
+    fs::create_directories(work / "data");
+    fs::copy_file(work / "example.drp", work / "data" / "a.drp");
+    write("data/AllAlleleFreqs.txt", "earlier table\n");
+    write("dro_run.txt", ".\nuse_spe_settings\nexample.drs\ndata/a.drp\n1\n0\nend\n");
+
+    auto held = std::make_unique<RunLock>((work / "data" / "AllAlleleFreqs.txt.lock").string(),
+                                          nullptr);
+    ASSERT_EQ(held->refusal(), "");
+    const std::string earlier = read_text(work / "data" / "AllAlleleFreqs.txt");
+    const std::string command = "cd '" + work.string() + "' && (DROVEXEC_SEED=" + seed + " '"
+                                + program.string() + "' < /dev/null > out.txt 2>&1;"
+                                + " echo $? > rc.part; mv rc.part rc) > /dev/null 2>&1 &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto wait_for_end = [this](int tenths) {
+        for (int i = 0; i < tenths && !fs::exists(work / "rc"); ++i)
+            usleep(100000);
+    };
+    wait_for_end(50);
+    ASSERT_TRUE(replace_file((work / "data" / "AllAlleleFreqs.txt").c_str(),
+                             earlier + "the other run's table\n"));
+    held.reset();
+    wait_for_end(1200);
+
+    ASSERT_EQ(read_text(work / "rc"), "0\n") << read_text(work / "out.txt");
+    const std::string table = read_text(work / "data" / "AllAlleleFreqs.txt");
+    EXPECT_THAT(table, StartsWith("earlier table\nthe other run's table\n"));
+    EXPECT_GT(table.size(), earlier.size() + 22) << "the run's table is missing";
+}
+
+// A backslash in a project's name is part of the name: "back\\slash.drp"
+// writes into its own result folder "back\\slash.res/", never into that of
+// "back/slash.drp", whose results stay as they were.
+TEST_F(RunFilesE2E, BackslashInAProjectNameIsPartOfTheName)
+{
+    fs::create_directory(work / "back");
+    fs::copy_file(work / "example.drp", work / "back" / "slash.drp");
+    fs::copy_file(work / "example.drp", work / "back\\slash.drp");
+
+    ASSERT_EQ(run("back/slash.drp example.drs"), 0) << err;
+    const std::set<std::string> first_files = tree(work / "back" / "slash.res");
+    const std::string first = read_text(work / "back" / "slash.res" / "slash.htm");
+    ASSERT_EQ(run("'back\\slash.drp' example.drs"), 0) << err;
+
+    // The results hold the time of the run to the millisecond.
+    EXPECT_EQ(read_text(work / "back" / "slash.res" / "slash.htm"), first);
+    EXPECT_EQ(tree(work / "back" / "slash.res"), first_files);
+    EXPECT_THAT(read_text(work / "back\\slash.res" / "Drovalen_log.txt"),
+                HasSubstr("Successful run of back\\slash.drp"));
+    EXPECT_THAT(read_text(work / "back\\slash.res" / "back\\slash_main.htm"),
+                HasSubstr("back%5Cslash.htm"));
 }
 
 // A run list written for a project holds the working folder as the system

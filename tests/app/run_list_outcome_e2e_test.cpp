@@ -130,8 +130,8 @@ TEST_F(RunListOutcomeE2E, UnreadableFlagsFileIsAWarning)
     EXPECT_THAT(out, HasSubstr("    good.drp: ran with 1 WARNING (see the log "
                                "good.res/Drovalen_log.txt and the results good.res/good.htm)\n"));
     EXPECT_THAT(read_text(work / "good.res" / "Drovalen_log.txt"),
-                HasSubstr("[WARNING # 1] from function \"read_global_flags()\" : unable to open "
-                          "Drovalen ini file\n\t" + why + "\n"));
+                HasSubstr("[WARNING # 1] from function \"read_global_flags()\" : unable to read "
+                          "the batch flags file glbstreams.txt\n\t" + why + "\n"));
 }
 
 // A project that ran with ERRORs in its log says how many, as it says its

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/e2e_fixture.h"
+#include "core/run_lock.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
@@ -289,6 +291,25 @@ TEST_F(WriteFailureE2E, RunListAndSettingsCopyAreReplacedTogether)
     }
 }
 
+// An old file that cannot be kept while the pair is replaced could not be
+// put back: the run is refused before either file is replaced, naming the
+// kept file and the system's reason, and the old settings stay.
+TEST_F(WriteFailureE2E, OldFileThatCannotBeKeptLeavesBothAsTheyWere)
+{
+    fs::create_directory(work / "dro_run.txt");
+    fs::create_directories(work / "dro_run.drs.kept" / "x");
+    write("dro_run.drs", "OLD\n");
+
+    EXPECT_EQ(run("example.drp example.drs"), 1);
+    EXPECT_EQ(err, "drovexec: cannot write dro_run.drs: its old file cannot be kept as "
+                   "dro_run.drs.kept: Is a directory, aborting drovexec\n");
+    EXPECT_EQ(read_text(work / "dro_run.drs"), "OLD\n");
+    EXPECT_TRUE(fs::is_directory(work / "dro_run.txt"));
+    EXPECT_TRUE(fs::is_directory(work / "dro_run.drs.kept" / "x"));
+    for (const char* part : {"dro_run.drs.part", "dro_run.txt.part"})
+        EXPECT_FALSE(fs::exists(work / part)) << part;
+}
+
 // The batch rows of a project are in their files when the project ends: a
 // run killed in the second project of its run list keeps the first one's
 // rows, whole. The second project is a named pipe, so that the run waits on
@@ -360,12 +381,8 @@ TEST_F(WriteFailureE2E, SecondRunOfAProjectWaitsForItsResultFolder)
     fs::rename(work / "example.drp", work / "data" / "example.drp");
     fs::create_directory(work / "other");
     const fs::path lock_file = work / "data" / "example.res" / "dro_results.lock";
-    int held = open(lock_file.c_str(), O_RDWR | O_CREAT, 0644);
-    ASSERT_GE(held, 0);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(held, F_SETLK, &lock), 0);
+    auto held = std::make_unique<RunLock>(lock_file.string(), nullptr);
+    ASSERT_EQ(held->refusal(), "");
 
     const std::string project = (work / "data" / "example.drp").string();
     std::string command = "cd '" + (work / "other").string() + "' && (DROVEXEC_SEED=" + seed
@@ -386,7 +403,7 @@ TEST_F(WriteFailureE2E, SecondRunOfAProjectWaitsForItsResultFolder)
             usleep(10000);
     }
     EXPECT_FALSE(fs::exists(work / "data" / "example.res" / "Drovalen_log.txt"));
-    close(held);  // the first run ends
+    held.reset();  // the first run ends
     ASSERT_TRUE(said) << read_text(work / "err.txt");
 
     // The status file appears whole, renamed into place once written.

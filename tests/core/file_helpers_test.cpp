@@ -143,20 +143,14 @@ TEST(FileNames, ResultAndLogNamesOfAProject)
         {"data/run1.drp", "data/run1.res/run1_main.htm", "data/run1.res/Drovalen_log.txt"},
         {"run1.drp", "run1.res/run1_main.htm", "run1.res/Drovalen_log.txt"},
         {"a/run1", "a/run1.res/run1_main.htm", "a/run1.res/Drovalen_log.txt"},
-        {"c:\\x\\p.drp", "c:\\x\\p.res/p_main.htm", "c:\\x\\p.res/Drovalen_log.txt"},
+        {"back\\slash.drp", "back\\slash.res/back\\slash_main.htm",
+         "back\\slash.res/Drovalen_log.txt"},
     };
     for (auto const& c : cases) {
         my_string project(c.project);
         EXPECT_STREQ(buildDrovalenResultFileName(project).str, c.result);
         EXPECT_STREQ(buildDrovalenLogFileName(project).str, c.log);
     }
-}
-
-TEST(FileNames, ConvertToSlash)
-{
-    char path[] = "C:\\Program Files\\drovalen\\";
-    convert_to_slash(path);
-    EXPECT_STREQ(path, "C:/Program Files/drovalen/");
 }
 
 } // namespace

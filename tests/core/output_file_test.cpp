@@ -2,10 +2,18 @@
 // replacement of a file that is never left cut short.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include "core/file_helpers.h"
 #include "core/output_file.h"
@@ -208,4 +216,73 @@ TEST(HeldSignalsTest, InterruptWaitsUntilTheSignalsAreReleased)
     }
     EXPECT_EQ(interrupted, 1);
     sigaction(SIGINT, &before, nullptr);
+}
+
+namespace {
+
+// The pair of files that a test replaces again and again, and whether an
+// interrupt was ever handled while they held texts of two replacements.
+std::string pair_paths[2];
+volatile std::sig_atomic_t interrupts_handled = 0;
+volatile std::sig_atomic_t pair_split = 0;
+
+// The first byte of a file, read with calls that a signal handler may make.
+char first_byte(const char* path)
+{
+    char c = 0;
+    const int fd = open(path, O_RDONLY);
+    if (fd >= 0) {
+        if (read(fd, &c, 1) != 1)
+            c = 0;
+        close(fd);
+    }
+    return c;
+}
+
+void check_pair(int)
+{
+    const int saved = errno;
+    if (first_byte(pair_paths[0].c_str()) != first_byte(pair_paths[1].c_str()))
+        pair_split = 1;
+    interrupts_handled = interrupts_handled + 1;
+    errno = saved;
+}
+
+}  // namespace
+
+// Interrupts that arrive all the time while a pair of files is replaced
+// again and again are handled only while both files hold one replacement's
+// text, never between the two renames.
+TEST(HeldSignalsTest, InterruptNeverFallsBetweenTheRenamesOfAPair)
+{
+    TempDir dir;
+    pair_paths[0] = (dir / "dro_run.drs").string();
+    pair_paths[1] = (dir / "dro_run.txt").string();
+    struct sigaction action {}, before {};
+    action.sa_handler = check_pair;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGINT, &action, &before), 0);
+    interrupts_handled = 0;
+    pair_split = 0;
+
+    const pthread_t replacing = pthread_self();
+    std::atomic<bool> done{false};
+    std::thread interrupter([&] {
+        while (!done) {
+            pthread_kill(replacing, SIGINT);
+            std::this_thread::sleep_for(std::chrono::microseconds(5));
+        }
+    });
+    for (int round = 0; round < 3000 && !pair_split; ++round) {
+        const std::string text(1, static_cast<char>('a' + round % 26));
+        replace_files({{pair_paths[0], text}, {pair_paths[1], text}});
+    }
+    done = true;
+    interrupter.join();
+    sigaction(SIGINT, &before, nullptr);
+    take_write_failures();
+
+    ASSERT_EQ(pair_split, 0) << "an interrupt was handled between the renames";
+    EXPECT_GT(interrupts_handled, 100) << "too few interrupts to tell";
 }

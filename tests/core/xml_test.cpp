@@ -110,7 +110,8 @@ TEST(LinkEscape, EveryByteButTheUnreservedOnesAsPercentCodes)
         {"a#b%c?d", "a%23b%25c%3Fd"},
         {"caf\xC3\xA9 \xE9", "caf%C3%A9%20%E9"},  // UTF-8 and Latin-1 letters, byte by byte
         {"&<>\"'+;=,@[]!$()*:", "%26%3C%3E%22%27%2B%3B%3D%2C%40%5B%5D%21%24%28%29%2A%3A"},
-        {"C:\\my core\\", "C%3A/my%20core/"},  // a relative name takes no drive
+        {"C:\\my core\\", "C%3A%5Cmy%20core%5C"},  // a relative name takes no drive
+        {"back\\slash.htm", "back%5Cslash.htm"},
         {"", ""},
     };
     for (auto const& [name, link] : names)
@@ -119,6 +120,7 @@ TEST(LinkEscape, EveryByteButTheUnreservedOnesAsPercentCodes)
     const std::pair<const char*, const char*> paths[] = {
         {"/opt/my core/ftiens4.js", "file:////opt/my%20core/ftiens4.js"},
         {"C:\\Drov alen\\", "file:///C:/Drov%20alen/"},
+        {"/a/back\\slash.res/", "file:////a/back%5Cslash.res/"},
         {"c:/a#1/", "file:///c:/a%231/"},
         {"/x/C:/", "file:////x/C%3A/"},
         {"1:/", "file:///1%3A/"},
