@@ -5,8 +5,8 @@
 // the same functions of their pair sums within X (S_X), within Y (S_Y) and
 // between them (B), so that the same sums give the same numbers whichever
 // way the permutations took them.
-#ifndef DROV_AMOVA_SPLIT_STATISTICS_H
-#define DROV_AMOVA_SPLIT_STATISTICS_H
+#ifndef DROV_AMOVA_PERMUTATION_SPLIT_STATISTICS_H
+#define DROV_AMOVA_PERMUTATION_SPLIT_STATISTICS_H
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "amova/split_statistics.h"
+#include "amova/permutation/split_statistics.h"
 
 namespace {
 
