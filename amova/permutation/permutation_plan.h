@@ -27,7 +27,7 @@ namespace permutation_plan {
 
 enum Way { COPY_COUNTS, HAPLOTYPE_COUNTS, HAPLOTYPE_TABLE, INDIVIDUAL_TABLE, MATRIX };
 
-// The forced way of sizes that take the cheapest (see PairSizes::forced).
+// The `forced` of sizes that leave the plan the cheapest way.
 constexpr int no_forced_way = -1;
 
 // The copies of a sample of a split and the mean number of distinct
