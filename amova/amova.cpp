@@ -15,7 +15,7 @@
 #include <ctime>
 #include <new>
 
-#include "amova/amova_tests.h"
+#include "amova/permutation/amova_tests.h"
 #include "app/glbobj.h"
 #include "app/settings.h"
 #include "core/errors.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "amova/amova_results.h"
-#include "amova/square_distances.h"
+#include "amova/permutation/square_distances.h"
 #include "core/my_string.h"
 #include "core/trimat.h"
 
@@ -179,8 +179,8 @@ public:
     void compute_SSDAG();
     void compute_SSDG_SSDAG();
 
-    // Permutation schemes (amova_permutations.cpp): one random permutation
-    // each, in place, of populations among groups (PPAG), gene copies among
+    // Permutation schemes (permutation/amova_permutations.cpp): one random
+    // permutation each, in place, of populations among groups (PPAG), gene copies among
     // populations across groups (PHAPAG) or within groups (PHAPWG), gene
     // copies among individuals within populations (PHAIWP), and individuals
     // among populations within groups (PIAPWG) or across groups (PIAPAG).
@@ -190,8 +190,8 @@ public:
     void PHAIWP();
     void PIAPWG();
     void PIAPAG();
-    // The shuffle of the schemes (amova_shuffle.h) on gene copies, on
-    // individuals (pairs of gene copies) and on entries of phenIndexVector:
+    // The shuffle of the schemes (permutation/amova_shuffle.h) on gene copies,
+    // on individuals (pairs of gene copies) and on entries of phenIndexVector:
     // the units start .. top, each from top down to stop taking a unit drawn
     // among start .. itself.
     void permute_genes(int top, int start, int stop);
@@ -230,7 +230,7 @@ public:
     void end_batch_line();
     bool batch_line_open() const { return batchLineOpen; }
 
-    // Null-distribution files (amova_tests.cpp): one partition line
+    // Null-distribution files (permutation/amova_tests.cpp): one partition line
     // "[3,1,5],[2,4]\t\t+0.0012345678" (sample index + 1, groups in order), and
     // the list of populations that those numbers refer to.
     void print_p(FloatsAndPops const& partition, std::ostream& out) const;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "amova/amova.h"
-#include "amova/amova_tests.h"
+#include "amova/permutation/amova_tests.h"
 #include "app/glbobj.h"
 #include "app/settings.h"
 #include "core/errors.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "amova/amova.h"
-#include "amova/amova_tests.h"
+#include "amova/permutation/amova_tests.h"
 #include "app/glbobj.h"
 #include "app/settings.h"
 #include "core/errors.h"

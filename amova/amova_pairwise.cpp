@@ -14,19 +14,19 @@
 // number of permutations plus one, with a standard deviation taken from K
 // batches of the permutations. The observed and the permuted statistics
 // come from one function of the raw sums S_X, S_Y and B (SplitStatistics,
-// split_statistics.h): for whole-number distances the sums are exact
-// whichever way they were taken, and a split ties with the observed one
+// permutation/split_statistics.h): for whole-number distances the sums are
+// exact whichever way they were taken, and a split ties with the observed one
 // where its statistic has the same value (TieRule); other distances summed
 // in another order may differ in the last bits, and count as ties within a
 // tolerance relative to the size of the statistic's terms. For
-// microsatellite distances the within sums
-// of a split may come from its allele counts (locus_count_sums.h), at a cost
-// linear in the gene copies; for other matrices from its haplotype counts
-// and the square copy of the matrix.
+// microsatellite distances the within sums of a split may come from its
+// allele counts (permutation/locus_count_sums.h), at a cost linear in the
+// gene copies; for other matrices from its haplotype counts and the square
+// copy of the matrix.
 //
 // Where no matrix was made (Amova::alleleSums), the observed sums of every
 // sample and pair come from the samples' allele counts. The permuted ones
-// take the way of fewest steps for the pair (pair_split_sums.h).
+// take the way of fewest steps for the pair (permutation/pair_split_sums.h).
 //
 // The observed sums take the haplotype counts from the samples' records; only
 // the permutations hold a haplotype index per gene copy of the pair, and a
@@ -45,11 +45,12 @@
 #include <vector>
 
 #include "amova/amova.h"
-#include "amova/amova_shuffle.h"
-#include "amova/amova_tests.h"
-#include "amova/locus_count_sums.h"
-#include "amova/pair_split_sums.h"
-#include "amova/split_statistics.h"
+#include "amova/permutation/amova_shuffle.h"
+#include "amova/permutation/amova_tests.h"
+#include "amova/permutation/locus_count_sums.h"
+#include "amova/permutation/pair_split_sums.h"
+#include "amova/permutation/permutation_limits.h"
+#include "amova/permutation/split_statistics.h"
 #include "analyses/popgen/pop_genetics.h"
 #include "app/settings.h"
 #include "comparisons/mantel.h"
@@ -85,7 +86,7 @@ bool whole_sums(DistMat const& d, double N)
                 return false;
             largest = std::max(largest, distance);
         }
-    return largest * N * N / 2 < 9007199254740992.0;
+    return largest * N * N / 2 < permutation_limits::exact_sum;
 }
 
 // The samples in the order of their sample indices when these number them
@@ -250,7 +251,8 @@ public:
         : a_(amova), s_(amova.runSettings), d_(*amova.distMat), square_(&amova.squareDist),
           counts_(counts), t_(tables), pops_(amova.popTable), byIndividuals_(by_individuals),
           sums_(pops_.size()),
-          split_(counts, amova.distMat->size, *amova.distMat, &amova.squareDist)
+          split_(counts, amova.distMat->size, *amova.distMat, &amova.squareDist,
+                 amova.runSettings.forced_permutation_way)
     {
         if (amova.alleleSums)
             tallies_.resize(pops_.size());

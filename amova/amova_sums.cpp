@@ -7,19 +7,20 @@
 // presentHaplos), so that the thousands of recomputations of a permutation
 // test cost the square of the number of distinct haplotypes, not of copies.
 // Where no matrix was made, the observed sums come from the allele counts of
-// the samples (locus_count_sums.h), the same whole numbers; the permuted ones
-// from the allele counts of each population's distinct haplotypes, or from a
-// table of the distances between all haplotypes where the permutations read
-// it often enough to pay for it.
+// the samples (permutation/locus_count_sums.h), the same whole numbers; the
+// permuted ones from the allele counts of each population's distinct
+// haplotypes, or from a table of the distances between all haplotypes where
+// the permutations read it often enough to pay for it.
 
 #include <algorithm>
 #include <numeric>
 #include <vector>
 
 #include "amova/amova.h"
-#include "amova/locus_count_sums.h"
-#include "amova/permutation_plan.h"
-#include "amova/square_distances.h"
+#include "amova/permutation/locus_count_sums.h"
+#include "amova/permutation/permutation_plan.h"
+#include "amova/permutation/square_distances.h"
+#include "app/settings.h"
 #include "model/dist_mat.h"
 #include "model/population.h"
 
@@ -196,6 +197,7 @@ void Amova::choose_permuted_sums(double recounts)
     sizes.haplotypes = H;
     sizes.individuals = individualLevel ? totalGeneCopies / 2 : 0;
     sizes.matrix = false;
+    sizes.forced = runSettings.forced_permutation_way;
     if (permutation_plan::design_way(sizes) != permutation_plan::MATRIX)
         return;
     std::vector<int> rows(distMat->size);

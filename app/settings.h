@@ -146,6 +146,11 @@ public:
     int TestSignificanceAMOVA;    // obsolete
     int NumPermutationsAMOVA;
     int KeepNullDistrib;
+    // The way of the permuted sums (permutation_plan::Way) that every pair
+    // and AMOVA design takes where it applies, whatever its cost, so that the
+    // tests check that every way gives the same values; -1 in a run: the
+    // cheapest way.
+    int forced_permutation_way = -1;
     int LocByLocAMOVA;
     int HaplAMOVA;
     int PopSpecificFST;

@@ -178,7 +178,7 @@ public:
     // The flag of a locus; false without flags and for a locus beyond them.
     bool is_locus_polymorphic(int locus) const;
 
-    // AMOVA permutation vectors (amova/amova_permutations.cpp): n zeroed
+    // AMOVA permutation vectors (amova/permutation/amova_permutations.cpp): n zeroed
     // counts and n slots of present haplotypes; then the counts of the
     // sample's slice of the haplotype-index vector (SampleSize ids), the
     // previous slice's counts cleared first.

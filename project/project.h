@@ -12,7 +12,7 @@
 #include <string>
 
 #include "amova/amova_results.h"
-#include "amova/locus_count_sums.h"
+#include "amova/permutation/locus_count_sums.h"
 #include "app/settings.h"
 #include "comparisons/mantel.h"
 #include "core/my_string.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "amova/locus_count_sums.h"
+#include "amova/permutation/locus_count_sums.h"
 #include "analyses/datatypes/popul_microsat.h"
 #include "analyses/datatypes/popul_rflp.h"
 #include "analyses/datatypes/popul_standard.h"

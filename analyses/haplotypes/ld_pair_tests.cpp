@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "amova/amova_tests.h"
+#include "amova/permutation/amova_tests.h"
 #include "analyses/haplotypes/ld_genotypic.h"
 #include "analyses/haplotypes/two_locus_em.h"
 #include "app/settings.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "amova/amova_fixture.h"
-#include "amova/square_distances.h"
+#include "amova/permutation/square_distances.h"
 
 namespace {
 

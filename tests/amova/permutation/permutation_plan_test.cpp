@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "amova/permutation_plan.h"
+#include "amova/permutation/permutation_plan.h"
 
 namespace {
 
@@ -63,13 +63,28 @@ TEST(PermutationPlan, CheapestWayOfTheDesigns)
 
 TEST(PermutationPlan, ForcedWayWhereItApplies)
 {
-    const PairSizes pair = {1000, 100, {1000, 30}, {1000, 30}, 30, 30, false, false};
-    force(COPY_COUNTS);
-    EXPECT_EQ(pair_way(pair), COPY_COUNTS);
-    force(INDIVIDUAL_TABLE);  // gene copies exchanged one by one: the cheapest
-    EXPECT_EQ(pair_way(pair), HAPLOTYPE_TABLE);
-    choose_cheapest();
-    EXPECT_EQ(pair_way(pair), HAPLOTYPE_TABLE);
+    struct Case {
+        const char* what;
+        int forced;
+        Way pair, design;
+    };
+    // Cheapest: a table of the pair's haplotypes, and the matrix of the design.
+    const Case cases[] = {
+        {"a way of both", HAPLOTYPE_COUNTS, HAPLOTYPE_COUNTS, HAPLOTYPE_COUNTS},
+        {"a way of the pairs only", COPY_COUNTS, COPY_COUNTS, MATRIX},
+        // Gene copies exchanged one by one, not whole individuals.
+        {"a way that does not apply", INDIVIDUAL_TABLE, HAPLOTYPE_TABLE, MATRIX},
+        {"none", no_forced_way, HAPLOTYPE_TABLE, MATRIX},
+        {"not a way", MATRIX + 1, HAPLOTYPE_TABLE, MATRIX},
+    };
+    PairSizes pair = {1000, 100, {1000, 30}, {1000, 30}, 30, 30, false, false};
+    DesignSizes design = {10000, 100, {{1000, 30}, {1000, 30}}, 30, 0, false};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        pair.forced = design.forced = c.forced;
+        EXPECT_EQ(pair_way(pair), c.pair);
+        EXPECT_EQ(design_way(design), c.design);
+    }
 }
 
 }  // namespace

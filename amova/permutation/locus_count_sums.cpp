@@ -1,11 +1,12 @@
 // Pair sums from allele counts (see locus_count_sums.h).
 
-#include "amova/locus_count_sums.h"
+#include "amova/permutation/locus_count_sums.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
+#include "amova/permutation/permutation_limits.h"
 #include "analyses/datatypes/popul_microsat.h"
 #include "model/dist_mat.h"
 #include "model/haplo_db.h"
@@ -46,9 +47,6 @@ long long copies_of_row(double const* count_of_row, int row)
 {
     return count_of_row ? static_cast<long long>(count_of_row[row]) : 1;
 }
-
-// Sums stay exact below 2^53.
-const double exact_limit = 9007199254740992.0;
 
 }  // namespace
 
@@ -125,7 +123,7 @@ bool LocusCountSums::whole_sizes_fit(double copies) const
             return false;
         widest = std::max(widest, x);
     }
-    return loci_ * copies * copies * widest * widest < exact_limit;
+    return loci_ * copies * copies * widest * widest < permutation_limits::exact_sum;
 }
 
 // The slots of locus l after those of the loci before it, one per size of
@@ -142,7 +140,7 @@ void LocusCountSums::assign_codes(int l, std::map<double, int>& codes)
 
 LocusCountSums::Method LocusCountSums::settle(Method found, double copies)
 {
-    if (found == NONE || copies * copies * loci_ >= exact_limit) {
+    if (found == NONE || copies * copies * loci_ >= permutation_limits::exact_sum) {
         clear();
         return NONE;
     }

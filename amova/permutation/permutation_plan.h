@@ -18,8 +18,8 @@
 // - INDIVIDUAL_TABLE (pairs whose individuals are exchanged whole): the
 //   haplotype table and the 2 U^2 reads of the sums between its U
 //   individuals made first, then nS^2 / 8 + nS / 2 steps.
-#ifndef DROV_AMOVA_PERMUTATION_PLAN_H
-#define DROV_AMOVA_PERMUTATION_PLAN_H
+#ifndef DROV_AMOVA_PERMUTATION_PERMUTATION_PLAN_H
+#define DROV_AMOVA_PERMUTATION_PERMUTATION_PLAN_H
 
 #include <vector>
 
@@ -27,12 +27,8 @@ namespace permutation_plan {
 
 enum Way { COPY_COUNTS, HAPLOTYPE_COUNTS, HAPLOTYPE_TABLE, INDIVIDUAL_TABLE, MATRIX };
 
-// A square copy of a distance matrix of doubles of more rows would take
-// more than 128 MB beside its triangle: the sums then read the triangle.
-constexpr int max_matrix_copy_rows = 4096;
-// A pair's table of the sums between its individuals, in doubles, of more
-// individuals would take more than 128 MB.
-constexpr int max_pair_individuals = 4096;
+// The `forced` of sizes that leave the plan the cheapest way.
+constexpr int no_forced_way = -1;
 
 // The copies of a sample of a split and the mean number of distinct
 // haplotypes among them.
@@ -50,6 +46,9 @@ struct PairSizes {
     bool individuals;        // exchanged whole, both samples of whole individuals
     bool matrix;             // a distance matrix was made
     bool tables = true;      // whether the pair's tables may be made
+    // A Way taken where it applies, whatever its cost, so that the tests
+    // check that every way gives the same values; else no_forced_way.
+    int forced = no_forced_way;
 };
 
 // The sizes of the permutations of an AMOVA design.
@@ -60,17 +59,12 @@ struct DesignSizes {
     double haplotypes;   // H, the rows of a table of every haplotype
     double individuals;  // whose two copies each permutation sums, or 0
     bool matrix;         // a distance matrix was made
+    int forced = no_forced_way;  // as PairSizes::forced
 };
 
 Way pair_way(PairSizes const& sizes);
 // MATRIX or HAPLOTYPE_COUNTS, the only ways of the designs.
 Way design_way(DesignSizes const& sizes);
-
-// Every pair and design takes `way` where it applies, whatever its cost,
-// until choose_cheapest(): the tests check so that every way gives the same
-// values.
-void force(Way way);
-void choose_cheapest();
 
 }  // namespace permutation_plan
 

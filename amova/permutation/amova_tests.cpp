@@ -8,7 +8,7 @@
 // (batch counters, the standard deviation, the progress sum) are those of
 // the results files written so far.
 
-#include "amova/amova_tests.h"
+#include "amova/permutation/amova_tests.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,12 +1,12 @@
 // The two-sample AMOVA of a split of a pair of samples into two samples of
 // nX and nY gene copies, and when a permuted split counts as not below the
 // observed one in the permutation tests of the pairwise comparisons
-// (amova_pairwise.cpp). The observed and every permuted split go through
+// (amova/amova_pairwise.cpp). The observed and every permuted split go through
 // the same functions of their pair sums within X (S_X), within Y (S_Y) and
 // between them (B), so that the same sums give the same numbers whichever
 // way the permutations took them.
-#ifndef DROV_AMOVA_SPLIT_STATISTICS_H
-#define DROV_AMOVA_SPLIT_STATISTICS_H
+#ifndef DROV_AMOVA_PERMUTATION_SPLIT_STATISTICS_H
+#define DROV_AMOVA_PERMUTATION_SPLIT_STATISTICS_H
 
 #include <algorithm>
 

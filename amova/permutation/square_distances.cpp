@@ -1,18 +1,19 @@
 // The square table of distances (see square_distances.h).
 
-#include "amova/square_distances.h"
+#include "amova/permutation/square_distances.h"
 
 #include <climits>
 #include <new>
 
-#include "amova/locus_count_sums.h"
+#include "amova/permutation/locus_count_sums.h"
+#include "amova/permutation/permutation_limits.h"
 #include "core/table_budget.h"
 #include "model/dist_mat.h"
 
 void SquareDistances::assign(DistMat const& d)
 {
     release();
-    if (d.constant_mode || d.n <= 0 || d.n > permutation_plan::max_matrix_copy_rows)
+    if (d.constant_mode || d.n <= 0 || d.n > permutation_limits::matrix_copy_rows)
         return;
     try {
         cells_.resize(static_cast<std::size_t>(d.n) * d.n);

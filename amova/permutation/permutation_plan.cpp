@@ -1,15 +1,14 @@
 // The costs of the ways of the permuted sums (see permutation_plan.h).
 
-#include "amova/permutation_plan.h"
+#include "amova/permutation/permutation_plan.h"
 
 #include <cmath>
+
+#include "amova/permutation/permutation_limits.h"
 
 namespace permutation_plan {
 
 namespace {
-
-bool forcing = false;
-Way forced = COPY_COUNTS;
 
 double copies_of(std::vector<Sample> const& samples)
 {
@@ -49,10 +48,10 @@ double making_table(double h, double L)
 
 // The cheapest of the ways that apply (finite cost), the first in the
 // order of Way on a tie; or the forced way where it applies.
-Way cheapest(double const (&cost)[5])
+Way cheapest(double const (&cost)[5], int forced)
 {
-    if (forcing && std::isfinite(cost[forced]))
-        return forced;
+    if (forced >= COPY_COUNTS && forced <= MATRIX && std::isfinite(cost[forced]))
+        return static_cast<Way>(forced);
     int best = MATRIX;
     for (int way = MATRIX - 1; way >= COPY_COUNTS; --way)
         if (cost[way] <= cost[best])
@@ -79,10 +78,10 @@ Way pair_way(PairSizes const& z)
         cost[HAPLOTYPE_COUNTS] = P * haplotype_counts(split, L);
         if (z.tables)
             cost[HAPLOTYPE_TABLE] = distances + P * (nS + hS * hS / 2 + hS);
-        if (z.tables && z.individuals && U <= max_pair_individuals)
+        if (z.tables && z.individuals && U <= permutation_limits::pair_individuals)
             cost[INDIVIDUAL_TABLE] = distances + 2 * U * U + P * (nS * nS / 8 + nS / 2);
     }
-    return cheapest(cost);
+    return cheapest(cost, z.forced);
 }
 
 Way design_way(DesignSizes const& z)
@@ -95,18 +94,7 @@ Way design_way(DesignSizes const& z)
         c = HUGE_VAL;
     cost[HAPLOTYPE_COUNTS] = R * (haplotype_counts(z.populations, L) + U * L);
     cost[MATRIX] = making_table(z.haplotypes, L) + R * (square_table(z.populations) + U);
-    return cheapest(cost);
-}
-
-void force(Way way)
-{
-    forcing = true;
-    forced = way;
-}
-
-void choose_cheapest()
-{
-    forcing = false;
+    return cheapest(cost, z.forced);
 }
 
 }  // namespace permutation_plan

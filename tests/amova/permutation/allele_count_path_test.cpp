@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "amova/amova_fixture.h"
-#include "amova/permutation_plan.h"
+#include "amova/permutation/permutation_plan.h"
 #include "core/random.h"
 
 namespace {
@@ -228,11 +228,6 @@ class EveryWayTest : public AlleleCountPathTest,
                      public ::testing::WithParamInterface<Project> {
 protected:
     std::string project_text() override { return GetParam().text; }
-    void TearDown() override
-    {
-        permutation_plan::choose_cheapest();
-        AlleleCountPathTest::TearDown();
-    }
 };
 
 TEST_P(EveryWayTest, SameValuesWhicheverWay)
@@ -241,7 +236,6 @@ TEST_P(EveryWayTest, SameValuesWhicheverWay)
     s.NumPermutationsAMOVA = 100;
     s.KeepNullDistrib = 1;
     s.DistanceMethodAMOVA = 1;
-    permutation_plan::choose_cheapest();
     const std::string cheapest = structure_results(true);
     const std::string cheapestNull = null_files();
     EXPECT_NE(cheapest.find("PXY P value"), std::string::npos) << cheapest;
@@ -251,7 +245,7 @@ TEST_P(EveryWayTest, SameValuesWhicheverWay)
                     permutation_plan::MATRIX})
         for (bool counted : {true, false}) {
             SCOPED_TRACE("way " + std::to_string(way) + (counted ? ", counts" : ", matrix"));
-            permutation_plan::force(way);
+            s.forced_permutation_way = way;
             EXPECT_EQ(structure_results(counted), cheapest);
             EXPECT_EQ(null_files(), cheapestNull);
         }

@@ -1,7 +1,7 @@
 // The uniform shuffle behind every permutation scheme of the AMOVA and of
 // the pairwise comparisons: a partial Fisher-Yates pass on the ran3 stream.
-#ifndef DROV_AMOVA_AMOVA_SHUFFLE_H
-#define DROV_AMOVA_AMOVA_SHUFFLE_H
+#ifndef DROV_AMOVA_PERMUTATION_AMOVA_SHUFFLE_H
+#define DROV_AMOVA_PERMUTATION_AMOVA_SHUFFLE_H
 
 #include <algorithm>
 #include <cmath>

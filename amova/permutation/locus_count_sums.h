@@ -18,8 +18,8 @@
 // place of the matrix's sums over their pairs of gene copies: the observed
 // AMOVA and pairwise comparisons then cost gene copies times loci, and
 // sample pairs times alleles, not the square of the gene copies.
-#ifndef DROV_AMOVA_LOCUS_COUNT_SUMS_H
-#define DROV_AMOVA_LOCUS_COUNT_SUMS_H
+#ifndef DROV_AMOVA_PERMUTATION_LOCUS_COUNT_SUMS_H
+#define DROV_AMOVA_PERMUTATION_LOCUS_COUNT_SUMS_H
 
 #include <functional>
 #include <map>

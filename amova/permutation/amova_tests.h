@@ -9,8 +9,8 @@
 // the counts, the batch counters and, per tested component, its sorted null
 // distribution for the files and the histogram. Every return path of the
 // design releases it with the object.
-#ifndef DROV_AMOVA_AMOVA_TESTS_H
-#define DROV_AMOVA_AMOVA_TESTS_H
+#ifndef DROV_AMOVA_PERMUTATION_AMOVA_TESTS_H
+#define DROV_AMOVA_PERMUTATION_AMOVA_TESTS_H
 
 #include <functional>
 #include <ostream>

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "amova/amova_design_fixture.h"
-#include "amova/amova_tests.h"
+#include "amova/permutation/amova_tests.h"
 #include "support/address_space.h"
 
 namespace {

@@ -6,13 +6,11 @@
 // was made, the distances between chosen haplotypes computed from their
 // alleles (locus_count_sums.h) when the permutations read them often enough
 // to pay for the table: whole numbers, held in 4 bytes each.
-#ifndef DROV_AMOVA_SQUARE_DISTANCES_H
-#define DROV_AMOVA_SQUARE_DISTANCES_H
+#ifndef DROV_AMOVA_PERMUTATION_SQUARE_DISTANCES_H
+#define DROV_AMOVA_PERMUTATION_SQUARE_DISTANCES_H
 
 #include <cstddef>
 #include <vector>
-
-#include "amova/permutation_plan.h"
 
 class DistMat;
 class LocusCountSums;
@@ -20,7 +18,7 @@ class LocusCountSums;
 class SquareDistances {
 public:
     // The copy of d's rows; left empty for a matrix in constant mode, one
-    // of more than permutation_plan::max_matrix_copy_rows rows, or when the
+    // of more than permutation_limits::matrix_copy_rows rows, or when the
     // memory is lacking.
     void assign(DistMat const& d);
     // The distances between the haplotypes rows[0 .. n-1] of `sums`, in

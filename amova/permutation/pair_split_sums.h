@@ -14,13 +14,13 @@
 // the sum of the distances from gene copy a to every gene copy of the pair,
 // the copies of X give sum_{a in X} R(a) = 2 S_X + B, so that with T the
 // pair sum over all the pair's copies, S_Y = T - sum_{a in X} R(a) + S_X.
-#ifndef DROV_AMOVA_PAIR_SPLIT_SUMS_H
-#define DROV_AMOVA_PAIR_SPLIT_SUMS_H
+#ifndef DROV_AMOVA_PERMUTATION_PAIR_SPLIT_SUMS_H
+#define DROV_AMOVA_PERMUTATION_PAIR_SPLIT_SUMS_H
 
 #include <vector>
 
-#include "amova/permutation_plan.h"
-#include "amova/square_distances.h"
+#include "amova/permutation/permutation_plan.h"
+#include "amova/permutation/square_distances.h"
 
 class DistMat;
 class LocusCountSums;
@@ -37,9 +37,10 @@ public:
 
     // counts: the distances between the `rows` haplotypes of the project
     // from their alleles, where they apply (else method NONE); d and its
-    // square copy, the matrix where one was made.
+    // square copy, the matrix where one was made; forced_way: the way every
+    // pair takes where it applies (permutation_plan::PairSizes::forced).
     PairSplitSums(LocusCountSums const& counts, int rows, DistMat const& d,
-                  SquareDistances const* square);
+                  SquareDistances const* square, int forced_way);
 
     // The way of fewest steps for the P permutations of the pair x, y, whose
     // counts are set up from their records, and T the pair sum over all its
@@ -60,6 +61,7 @@ private:
     LocusCountSums const& counts_;
     DistMat const* matrix_;
     SquareDistances const* square_;
+    int forcedWay_;
     Way way_ = MATRIX;
     int nX_ = 0, nY_ = 0;
     double total_ = 0;

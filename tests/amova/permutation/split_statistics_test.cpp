@@ -1,10 +1,12 @@
 // When a permuted split of a pair counts as not below the observed one: with
 // whole-number sums a split of the same value is a tie even where other sums
-// give it and the doubles differ in their last bit.
+// give it and the doubles differ in their last bit, and a split of another
+// value is none however close; other sums tie within a share of the size of
+// the statistic's terms, not within an absolute margin.
 
 #include <gtest/gtest.h>
 
-#include "amova/split_statistics.h"
+#include "amova/permutation/split_statistics.h"
 
 namespace {
 
@@ -35,6 +37,13 @@ TEST(TieRule, EqualValuesFromOtherSumsAreTies)
          false, true, true, true},
         {"a clear difference of other distances", {0.3, 16.1, 14.2}, {0.3, 16.2, 14.1}, false,
          false, false, false},
+        // The same sums a million times larger: the last bits of the sums move
+        // the statistics by about 1e-9, within the share of their terms.
+        {"last bits of large sums of other distances", {0.3e6, 16.1e6, 14.2e6},
+         {0.3e6, 16.1e6 + 3e-8, 14.2e6 - 3e-8}, false, true, true, true},
+        // 1e-2 moves Va by 5e-4, three times the share of its terms.
+        {"beyond the share of large sums", {0.3e6, 16.1e6, 14.2e6},
+         {0.3e6, 16.1e6 + 1e-2, 14.2e6 - 1e-2}, false, false, false, false},
     };
     const SplitSizes sizes(3, 6);
     for (Case const& c : cases) {
@@ -42,6 +51,36 @@ TEST(TieRule, EqualValuesFromOtherSumsAreTies)
         Sums const& o = c.observed;
         Sums const& p = c.permuted;
         const TieRule rule(c.whole, sizes, o.sX, o.sY, o.B);
+        const Hits hit = rule.hits(p.sX, p.sY, p.B);
+        EXPECT_EQ(hit.va, c.va);
+        EXPECT_EQ(hit.piXY, c.piXY);
+        EXPECT_EQ(hit.corrected, c.corrected);
+    }
+}
+
+// Samples of a million copies, nX = 10^6 and nY = nX + 1, whose sums near 1e12
+// give forms a few units apart: their statistics differ by less than 1e-10,
+// and by far less than the share of their terms, yet only equal forms tie.
+TEST(TieRule, WholeSumsOfLargeSamplesTieOnlyAsEqualForms)
+{
+    struct Case {
+        const char* what;
+        Sums permuted;
+        bool va, piXY, corrected;
+    };
+    const double nX = 1e6, nY = nX + 1, S = 1e12;
+    const Case cases[] = {
+        // S_X nY + S_Y nX is 3 (nY - nX) = 3 above the observed form.
+        {"a Va form 3 above", {S + 3, S - 3, S}, false, true, false},
+        {"a PiXY form 3 below", {S + 3, S, S - 3}, false, false, false},
+        // The same Va form, and a corrected form 2 10^6 below in about 10^24.
+        {"an equal Va form of other sums", {S + nX, S - nY, S + 1}, true, true, false},
+    };
+    const SplitSizes sizes(nX, nY);
+    const TieRule rule(true, sizes, S, S, S);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sums const& p = c.permuted;
         const Hits hit = rule.hits(p.sX, p.sY, p.B);
         EXPECT_EQ(hit.va, c.va);
         EXPECT_EQ(hit.piXY, c.piXY);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "amova/locus_count_sums.h"
-#include "amova/square_distances.h"
+#include "amova/permutation/locus_count_sums.h"
+#include "amova/permutation/square_distances.h"
 #include "model/allele_db.h"
 #include "model/dist_mat.h"
 #include "model/haplo_db.h"

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "amova/amova.h"
-#include "amova/amova_shuffle.h"
+#include "amova/permutation/amova_shuffle.h"
 #include "app/settings.h"
 #include "core/errors.h"
 #include "core/random.h"

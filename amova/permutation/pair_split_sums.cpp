@@ -1,18 +1,19 @@
 // The within sums of the splits of a pair of samples (see pair_split_sums.h).
 
-#include "amova/pair_split_sums.h"
+#include "amova/permutation/pair_split_sums.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "amova/locus_count_sums.h"
-#include "amova/permutation_plan.h"
+#include "amova/permutation/locus_count_sums.h"
+#include "amova/permutation/permutation_plan.h"
 #include "model/population.h"
 
 PairSplitSums::PairSplitSums(LocusCountSums const& counts, int rows, DistMat const& d,
-                             SquareDistances const* square)
-    : counts_(counts), matrix_(&d), square_(square), tableIndex_(std::max(rows, 0), -1)
+                             SquareDistances const* square, int forced_way)
+    : counts_(counts), matrix_(&d), square_(square), forcedWay_(forced_way),
+      tableIndex_(std::max(rows, 0), -1)
 {
 }
 
@@ -37,6 +38,7 @@ void PairSplitSums::prepare(Population const* x, Population const* y, double T, 
     sizes.pairDistinct = static_cast<double>(pairRows_.size());
     sizes.individuals = by_individuals && nX_ % 2 == 0 && nY_ % 2 == 0;
     sizes.matrix = matrix;
+    sizes.forced = forcedWay_;
     way_ = permutation_plan::pair_way(sizes);
     if (way_ != HAPLOTYPE_TABLE && way_ != INDIVIDUAL_TABLE)
         return;
