@@ -1058,61 +1058,33 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
 
     // Mega files that the package writes, with "." for a base equal to the
     // first taxon's, interleaved and not, and the FASTA descriptions as
-    // comments before the taxa: the translator reads the FASTA source's
-    // sequences back.
+    // comments on lines of their own before the taxa, brackets that do not
+    // pair included: the translator reads the FASTA source's sequences back.
     const std::string fasta = ">Seal x1\n"
                               "ACGTACGTACGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCA\n"
                               ">Otter clone [b] 2\n"
                               "ACGTACGTTCGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCT\n"
                               ">Mink\nACCTACGTAC----AACCTTGACAGTCCATGACGTACGATCGTTCGGATCCAGTACCATGCA\n";
-    write("source.fa", fasta);
-    for (std::string format : {"mega", "meganon"}) {
-        SCOPED_TRACE(format);
-        EXPECT_EQ(run_command("seqret -auto -sequence fasta::source.fa -outseq " + format
+    const std::string unpaired = ">a1 clone [3\nACGTACGTAC\n>b2 see 3]\nACGAACGTAC\n"
+                                 ">c3 a ] b\nACGAACGTAA\n>d4 open [bracket\nACGAACGTTA\n";
+    struct Written {
+        std::string fasta, format, comment;  // a comment line the package writes
+    };
+    for (Written const& w : {Written{fasta, "mega", "[clone [b] 2]"},
+                             Written{fasta, "meganon", "[clone [b] 2]"},
+                             Written{unpaired, "mega", "[a ] b]"},
+                             Written{unpaired, "meganon", "[open [bracket]"}}) {
+        SCOPED_TRACE(w.format + " " + w.comment);
+        write("source.fa", w.fasta);
+        EXPECT_EQ(run_command("seqret -auto -sequence fasta::source.fa -outseq " + w.format
                               + "::emboss.meg"),
                   "");
         ASSERT_THAT(read_text(work / "emboss.meg"), HasSubstr("Identical=."));
-        ASSERT_THAT(read_text(work / "emboss.meg"), HasSubstr("\n[clone [b] 2]\n#Otter"));
+        ASSERT_THAT(read_text(work / "emboss.meg"), HasSubstr("\n" + w.comment + "\n#"));
         add_translation({"Mega", "Drovalen", "emboss.meg", "emboss.drp"});
         ASSERT_EQ(run(""), 0) << err;
-        EXPECT_EQ(first_sample_records(read_text(work / "emboss.drp")), fasta_records(fasta));
+        EXPECT_EQ(first_sample_records(read_text(work / "emboss.drp")), fasta_records(w.fasta));
     }
-
-    // Descriptions whose brackets do not pair, which the package writes as
-    // comments on lines of their own before the taxa: the file is refused.
-    // Runs the package on `fasta`, then the translator on its Mega file; the
-    // number of the line `comment`, a description the package wrote.
-    auto refused_line = [&](const char* fasta, std::string const& comment) {
-        SCOPED_TRACE(fasta);
-        write("unbalanced.fa", fasta);
-        EXPECT_EQ(run_command("seqret -auto -sequence fasta::unbalanced.fa -outseq "
-                              "mega::unbalanced.meg"),
-                  "");
-        std::string unbalanced = read_text(work / "unbalanced.meg");
-        std::size_t at = unbalanced.find("\n" + comment + "\n#");
-        EXPECT_NE(at, std::string::npos) << unbalanced;
-        add_translation({"Mega", "Drovalen", "unbalanced.meg", "unbalanced.drp"});
-        EXPECT_EQ(run(""), 1);
-        EXPECT_FALSE(fs::exists(work / "unbalanced.drp"));
-        return at == std::string::npos
-                   ? 0
-                   : static_cast<int>(std::count(unbalanced.begin(), unbalanced.begin() + at, '\n'))
-                         + 2;
-    };
-    // "[clone [3]" runs to "[see 3]]" and leaves out the first taxon, so that
-    // the "." of the next ones stand for nothing.
-    int line = refused_line(">a1 clone [3\nACGTACGTAC\n>b2 see 3]\nACGAACGTAC\n>c3\nACGAACGTAA\n",
-                            "[clone [3]");
-    EXPECT_THAT(err, HasSubstr("the comment from line " + std::to_string(line) + " to line "
-                               + std::to_string(line + 2)
-                               + " of the Mega file holds the taxon line "
-                               + std::to_string(line + 1) + " (\"a1\"), which is left out\n"));
-    EXPECT_THAT(err, HasSubstr("The first taxon \"b2\" of the Mega file holds the identity "
-                               "symbol \".\""));
-    // The "]" of "[a ] b]" closes no comment.
-    line = refused_line(">a1\nACGTACGTAC\n>b2 a ] b\nACGAACGTAC\n", "[a ] b]");
-    EXPECT_THAT(err, HasSubstr("The \"]\" on line " + std::to_string(line)
-                               + " of the Mega file closes no comment"));
 }
 
 } // namespace
