@@ -167,7 +167,18 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
         {"empty Phylip file", {"Phylip", "Drovalen", "data/empty.phy", "data/out.drp"},
          "\tReading  data/empty.phy ...\n\t\tThe Phylip file is empty: it holds no header line, "
          "nothing is read\n",
-         "The Phylip file is empty: it holds no header line, nothing is read"},
+         "The Phylip file data/empty.phy is empty: it holds no header line, nothing is read"},
+        {"Mega comment not closed", {"Mega", "Drovalen", "data/open.meg", "data/out.drp"},
+         "\tReading  data/open.meg ...\n\t\tThe comment that line 4 of the Mega file opens with "
+         "\"[\" is not closed: nothing is read\n",
+         "The comment that line 4 of the Mega file data/open.meg opens with \"[\" is not closed: "
+         "nothing is read"},
+        // The project reader holds no longer line.
+        {"project line too long", {"Drovalen", "Phylip", "data/long.drp", "data/out.phy"},
+         "\t\tTranslator is unable to read the input file data/long.drp: File \"data/long.drp\", "
+         "Line #3 : line longer than 1001100 characters\n",
+         "Translator is unable to read the input file data/long.drp: File \"data/long.drp\", "
+         "Line #3 : line longer than 1001100 characters"},
         {"missing population file",
          {"WinKesta", "Drovalen", "data/set.lst", "data/out.drp", "data/set.dis", "data/set_"},
          "\tReading  data/set.lst ...\n\t\tTranslator is unable to open the population file "
@@ -192,6 +203,8 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
         write("data/set.lst", "1 Set\npop1\n");
         write("data/set.dis", "h1\n0\n");
         write("data/empty.phy", "");
+        write("data/open.meg", "#mega\n!Title t;\n#a ACGT\n#b ACGA [x\n");
+        write("data/long.drp", "[Profile]\n\n " + std::string(1001101, 'A') + "\n");
         write("data/in.gen", "T\nL1\nPop\nA1, 0101\n");
         add_translation(c.lines);
 
@@ -330,7 +343,10 @@ TEST_F(TranslateE2E, PhylipRowsOfUnequalLengthsAreRefusedWhateverTheTarget)
                                 + "; the sequences of a Phylip file are of one length: nothing is read";
             EXPECT_THAT(read_text(work / "Drovalen_log.txt"),
                         HasSubstr("\tReading  " + file + " ...\n\t\t" + cause + "\n"));
-            EXPECT_EQ(err, "drovexec: translation failed: " + cause + " (see Drovalen_log.txt)\n");
+            // The console names the file by its path.
+            std::string console = cause;
+            console.insert(console.find(" has a"), " " + file);
+            EXPECT_EQ(err, "drovexec: translation failed: " + console + " (see Drovalen_log.txt)\n");
             EXPECT_FALSE(fs::exists(work / "out.txt"));
         }
 
@@ -338,8 +354,8 @@ TEST_F(TranslateE2E, PhylipRowsOfUnequalLengthsAreRefusedWhateverTheTarget)
     write("short.phy", "2 12\nNo305     ACGTACGTAC\nNo304     ACGTACGTAA\n");
     add_translation({"Phylip", "Mega", "short.phy", "short.meg"});
     ASSERT_EQ(run(""), 0) << err;
-    EXPECT_EQ(err, "drovexec: WARNING: 2 sequences of the Phylip file do not have the header's 12 "
-                   "characters (see the log)\n");
+    EXPECT_EQ(err, "drovexec: WARNING: 2 sequences of the Phylip file short.phy do not have the "
+                   "header's 12 characters (see the log)\n");
     EXPECT_THAT(read_text(work / "short.meg"), HasSubstr("#No305  ACGTACGTAC\n#No304  ACGTACGTAA\n"));
 }
 
@@ -489,7 +505,8 @@ TEST_F(TranslateE2E, MegaExportWithADistanceMatrixReadsBackIntoAProjectThatRuns)
               "\n#h1\n#h2\n\n0.25\n");
     add_translation({"Mega", "Drovalen", "all_five.meg", "all_five_back.drp"});
     ASSERT_EQ(run(""), 0) << err;
-    EXPECT_THAT(out, HasSubstr("  The Mega distance file all_five_dist.meg beside the Mega file is "
+    EXPECT_THAT(out, HasSubstr("  The Mega distance file all_five_dist.meg beside the Mega file "
+                               "all_five.meg is "
                                "left out:\n  its taxa are not the sequences' taxa"));
     back = read_text(work / "all_five_back.drp");
     EXPECT_THAT(back, Not(HasSubstr("DistanceMatrix")));
