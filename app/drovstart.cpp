@@ -158,15 +158,18 @@ bool convert(imp_exp& translator, int from, int to, my_string& input, my_string&
 
 // A failed translation says why on the console as well as in the log. Each
 // step that fails writes its cause into the log last, so the last line of
-// the translation's log is the cause.
-void show_failure_cause(my_string const& log_path)
+// the translation's log is the cause; the input file it names by its path,
+// as the log's "Reading" line does.
+void show_failure_cause(my_string const& log_path, my_string const& input)
 {
     std::ifstream log(log_path.str);
     std::string line, cause;
     while (std::getline(log, line))
         if (line.find_first_not_of(" \t") != std::string::npos)
             cause = line.substr(line.find_first_not_of(" \t"));
-    std::cerr << "drovexec: translation failed: " << escaped_controls(cause) << " (see "
+    std::cerr << "drovexec: translation failed: "
+              << escaped_controls(imp_exp::naming_source(cause, input.is_null() ? "" : input.str))
+              << " (see "
               << log_path << ")" << std::endl;
 }
 
@@ -270,7 +273,7 @@ Outcome translate(RunListReader& list)
     if (report_write_failures(nullptr))
         outcome = FAILED;
     if (outcome == FAILED)
-        show_failure_cause(log_path);
+        show_failure_cause(log_path, input);
     return outcome;
 }
 

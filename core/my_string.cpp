@@ -566,16 +566,20 @@ void refuse_long_line(std::istream& is, std::streamsize extracted)
 
 } // namespace
 
+std::string long_line_cause(const char* file, long line)
+{
+    std::string cause;
+    if (file)
+        cause += "File \"" + std::string(file) + "\", ";
+    if (line > 0)
+        cause += "Line #" + std::to_string(line) + " : ";
+    return cause + "line longer than " + std::to_string(my_string::max_length) + " characters";
+}
+
 void report_long_line(const char* file, long line)
 {
     E.error(ERROR, "my_string::read_line()", 209);
-    *_ZOS_ << '\t';
-    if (file)
-        *_ZOS_ << "File \"" << file << "\", ";
-    if (line > 0)
-        *_ZOS_ << "Line #" << line << " : ";
-    *_ZOS_ << "line longer than " << my_string::max_length
-           << " characters, reading stopped" << std::endl;
+    *_ZOS_ << '\t' << long_line_cause(file, line) << ", reading stopped" << std::endl;
 }
 
 // Lines are read whole through the shared buffer, which holds the longest

@@ -9,6 +9,7 @@
 #define DROV_CORE_MY_STRING_H
 
 #include <istream>
+#include <string>
 #include <ostream>
 
 class my_string {
@@ -127,6 +128,9 @@ bool same_text(my_string const& a, my_string const& b);
 // reading of its file: an ERROR, then the file (null: not named) and the
 // line number (0: not known) in the log.
 void report_long_line(const char* file, long line);
+// The same cause as one text: the file and line, where known, then "line
+// longer than " and my_string::max_length " characters".
+std::string long_line_cause(const char* file, long line);
 
 // Cuts the C string s at the last occurrence of c; unchanged when c is absent.
 void my_strtok_right(char* s, char c);

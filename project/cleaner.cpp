@@ -293,6 +293,14 @@ void cleaner::add_entry(my_string const& source, my_string const& cleaned, int k
     copied.Add(0);
 }
 
+// The line too long to read that stops the cleaning: reported, and kept as
+// the cause for get_long_line.
+void cleaner::refuse_long_line(my_string const& source, int line)
+{
+    report_long_line(source.str, line);
+    long_line = long_line_cause(source.str, line);
+}
+
 int cleaner::clean_proj_file(int const& index)
 {
     my_string const& source = source_names[index];
@@ -331,7 +339,7 @@ int cleaner::clean_proj_file(int const& index)
         MY_DeleteFile(copy_name.str);
         copied[index] = 0;
         if (too_long)
-            report_long_line(source.str, source_line);
+            refuse_long_line(source, source_line);
         return 0;
     }
     return 1;
@@ -379,7 +387,7 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
         MY_DeleteFile(cleaned_names[index].str);
     if (!too_long)
         return copied[index];
-    report_long_line(source.str, source_line);
+    refuse_long_line(source, source_line);
     return -1;
 }
 

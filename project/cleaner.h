@@ -70,6 +70,9 @@ public:
     // The project file's own number of each line of its copy: line k of the
     // copy is line get_proj_lines()[k - 1] of the file.
     std::vector<int> const& get_proj_lines() const { return proj_lines; }
+    // After execute: the file and line of the line too long to read that
+    // stopped it, as long_line_cause gives them; "" when none did.
+    std::string const& get_long_line() const { return long_line; }
     // Adds to `copies`, for every EXTERN file whose copy was written, the
     // name as written on its EXTERN line and the path of its copy.
     void get_extern_copies(std::map<std::string, std::string>& copies);
@@ -106,6 +109,7 @@ private:
     my_string project_file;
     std::string current_line;  // the line being cleaned
     bool too_long = false;     // the last file cleaned stopped at a line too long to read
+    std::string long_line;     // see get_long_line
     char locus_separator;
     my_string source_folder;   // folder of the project file with its closing separator
     my_string results_folder;
@@ -117,6 +121,7 @@ private:
 
     bool separator_for(char given, char& separator) const;
     int clean_extern_file(int index, bool keep_empty_lines);
+    void refuse_long_line(my_string const& source, int line);
     void add_entry(my_string const& source, my_string const& cleaned, int kind);
     my_string copy_name_for(my_string const& quoted_name) const;
     bool make_copy_folder(my_string const& project_stem);

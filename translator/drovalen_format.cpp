@@ -65,7 +65,13 @@ int imp_exp::read_drovalen()
     clean.copy_into_new_folder(core_dir, "dum_dro");
     if (!clean.execute(ProfileSettings::LocusSeparator, input_name.str)
         || clean.get_clean_proj() == nullptr) {
+        const std::string long_line = clean.get_long_line();
         source_copies.reset();
+        if (!long_line.empty()) {
+            *_ZOS_ << "\n\t\tTranslator is unable to read the input file " << input_name << ": "
+                   << long_line << std::endl;
+            return 0;
+        }
         return unable_to_open_input();
     }
     // The temporary project keeps the EXTERN names as written, so the export

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -223,12 +224,14 @@ int imp_exp::import_data(int format, char* input, char* output, std::ostream* st
         *_ZOS_ << "\n\t\tTranslator has no reader for this format" << std::endl;
         return 0;
     }
+    console_source = input_name.str;
     int read = guarded("imp_exp::import_data()", [this, entry] {
         // The project format is copied as it is, without a header.
         if (code != FORMAT_DROVALEN)
             create_header();
         return (this->*entry->reader)();
     });
+    console_source.clear();
     if (read)
         *_ZOS_ << "\tdone." << std::endl;
     return read;
@@ -323,7 +326,8 @@ int imp_exp::check_written_project()
     copies.copy_into_new_folder(core_dir, "dum_dro");
     if (!copies.execute(0, input_name.str) || copies.get_clean_proj() == nullptr) {
         *_ZOS_ << "\t\tTranslator is unable to make the copy of the project it wrote that a run "
-                  "would read" << std::endl;
+                  "would read" << (copies.get_long_line().empty() ? "" : ": ")
+               << copies.get_long_line() << std::endl;
         return 0;
     }
     // Its EXTERN files (a WinKesta distance file) are read cleaned too.
@@ -444,16 +448,35 @@ int imp_exp::refuse_too_many_records(const char* format, long long count, const 
     return refuse(text.c_str());
 }
 
+std::string imp_exp::console_source;
+
+std::string imp_exp::naming_source(std::string text, std::string_view path)
+{
+    if (path.empty())
+        return text;
+    for (const char* file : {"he Phylip file", "he Mega file"}) {
+        std::size_t at = text.find(file);
+        if (at > 0 && at != std::string::npos && (text[at - 1] == 't' || text[at - 1] == 'T'))
+            return text.insert(at + std::strlen(file), " " + std::string(path));
+    }
+    return text;
+}
+
+std::string imp_exp::for_console(std::string const& text)
+{
+    return naming_source(text, console_source);
+}
+
 void imp_exp::tell(std::string const& text)
 {
-    std::cout << text << std::flush;
+    std::cout << for_console(text) << std::flush;
     *_ZOS_ << "\t\t" << one_line(text) << std::endl;
 }
 
 void imp_exp::warn(std::string const& text)
 {
     *_ZOS_ << "\n\t\tWARNING: " << text << "\n";
-    std::cerr << "drovexec: WARNING: " << text << std::endl;
+    std::cerr << "drovexec: WARNING: " << for_console(text) << std::endl;
 }
 
 bool imp_exp::keep_existing(std::string const& name)

@@ -142,6 +142,13 @@ public:
     // A reading that goes on though the source is doubtful: the WARNING to
     // the log and the console.
     static void warn(std::string const& text);
+    // The console's form of a reader's text: "the Phylip file" or "the Mega
+    // file" named with the path of the source, which the log names on its
+    // "Reading" line but the console on none.
+    static std::string naming_source(std::string text, std::string_view path);
+    // The same with the source that import_data is reading, for a reader's
+    // own lines on the console.
+    static std::string for_console(std::string const& text);
 
     // The three comment lines that head a translated project file: the date
     // and time of the translation, the input file and its format, an empty line.
@@ -203,6 +210,10 @@ public:
     static std::string unquoted(std::string text);
 
 private:
+    // The source being read by import_data, which tell() and warn() name on
+    // the console; "" at any other time.
+    static std::string console_source;
+
     // A writer's refusal: `text` (lines, each ending with a line end) goes to
     // the output and, on one line, to the log. Returns WRITER_REFUSED.
     int refuse(const char* text);

@@ -31,6 +31,16 @@ bool is_statement_line(std::string const& text)
 
 namespace {
 
+// A line that begins with "[" and ends with "]", blanks around them aside,
+// is one comment whatever brackets it holds: EMBOSS writes a sequence's
+// description so, and a description may hold "[" or "]" of its own. Within
+// a comment already open, brackets nest as anywhere else.
+bool is_comment_line(std::string const& text)
+{
+    std::string_view kept = imp_exp::trimmed(text);
+    return kept.size() >= 2 && kept.front() == '[' && kept.back() == ']';
+}
+
 // The square-bracket comments of a Mega file, taken out line by line.
 class BracketComments {
 public:
@@ -46,6 +56,10 @@ public:
     {
         if (depth > 0 && is_taxon_line(text) && !hold_taxon(text, number))
             return false;
+        if (depth == 0 && whole && is_comment_line(text)) {
+            text.clear();
+            return true;
+        }
         bool held = depth > 0;
         if (depth == 0 && begins_with(text, "TITLE:"))
             return false;

@@ -31,17 +31,19 @@
 // file's first block (lines that go on may be written without indentation,
 // ape's indent = 0); interleaved; one line each; over several lines.
 //
-// A reading counts when every sequence holds L characters, each a DNA symbol
-// (the IUPAC codes, - ? . ~ *): a name cut at column 10 leaves its tail in
-// the data, a word or characters beyond L, and a name taken into a sequence
-// (a named line read as one that goes on) brings letters, digits or `_` that
-// no DNA sequence holds. The file is read the first way that counts, the log
-// naming the first reading that fits when it is set aside so; where two
-// readings that count give other data, which one the writer meant cannot be
-// told, and the file is refused, naming both. Where none counts (data other
-// than DNA), the first reading that fits is taken, unless it is the one over
-// several lines taken first and the interleaved layout (blocks without blank
-// lines between them) fits with other data: refused, naming both. A file
+// A reading counts when every sequence holds L characters, each a symbol of
+// the kind of data the file holds: DNA (the IUPAC codes, - ? . ~ *) where a
+// reading counts so, else 0/1 data (0 1 - ? . ~ *). A name cut at column 10
+// leaves its tail in the data, a word or characters beyond L, and a name
+// taken into a sequence (a named line read as one that goes on) brings
+// letters, digits or `_` that no sequence of that kind holds. The file is
+// read the first way that counts, the log naming the first reading that fits
+// when it is set aside so; where two readings that count give other data,
+// which one the writer meant cannot be told, and the file is refused, naming
+// both. Where none counts (data of another kind), the first reading that
+// fits is taken, unless it is the one over several lines taken first and the
+// interleaved layout (blocks without blank lines between them) fits with
+// other data: refused, naming both and the characters each gives. A file
 // that fits none is read one line per sequence.
 //
 // Sequences whose length is the same for every record but not L are named in
@@ -145,23 +147,51 @@ long long words(std::string_view data)
     return count;
 }
 
-// What a character of a sequence is: a blank or tab, a symbol of a DNA
-// sequence (the IUPAC codes of the bases and of their ambiguities, in either
-// case, and the gap, missing and unknown characters - ? . ~ *), or other.
-// The kinds are bits, so that the kinds of a text can be or-ed together.
-enum Kind : unsigned char { DNA = 0, BLANK = 1, OTHER = 2 };
+// The kinds of data that a reading may take a file's sequences as, and
+// their symbols: DNA (the IUPAC codes of the bases and of their ambiguities,
+// in either case) and 0/1 data (two-state characters, as restriction sites
+// or presence and absence), each with the gap, missing and unknown
+// characters - ? . ~ *.
+struct DataKind {
+    const char* sequence;  // a sequence of this kind, as the log names it
+    std::string_view symbols;
+};
 
-std::array<Kind, 256> make_kinds()
+const DataKind DATA_KINDS[] = {
+    {"DNA sequence", "ACGTURYKMSWBDHVNacgturykmswbdhvn-?.~*"},
+    {"sequence of 0/1 data", "01-?.~*"},
+};
+constexpr std::size_t KIND_COUNT = std::size(DATA_KINDS);
+
+// What a character of a sequence is, as bits, so that those of a text can
+// be or-ed together: BLANK for a blank or tab, else the bit outside(k) of
+// each kind of data k whose symbol it is not.
+const unsigned BLANK = 1;
+
+constexpr unsigned outside(std::size_t kind)
 {
-    std::array<Kind, 256> kinds;
-    kinds.fill(OTHER);
-    for (char symbol : std::string_view("ACGTURYKMSWBDHVNacgturykmswbdhvn-?.~*"))
-        kinds[static_cast<unsigned char>(symbol)] = DNA;
-    kinds[' '] = kinds['\t'] = BLANK;
-    return kinds;
+    return 2u << kind;
 }
 
-const std::array<Kind, 256> KINDS = make_kinds();
+std::array<unsigned char, 256> make_character_bits()
+{
+    std::array<unsigned char, 256> bits{};
+    for (std::size_t k = 0; k < KIND_COUNT; ++k) {
+        for (unsigned char& b : bits)
+            b |= outside(k);
+        for (char symbol : DATA_KINDS[k].symbols)
+            bits[static_cast<unsigned char>(symbol)] &= ~outside(k);
+    }
+    bits[' '] = bits['\t'] = BLANK;
+    return bits;
+}
+
+const std::array<unsigned char, 256> CHARACTER_BITS = make_character_bits();
+
+unsigned bits_of(char c)
+{
+    return CHARACTER_BITS[static_cast<unsigned char>(c)];
+}
 
 // The data of a sequence: the parts of its lines that hold it, without the
 // blanks around them, read as joined by a blank. The parts are views of the
@@ -176,19 +206,19 @@ public:
             return;
         parts.push_back(part);
         std::size_t blanks = 0;
-        unsigned kinds = DNA;
+        unsigned bits = 0;
         for (char c : part) {
-            const Kind k = KINDS[static_cast<unsigned char>(c)];
-            blanks += k & BLANK;
-            kinds |= k;
+            const unsigned b = bits_of(c);
+            blanks += b & BLANK;
+            bits |= b;
         }
         count += static_cast<long long>(part.size() - blanks);
-        if ((kinds & OTHER) && dna_) {
-            dna_ = false;
-            odd = *std::find_if(part.begin(), part.end(), [](char c) {
-                return KINDS[static_cast<unsigned char>(c)] == OTHER;
-            });
-        }
+        for (std::size_t k = 0; k < KIND_COUNT; ++k)
+            if ((bits & ~outside_bits & outside(k)) != 0)
+                first_outside[k] = *std::find_if(part.begin(), part.end(), [k](char c) {
+                    return (bits_of(c) & outside(k)) != 0;
+                });
+        outside_bits |= bits;
     }
 
     bool blank() const { return parts.empty(); }
@@ -196,10 +226,10 @@ public:
     // The characters other than blanks and tabs.
     long long characters() const { return count; }
 
-    // True when every character is a DNA symbol; else first_other() is the
-    // first that is not.
-    bool dna() const { return dna_; }
-    char first_other() const { return odd; }
+    // True when every character is a symbol of the kind of data `kind` (an
+    // index of DATA_KINDS); else first_not_of(kind) is the first that is not.
+    bool all_of(std::size_t kind) const { return (outside_bits & outside(kind)) == 0; }
+    char first_not_of(std::size_t kind) const { return first_outside[kind]; }
 
     long long words() const
     {
@@ -250,8 +280,8 @@ public:
 private:
     std::vector<std::string_view> parts;
     long long count = 0;
-    bool dna_ = true;
-    char odd = 0;  // the first character that is not a DNA symbol
+    unsigned outside_bits = 0;               // the bits of all its characters
+    char first_outside[KIND_COUNT] = {};     // for each kind, its first character not a symbol
 
     // Walks the characters of the parts, blanks passed over.
     class Cursor {
@@ -478,9 +508,13 @@ public:
         if (notes > 0) {
             log << "\n\t\tA sequence's name takes columns 1 to 10 of its line, "
                    "the sequence the rest\n";
-            std::cerr << "drovexec: WARNING: " << notes << " sequence"
-                      << (notes == 1 ? " of the Phylip file does" : "s of the Phylip file do")
-                      << " not have the header's " << L << " characters (see the log)"
+            std::cerr << "drovexec: WARNING: "
+                      << imp_exp::for_console(
+                             std::to_string(notes)
+                             + (notes == 1 ? " sequence of the Phylip file does"
+                                           : " sequences of the Phylip file do")
+                             + " not have the header's " + std::to_string(L)
+                             + " characters (see the log)")
                       << std::endl;
         }
     }
@@ -692,23 +726,29 @@ bool records_readable(Sequences const& sequences, int L)
     return true;
 }
 
-// Why a reading does not count (see the top): the first sequence that would
-// hold a symbol no DNA sequence holds, or other than the header's L
-// characters; "" when the reading counts.
-std::string why_not_counted(Reading const& reading, int L)
+// Why a reading does not count as data of the kind `kind` (see the top):
+// the first sequence that would hold a character that is no symbol of that
+// kind, or other than the header's L characters; "" when the reading counts.
+std::string why_not_counted(Reading const& reading, int L, std::size_t kind)
 {
     for (Sequence const& sequence : reading.sequences) {
-        const bool dna = sequence.data.dna();
+        const bool symbols = sequence.data.all_of(kind);
         const long long held = sequence.data.characters();
-        if (dna && held == L)
+        if (symbols && held == L)
             continue;
         std::string would = "the sequence \"" + shown(sequence.name) + "\" of line "
                             + std::to_string(sequence.line) + " would hold ";
-        if (!dna)
-            return would + '"' + sequence.data.first_other() + "\", which no DNA sequence holds";
+        if (!symbols)
+            return would + '"' + sequence.data.first_not_of(kind) + "\", which no "
+                   + DATA_KINDS[kind].sequence + " holds";
         return would + std::to_string(held) + " characters, not the header's " + std::to_string(L);
     }
     return "";
+}
+
+bool counts(Reading const& reading, int L, std::size_t kind)
+{
+    return why_not_counted(reading, L, kind).empty();
 }
 
 // True when both readings give the same names and the same characters.
@@ -755,6 +795,40 @@ std::vector<std::string> roles(Lines const& lines, Reading const& reading)
     return role;
 }
 
+// What the sequences of a reading hold: the header's L characters, or L
+// words and the characters these make.
+std::string held(Reading const& reading, int L)
+{
+    if (each_has(reading.sequences, &Data::characters, L))
+        return std::to_string(L) + " characters";
+    auto [fewest, most] = std::minmax_element(
+        reading.sequences.begin(), reading.sequences.end(),
+        [](Sequence const& a, Sequence const& b) { return a.data.characters() < b.data.characters(); });
+    std::string characters = std::to_string(fewest->data.characters());
+    if (most->data.characters() != fewest->data.characters())
+        characters += " to " + std::to_string(most->data.characters());
+    return std::to_string(L) + " words (" + characters + " characters)";
+}
+
+// What two readings that fit give, in characters: a reading of words does
+// not hold the header's number of characters.
+std::string what_both_give(std::size_t n, int L, Reading const& first, Reading const& second)
+{
+    const bool header_count = first.sequences.size() == n && second.sequences.size() == n;
+    if (each_has(first.sequences, &Data::characters, L)
+        && each_has(second.sequences, &Data::characters, L))
+        return "both layouts give "
+               + (header_count ? "the header's " + std::to_string(n) + " sequences of "
+                               : "sequences of the header's ")
+               + std::to_string(L) + " characters";
+    auto gives = [n, L](Reading const& reading) {
+        std::size_t count = reading.sequences.size();
+        return (count == n ? "the header's " : "") + std::to_string(count) + " sequences of "
+               + held(reading, L);
+    };
+    return "the first layout gives " + gives(first) + ", the second " + gives(second);
+}
+
 // The cause of refusing a file that two readings take with other data: the
 // first line that they take otherwise, the interleaved reading named first.
 bool refuse_both_layouts(Lines const& lines, std::size_t n, int L, Reading const& one,
@@ -768,14 +842,11 @@ bool refuse_both_layouts(Lines const& lines, std::size_t n, int L, Reading const
                     - as_first.begin();
     if (k == lines.text.size())
         k = 0;
-    const bool header_count = first.sequences.size() == n && second.sequences.size() == n;
     return refuse_line(lines.number[k],
                        as_first[k] + " when the file is read " + layout_description(first, lines, n)
                            + " and " + as_second[k] + " when it is read "
-                           + layout_description(second, lines, n) + "; both layouts give "
-                           + (header_count ? "the header's " + std::to_string(n) + " sequences of "
-                                           : "sequences of the header's ")
-                           + std::to_string(L) + " characters, with other data");
+                           + layout_description(second, lines, n) + "; "
+                           + what_both_give(n, L, first, second) + ", with other data");
 }
 
 // The sequences of the reading, the layout said in the log; false, after
@@ -836,25 +907,26 @@ std::vector<Reading> fitting_readings(Lines const& lines, std::size_t n, int L, 
     return readings;
 }
 
-// The reading that counts (see the top), or the first of several that give
-// the same data; false, after the cause in the log, when two give other data
-// or a name is met twice. A reading set aside before it is named in the log.
-bool take_counted(Lines const& lines, std::size_t n, int L, std::vector<Reading> const& readings,
+// The reading that counts as data of the kind `kind` (see the top), or the
+// first of several that give the same data; false, after the cause in the
+// log, when two give other data or a name is met twice. A reading set aside
+// before it is named in the log.
+bool take_counted(Lines const& lines, std::size_t n, int L, std::size_t kind,
+                  std::vector<Reading> const& readings,
                   std::vector<Reading>::const_iterator counted, Sequences& sequences)
 {
     auto other = std::find_if(counted + 1, readings.end(), [&](Reading const& reading) {
-        return why_not_counted(reading, L).empty()
-               && !same_data(reading.sequences, counted->sequences);
+        return counts(reading, L, kind) && !same_data(reading.sequences, counted->sequences);
     });
     if (other != readings.end())
         return refuse_both_layouts(lines, n, L, *counted, *other);
     if (counted != readings.begin())
         *_ZOS_ << "\n\t\tRead " << layout_name(readings.front()) << ", "
-               << why_not_counted(readings.front(), L);
+               << why_not_counted(readings.front(), L, kind);
     return take(lines, n, L, *counted, sequences);
 }
 
-// No reading counts (data other than DNA): the first that fits is taken,
+// No reading counts (data of another kind): the first that fits is taken,
 // unless it is the sequential reading tried first and an interleaved one
 // gives other data, as which the writer meant cannot be told.
 bool take_first(Lines const& lines, std::size_t n, int L, std::vector<Reading> const& readings,
@@ -877,11 +949,13 @@ bool read_sequences(Lines const& lines, std::size_t n, int L, Sequences& sequenc
 {
     Stop stop;
     const std::vector<Reading> readings = fitting_readings(lines, n, L, stop);
-    auto counted = std::find_if(readings.begin(), readings.end(), [L](Reading const& reading) {
-        return why_not_counted(reading, L).empty();
-    });
-    if (counted != readings.end())
-        return take_counted(lines, n, L, readings, counted, sequences);
+    for (std::size_t kind = 0; kind < KIND_COUNT; ++kind) {
+        auto counted = std::find_if(readings.begin(), readings.end(), [&](Reading const& reading) {
+            return counts(reading, L, kind);
+        });
+        if (counted != readings.end())
+            return take_counted(lines, n, L, kind, readings, counted, sequences);
+    }
     if (!readings.empty())
         return take_first(lines, n, L, readings, sequences);
     if (looks_interleaved(lines, n))

@@ -155,6 +155,10 @@ TEST_F(LongLineTest, RunCopiesStopAtTheLineWithTheSourceFileNamed)
         EXPECT_EQ(occurrences(log, long_line_report((dir / c.file).string(), c.line)), 1)
             << log;
         EXPECT_EQ(occurrences(log, "too long"), 1) << log;
+        // The same cause, for a caller to name (the translator's console).
+        EXPECT_EQ(copies.get_long_line() + ", reading stopped\n",
+                  long_line_report((dir / c.file).string(), c.line).substr(
+                      long_line_report("", 0).find("File")));
     }
 
     write_files({"", "", "", 0});
@@ -172,6 +176,7 @@ TEST_F(LongLineTest, RunCopiesStopAtTheLineWithTheSourceFileNamed)
     write_file("south.txt", "r1 1 # " + TOO_LONG + "\nr2 4\n");
     cleaner copies;
     EXPECT_EQ(copies.execute(0, project.c_str()), 1);
+    EXPECT_EQ(copies.get_long_line(), "");
     std::map<std::string, std::string> copied;
     copies.get_extern_copies(copied);
     EXPECT_EQ(read_text(copied["south.txt"]), "r1 1\nr2 4\n\n");

@@ -109,6 +109,39 @@ TEST_F(TranslatorTest, InputThatCannotBeOpenedStopsTheImport)
     }
 }
 
+// The console has no "Reading" line: a reader's text names its source there.
+TEST_F(TranslatorTest, ConsoleNamesAPhylipOrMegaSourceByItsPath)
+{
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Line 3 of the Phylip file has no sequence name",
+         "Line 3 of the Phylip file d/in.phy has no sequence name"},
+        {"The Phylip file is empty", "The Phylip file d/in.phy is empty"},
+        {"The Mega distance file x_dist.meg beside the Mega file is left out",
+         "The Mega distance file x_dist.meg beside the Mega file d/in.phy is left out"},
+        {"Line 4 of the GenePop file: no Pop", "Line 4 of the GenePop file: no Pop"},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(imp_exp::naming_source(c.text, "d/in.phy"), c.shown);
+    EXPECT_EQ(imp_exp::naming_source("The Phylip file is empty", ""), "The Phylip file is empty");
+
+    // A warning while the source is read names it; none after.
+    std::string path = (dir / "in.meg").string();
+    ::testing::internal::CaptureStderr();
+    import_text(FORMAT_MEGA, "in.meg", "#mega\n!Title t;\n#a ACGT\n[\n#b ACGA\n]\n");
+    imp_exp::warn("the Mega file holds");
+    std::string warned = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(warned, "drovexec: WARNING: the comment from line 4 to line 6 of the Mega file " + path
+                          + " holds the taxon line 5 (\"b\"), which is left out\n"
+                            "drovexec: WARNING: the Mega file holds\n");
+    EXPECT_THAT(take_log(), HasSubstr("\t\tWARNING: the comment from line 4 to line 6 of the Mega "
+                                      "file holds the taxon line 5"));
+}
+
 TEST_F(TranslatorTest, ProjectFormatAsSourceIsTheCleanedProjectAndOneEmptyLine)
 {
     std::string project_text = dna_project(20000);

@@ -81,6 +81,15 @@ TEST_F(MegaTest, MegaSequencesBecomeOneSampleWhateverTheLayout)
         {"comment over the blank line that parts blocks", "#A AC\n#B GT\n[\n\n]\n#A GG\n#B TT\n",
          "A 1 ACGG\nB 1 GTTT\n"},
         {"brackets in a name or between double quotes", "#A[1] AC\"[x\"GT\n", "A[1] 1 ACGT\n"},
+        // A line that begins with "[" and ends with "]" is one comment: as
+        // EMBOSS writes the descriptions "close ] bracket", "open [bracket",
+        // "clone [3", "see 3]" and "a ] b" before their taxa.
+        {"descriptions holding brackets of their own",
+         "[close ] bracket]\n#a ACGT\n[open [bracket]\n#b ACGA\n[note]\n#c ACGG\n",
+         "a 1 ACGT\nb 1 ACGA\nc 1 ACGG\n"},
+        {"descriptions before taxa written with the identity symbol",
+         "[clone [3]\n#a1 ACGT\n[see 3]]\n#b2 ...A\n \t[a ] b] \n#c3 ..C.\n",
+         "a1 1 ACGT\nb2 1 ACGA\nc3 1 ACCT\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,18 +180,15 @@ TEST_F(MegaTest, MegaFileOfAnUnclosedCommentOrAnUnresolvedIdentitySymbolIsRefuse
         {"#a ACGT\nAC [see\n\n#b ACGAAC ]\n",
          "The comment that line 4 of the Mega file opens with \"[\" is not closed before line "
          "6, a taxon line"},
-        // As EMBOSS writes the FASTA descriptions "clone [3" and "see 3]":
-        // the comment on a line of its own leaves "a1" out.
-        {"[clone [3]\n#a1 ACGT\n[see 3]]\n#b2 ...A\n#c3 ..C.\n",
-         "The first taxon \"b2\" of the Mega file holds the identity symbol \".\" (site 1)"},
-        {"#a AC[x]\n[1 [2]\n#b GT\n",
+        {"#a AC[x]\n[1 [2] x\n#b GT\n",
          "The comment that line 4 of the Mega file opens with \"[\" is not closed: nothing is "
          "read\n"},
-        // As EMBOSS writes the FASTA description "a ] b".
-        {"#a1 ACGTACGTAC\n[a ] b]\n#b2 ...A......\n",
+        // A line that holds more than one comment does not end with one.
+        {"#a1 ACGTACGTAC\n[a ] b] c\n#b2 ...A......\n",
          "The \"]\" on line 4 of the Mega file closes no comment (no \"[\" is open before it): "
          "nothing is read\n"},
         {"#a ACGT\n#b AC]GA\n", "The \"]\" on line 4 of the Mega file closes no comment"},
+        {"#a ACGT\nAC [x] ]\n#b ACGA\n", "The \"]\" on line 4 of the Mega file closes no comment"},
         {"#a ACGT\n#b ACGA [x\n",
          "The comment that line 4 of the Mega file opens with \"[\" is not closed: nothing is "
          "read\n"},
@@ -215,7 +221,7 @@ TEST_F(MegaTest, MegaCommentOnALineOfItsOwnLeavesOutTheTaxaItHolds)
         {"[ left out:\n#Gorilla ACGTACGTAC\n]\n#Human ACGTACGTAA\n#Chimp ACGTACGTAT\n",
          "Human 1 ACGTACGTAA\nChimp 1 ACGTACGTAT\n",
          "3 to line 5 of the Mega file holds the taxon line 4 (\"Gorilla\"), which is left out\n"},
-        {"#a ACGT\n  [ [old]\n#b ACGA\n\n#c\tACGC\n] [x]\n#d ACGG\n",
+        {"#a ACGT\n  [ [old] gone\n#b ACGA\n\n#c\tACGC\n] [x]\n#d ACGG\n",
          "a 1 ACGT\nd 1 ACGG\n",
          "4 to line 8 of the Mega file holds 2 taxon lines, from line 5 (\"b\") to line 7 "
          "(\"c\"), which are left out\n"},

@@ -149,11 +149,13 @@ TEST_F(PhylipE2E, SequentialFileWithASequenceShortOfTheHeadersLengthIsRefused)
         SCOPED_TRACE(target);
         EXPECT_EQ(translate("Phylip", target, "wm.phy", "out.txt"), 1);
         const std::string cause =
-            "Line 4 of the Phylip file begins the sequence \"No304\", which holds 119 characters "
-            "up to line 5 and 184 with line 6, never the header's 120 characters: nothing is read";
+            " begins the sequence \"No304\", which holds 119 characters up to line 5 and 184 with "
+            "line 6, never the header's 120 characters: nothing is read";
         EXPECT_THAT(read_text(work / "Drovalen_log.txt"),
-                    HasSubstr("\tReading  wm.phy ...\n\t\t" + cause + "\n"));
-        EXPECT_EQ(err, "drovexec: translation failed: " + cause + " (see Drovalen_log.txt)\n");
+                    HasSubstr("\tReading  wm.phy ...\n\t\tLine 4 of the Phylip file" + cause + "\n"));
+        // The console, without the log's "Reading" line, names the file's path.
+        EXPECT_EQ(err, "drovexec: translation failed: Line 4 of the Phylip file wm.phy" + cause
+                           + " (see Drovalen_log.txt)\n");
         EXPECT_FALSE(fs::exists(work / "out.txt"));
     }
 }

@@ -300,12 +300,13 @@ TEST_F(TranslatorTest, PhylipSequencesGoOnOverLinesUntilTheyHoldTheHeadersLength
 }
 
 // Files that two layouts or two name rules read: a reading whose sequences
-// hold other than the header's number of DNA symbols (a name glued to the
-// sequence before it, the tail of a name cut at column 10) is set aside.
+// hold other than the header's number of DNA symbols, or of 0/1 data where
+// no reading keeps them DNA (a name glued to the sequence before it, the
+// tail of a name cut at column 10) is set aside.
 // Lines that add up to the header's sequences both sequential (a line going
 // on with the sequence before it) and interleaved come from ape's indent = 0
 // and blocksep = 0, or from a blank line between sequential sequences.
-TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSequencesDna)
+TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbols)
 {
     struct Case {
         const char* name;
@@ -352,6 +353,31 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSeque
     const std::string dna_tails = "Read one sequence a line, the sequence \"Homo_sapie\" of line 2 "
                                   "would hold 4 characters, not the header's 2\n\t\t"
                                   + first_blank + "2 characters";
+    // 0/1 data over several lines, names to the first blank: read
+    // interleaved, "1" would be a name and "cd_2" data.
+    const char* const zero_one = "2 6\nab_1 0 1\n1 0\n0 1\ncd_2 1 1\n0 0\n1 0\n";
+    // The same shape of other symbols: no reading counts, and the
+    // interleaved one fits by words, "cd_2" among them.
+    const std::string other_refused =
+        "Line 3 of the Phylip file begins the sequence \"P\" when the file is read interleaved "
+        "with names ending at the first blank (3 blocks of 2 lines) and goes on with the sequence "
+        "\"ab_1\" when it is read sequential with names ending at the first blank (each sequence "
+        "over the lines after its name); the first layout gives the header's 2 sequences of 6 "
+        "words (6 to 9 characters), the second the header's 2 sequences of 6 characters, with "
+        "other data: nothing is read";
+    // Blocks of 0/1 data; read sequential, the second name is glued into
+    // the first sequence, or (of 0 and 1 alone) is data of it as well.
+    auto zero_one_blocks = [](const char* second) {
+        return std::string("2 30\nab_cd_efgh0101010101\n") + second
+               + "0101010101\n0101010101\n0101010101\n1111111111\n1111111111\n";
+    };
+    const std::string zero_one_interleaved = zero_one_blocks("Pongo_abel");
+    const std::string zero_one_names = zero_one_blocks("1100110011");
+    const std::string zero_one_refused =
+        "Line 3 of the Phylip file begins the sequence \"1100110011\" when the file is read "
+        "interleaved (3 blocks of 2 lines) and goes on with the sequence \"ab_cd_efgh\" when it "
+        "is read sequential (each sequence over the lines after its name); both layouts give the "
+        "header's 2 sequences of 30 characters, with other data: nothing is read";
     const std::vector<Case> cases = {
         {"interleaved, names holding '_'", interleaved.c_str(),
          "Homo_sapie 1 TGGAAAGCACTTAGGAAGCAAGTGGATACAGGTTAAACCAACGTACGTAC\n"
@@ -404,6 +430,20 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSeque
          dna_letters_refused.c_str()},
         {"characters that are no DNA either way", not_dna.c_str(), nullptr,
          not_dna_refused.c_str()},
+        {"0/1 data, sequential, names to the first blank", zero_one,
+         "ab_1 1 011001\ncd_2 1 110010\n",
+         "The sequences go on over several lines: the file's 6 lines hold 2 sequences of 6 "
+         "characters"},
+        {"other symbols, sequential or interleaved by words",
+         "2 6\nab_1 E P\nP E\nE P\ncd_2 P P\nE E\nP E\n", nullptr, other_refused.c_str()},
+        {"0/1 data, interleaved, names holding '_'", zero_one_interleaved.c_str(),
+         "ab_cd_efgh 1 010101010101010101011111111111\n"
+         "Pongo_abel 1 010101010101010101011111111111\n",
+         "Read sequential, the sequence \"ab_cd_efgh\" of line 2 would hold \"P\", which no "
+         "sequence of 0/1 data holds\n\t\tThe file is interleaved: its 3 blocks of 2 lines are "
+         "joined into sequences of 30 characters"},
+        {"0/1 data, a name of 0 and 1 alone", zero_one_names.c_str(), nullptr,
+         zero_one_refused.c_str()},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -167,7 +167,18 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
         {"empty Phylip file", {"Phylip", "Drovalen", "data/empty.phy", "data/out.drp"},
          "\tReading  data/empty.phy ...\n\t\tThe Phylip file is empty: it holds no header line, "
          "nothing is read\n",
-         "The Phylip file is empty: it holds no header line, nothing is read"},
+         "The Phylip file data/empty.phy is empty: it holds no header line, nothing is read"},
+        {"Mega comment not closed", {"Mega", "Drovalen", "data/open.meg", "data/out.drp"},
+         "\tReading  data/open.meg ...\n\t\tThe comment that line 4 of the Mega file opens with "
+         "\"[\" is not closed: nothing is read\n",
+         "The comment that line 4 of the Mega file data/open.meg opens with \"[\" is not closed: "
+         "nothing is read"},
+        // The project reader holds no longer line.
+        {"project line too long", {"Drovalen", "Phylip", "data/long.drp", "data/out.phy"},
+         "\t\tTranslator is unable to read the input file data/long.drp: File \"data/long.drp\", "
+         "Line #3 : line longer than 1001100 characters\n",
+         "Translator is unable to read the input file data/long.drp: File \"data/long.drp\", "
+         "Line #3 : line longer than 1001100 characters"},
         {"missing population file",
          {"WinKesta", "Drovalen", "data/set.lst", "data/out.drp", "data/set.dis", "data/set_"},
          "\tReading  data/set.lst ...\n\t\tTranslator is unable to open the population file "
@@ -192,6 +203,8 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
         write("data/set.lst", "1 Set\npop1\n");
         write("data/set.dis", "h1\n0\n");
         write("data/empty.phy", "");
+        write("data/open.meg", "#mega\n!Title t;\n#a ACGT\n#b ACGA [x\n");
+        write("data/long.drp", "[Profile]\n\n " + std::string(1001101, 'A') + "\n");
         write("data/in.gen", "T\nL1\nPop\nA1, 0101\n");
         add_translation(c.lines);
 
@@ -330,7 +343,10 @@ TEST_F(TranslateE2E, PhylipRowsOfUnequalLengthsAreRefusedWhateverTheTarget)
                                 + "; the sequences of a Phylip file are of one length: nothing is read";
             EXPECT_THAT(read_text(work / "Drovalen_log.txt"),
                         HasSubstr("\tReading  " + file + " ...\n\t\t" + cause + "\n"));
-            EXPECT_EQ(err, "drovexec: translation failed: " + cause + " (see Drovalen_log.txt)\n");
+            // The console names the file by its path.
+            std::string console = cause;
+            console.insert(console.find(" has a"), " " + file);
+            EXPECT_EQ(err, "drovexec: translation failed: " + console + " (see Drovalen_log.txt)\n");
             EXPECT_FALSE(fs::exists(work / "out.txt"));
         }
 
@@ -338,8 +354,8 @@ TEST_F(TranslateE2E, PhylipRowsOfUnequalLengthsAreRefusedWhateverTheTarget)
     write("short.phy", "2 12\nNo305     ACGTACGTAC\nNo304     ACGTACGTAA\n");
     add_translation({"Phylip", "Mega", "short.phy", "short.meg"});
     ASSERT_EQ(run(""), 0) << err;
-    EXPECT_EQ(err, "drovexec: WARNING: 2 sequences of the Phylip file do not have the header's 12 "
-                   "characters (see the log)\n");
+    EXPECT_EQ(err, "drovexec: WARNING: 2 sequences of the Phylip file short.phy do not have the "
+                   "header's 12 characters (see the log)\n");
     EXPECT_THAT(read_text(work / "short.meg"), HasSubstr("#No305  ACGTACGTAC\n#No304  ACGTACGTAA\n"));
 }
 
@@ -489,7 +505,8 @@ TEST_F(TranslateE2E, MegaExportWithADistanceMatrixReadsBackIntoAProjectThatRuns)
               "\n#h1\n#h2\n\n0.25\n");
     add_translation({"Mega", "Drovalen", "all_five.meg", "all_five_back.drp"});
     ASSERT_EQ(run(""), 0) << err;
-    EXPECT_THAT(out, HasSubstr("  The Mega distance file all_five_dist.meg beside the Mega file is "
+    EXPECT_THAT(out, HasSubstr("  The Mega distance file all_five_dist.meg beside the Mega file "
+                               "all_five.meg is "
                                "left out:\n  its taxa are not the sequences' taxa"));
     back = read_text(work / "all_five_back.drp");
     EXPECT_THAT(back, Not(HasSubstr("DistanceMatrix")));
@@ -1058,61 +1075,33 @@ TEST_F(TranslateE2E, IndependentMegaReaderTakesOnlyTheTaxa)
 
     // Mega files that the package writes, with "." for a base equal to the
     // first taxon's, interleaved and not, and the FASTA descriptions as
-    // comments before the taxa: the translator reads the FASTA source's
-    // sequences back.
+    // comments on lines of their own before the taxa, brackets that do not
+    // pair included: the translator reads the FASTA source's sequences back.
     const std::string fasta = ">Seal x1\n"
                               "ACGTACGTACGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCA\n"
                               ">Otter clone [b] 2\n"
                               "ACGTACGTTCGGTTAACCTTGACAGTCCATGACGTACGATCGATCGGATCCAGTACCATGCT\n"
                               ">Mink\nACCTACGTAC----AACCTTGACAGTCCATGACGTACGATCGTTCGGATCCAGTACCATGCA\n";
-    write("source.fa", fasta);
-    for (std::string format : {"mega", "meganon"}) {
-        SCOPED_TRACE(format);
-        EXPECT_EQ(run_command("seqret -auto -sequence fasta::source.fa -outseq " + format
+    const std::string unpaired = ">a1 clone [3\nACGTACGTAC\n>b2 see 3]\nACGAACGTAC\n"
+                                 ">c3 a ] b\nACGAACGTAA\n>d4 open [bracket\nACGAACGTTA\n";
+    struct Written {
+        std::string fasta, format, comment;  // a comment line the package writes
+    };
+    for (Written const& w : {Written{fasta, "mega", "[clone [b] 2]"},
+                             Written{fasta, "meganon", "[clone [b] 2]"},
+                             Written{unpaired, "mega", "[a ] b]"},
+                             Written{unpaired, "meganon", "[open [bracket]"}}) {
+        SCOPED_TRACE(w.format + " " + w.comment);
+        write("source.fa", w.fasta);
+        EXPECT_EQ(run_command("seqret -auto -sequence fasta::source.fa -outseq " + w.format
                               + "::emboss.meg"),
                   "");
         ASSERT_THAT(read_text(work / "emboss.meg"), HasSubstr("Identical=."));
-        ASSERT_THAT(read_text(work / "emboss.meg"), HasSubstr("\n[clone [b] 2]\n#Otter"));
+        ASSERT_THAT(read_text(work / "emboss.meg"), HasSubstr("\n" + w.comment + "\n#"));
         add_translation({"Mega", "Drovalen", "emboss.meg", "emboss.drp"});
         ASSERT_EQ(run(""), 0) << err;
-        EXPECT_EQ(first_sample_records(read_text(work / "emboss.drp")), fasta_records(fasta));
+        EXPECT_EQ(first_sample_records(read_text(work / "emboss.drp")), fasta_records(w.fasta));
     }
-
-    // Descriptions whose brackets do not pair, which the package writes as
-    // comments on lines of their own before the taxa: the file is refused.
-    // Runs the package on `fasta`, then the translator on its Mega file; the
-    // number of the line `comment`, a description the package wrote.
-    auto refused_line = [&](const char* fasta, std::string const& comment) {
-        SCOPED_TRACE(fasta);
-        write("unbalanced.fa", fasta);
-        EXPECT_EQ(run_command("seqret -auto -sequence fasta::unbalanced.fa -outseq "
-                              "mega::unbalanced.meg"),
-                  "");
-        std::string unbalanced = read_text(work / "unbalanced.meg");
-        std::size_t at = unbalanced.find("\n" + comment + "\n#");
-        EXPECT_NE(at, std::string::npos) << unbalanced;
-        add_translation({"Mega", "Drovalen", "unbalanced.meg", "unbalanced.drp"});
-        EXPECT_EQ(run(""), 1);
-        EXPECT_FALSE(fs::exists(work / "unbalanced.drp"));
-        return at == std::string::npos
-                   ? 0
-                   : static_cast<int>(std::count(unbalanced.begin(), unbalanced.begin() + at, '\n'))
-                         + 2;
-    };
-    // "[clone [3]" runs to "[see 3]]" and leaves out the first taxon, so that
-    // the "." of the next ones stand for nothing.
-    int line = refused_line(">a1 clone [3\nACGTACGTAC\n>b2 see 3]\nACGAACGTAC\n>c3\nACGAACGTAA\n",
-                            "[clone [3]");
-    EXPECT_THAT(err, HasSubstr("the comment from line " + std::to_string(line) + " to line "
-                               + std::to_string(line + 2)
-                               + " of the Mega file holds the taxon line "
-                               + std::to_string(line + 1) + " (\"a1\"), which is left out\n"));
-    EXPECT_THAT(err, HasSubstr("The first taxon \"b2\" of the Mega file holds the identity "
-                               "symbol \".\""));
-    // The "]" of "[a ] b]" closes no comment.
-    line = refused_line(">a1\nACGTACGTAC\n>b2 a ] b\nACGAACGTAC\n", "[a ] b]");
-    EXPECT_THAT(err, HasSubstr("The \"]\" on line " + std::to_string(line)
-                               + " of the Mega file closes no comment"));
 }
 
 } // namespace
