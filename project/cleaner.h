@@ -60,9 +60,15 @@ public:
     // Cleans the project file and then every file it names on an EXTERN line,
     // in the order of those lines. Returns 1, or 0 when the project file
     // cannot be opened, its copy cannot be written or its locus separator
-    // cannot be mapped safely (no copy exists then), or when a line of the
-    // project or of a file it names is too long to read.
+    // cannot be mapped safely (no copy exists then), when the project or a
+    // file given as the value EXTERN is missing, unreadable or no regular
+    // file (looked at before any is opened or copied; no copy exists then),
+    // or when a line of the project or of a file it names is too long to read.
     int execute(char locus_separator, const char* project_file);
+    // Why the last execute refused the project, naming the file (and line)
+    // at fault, for the run's closing line; empty when it did not, or when
+    // only its error report says why.
+    std::string const& refusal() const { return refusal_; }
 
     char* get_clean_proj();  // path of the project copy; null when there is none
     char* get_orig_proj();   // the project file as given; null before execute
@@ -96,7 +102,7 @@ public:
     int line_locus_sep();      // rewrites a LocusSeparator line; returns 1
 
     // Source name i: entry 0 the project file, then the names quoted on the
-    // EXTERN lines. Cleaned name i: the path of its copy (empty when a name
+    // lines that mention EXTERN. Cleaned name i: the path of its copy (empty when a name
     // leaves no file name to copy to). Kind i: a FileKind.
     MY_TArrayAsVector<my_string> source_names;
     MY_TArrayAsVector<my_string> cleaned_names;
@@ -114,8 +120,16 @@ private:
     bool own_folder = false;      // results_folder is a new folder execute made
     MY_TArrayAsVector<int> copied;  // 1 where execute wrote the copy of entry i
     std::vector<int> proj_lines;    // see get_proj_lines
+    // The project line of each source entry that a key gives the value
+    // EXTERN; 0 for the project and for lines that only mention EXTERN.
+    std::vector<int> entry_lines;
+    int current_source_line = 0;    // the project line being cleaned
+    std::string refusal_;           // see refusal
 
     bool separator_for(char given, char& separator) const;
+    my_string source_path(int index) const;
+    bool source_is_readable(int index);
+    void refuse_long_line(const char* file, int line);
     int clean_extern_file(int index, bool keep_empty_lines);
     void add_entry(my_string const& source, my_string const& cleaned, int kind);
     my_string copy_name_for(my_string const& quoted_name) const;

@@ -223,6 +223,14 @@ int imp_exp::import_data(int format, char* input, char* output, std::ostream* st
         *_ZOS_ << "\n\t\tTranslator has no reader for this format" << std::endl;
         return 0;
     }
+    // Looked at before a reader opens it: a FIFO would block the open, a
+    // device would be read without end.
+    std::string not_regular = not_regular_file_reason(input_name.str);
+    if (!not_regular.empty()) {
+        *_ZOS_ << "\n\t\tThe input file \"" << input_name << "\" " << not_regular
+               << ": nothing converted" << std::endl;
+        return 0;
+    }
     int read = guarded("imp_exp::import_data()", [this, entry] {
         // The project format is copied as it is, without a header.
         if (code != FORMAT_DROVALEN)

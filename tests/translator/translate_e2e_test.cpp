@@ -17,6 +17,7 @@
 
 #include "app/e2e_fixture.h"
 #include "support/run_settings.h"
+#include "support/special_files.h"
 #include "support/temp_log.h"
 #include "translator/external_tools.h"
 #include "translator/imp_exp.h"
@@ -164,6 +165,10 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
          "definition in project file\n",
          "Translator is unable to open the Drovalen File: missing required keywords definition in "
          "project file"},
+        {"FIFO input", {"Phylip", "Drovalen", "data/fifo.phy", "data/out.drp"},
+         "\tReading  data/fifo.phy ...\n\t\tThe input file \"data/fifo.phy\" is a FIFO, not a "
+         "regular file: nothing converted\n",
+         "The input file \"data/fifo.phy\" is a FIFO, not a regular file: nothing converted"},
         {"empty Phylip file", {"Phylip", "Drovalen", "data/empty.phy", "data/out.drp"},
          "\tReading  data/empty.phy ...\n\t\tThe Phylip file is empty: it holds no header line, "
          "nothing is read\n",
@@ -184,6 +189,7 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
          "Translator will not write data/in.gen: it is the input file data/in.gen of this "
          "translation"},
     };
+    limit_time(60);
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(work);
@@ -193,6 +199,7 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
         write("data/set.dis", "h1\n0\n");
         write("data/empty.phy", "");
         write("data/in.gen", "T\nL1\nPop\nA1, 0101\n");
+        ASSERT_TRUE(make_fifo(work / "data" / "fifo.phy"));  // without a writer
         add_translation(c.lines);
 
         EXPECT_EQ(run(""), 1) << err;
