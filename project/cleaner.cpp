@@ -231,12 +231,19 @@ void cleaner::copy_into_new_folder(my_string const& parent, my_string const& ste
     new_folder_stem = stem;
 }
 
+void cleaner::find_extern_files_in(my_string const& folder)
+{
+    source_folder = folder;
+    extern_folder_given = true;
+}
+
 int cleaner::execute(char given_separator, const char* project)
 {
     project_file = project;
     source_names.Add(project_file);
     kinds.Add(PROJECT_FILE);
     entry_lines.push_back(0);
+    gives_files.push_back(0);
     refusal_.clear();
     if (!source_is_readable(0) || !separator_for(given_separator, locus_separator))
         return 0;
@@ -320,6 +327,7 @@ void cleaner::add_entry(my_string const& source, my_string const& cleaned, int k
     kinds.Add(kind);
     copied.Add(0);
     entry_lines.push_back(0);
+    gives_files.push_back(0);
 }
 
 // The path of source `index`: an EXTERN name is found by the rule the project
@@ -329,11 +337,14 @@ my_string cleaner::source_path(int index) const
     return index == 0 ? project_file : external_path(source_folder, source_names[index]);
 }
 
-// The project, and each file of an EXTERN line, must be a regular file that
-// can be read: the file is looked at before it is opened, as a FIFO would
-// block the open and a device such as /dev/zero would be read without end.
-// A file that is not is reported with the reason, and the project is refused.
-// A name taken from a line that only mentions EXTERN is not copied instead.
+// Each file of an EXTERN line must be a regular file that can be read, and
+// the project a regular file (one that cannot be opened is refused without a
+// report, as its caller has said why). The file is looked at before it is
+// opened, as a FIFO would block the open and a device such as /dev/zero would
+// be read without end. A file that is not is reported with the reason, and
+// the project is refused. A name taken from a line that only mentions EXTERN
+// (a title) is not copied when no file can be read under it, unless it names
+// a FIFO or a device, which a reader must never open.
 bool cleaner::source_is_readable(int index)
 {
     if (index > 0 && cleaned_names[index].is_null())
@@ -342,8 +353,9 @@ bool cleaner::source_is_readable(int index)
     std::string why = unreadable_file_reason(path.str);
     if (why.empty())
         return true;
-    if (index > 0 && entry_lines[index] == 0) {
-        cleaned_names[index] = my_string();
+    if (!gives_files[index] && not_regular_file_reason(path.str).empty()) {
+        if (index > 0)
+            cleaned_names[index] = my_string();
         return true;
     }
     static const int report_of_kind[] = {126, 36, 200, 192};
@@ -366,8 +378,10 @@ int cleaner::clean_proj_file(int const& index)
 
     my_string work = source;
     work.remove_extension();
-    source_folder = work;
-    source_folder.extract_path();
+    if (!extern_folder_given) {
+        source_folder = work;
+        source_folder.extract_path();
+    }
     if (!make_copy_folder(work))
         return 0;
 
@@ -462,7 +476,10 @@ std::string cleaned_line(std::string const& line, char locus_separator)
 // the copy is found under the name the reader asks for.
 int cleaner::line_has_external()
 {
-    if (current_line.size() > 1000 || current_line.find("EXTERN") == std::string::npos)
+    if (current_line.find("EXTERN") == std::string::npos)
+        return 0;
+    const bool gives_file = gives_extern_value(current_line);
+    if (current_line.size() > 1000 && !gives_file)
         return 0;
     my_string quoted;
     if (quoted_value(my_string(current_line.c_str()), quoted) != 1)
@@ -473,8 +490,8 @@ int cleaner::line_has_external()
     else if (contains_upper(current_line, "MATRIXDATA"))
         kind = DISTANCE_MATRIX;
     add_entry(quoted, copy_name_for(quoted), kind);
-    if (gives_extern_value(current_line))
-        entry_lines.back() = current_source_line;
+    entry_lines.back() = current_source_line;
+    gives_files.back() = gives_file;
     return 1;
 }
 

@@ -60,9 +60,10 @@ public:
     // Cleans the project file and then every file it names on an EXTERN line,
     // in the order of those lines. Returns 1, or 0 when the project file
     // cannot be opened, its copy cannot be written or its locus separator
-    // cannot be mapped safely (no copy exists then), when the project or a
-    // file given as the value EXTERN is missing, unreadable or no regular
-    // file (looked at before any is opened or copied; no copy exists then),
+    // cannot be mapped safely (no copy exists then), when the project is no
+    // regular file or a file given as the value EXTERN is missing, unreadable
+    // or no regular file (looked at before any is opened or copied; no copy
+    // exists then),
     // or when a line of the project or of a file it names is too long to read.
     int execute(char locus_separator, const char* project_file);
     // Why the last execute refused the project, naming the file (and line)
@@ -84,6 +85,10 @@ public:
     // (k = 1, 2, ... up to a name that no file or folder has), made by
     // execute, in place of the results folder.
     void copy_into_new_folder(my_string const& parent, my_string const& stem);
+    // Before execute: EXTERN names are found in `folder` (with its closing
+    // separator; empty: the working folder) in place of the project's folder,
+    // for a project written elsewhere than the files it names.
+    void find_extern_files_in(my_string const& folder);
 
     // Deletes the copies that execute wrote, then a folder of the cleaner's
     // own; a results folder and the source files are never touched.
@@ -114,15 +119,18 @@ private:
     bool too_long = false;     // the last file cleaned stopped at a line too long to read
     char locus_separator;
     my_string source_folder;   // folder of the project file with its closing separator
+    bool extern_folder_given = false;  // source_folder set by find_extern_files_in
     my_string results_folder;
     my_string new_folder_parent;  // copy_into_new_folder: where the new folder goes,
     my_string new_folder_stem;    // and the stem of its name (empty: a results folder)
     bool own_folder = false;      // results_folder is a new folder execute made
     MY_TArrayAsVector<int> copied;  // 1 where execute wrote the copy of entry i
     std::vector<int> proj_lines;    // see get_proj_lines
-    // The project line of each source entry that a key gives the value
-    // EXTERN; 0 for the project and for lines that only mention EXTERN.
+    // The project line of each source entry (0 for the project), and 1 where
+    // a key gives it as the value EXTERN (0 for the project and where the line
+    // only mentions EXTERN).
     std::vector<int> entry_lines;
+    std::vector<char> gives_files;
     int current_source_line = 0;    // the project line being cleaned
     std::string refusal_;           // see refusal
 

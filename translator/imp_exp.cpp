@@ -329,6 +329,8 @@ int imp_exp::check_written_project()
     // The copy a run would read: comments cut, carriage returns and tabs blanks.
     cleaner copies;
     copies.copy_into_new_folder(core_dir, "dum_dro");
+    // Its EXTERN names are read where the reader below finds them.
+    copies.find_extern_files_in(source_dir);
     if (!copies.execute(0, input_name.str) || copies.get_clean_proj() == nullptr) {
         *_ZOS_ << "\t\tTranslator is unable to make the copy of the project it wrote that a run "
                   "would read" << std::endl;

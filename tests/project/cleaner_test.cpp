@@ -248,7 +248,15 @@ TEST_F(CleanerTest, ExternFileThatCannotBeReadRefusesTheProjectBeforeAnyCopy)
         EXPECT_TRUE(fs::is_empty(results)) << "no copy left";
     }
 
+    // A line that only mentions EXTERN still never lets a FIFO be opened.
     fs::remove_all(dir / "second.txt");
+    ASSERT_TRUE(make_fifo(dir / "second.txt"));
+    fs::path loose = write("loose.drp", "SampleData EXTERN \"second.txt\"\n");
+    cleaner mention;
+    EXPECT_EQ(mention.execute(0, loose.string().c_str()), 0);
+    EXPECT_EQ(mention.refusal(), "the external file \"" + (dir / "second.txt").string()
+                                     + "\" named on line 1 is a FIFO, not a regular file");
+
     ASSERT_TRUE(make_fifo(dir / "proj_fifo.drp"));
     cleaner fifo;
     EXPECT_EQ(fifo.execute(0, (dir / "proj_fifo.drp").string().c_str()), 0);
