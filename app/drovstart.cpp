@@ -529,10 +529,14 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
     my_string folder;
     int made = create_log_dir(DrovalenExeDirectory.str, proj_file.str, folder);
     if (made == 0) {
-        std::cerr << "drovexec: project file '" << proj_file << "' cannot be opened, run stopped"
+        // A missing file "cannot be opened"; any other reason names what the path is.
+        std::string why = unreadable_file_reason(proj_file.str);
+        if (why == kDoesNotExist)
+            why = "cannot be opened";
+        std::cerr << "drovexec: project file '" << proj_file << "' " << why << ", run stopped"
                   << std::endl;
-        project_outcomes.push_back(std::string(proj_file.str)
-                                   + ": not run: the file cannot be opened, run stopped");
+        project_outcomes.push_back(std::string(proj_file.str) + ": not run: the file " + why
+                                   + ", run stopped");
         return STOPPED;
     }
     const int folder_error = errno;

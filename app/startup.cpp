@@ -180,9 +180,10 @@ std::string project_refusal(my_string const& project_arg, my_string const& run_l
         return "Project file '" + std::string(project_arg.str) + "' " + why
                + ", aborting drovexec\n\n";
     }
-    if (!can_read(run_list.str))
-        return "The necessary file " + std::string(run_list.str)
-               + " does not exist, aborting drovexec\n\n";
+    std::string list_why = unreadable_file_reason(run_list.str);
+    if (!list_why.empty())
+        return "The necessary file " + std::string(run_list.str) + " " + list_why
+               + ", aborting drovexec\n\n";
     my_string project = first_listed_project(run_list.str);
     std::string why = project.is_null() ? "" : unreadable_file_reason(project.str);
     if (why.empty())

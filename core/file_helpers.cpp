@@ -81,14 +81,51 @@ int MY_DeleteFile(const char* path)
     return unlink(path) == 0 ? 1 : 0;
 }
 
+namespace {
+
+// What a file that is neither a folder nor a regular file is.
+const char* special_file_kind(mode_t mode)
+{
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "a special file";
+}
+
+// The reason for a file of these modes that is no regular file; empty for one.
+std::string not_regular_reason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "is a folder, not a file";
+    if (!S_ISREG(mode))
+        return std::string("is ") + special_file_kind(mode) + ", not a regular file";
+    return "";
+}
+
+}  // namespace
+
+std::string not_regular_file_reason(const char* path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 ? not_regular_reason(info.st_mode) : "";
+}
+
+// The file is looked at before it is opened: a FIFO would block the open
+// until a writer came, and a device would be read without end.
 std::string unreadable_file_reason(const char* path)
 {
     struct stat info;
     if (stat(path, &info) != 0)
         return errno == ENOENT ? kDoesNotExist
                                : std::string("cannot be read: ") + std::strerror(errno);
-    if (S_ISDIR(info.st_mode))
-        return "is a folder, not a file";
+    std::string not_regular = not_regular_reason(info.st_mode);
+    if (!not_regular.empty())
+        return not_regular;
     std::FILE* file = std::fopen(path, "r");
     if (file == nullptr)
         return std::string("cannot be read: ") + std::strerror(errno);

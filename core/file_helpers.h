@@ -132,12 +132,20 @@ bool is_folder(const char* path);
 inline const char* const kDoesNotExist = "does not exist";
 
 // Why the file at `path` cannot be read as a file: empty when it can; else
-// kDoesNotExist, "is a folder, not a file", or "cannot be read: " and the
-// system's reason. Opening a folder as a file succeeds and reads nothing,
-// which would run a project with empty settings.
+// kDoesNotExist, "is a folder, not a file", "is a FIFO, not a regular file"
+// (or a character device, a block device, a socket), or "cannot be read: "
+// and the system's reason. Links are followed. Opening a folder as a file
+// succeeds and reads nothing, which would run a project with empty settings;
+// a FIFO blocks the open until a writer comes, and a device such as
+// /dev/zero reads without end.
 std::string unreadable_file_reason(const char* path);
 
-// True when the file can be opened for reading (a folder cannot).
+// The part of unreadable_file_reason that is not about access: why `path`
+// names something other than a regular file; empty for a regular file and
+// when nothing can be found there.
+std::string not_regular_file_reason(const char* path);
+
+// True when the file is a regular file that can be opened for reading.
 bool can_read(const char* path);
 
 // True when both paths name one existing file or folder.

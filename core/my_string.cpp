@@ -583,18 +583,21 @@ void report_long_line(const char* file, long line)
 }
 
 // Lines are read whole through the shared buffer, which holds the longest
-// line a my_string may hold.
+// line a my_string may hold and the carriage return of its line end.
 int my_string::read_line(std::istream& is)
 {
     allocate_buffer();
     _buf[0] = '\0';
     is.getline(_buf, line_buffer_size);
-    if (is.fail() && is.gcount() == max_length) {
+    const bool buffer_full = is.fail() && is.gcount() == line_buffer_size - 1;
+    int n = static_cast<int>(std::strlen(_buf));
+    if (n > max_length && _buf[n - 1] == '\r')
+        _buf[--n] = '\0';
+    if (buffer_full || n > max_length) {
         cut(0);
         refuse_long_line(is, is.gcount());
         return 1;
     }
-    int n = static_cast<int>(std::strlen(_buf));
     char* fresh = new char[n + 1];
     std::memcpy(fresh, _buf, n + 1);
     delete[] str;

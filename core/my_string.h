@@ -16,8 +16,9 @@ class my_string {
 public:
     // Longest text that assignment, appending and read_line accept.
     static const int max_length = 1001100;
-    // Size of the shared line buffer: the longest line and its NUL.
-    static const int line_buffer_size = max_length + 1;
+    // Size of the shared line buffer: the longest line, the carriage return
+    // of a CRLF line end and the NUL.
+    static const int line_buffer_size = max_length + 2;
 
     char* str;      // always allocated and NUL-terminated at length
     int grow_by;    // least extra room added when an append enlarges the buffer
@@ -90,10 +91,12 @@ public:
     my_string& convert_dot_to_underline();
 
     // Readers. Callers test the stream's state afterwards.
-    // read_line keeps a CR and always returns 1. A line longer than
-    // max_length is reported with its file (when the stream is an InputFile)
-    // and line number, and leaves this string empty and the stream failed and
-    // bad: readers stop there and tell it from the end of their input by bad().
+    // read_line keeps a CR and always returns 1; a line of max_length
+    // characters loses the CR of its CRLF end, which would take it past the
+    // limit. A line longer than max_length, without its line end, is reported
+    // with its file (when the stream is an InputFile) and line number, and
+    // leaves this string empty and the stream failed and bad: readers stop
+    // there and tell it from the end of their input by bad().
     int read_line(std::istream& is);
     void read_token(std::istream& is);
     void read_to_delim(std::istream& is, char delim);

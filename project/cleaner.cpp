@@ -37,6 +37,17 @@ bool contains_upper(std::string const& line, const char* upper_key)
     return upper_position(line, upper_key) != std::string::npos;
 }
 
+// A key given the value EXTERN and a file name ("SampleData= EXTERN "a.txt""),
+// as the readers take it; other lines may mention EXTERN in a title or a name.
+bool gives_extern_value(std::string const& cleaned)
+{
+    std::size_t equals = cleaned.find('=');
+    if (equals == std::string::npos)
+        return false;
+    std::size_t value = cleaned.find_first_not_of(' ', equals + 1);
+    return value != std::string::npos && cleaned.compare(value, 6, "EXTERN") == 0;
+}
+
 // The value of a LocusSeparator line as the project reader reads it: TAB a
 // tab, WHITESPACE a blank, NONE or \0 none, else the one character given
 // (between quotes or not); any other value falls back to the reader's
@@ -160,10 +171,18 @@ private:
     bool ended = false;
 };
 
+// True when the cleaned text, once a trailing blank is cut (a carriage
+// return before the line feed is one), is longer than the reader takes.
+bool longer_than_limit(std::string const& text)
+{
+    const std::size_t limit = static_cast<std::size_t>(my_string::max_length);
+    return text.size() > limit + 1 || (text.size() == limit + 1 && text.back() != ' ');
+}
+
 // The next line of `in` into `line`, cleaned while it is read in pieces, so
 // that a line of any length costs no more memory than its cleaned text may
-// hold. False at the end of the input, and when the cleaned text reaches
-// my_string::max_length characters, which the project reader refuses
+// hold. False at the end of the input, and when the cleaned text is longer
+// than my_string::max_length characters, which the project reader refuses
 // (`too_long`): the rest of the input is then left unread, as the reader
 // leaves it.
 bool read_cleaned_line(std::istream& in, char locus_separator, std::string& line,
@@ -182,7 +201,7 @@ bool read_cleaned_line(std::istream& in, char locus_separator, std::string& line
         const bool full = in.rdstate() == std::ios::failbit && extracted == sizeof piece - 1;
         const bool line_feed = !in.fail() && !in.eof();
         cleaner.add(std::string_view(piece, static_cast<std::size_t>(extracted - line_feed)));
-        if (line.size() >= static_cast<std::size_t>(my_string::max_length)) {
+        if (longer_than_limit(line)) {
             too_long = true;
             return false;
         }
@@ -212,12 +231,21 @@ void cleaner::copy_into_new_folder(my_string const& parent, my_string const& ste
     new_folder_stem = stem;
 }
 
+void cleaner::find_extern_files_in(my_string const& folder)
+{
+    source_folder = folder;
+    extern_folder_given = true;
+}
+
 int cleaner::execute(char given_separator, const char* project)
 {
     project_file = project;
     source_names.Add(project_file);
     kinds.Add(PROJECT_FILE);
-    if (!separator_for(given_separator, locus_separator))
+    entry_lines.push_back(0);
+    gives_files.push_back(0);
+    refusal_.clear();
+    if (!source_is_readable(0) || !separator_for(given_separator, locus_separator))
         return 0;
     for (int i = 0; i < source_names.count; ++i) {
         int cleaned = 1;
@@ -225,6 +253,13 @@ int cleaner::execute(char given_separator, const char* project)
         case PROJECT_FILE:
             if (clean_proj_file(i) == 0)
                 return 0;
+            // Every EXTERN file is looked at before any is copied.
+            for (int k = 1; k < source_names.count; ++k) {
+                if (!source_is_readable(k)) {
+                    rm_clean_files();
+                    return 0;
+                }
+            }
             break;
         case DISTANCE_MATRIX:
             cleaned = clean_matrix_file(i);
@@ -291,14 +326,47 @@ void cleaner::add_entry(my_string const& source, my_string const& cleaned, int k
     cleaned_names.Add(cleaned);
     kinds.Add(kind);
     copied.Add(0);
+    entry_lines.push_back(0);
+    gives_files.push_back(0);
 }
 
-// The line too long to read that stops the cleaning: reported, and kept as
-// the cause for get_long_line.
-void cleaner::refuse_long_line(my_string const& source, int line)
+// The path of source `index`: an EXTERN name is found by the rule the project
+// reader uses for it.
+my_string cleaner::source_path(int index) const
 {
-    report_long_line(source.str, line);
-    long_line = long_line_cause(source.str, line);
+    return index == 0 ? project_file : external_path(source_folder, source_names[index]);
+}
+
+// Each file of an EXTERN line must be a regular file that can be read, and
+// the project a regular file (one that cannot be opened is refused without a
+// report, as its caller has said why). The file is looked at before it is
+// opened, as a FIFO would block the open and a device such as /dev/zero would
+// be read without end. A file that is not is reported with the reason, and
+// the project is refused. A name taken from a line that only mentions EXTERN
+// (a title) is not copied when no file can be read under it, unless it names
+// a FIFO or a device, which a reader must never open.
+bool cleaner::source_is_readable(int index)
+{
+    if (index > 0 && cleaned_names[index].is_null())
+        return true;  // no copy is made of it
+    my_string path = source_path(index);
+    std::string why = unreadable_file_reason(path.str);
+    if (why.empty())
+        return true;
+    if (!gives_files[index] && not_regular_file_reason(path.str).empty()) {
+        if (index > 0)
+            cleaned_names[index] = my_string();
+        return true;
+    }
+    static const int report_of_kind[] = {126, 36, 200, 192};
+    E.error(ERROR, "cleaner::execute()", report_of_kind[kinds[index]]);
+    std::string file = index == 0 ? "project file \"" + std::string(path.str) + "\""
+                                  : "external file \"" + std::string(path.str)
+                                        + "\" named on line "
+                                        + std::to_string(entry_lines[index]);
+    *_ZOS_ << "\tThe " << file << " " << why << ": the project is not read" << std::endl;
+    refusal_ = "the " + file + " " + why;
+    return false;
 }
 
 int cleaner::clean_proj_file(int const& index)
@@ -310,8 +378,10 @@ int cleaner::clean_proj_file(int const& index)
 
     my_string work = source;
     work.remove_extension();
-    source_folder = work;
-    source_folder.extract_path();
+    if (!extern_folder_given) {
+        source_folder = work;
+        source_folder.extract_path();
+    }
     if (!make_copy_folder(work))
         return 0;
 
@@ -325,6 +395,7 @@ int cleaner::clean_proj_file(int const& index)
     proj_lines.clear();
     int source_line = 1;
     for (; read_cleaned_line(in, locus_separator, current_line, too_long); ++source_line) {
+        current_source_line = source_line;
         line_has_external();
         line_locus_sep();
         if (!current_line.empty()) {
@@ -339,7 +410,7 @@ int cleaner::clean_proj_file(int const& index)
         MY_DeleteFile(copy_name.str);
         copied[index] = 0;
         if (too_long)
-            refuse_long_line(source, source_line);
+            refuse_long_line(source.str, source_line);
         return 0;
     }
     return 1;
@@ -367,7 +438,7 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
     if (index <= 0 || index >= source_names.count || index >= cleaned_names.count
         || cleaned_names[index].is_null())
         return 0;
-    my_string source = external_path(source_folder, source_names[index]);
+    my_string source = source_path(index);
     InputFile in(source.str);
     if (!in.is_open())
         return 0;
@@ -387,7 +458,7 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
         MY_DeleteFile(cleaned_names[index].str);
     if (!too_long)
         return copied[index];
-    refuse_long_line(source, source_line);
+    refuse_long_line(source.str, source_line);
     return -1;
 }
 
@@ -405,7 +476,10 @@ std::string cleaned_line(std::string const& line, char locus_separator)
 // the copy is found under the name the reader asks for.
 int cleaner::line_has_external()
 {
-    if (current_line.size() > 1000 || current_line.find("EXTERN") == std::string::npos)
+    if (current_line.find("EXTERN") == std::string::npos)
+        return 0;
+    const bool gives_file = gives_extern_value(current_line);
+    if (current_line.size() > 1000 && !gives_file)
         return 0;
     my_string quoted;
     if (quoted_value(my_string(current_line.c_str()), quoted) != 1)
@@ -416,7 +490,16 @@ int cleaner::line_has_external()
     else if (contains_upper(current_line, "MATRIXDATA"))
         kind = DISTANCE_MATRIX;
     add_entry(quoted, copy_name_for(quoted), kind);
+    entry_lines.back() = current_source_line;
+    gives_files.back() = gives_file;
     return 1;
+}
+
+void cleaner::refuse_long_line(const char* file, int line)
+{
+    report_long_line(file, line);
+    refusal_ = "line " + std::to_string(line) + " of \"" + file + "\" is longer than "
+               + std::to_string(my_string::max_length) + " characters";
 }
 
 // The copy of an EXTERN file lies in the results folder under the file's own

@@ -60,9 +60,16 @@ public:
     // Cleans the project file and then every file it names on an EXTERN line,
     // in the order of those lines. Returns 1, or 0 when the project file
     // cannot be opened, its copy cannot be written or its locus separator
-    // cannot be mapped safely (no copy exists then), or when a line of the
-    // project or of a file it names is too long to read.
+    // cannot be mapped safely (no copy exists then), when the project is no
+    // regular file or a file given as the value EXTERN is missing, unreadable
+    // or no regular file (looked at before any is opened or copied; no copy
+    // exists then),
+    // or when a line of the project or of a file it names is too long to read.
     int execute(char locus_separator, const char* project_file);
+    // Why the last execute refused the project, naming the file (and line)
+    // at fault, for the run's closing line; empty when it did not, or when
+    // only its error report says why.
+    std::string const& refusal() const { return refusal_; }
 
     char* get_clean_proj();  // path of the project copy; null when there is none
     char* get_orig_proj();   // the project file as given; null before execute
@@ -70,9 +77,6 @@ public:
     // The project file's own number of each line of its copy: line k of the
     // copy is line get_proj_lines()[k - 1] of the file.
     std::vector<int> const& get_proj_lines() const { return proj_lines; }
-    // After execute: the file and line of the line too long to read that
-    // stopped it, as long_line_cause gives them; "" when none did.
-    std::string const& get_long_line() const { return long_line; }
     // Adds to `copies`, for every EXTERN file whose copy was written, the
     // name as written on its EXTERN line and the path of its copy.
     void get_extern_copies(std::map<std::string, std::string>& copies);
@@ -81,6 +85,10 @@ public:
     // (k = 1, 2, ... up to a name that no file or folder has), made by
     // execute, in place of the results folder.
     void copy_into_new_folder(my_string const& parent, my_string const& stem);
+    // Before execute: EXTERN names are found in `folder` (with its closing
+    // separator; empty: the working folder) in place of the project's folder,
+    // for a project written elsewhere than the files it names.
+    void find_extern_files_in(my_string const& folder);
 
     // Deletes the copies that execute wrote, then a folder of the cleaner's
     // own; a results folder and the source files are never touched.
@@ -99,7 +107,7 @@ public:
     int line_locus_sep();      // rewrites a LocusSeparator line; returns 1
 
     // Source name i: entry 0 the project file, then the names quoted on the
-    // EXTERN lines. Cleaned name i: the path of its copy (empty when a name
+    // lines that mention EXTERN. Cleaned name i: the path of its copy (empty when a name
     // leaves no file name to copy to). Kind i: a FileKind.
     MY_TArrayAsVector<my_string> source_names;
     MY_TArrayAsVector<my_string> cleaned_names;
@@ -109,19 +117,28 @@ private:
     my_string project_file;
     std::string current_line;  // the line being cleaned
     bool too_long = false;     // the last file cleaned stopped at a line too long to read
-    std::string long_line;     // see get_long_line
     char locus_separator;
     my_string source_folder;   // folder of the project file with its closing separator
+    bool extern_folder_given = false;  // source_folder set by find_extern_files_in
     my_string results_folder;
     my_string new_folder_parent;  // copy_into_new_folder: where the new folder goes,
     my_string new_folder_stem;    // and the stem of its name (empty: a results folder)
     bool own_folder = false;      // results_folder is a new folder execute made
     MY_TArrayAsVector<int> copied;  // 1 where execute wrote the copy of entry i
     std::vector<int> proj_lines;    // see get_proj_lines
+    // The project line of each source entry (0 for the project), and 1 where
+    // a key gives it as the value EXTERN (0 for the project and where the line
+    // only mentions EXTERN).
+    std::vector<int> entry_lines;
+    std::vector<char> gives_files;
+    int current_source_line = 0;    // the project line being cleaned
+    std::string refusal_;           // see refusal
 
     bool separator_for(char given, char& separator) const;
+    my_string source_path(int index) const;
+    bool source_is_readable(int index);
+    void refuse_long_line(const char* file, int line);
     int clean_extern_file(int index, bool keep_empty_lines);
-    void refuse_long_line(my_string const& source, int line);
     void add_entry(my_string const& source, my_string const& cleaned, int kind);
     my_string copy_name_for(my_string const& quoted_name) const;
     bool make_copy_folder(my_string const& project_stem);

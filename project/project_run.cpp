@@ -169,7 +169,9 @@ bool AnalysisRun::clean_project_file()
     if (copies_.execute(0, settings::input_file.str) == 0
         || copies_.get_clean_proj() == nullptr) {
         *_ZOS_ << "\nAn error has occurred while cleaning-up the project...\n" << std::endl;
-        if (E.last_error < 0)  // else the reported error says why
+        if (!copies_.refusal().empty())
+            p_.failure_reason = copies_.refusal();
+        else if (E.last_error < 0)  // else the reported error says why
             p_.failure_reason = "its copy in the results folder cannot be made";
         copies_.rm_clean_files();
         return false;

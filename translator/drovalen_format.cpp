@@ -65,11 +65,12 @@ int imp_exp::read_drovalen()
     clean.copy_into_new_folder(core_dir, "dum_dro");
     if (!clean.execute(ProfileSettings::LocusSeparator, input_name.str)
         || clean.get_clean_proj() == nullptr) {
-        const std::string long_line = clean.get_long_line();
+        // A line too long or an EXTERN file that cannot be read, named.
+        const std::string refusal = clean.refusal();
         source_copies.reset();
-        if (!long_line.empty()) {
+        if (!refusal.empty()) {
             *_ZOS_ << "\n\t\tTranslator is unable to read the input file " << input_name << ": "
-                   << long_line << std::endl;
+                   << refusal << std::endl;
             return 0;
         }
         return unable_to_open_input();

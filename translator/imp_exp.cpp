@@ -225,6 +225,14 @@ int imp_exp::import_data(int format, char* input, char* output, std::ostream* st
         return 0;
     }
     console_source = input_name.str;
+    // Looked at before a reader opens it: a FIFO would block the open, a
+    // device would be read without end.
+    std::string not_regular = not_regular_file_reason(input_name.str);
+    if (!not_regular.empty()) {
+        *_ZOS_ << "\n\t\tThe input file \"" << input_name << "\" " << not_regular
+               << ": nothing converted" << std::endl;
+        return 0;
+    }
     int read = guarded("imp_exp::import_data()", [this, entry] {
         // The project format is copied as it is, without a header.
         if (code != FORMAT_DROVALEN)
@@ -324,10 +332,12 @@ int imp_exp::check_written_project()
     // The copy a run would read: comments cut, carriage returns and tabs blanks.
     cleaner copies;
     copies.copy_into_new_folder(core_dir, "dum_dro");
+    // Its EXTERN names are read where the reader below finds them.
+    copies.find_extern_files_in(source_dir);
     if (!copies.execute(0, input_name.str) || copies.get_clean_proj() == nullptr) {
         *_ZOS_ << "\t\tTranslator is unable to make the copy of the project it wrote that a run "
-                  "would read" << (copies.get_long_line().empty() ? "" : ": ")
-               << copies.get_long_line() << std::endl;
+                  "would read" << (copies.refusal().empty() ? "" : ": ")
+               << copies.refusal() << std::endl;
         return 0;
     }
     // Its EXTERN files (a WinKesta distance file) are read cleaned too.

@@ -118,6 +118,19 @@ protected:
 #endif
     }
 
+    // Later runs are killed after `seconds` (exit status 137), so that a run
+    // which blocks on what it should refuse (a FIFO) ends the test instead of
+    // hanging it. Wraps the program that runs now (the address-space limit
+    // too).
+    void limit_time(int seconds)
+    {
+        std::filesystem::path script = root / "timed.sh";
+        std::ofstream(script) << "#!/bin/sh\nexec timeout -s KILL " << seconds << " '"
+                              << program.string() << "' \"$@\"\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        program = script;
+    }
+
     // Writes a file of the working folder, making its folders.
     void write(std::string const& name, std::string const& text)
     {

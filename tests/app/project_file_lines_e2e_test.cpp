@@ -141,38 +141,76 @@ TEST_F(ProjectFileLinesTest, LineTooLongToReadIsNamedInTheProjectFile)
     write("p.drs", run_settings_text({}));
 
     EXPECT_EQ(run("p.drp p.drs"), 1);
+    const std::string line = std::to_string(line_of(text, "h1\t3\t"));
     EXPECT_THAT(read_text(work / "p.res" / "Drovalen_log.txt"),
-                HasSubstr("p.drp\", Line #" + std::to_string(line_of(text, "h1\t3\t"))
-                          + " : line longer than"));
+                HasSubstr("p.drp\", Line #" + line + " : line longer than"));
+    EXPECT_THAT(out, HasSubstr("p.drp: not run: line " + line
+                               + " of \"p.drp\" is longer than 1001100 characters"));
 }
 
 // A file named on an EXTERN line is read line by line within the same limit:
 // the report names that file and its own line (empty lines count), and a
 // file without line ends stops there too, the run's memory staying small.
+// The closing line of the project names the file and the line as the log does.
 TEST_F(ProjectFileLinesTest, LineTooLongInAnExternFileIsNamedInThatFile)
 {
     limit_address_space(524288);
     write("p.drs", run_settings_text({}));
     const struct {
-        const char* file;
-        std::string report;
+        const char* what;
+        std::string text;
+        int line;
     } cases[] = {
-        {"south.txt", "File \"south.txt\", Line #3 : line longer than"},
-        {"/dev/zero", "File \"/dev/zero\", Line #1 : line longer than"},
+        {"a long line", "h1\t1\n\nh2\t1\t" + std::string(1100000, 'A') + "\n", 3},
+        {"no line end", std::string(3000000, 'A'), 1},
     };
-    write("south.txt", "h1\t1\n\nh2\t1\t" + std::string(1100000, 'A') + "\n");
+    write("p.drp", "[Profile]\n\tTitle=\"Extern\"\n\tNbSamples=1\n\tDataType=DNA\n"
+                   "\tGenotypicData=0\n\tLocusSeparator=NONE\n[Data]\n\t[[Samples]]\n"
+                   "\t\tSampleName=\"South\"\n\t\tSampleData= EXTERN \"south.txt\"\n");
     for (auto const& c : cases) {
-        SCOPED_TRACE(c.file);
-        if (!std::filesystem::exists(c.file) && c.file[0] == '/')
-            continue;
-        write("p.drp", "[Profile]\n\tTitle=\"Extern\"\n\tNbSamples=1\n\tDataType=DNA\n"
-                       "\tGenotypicData=0\n\tLocusSeparator=NONE\n[Data]\n\t[[Samples]]\n"
-                       "\t\tSampleName=\"South\"\n\t\tSampleData= EXTERN \""
-                           + std::string(c.file) + "\"\n");
+        SCOPED_TRACE(c.what);
+        write("south.txt", c.text);
 
         EXPECT_EQ(run("p.drp p.drs"), 1);
-        EXPECT_THAT(read_text(work / "p.res" / "Drovalen_log.txt"), HasSubstr(c.report));
-        EXPECT_THAT(out, HasSubstr("p.drp: not run: Attempting to read a too long string"));
+        const std::string line = std::to_string(c.line);
+        EXPECT_THAT(read_text(work / "p.res" / "Drovalen_log.txt"),
+                    HasSubstr("File \"south.txt\", Line #" + line + " : line longer than"));
+        EXPECT_THAT(out, HasSubstr("p.drp: not run: line " + line
+                                   + " of \"south.txt\" is longer than 1001100 characters (see the log "
+                                     "p.res/Drovalen_log.txt)\n"));
+    }
+}
+
+// The limit holds for a line without its line end: a line of 1,001,100
+// characters runs, with a line feed or CRLF, and one more is refused by file
+// and line.
+TEST_F(ProjectFileLinesTest, LinesUpToTheLimitRun)
+{
+    write("p.drs", run_settings_text({{"TaskNumber", "1"}}));
+    const int limit = 1001100;
+    const struct {
+        const char* what;
+        int length;  // of the Title line, without its end
+        const char* end;
+        int status;
+    } cases[] = {
+        {"the limit", limit, "\n", 0},
+        {"the limit less one, CRLF", limit - 1, "\r\n", 0},
+        {"the limit plus one", limit + 1, "\n", 1},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = PROJECT;
+        std::string title = "\tTitle=\"Lines\"\n";
+        text.replace(text.find(title), title.size(),
+                     "Title=\"" + std::string(c.length - 8, 't') + "\"" + c.end);
+        write("p.drp", text);
+
+        EXPECT_EQ(run("p.drp p.drs"), c.status) << out;
+        const std::string closing = c.status == 0 ? "    p.drp: ran\n"
+                                                  : "    p.drp: not run: line 5 of \"p.drp\" is "
+                                                    "longer than 1001100 characters";
+        EXPECT_THAT(out, HasSubstr(closing));
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/e2e_fixture.h"
 #include "support/run_settings.h"
+#include "support/special_files.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
@@ -161,12 +162,15 @@ TEST_F(RunListOutcomeE2E, RunThatStopsNamesTheProjectsItDidNotReach)
     for (const char* name : {"good", "later1", "later2"})
         write(std::string(name) + ".drs", run_settings_text({{"TaskNumber", "1"}}));
     fs::create_directory(work / "folder.drp");
+    ASSERT_TRUE(make_fifo(work / "fifo.drp"));  // never opened: the run is not stopped by a hang
+    limit_time(60);
     const struct {
         const char* stop;
         std::string line;  // the stop's own closing line
     } cases[] = {
         {"absent.drp", "absent.drp: not run: the file cannot be opened, run stopped"},
-        {"folder.drp", "folder.drp: not run: the file cannot be opened, run stopped"},
+        {"folder.drp", "folder.drp: not run: the file is a folder, not a file, run stopped"},
+        {"fifo.drp", "fifo.drp: not run: the file is a FIFO, not a regular file, run stopped"},
         {"no_settings.drp",
          "no_settings.drp: not run: the associated settings file 'no_settings.drs' does not "
          "exist, run stopped (see the log no_settings.res/Drovalen_log.txt)"},

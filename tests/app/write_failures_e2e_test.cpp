@@ -312,30 +312,36 @@ TEST_F(WriteFailureE2E, OldFileThatCannotBeKeptLeavesBothAsTheyWere)
 
 // The batch rows of a project are in their files when the project ends: a
 // run killed in the second project of its run list keeps the first one's
-// rows, whole. The second project is a named pipe, so that the run waits on
-// it, after the first project, until it is killed.
+// rows, whole. This test holds the lock of the second project's result
+// folder, so that the run waits there, after the first project, until it is
+// killed.
 TEST_F(WriteFailureE2E, KilledRunKeepsTheBatchRowsOfTheProjectsThatEnded)
 {
-    ASSERT_EQ(mkfifo((work / "second.drp").c_str(), 0644), 0);
+    fs::copy_file(work / "example.drp", work / "second.drp");
+    fs::create_directory(work / "second.res");
+    auto held = std::make_unique<RunLock>((work / "second.res" / "dro_results.lock").string(),
+                                          nullptr);
+    ASSERT_EQ(held->refusal(), "");
     write("glbstreams.txt", "flags\n_GENE_DIVERSITY_ _TAJIMA_ _MOLECULAR_DIVERSITY_\n");
     two_project_run_list("second.drp");
     std::string command = "cd '" + work.string() + "' && DROVEXEC_SEED=" + seed + " '"
-                          + program.string() + "' < /dev/null > /dev/null 2>&1 & echo $! > '"
+                          + program.string() + "' < /dev/null > /dev/null 2> '"
+                          + (root / "err.txt").string() + "' & echo $! > '"
                           + (root / "pid").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const pid_t pid = std::stoi(read_text(root / "pid"));
 
-    // The run opens the pipe once the first project has ended; a bounded
+    // The run says that it waits once the first project has ended; a bounded
     // number of tries keeps a run that never gets there from hanging the test.
-    int pipe = -1;
-    for (int tries = 0; pipe < 0 && tries < 6000; ++tries) {
-        pipe = open((work / "second.drp").c_str(), O_WRONLY | O_NONBLOCK);
-        if (pipe < 0)
+    bool waiting = false;
+    for (int tries = 0; !waiting && tries < 6000; ++tries) {
+        waiting = read_text(root / "err.txt").find("waiting for it to end") != std::string::npos;
+        if (!waiting)
             usleep(10000);
     }
-    ASSERT_GE(pipe, 0) << "the run never opened its second project";
-    close(pipe);
     kill(pid, SIGKILL);
+    held.reset();
+    ASSERT_TRUE(waiting) << "the run never reached its second project";
 
     for (const char* file : {"gen_div.sum", "tajima.sum", "mold_div.sum"}) {
         std::string rows = read_text(work / file);

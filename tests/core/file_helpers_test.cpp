@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/special_files.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
@@ -131,6 +132,40 @@ TEST_F(FileHelpersTest, CreateDirectoryReportsWhetherTheFolderExists)
     EXPECT_EQ(MY_CreateDirectory(path("missing/child").c_str()), 0);
     write("plain", "a file, not a folder");
     EXPECT_EQ(MY_CreateDirectory(path("plain").c_str()), 0);
+}
+
+// What a path names is looked at before anything opens it: a FIFO would block
+// the open, a device would be read without end. Links are followed.
+TEST_F(FileHelpersTest, UnreadableFileReasonSaysWhatThePathIs)
+{
+    AlarmGuard guard(60);
+    write("data.txt", "x\n");
+    fs::create_symlink(dir / "data.txt", dir / "link.txt");
+    EXPECT_EQ(unreadable_file_reason(path("data.txt").c_str()), "");
+    EXPECT_EQ(unreadable_file_reason(path("link.txt").c_str()), "");
+    EXPECT_TRUE(can_read(path("link.txt").c_str()));
+    EXPECT_EQ(unreadable_file_reason(path("missing.txt").c_str()), kDoesNotExist);
+    EXPECT_EQ(not_regular_file_reason(path("missing.txt").c_str()), "");
+    EXPECT_EQ(unreadable_file_reason(path("data.txt/x").c_str()), "cannot be read: Not a directory");
+
+    for (SpecialFile const& special : SPECIAL_FILES) {
+        SCOPED_TRACE(special.kind);
+        fs::path made = dir / "special";
+        ASSERT_TRUE(special.make(made));
+        EXPECT_EQ(unreadable_file_reason(made.c_str()), std::string("is ") + special.kind);
+        EXPECT_EQ(not_regular_file_reason(made.c_str()), std::string("is ") + special.kind);
+        EXPECT_FALSE(can_read(made.c_str()));
+        fs::remove(made);
+    }
+    // A block device, where the machine shows one.
+    std::error_code error;
+    for (auto const& entry : fs::directory_iterator("/dev", error)) {
+        if (entry.is_block_file(error)) {
+            EXPECT_EQ(unreadable_file_reason(entry.path().c_str()),
+                      "is a block device, not a regular file");
+            break;
+        }
+    }
 }
 
 TEST(FileNames, ResultAndLogNamesOfAProject)

@@ -358,6 +358,41 @@ TEST(MyStringReadLine, LongLinesAreReadWhole)
 
 class MyStringLogTest : public LogFolderTest {};
 
+// The limit is on the line without its end: a CRLF line of LIMIT characters
+// loses its CR rather than pass the limit; any longer line is refused, with a
+// line feed or at the end of the input.
+TEST_F(MyStringLogTest, TheLimitIsOnTheLineWithoutItsEnd)
+{
+    const struct {
+        const char* what;
+        int length;
+        const char* end;
+        int read;  // the length read; -1: refused
+    } cases[] = {
+        {"the limit", LIMIT, "\n", LIMIT},
+        {"the limit, CRLF", LIMIT, "\r\n", LIMIT},
+        {"the limit less one, CRLF", LIMIT - 1, "\r\n", LIMIT},
+        {"the limit plus one", LIMIT + 1, "\n", -1},
+        {"the limit plus one at the end", LIMIT + 1, "", -1},
+        {"the limit plus two, CRLF", LIMIT + 1, "\r\n", -1},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream in(std::string(c.length, 'A') + c.end + (*c.end ? "next\n" : ""));
+        my_string s;
+        s.read_line(in);
+        if (c.read < 0) {
+            EXPECT_TRUE(in.bad());
+            EXPECT_EQ(s.length, 0);
+            continue;
+        }
+        EXPECT_EQ(s.length, c.read);
+        EXPECT_EQ(s.str[c.read - 1], c.read > c.length ? '\r' : 'A');
+        s.read_line(in);
+        EXPECT_EQ(text_of(s), "next");
+    }
+}
+
 TEST_F(MyStringLogTest, ALineTooLongForAStringIsReportedWithItsFileAndLine)
 {
     const std::string too_long(LIMIT + 1, 'x');

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/file_helpers.h"
+#include "support/special_files.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
@@ -191,6 +192,77 @@ TEST_F(CleanerTest, ExternFilesAreCopiedInsideTheResultsFolderAndDeleted)
     EXPECT_EQ(std::distance(fs::directory_iterator(results), fs::directory_iterator()), 0);
     EXPECT_TRUE(fs::exists(outside));
     EXPECT_TRUE(fs::exists(dir / "popA.txt"));
+}
+
+// The project and every file given as the value EXTERN are looked at before
+// any is opened or copied: one that is missing, unreadable or no regular
+// file refuses the project with one report naming it, its line and why, and
+// leaves no copy. A line that only mentions EXTERN names no file to read.
+TEST_F(CleanerTest, ExternFileThatCannotBeReadRefusesTheProjectBeforeAnyCopy)
+{
+    AlarmGuard guard(60);
+    write("first.txt", "h1 1\n");
+    fs::path project = write("proj.drp",
+                             "Title=\"Samples read from EXTERN files\"\n"
+                             "SampleData= EXTERN \"first.txt\"\n"
+                             "\n"
+                             "SampleData= EXTERN \"second.txt\"\n");
+    struct Case {
+        const char* what;
+        std::string why;
+        bool (*make)(fs::path const&);
+    };
+    std::vector<Case> cases = {
+        {"missing", "does not exist", nullptr},
+        {"under a file", "cannot be read: Not a directory", nullptr},
+    };
+    for (SpecialFile const& special : SPECIAL_FILES)
+        cases.push_back({special.kind, std::string("is ") + special.kind, special.make});
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "second.txt");
+        fs::remove_all(dir / "proj.res");
+        std::string named = "second.txt";
+        if (c.make != nullptr) {
+            ASSERT_TRUE(c.make(dir / "second.txt"));
+        } else if (c.what == std::string("under a file")) {
+            named = "first.txt/second.txt";
+            std::string text = read_text(project);
+            text.replace(text.find("\"second.txt\""), 12, "\"" + named + "\"");
+            write("under.drp", text);
+        }
+        fs::path read = named == "second.txt" ? project : dir / "under.drp";
+        std::string start_of_log = log_text();
+        cleaner copies;
+        EXPECT_EQ(copies.execute(0, read.string().c_str()), 0);
+        std::string file = "external file \"" + (dir / named).string() + "\" named on line 4 " + c.why;
+        EXPECT_EQ(copies.refusal(), "the " + file);
+        std::string log = log_text().substr(start_of_log.size());
+        EXPECT_EQ(count_of(log, "ERROR"), 1) << log;
+        EXPECT_NE(log.find("from function \"cleaner::execute()\" : unable to open external "
+                           "sample data file\n\tThe " + file + ": the project is not read\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(copies.get_clean_proj(), nullptr);
+        fs::path results = dir / (named == "second.txt" ? "proj.res" : "under.res");
+        EXPECT_TRUE(fs::is_empty(results)) << "no copy left";
+    }
+
+    // A line that only mentions EXTERN still never lets a FIFO be opened.
+    fs::remove_all(dir / "second.txt");
+    ASSERT_TRUE(make_fifo(dir / "second.txt"));
+    fs::path loose = write("loose.drp", "SampleData EXTERN \"second.txt\"\n");
+    cleaner mention;
+    EXPECT_EQ(mention.execute(0, loose.string().c_str()), 0);
+    EXPECT_EQ(mention.refusal(), "the external file \"" + (dir / "second.txt").string()
+                                     + "\" named on line 1 is a FIFO, not a regular file");
+
+    ASSERT_TRUE(make_fifo(dir / "proj_fifo.drp"));
+    cleaner fifo;
+    EXPECT_EQ(fifo.execute(0, (dir / "proj_fifo.drp").string().c_str()), 0);
+    EXPECT_EQ(fifo.refusal(),
+              "the project file \"" + (dir / "proj_fifo.drp").string() + "\" is a FIFO, not a regular file");
+    EXPECT_FALSE(fs::exists(dir / "proj_fifo.res"));
 }
 
 TEST_F(CleanerTest, CopiesIntoANewFolderLeaveTheResultsFolderAlone)

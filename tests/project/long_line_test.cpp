@@ -140,8 +140,9 @@ TEST_F(LongLineTest, ReadingStopsWithTheFileAndLineNamed)
 }
 
 // A run cleans its copies first: the copy stops at the long line, named in
-// its source file, with the one report, and the project is refused. A file without line ends, as /dev/zero, ends the same way; a line
-// long only by its comment, which the copy drops, is copied.
+// its source file, with the one report, and the project is refused. A file
+// without line ends ends the same way; a line long only by its comment,
+// which the copy drops, is copied.
 TEST_F(LongLineTest, RunCopiesStopAtTheLineWithTheSourceFileNamed)
 {
     std::string project = (dir / "proj.drp").string();
@@ -155,31 +156,90 @@ TEST_F(LongLineTest, RunCopiesStopAtTheLineWithTheSourceFileNamed)
         EXPECT_EQ(occurrences(log, long_line_report((dir / c.file).string(), c.line)), 1)
             << log;
         EXPECT_EQ(occurrences(log, "too long"), 1) << log;
-        // The same cause, for a caller to name (the translator's console).
-        EXPECT_EQ(copies.get_long_line() + ", reading stopped\n",
-                  long_line_report((dir / c.file).string(), c.line).substr(
-                      long_line_report("", 0).find("File")));
+        // The same cause, for a caller to name (the closing line, the translator's console).
+        EXPECT_EQ(copies.refusal(), "line " + std::to_string(c.line) + " of \""
+                                        + (dir / c.file).string()
+                                        + "\" is longer than 1001100 characters");
     }
 
     write_files({"", "", "", 0});
-    std::string text = read_text(dir / "proj.drp");
-    std::string from_south = "SampleData= EXTERN \"south.txt\"";
-    text.replace(text.find(from_south), from_south.size(), "SampleData= EXTERN \"/dev/zero\"");
-    write_file("zero.drp", text);
-    if (fs::exists("/dev/zero")) {
+    write_file("south.txt", TOO_LONG + TOO_LONG);
+    {
         std::string start_of_log = log_text();
         cleaner copies;
-        EXPECT_EQ(copies.execute(0, (dir / "zero.drp").string().c_str()), 0);
-        EXPECT_TRUE(has(log_text().substr(start_of_log.size()), long_line_report("/dev/zero", 1)));
+        EXPECT_EQ(copies.execute(0, project.c_str()), 0);
+        std::string south = (dir / "south.txt").string();
+        EXPECT_TRUE(has(log_text().substr(start_of_log.size()), long_line_report(south, 1)));
+        EXPECT_EQ(copies.refusal(), "line 1 of \"" + south + "\" is longer than 1001100 characters");
     }
 
     write_file("south.txt", "r1 1 # " + TOO_LONG + "\nr2 4\n");
     cleaner copies;
     EXPECT_EQ(copies.execute(0, project.c_str()), 1);
-    EXPECT_EQ(copies.get_long_line(), "");
+    EXPECT_EQ(copies.refusal(), "");
     std::map<std::string, std::string> copied;
     copies.get_extern_copies(copied);
     EXPECT_EQ(read_text(copied["south.txt"]), "r1 1\nr2 4\n\n");
+}
+
+// The limit holds for a line without its line end (LF or CRLF): a line of
+// my_string::max_length characters goes whole through the copy and the
+// reader, one more is refused with its file and line. The copy is cleaned in
+// pieces of 16 KB: a quote that opens in one piece and closes in the next
+// keeps the locus separator inside it.
+TEST_F(LongLineTest, LinesUpToTheLimitAreReadWhole)
+{
+    const int limit = my_string::max_length;
+    const std::string quoted = "north;" + std::string(20000, 'x') + ";south";
+    const struct {
+        const char* what;
+        std::string title_line;  // in place of the project's Title line
+        const char* line_end;
+        std::string title;       // read; empty: the line is refused
+    } cases[] = {
+        {"the limit", "Title=\"" + std::string(limit - 8, 't') + "\"", "\n",
+         std::string(limit - 8, 't')},
+        {"the limit, CRLF", "Title=\"" + std::string(limit - 8, 't') + "\"", "\r\n",
+         std::string(limit - 8, 't')},
+        {"the limit less one, CRLF", "Title=\"" + std::string(limit - 9, 't') + "\"", "\r\n",
+         std::string(limit - 9, 't')},
+        {"the limit plus one", "Title=\"" + std::string(limit - 7, 't') + "\"", "\n", ""},
+        {"a quote across two pieces", "Title=" + std::string(16375, ' ') + "\"" + quoted + "\"",
+         "\n", quoted},
+    };
+    write_files({"", "", "", 0});
+    std::string text = read_text(dir / "proj.drp");
+    text.replace(text.find("LocusSeparator=NONE"), 19, "LocusSeparator=';'");
+    const std::string title = "Title=\"Long lines\"\n";
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string changed = text;
+        changed.replace(changed.find(title), title.size(), c.title_line + c.line_end);
+        std::string project_file = write_file("proj.drp", changed);
+        std::string start_of_log = log_text();
+
+        cleaner copies;
+        Project project;
+        int cleaned = copies.execute(0, project_file.c_str());
+        if (c.title.empty()) {
+            EXPECT_EQ(cleaned, 0);
+            EXPECT_EQ(copies.refusal(),
+                      "line 2 of \"" + project_file + "\" is longer than 1001100 characters");
+            EXPECT_TRUE(has(log_text().substr(start_of_log.size()),
+                            long_line_report(project_file, 2)));
+            continue;
+        }
+        ASSERT_EQ(cleaned, 1);
+        settings::input_file = copies.get_clean_proj();
+        project.run_settings.project_dir = (dir.string() + "/").c_str();
+        project.run_settings.project_lines = copies.get_proj_lines();
+        project.run_settings.project_source = project_file.c_str();
+        copies.get_extern_copies(project.run_settings.extern_copies);
+        project.profile.RunSettings = &project.run_settings;
+        EXPECT_EQ(project.newOpen(), 1) << log_text().substr(start_of_log.size());
+        EXPECT_TRUE(project.title().str == c.title) << project.title().length;
+        EXPECT_EQ(project.samples->Populations.count, 2);
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "app/e2e_fixture.h"
 #include "support/run_settings.h"
+#include "support/special_files.h"
 #include "support/temp_log.h"
 #include "translator/external_tools.h"
 #include "translator/imp_exp.h"
@@ -164,6 +165,10 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
          "definition in project file\n",
          "Translator is unable to open the Drovalen File: missing required keywords definition in "
          "project file"},
+        {"FIFO input", {"Phylip", "Drovalen", "data/fifo.phy", "data/out.drp"},
+         "\tReading  data/fifo.phy ...\n\t\tThe input file \"data/fifo.phy\" is a FIFO, not a "
+         "regular file: nothing converted\n",
+         "The input file \"data/fifo.phy\" is a FIFO, not a regular file: nothing converted"},
         {"empty Phylip file", {"Phylip", "Drovalen", "data/empty.phy", "data/out.drp"},
          "\tReading  data/empty.phy ...\n\t\tThe Phylip file is empty: it holds no header line, "
          "nothing is read\n",
@@ -175,10 +180,10 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
          "nothing is read"},
         // The project reader holds no longer line.
         {"project line too long", {"Drovalen", "Phylip", "data/long.drp", "data/out.phy"},
-         "\t\tTranslator is unable to read the input file data/long.drp: File \"data/long.drp\", "
-         "Line #3 : line longer than 1001100 characters\n",
-         "Translator is unable to read the input file data/long.drp: File \"data/long.drp\", "
-         "Line #3 : line longer than 1001100 characters"},
+         "\t\tTranslator is unable to read the input file data/long.drp: line 3 of "
+         "\"data/long.drp\" is longer than 1001100 characters\n",
+         "Translator is unable to read the input file data/long.drp: line 3 of \"data/long.drp\" "
+         "is longer than 1001100 characters"},
         {"missing population file",
          {"WinKesta", "Drovalen", "data/set.lst", "data/out.drp", "data/set.dis", "data/set_"},
          "\tReading  data/set.lst ...\n\t\tTranslator is unable to open the population file "
@@ -195,6 +200,7 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
          "Translator will not write data/in.gen: it is the input file data/in.gen of this "
          "translation"},
     };
+    limit_time(60);
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(work);
@@ -206,6 +212,7 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
         write("data/open.meg", "#mega\n!Title t;\n#a ACGT\n#b ACGA [x\n");
         write("data/long.drp", "[Profile]\n\n " + std::string(1001101, 'A') + "\n");
         write("data/in.gen", "T\nL1\nPop\nA1, 0101\n");
+        ASSERT_TRUE(make_fifo(work / "data" / "fifo.phy"));  // without a writer
         add_translation(c.lines);
 
         EXPECT_EQ(run(""), 1) << err;

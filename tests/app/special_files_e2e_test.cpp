@@ -1,0 +1,151 @@
+// End-to-end tests of the inputs that are no regular files (a folder, a FIFO,
+// a socket, a link to /dev/zero) and of the EXTERN files that cannot be read:
+// each is refused by name and with what it is before anything opens or
+// copies it, the exit status is 1, and the other projects of a run list run.
+// Every run is killed after a time, so that a fault that opens a FIFO fails
+// the test instead of hanging it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/e2e_fixture.h"
+#include "support/run_settings.h"
+#include "support/special_files.h"
+#include "support/temp_log.h"
+
+namespace fs = std::filesystem;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+// One sample whose data stand in "south.txt", named on line 11.
+const char* const EXTERN_PROJECT = "[Profile]\n"
+                                   "\tTitle=\"Extern\"\n"
+                                   "\tNbSamples=1\n"
+                                   "\tDataType=DNA\n"
+                                   "\tGenotypicData=0\n"
+                                   "\tLocusSeparator=NONE\n"
+                                   "\tMissingData='?'\n"
+                                   "[Data]\n"
+                                   "\t[[Samples]]\n"
+                                   "\t\tSampleName=\"South\"\n"
+                                   "\t\tSampleData= EXTERN \"south.txt\"\n";
+
+class SpecialFilesE2E : public DrovexecTest {
+protected:
+    void SetUp() override
+    {
+        DrovexecTest::SetUp();
+        limit_time(60);
+    }
+
+    void fresh_work()
+    {
+        fs::remove_all(work);
+        fs::create_directory(work);
+    }
+
+    std::string project_text() const
+    {
+        return read_text(fs::path(DROV_TEST_DATA) / "startup" / "minimal.drp");
+    }
+};
+
+// A project or settings argument is refused before the run list or the copy
+// "dro_run.drs" is written, naming the file and what it is.
+TEST_F(SpecialFilesE2E, CommandLineFilesThatAreNoRegularFilesAreRefused)
+{
+    for (SpecialFile const& special : SPECIAL_FILES) {
+        for (bool project : {true, false}) {
+            SCOPED_TRACE(std::string(special.kind) + (project ? ", project" : ", settings"));
+            fresh_work();
+            write("p.drp", project_text());
+            write("p.drs", run_settings_text({{"TaskNumber", "1"}}));
+            std::string path = project ? "x.drp" : "x.drs";
+            ASSERT_TRUE(special.make(work / path));
+
+            EXPECT_EQ(run(project ? "x.drp p.drs" : "p.drp x.drs"), 1);
+            EXPECT_THAT(out, StartsWith((project ? "Project file '" : "The setting file '") + path
+                                        + "' is " + special.kind + ", aborting drovexec\n"));
+            EXPECT_FALSE(fs::exists(work / "dro_run.drs"));
+            EXPECT_FALSE(fs::exists(work / "dro_run.txt"));
+            EXPECT_FALSE(fs::exists(work / (project ? "x.res" : "p.res")));
+        }
+    }
+}
+
+// A project whose EXTERN file cannot be read is not run: its closing line
+// and its log name the file, its line and why, nothing is copied into its
+// result folder, and the next project of the run list runs.
+TEST_F(SpecialFilesE2E, ExternFileThatCannotBeReadFailsItsProjectAlone)
+{
+    struct Case {
+        std::string why;
+        std::string named;  // the name on the EXTERN line
+        bool (*make)(fs::path const&);
+    };
+    std::vector<Case> cases = {
+        {"does not exist", "south.txt", nullptr},
+        {"cannot be read: Not a directory", "p2.drp/south.txt", nullptr},
+    };
+    for (SpecialFile const& special : SPECIAL_FILES)
+        cases.push_back({std::string("is ") + special.kind, "south.txt", special.make});
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        fresh_work();
+        std::string text = EXTERN_PROJECT;
+        text.replace(text.find("south.txt"), 9, c.named);
+        write("p1.drp", text);
+        write("p2.drp", project_text());
+        if (c.make) {
+            ASSERT_TRUE(c.make(work / c.named));
+        }
+        write("dro_run.drs", run_settings_text({{"TaskNumber", "1"}}));
+        write("dro_run.txt", ".\nuse_interf_settings\np1.drp\n0\n0\np2.drp\n0\n0\nend\n");
+
+        EXPECT_EQ(run(""), 1);
+        std::string file = "external file \"" + c.named + "\" named on line 11 " + c.why;
+        EXPECT_THAT(out, EndsWith("Projects of the run list:\n"
+                                  "    p1.drp: not run: the " + file
+                                  + " (see the log p1.res/Drovalen_log.txt)\n"
+                                  "    p2.drp: ran\n"
+                                  "Drovexec terminated gracefully\n"));
+        EXPECT_THAT(read_text(work / "p1.res" / "Drovalen_log.txt"),
+                    HasSubstr("\tThe " + file + ": the project is not read\n"));
+        EXPECT_FALSE(fs::exists(work / "p1.res" / "p1.drp"));
+        EXPECT_FALSE(fs::exists(work / "p1.res" / "south.txt"));
+    }
+}
+
+// The settings file of a run list, in mode "use_spe_settings" or a project's
+// own, stops the run as a missing one does, named with what it is.
+TEST_F(SpecialFilesE2E, RunListSettingsThatAreNoRegularFilesStopTheRun)
+{
+    for (SpecialFile const& special : SPECIAL_FILES) {
+        for (bool associated : {false, true}) {
+            SCOPED_TRACE(std::string(special.kind) + (associated ? ", associated" : ", specific"));
+            fresh_work();
+            write("p1.drp", project_text());
+            write("p2.drp", project_text());
+            std::string settings = associated ? "p1.drs" : "sets.drs";
+            ASSERT_TRUE(special.make(work / settings));
+            write("dro_run.txt", associated
+                                     ? ".\nuse_ass_settings\np1.drp\n0\n0\np2.drp\n0\n0\nend\n"
+                                     : ".\nuse_spe_settings\nsets.drs\np1.drp\n0\n0\nend\n");
+
+            EXPECT_EQ(run(""), 1);
+            EXPECT_EQ(err, std::string("drovexec: ") + (associated ? "associated " : "")
+                               + "settings file '" + settings + "' is " + special.kind
+                               + ", run stopped (see the log)\n");
+            EXPECT_FALSE(fs::exists(work / "p1.res" / "p1.htm"));
+            EXPECT_FALSE(fs::exists(work / "p2.res"));
+        }
+    }
+}
+
+}  // namespace
