@@ -61,17 +61,19 @@
 // sequences cannot be read over several lines (a sequence that never holds L
 // characters): the project would hold other data than the file, or none that
 // runs. The cause, with its line, goes to the log and nothing is read.
+//
+// This file reads the header and the sequence lines, chooses the reading,
+// refuses a file with its cause and writes the project; the readings of the
+// lines, the kinds of data and what tells readings apart are in
+// phylip_readings.cpp.
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <unordered_map>
 #include <vector>
@@ -79,11 +81,12 @@
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "translator/imp_exp.h"
+#include "translator/phylip_readings.h"
 #include "translator/written_project.h"
 
-namespace {
+using namespace phylip_readings;
 
-const std::size_t NAME_WIDTH = 10;
+namespace {
 
 // The next word of the line from `at` on (words are separated by blanks and
 // tabs) as a positive int: false when there is no word, or it is not one.
@@ -119,373 +122,6 @@ void write_profile(std::ostream& out, bool one_char_per_locus, std::size_t n)
         << "\t\t SampleName= \"Population1\"\n"
         << "\t\t SampleSize= " << n << "\n"
         << "\t\t SampleData={\n";
-}
-
-bool is_blank_char(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-bool is_blank(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), is_blank_char);
-}
-
-// The characters of a sequence other than blanks and tabs.
-long long characters(std::string_view data)
-{
-    return std::count_if(data.begin(), data.end(), [](char c) { return !is_blank_char(c); });
-}
-
-// The words of a sequence, between blanks and tabs.
-long long words(std::string_view data)
-{
-    long long count = 0;
-    for (std::size_t k = 0; k < data.size(); ++k)
-        if (!is_blank_char(data[k]) && (k == 0 || is_blank_char(data[k - 1])))
-            ++count;
-    return count;
-}
-
-// The kinds of data that a reading may take a file's sequences as, and
-// their symbols: DNA (the IUPAC codes of the bases and of their ambiguities,
-// in either case) and 0/1 data (two-state characters, as restriction sites
-// or presence and absence), each with the gap, missing and unknown
-// characters - ? . ~ *.
-struct DataKind {
-    const char* sequence;  // a sequence of this kind, as the log names it
-    std::string_view symbols;
-};
-
-const DataKind DATA_KINDS[] = {
-    {"DNA sequence", "ACGTURYKMSWBDHVNacgturykmswbdhvn-?.~*"},
-    {"sequence of 0/1 data", "01-?.~*"},
-};
-constexpr std::size_t KIND_COUNT = std::size(DATA_KINDS);
-
-// What a character of a sequence is, as bits, so that those of a text can
-// be or-ed together: BLANK for a blank or tab, else the bit outside(k) of
-// each kind of data k whose symbol it is not.
-const unsigned BLANK = 1;
-
-constexpr unsigned outside(std::size_t kind)
-{
-    return 2u << kind;
-}
-
-std::array<unsigned char, 256> make_character_bits()
-{
-    std::array<unsigned char, 256> bits{};
-    for (std::size_t k = 0; k < KIND_COUNT; ++k) {
-        for (unsigned char& b : bits)
-            b |= outside(k);
-        for (char symbol : DATA_KINDS[k].symbols)
-            bits[static_cast<unsigned char>(symbol)] &= ~outside(k);
-    }
-    bits[' '] = bits['\t'] = BLANK;
-    return bits;
-}
-
-const std::array<unsigned char, 256> CHARACTER_BITS = make_character_bits();
-
-unsigned bits_of(char c)
-{
-    return CHARACTER_BITS[static_cast<unsigned char>(c)];
-}
-
-// The data of a sequence: the parts of its lines that hold it, without the
-// blanks around them, read as joined by a blank. The parts are views of the
-// file's lines, so that the readings tried hold no copy of the data; each
-// part is looked at once, as it is added.
-class Data {
-public:
-    void add(std::string_view part)
-    {
-        part = imp_exp::trimmed(part);
-        if (part.empty())
-            return;
-        parts.push_back(part);
-        std::size_t blanks = 0;
-        unsigned bits = 0;
-        for (char c : part) {
-            const unsigned b = bits_of(c);
-            blanks += b & BLANK;
-            bits |= b;
-        }
-        count += static_cast<long long>(part.size() - blanks);
-        for (std::size_t k = 0; k < KIND_COUNT; ++k)
-            if ((bits & ~outside_bits & outside(k)) != 0)
-                first_outside[k] = *std::find_if(part.begin(), part.end(), [k](char c) {
-                    return (bits_of(c) & outside(k)) != 0;
-                });
-        outside_bits |= bits;
-    }
-
-    bool blank() const { return parts.empty(); }
-
-    // The characters other than blanks and tabs.
-    long long characters() const { return count; }
-
-    // True when every character is a symbol of the kind of data `kind` (an
-    // index of DATA_KINDS); else first_not_of(kind) is the first that is not.
-    bool all_of(std::size_t kind) const { return (outside_bits & outside(kind)) == 0; }
-    char first_not_of(std::size_t kind) const { return first_outside[kind]; }
-
-    long long words() const
-    {
-        long long n = 0;
-        for (std::string_view part : parts)
-            n += ::words(part);
-        return n;
-    }
-
-    // The parts joined by a blank.
-    std::string joined() const
-    {
-        std::string text;
-        for (std::string_view part : parts)
-            (text += text.empty() ? "" : " ") += part;
-        return text;
-    }
-
-    std::string without_blanks() const
-    {
-        std::string kept;
-        kept.reserve(static_cast<std::size_t>(count));
-        for (std::string_view part : parts)
-            std::copy_if(part.begin(), part.end(), std::back_inserter(kept),
-                         [](char c) { return !is_blank_char(c); });
-        return kept;
-    }
-
-    // True when both hold the same characters, blanks aside: at once where
-    // their parts are the same (readings of the same lines), else character
-    // by character.
-    bool same_characters(Data const& other) const
-    {
-        if (parts == other.parts)
-            return true;
-        if (count != other.count)
-            return false;
-        Cursor a(parts), b(other.parts);
-        for (;;) {
-            int x = a.next(), y = b.next();
-            if (x != y)
-                return false;
-            if (x < 0)
-                return true;
-        }
-    }
-
-private:
-    std::vector<std::string_view> parts;
-    long long count = 0;
-    unsigned outside_bits = 0;               // the bits of all its characters
-    char first_outside[KIND_COUNT] = {};     // for each kind, its first character not a symbol
-
-    // Walks the characters of the parts, blanks passed over.
-    class Cursor {
-    public:
-        explicit Cursor(std::vector<std::string_view> const& parts) : parts(parts) {}
-
-        // The next character, -1 after the last.
-        int next()
-        {
-            for (; part < parts.size(); ++part, at = 0)
-                while (at < parts[part].size()) {
-                    char c = parts[part][at++];
-                    if (!is_blank_char(c))
-                        return static_cast<unsigned char>(c);
-                }
-            return -1;
-        }
-
-    private:
-        std::vector<std::string_view> const& parts;
-        std::size_t part = 0, at = 0;
-    };
-};
-
-// A sequence line split into the sequence's name and its data.
-struct Record {
-    std::string_view name, data;
-};
-
-// How a sequence line splits (by_columns, by_first_blank).
-using Split = Record (*)(std::string const&);
-
-// The name in columns 1 to 10, the data from column 11 on.
-Record by_columns(std::string const& line)
-{
-    std::string_view text(line);
-    return {text.substr(0, NAME_WIDTH),
-            line.size() > NAME_WIDTH ? text.substr(NAME_WIDTH) : std::string_view()};
-}
-
-// The name up to the first blank or tab, the data after the blanks and tabs
-// that follow it; no name for a line that begins with a blank.
-Record by_first_blank(std::string const& line)
-{
-    std::size_t end = line.find_first_of(" \t");
-    if (end == std::string::npos)
-        return {line, std::string_view()};
-    std::size_t start = line.find_first_not_of(" \t", end);
-    std::string_view text(line);
-    return {text.substr(0, end), start == std::string::npos ? std::string_view() : text.substr(start)};
-}
-
-const Split SPLITS[] = {by_columns, by_first_blank};
-
-// The sequence lines of the file (blank lines left out) with their line numbers.
-struct Lines {
-    std::vector<std::string> text;
-    std::vector<int> number;
-};
-
-// A sequence of the file: its name as written (with the blanks that pad it),
-// its data and its first line.
-struct Sequence {
-    std::string name;
-    Data data;
-    int line;
-};
-using Sequences = std::vector<Sequence>;
-
-Sequence begin_sequence(Lines const& lines, std::size_t k, Split split)
-{
-    Record record = split(lines.text[k]);
-    Sequence sequence{std::string(record.name), Data(), lines.number[k]};
-    sequence.data.add(record.data);
-    return sequence;
-}
-
-bool each_has(Sequences const& sequences, long long (Data::*count)() const, int L)
-{
-    return std::all_of(sequences.begin(), sequences.end(),
-                       [&](Sequence const& sequence) { return (sequence.data.*count)() == L; });
-}
-
-// Each blank-separated word is a locus (states of several characters) when
-// every sequence has L words but not every one L characters.
-bool words_are_loci(Sequences const& sequences, int L)
-{
-    return !each_has(sequences, &Data::characters, L) && each_has(sequences, &Data::words, L);
-}
-
-// True when every sequence has a name, and every one L characters or every
-// one L words.
-bool every_sequence_has(Sequences const& sequences, int L)
-{
-    for (Sequence const& sequence : sequences)
-        if (is_blank(sequence.name))
-            return false;
-    return !sequences.empty()
-           && (each_has(sequences, &Data::characters, L) || each_has(sequences, &Data::words, L));
-}
-
-// The layouts in which the sequences of a file may be read (see the top).
-enum class Layout { interleaved, one_per_line, over_lines };
-
-// A reading of the file: a layout and a name rule, the sequences they give,
-// and the sequence that each sequence line belongs to.
-struct Reading {
-    Layout layout;
-    Split split;
-    Sequences sequences;
-    std::vector<std::size_t> sequence_of;
-
-    Reading(Layout layout, Split split) : layout(layout), split(split) {}
-
-    // Line k begins a sequence.
-    void begin(Lines const& lines, std::size_t k)
-    {
-        sequence_of.push_back(sequences.size());
-        sequences.push_back(begin_sequence(lines, k, split));
-    }
-};
-
-Reading one_per_line(Lines const& lines, Split split)
-{
-    Reading reading(Layout::one_per_line, split);
-    for (std::size_t k = 0; k < lines.text.size(); ++k)
-        reading.begin(lines, k);
-    return reading;
-}
-
-// The sequences of an interleaved file: the names and first parts of its
-// first n lines, each later line k going on with sequence k modulo n; none
-// when the lines are not whole blocks of n.
-Reading interleaved(Lines const& lines, std::size_t n, Split split)
-{
-    Reading reading(Layout::interleaved, split);
-    if (lines.text.size() <= n || lines.text.size() % n != 0)
-        return reading;
-    for (std::size_t k = 0; k < n; ++k)
-        reading.begin(lines, k);
-    for (std::size_t k = n; k < lines.text.size(); ++k) {
-        reading.sequence_of.push_back(k % n);
-        reading.sequences[k % n].data.add(lines.text[k]);
-    }
-    return reading;
-}
-
-// The name as the log shows it: without the blanks that pad it.
-std::string shown(std::string_view name)
-{
-    return std::string(name.substr(0, name.find_last_not_of(" \t") + 1));
-}
-
-// Where a reading of sequences over several lines stopped: the line index it
-// reached and the characters of the sequence it stopped in (to tell which
-// name rule came further), and the cause with the line it names.
-struct Stop {
-    std::size_t reached = 0;
-    long long held = 0;
-    int line = 0;
-    std::string cause;
-
-    bool further_than(Stop const& other) const
-    {
-        return std::tie(reached, held) > std::tie(other.reached, other.held);
-    }
-};
-
-// The sequences, each going on over the lines after its named line (taken
-// whole) until it holds L characters; false, with where and why in `stop`,
-// when a line that begins a sequence has no name or a sequence never holds
-// exactly L characters.
-bool read_over_lines(Lines const& lines, int L, Reading& reading, Stop& stop)
-{
-    const std::size_t count = lines.text.size();
-    for (std::size_t k = 0; k < count; ++k) {
-        reading.begin(lines, k);
-        Sequence const& sequence = reading.sequences.back();
-        if (is_blank(sequence.name)) {
-            stop = {k, 0, lines.number[k], "has no sequence name"};
-            return false;
-        }
-        long long held = sequence.data.characters();
-        while (held < L && k + 1 < count && held + characters(lines.text[k + 1]) <= L) {
-            ++k;
-            reading.sequence_of.push_back(reading.sequences.size() - 1);
-            reading.sequences.back().data.add(lines.text[k]);
-            held += characters(lines.text[k]);
-        }
-        if (held != L) {
-            std::string cause = "begins the sequence \"" + shown(sequence.name) + "\", which holds "
-                                + std::to_string(held) + " characters up to line "
-                                + std::to_string(lines.number[k]);
-            if (held < L && k + 1 < count)
-                cause += " and " + std::to_string(held + characters(lines.text[k + 1]))
-                         + " with line " + std::to_string(lines.number[k + 1]);
-            else if (held < L)
-                cause += ", the end of the file";
-            stop = {k + 1, held, sequence.line,
-                    cause + ", never the header's " + std::to_string(L) + " characters"};
-            return false;
-        }
-    }
-    return true;
 }
 
 // The log lines on records whose sequence length is not the header's.
@@ -590,14 +226,6 @@ bool read_lines(std::istream& in, int& n, int& L, Lines& lines)
         return false;
     }
     return true;
-}
-
-// True when a sequence line begins with a blank, as a line that goes on with
-// a sequence does.
-bool indents_a_line(Lines const& lines)
-{
-    return std::any_of(lines.text.begin(), lines.text.end(),
-                       [](std::string const& line) { return is_blank_char(line[0]); });
 }
 
 // The cause of a refused file, with its line, as the last line of the log.
@@ -726,51 +354,8 @@ bool records_readable(Sequences const& sequences, int L)
     return true;
 }
 
-// Why a reading does not count as data of the kind `kind` (see the top):
-// the first sequence that would hold a character that is no symbol of that
-// kind, or other than the header's L characters; "" when the reading counts.
-std::string why_not_counted(Reading const& reading, int L, std::size_t kind)
-{
-    for (Sequence const& sequence : reading.sequences) {
-        const bool symbols = sequence.data.all_of(kind);
-        const long long held = sequence.data.characters();
-        if (symbols && held == L)
-            continue;
-        std::string would = "the sequence \"" + shown(sequence.name) + "\" of line "
-                            + std::to_string(sequence.line) + " would hold ";
-        if (!symbols)
-            return would + '"' + sequence.data.first_not_of(kind) + "\", which no "
-                   + DATA_KINDS[kind].sequence + " holds";
-        return would + std::to_string(held) + " characters, not the header's " + std::to_string(L);
-    }
-    return "";
-}
-
-bool counts(Reading const& reading, int L, std::size_t kind)
-{
-    return why_not_counted(reading, L, kind).empty();
-}
-
-// True when both readings give the same names and the same characters.
-bool same_data(Sequences const& one, Sequences const& other)
-{
-    return std::equal(one.begin(), one.end(), other.begin(), other.end(),
-                      [](Sequence const& a, Sequence const& b) {
-                          return shown(a.name) == shown(b.name)
-                                 && a.data.same_characters(b.data);
-                      });
-}
-
-// The layout and name rule of a reading as the log names them.
-std::string layout_name(Reading const& reading)
-{
-    static const char* const LAYOUTS[] = {"interleaved", "one sequence a line", "sequential"};
-    return LAYOUTS[static_cast<int>(reading.layout)]
-           + std::string(reading.split == by_first_blank ? " with names ending at the first blank"
-                                                         : "");
-}
-
-// The same, with how its lines make the sequences.
+// The layout and name rule of a reading as the log names them, with how its
+// lines make the sequences.
 std::string layout_description(Reading const& reading, Lines const& lines, std::size_t n)
 {
     if (reading.layout == Layout::interleaved)
@@ -867,44 +452,6 @@ bool take(Lines const& lines, std::size_t n, int L, Reading const& reading, Sequ
         *_ZOS_ << "\n\t\tThe names end at the first blank of each line, not at column 10: so "
                   "every sequence has the header's " << L << " characters\n";
     return true;
-}
-
-// True when a reading over several lines gives the header's n sequences and
-// no blank line follows the file's first n lines (see the layouts above).
-bool sequential_first(Lines const& lines, std::size_t n, Reading const& reading)
-{
-    return reading.layout == Layout::over_lines && reading.sequences.size() == n
-           && lines.text.size() > n && lines.number[n] == lines.number[n - 1] + 1;
-}
-
-// The readings that fit the file, in the order of the layouts above, each
-// layout with names in columns 1 to 10 before names ending at the first
-// blank; the stop of the reading over several lines that came further, when
-// none fits so, in `furthest`.
-std::vector<Reading> fitting_readings(Lines const& lines, std::size_t n, int L, Stop& furthest)
-{
-    std::vector<Reading> readings, over_lines;
-    for (Split split : SPLITS) {
-        Reading reading(Layout::over_lines, split);
-        Stop stop;
-        if (!read_over_lines(lines, L, reading, stop)) {
-            if (furthest.cause.empty() || stop.further_than(furthest))
-                furthest = stop;
-        } else if (reading.sequences.size() == n || indents_a_line(lines)) {
-            auto& kept = sequential_first(lines, n, reading) ? readings : over_lines;
-            kept.push_back(std::move(reading));
-        }
-    }
-    std::vector<Reading> others;
-    for (Split split : SPLITS)
-        others.push_back(interleaved(lines, n, split));
-    for (Split split : SPLITS)
-        others.push_back(one_per_line(lines, split));
-    for (Reading& reading : others)
-        if (every_sequence_has(reading.sequences, L))
-            readings.push_back(std::move(reading));
-    std::move(over_lines.begin(), over_lines.end(), std::back_inserter(readings));
-    return readings;
 }
 
 // The reading that counts as data of the kind `kind` (see the top), or the
