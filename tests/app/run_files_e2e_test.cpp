@@ -34,6 +34,19 @@ protected:
         fs::copy_file(kSource / "examples" / "example.drp", work / "example.drp");
         fs::copy_file(kSource / "examples" / "example.drs", work / "example.drs");
     }
+
+    // The example as data/a.drp, its settings asking for the table of all
+    // allele frequencies, and an earlier table beside it.
+    void project_writing_allele_frequencies()
+    {
+        std::string drs = read_text(work / "example.drs");
+        const std::string all_freqs = "ComputeAllAlleleFreqs=0";
+        write("example.drs", drs.replace(drs.find(all_freqs), all_freqs.size(),
+                                          "ComputeAllAlleleFreqs=1"));
+        fs::create_directories(work / "data");
+        fs::copy_file(work / "example.drp", work / "data" / "a.drp");
+        write("data/AllAlleleFreqs.txt", "earlier table\n");
+    }
 };
 
 // Members of a lab group run the projects of a folder they share: as
@@ -199,14 +212,8 @@ TEST_F(SharedFolderE2E, PartFileIsNeverWrittenThroughALink)
 // in place, where two runs mix their bytes, would not.
 TEST_F(RunFilesE2E, AlleleFrequencyTableOfOneFolderIsOneRunsWhole)
 {
-    std::string drs = read_text(work / "example.drs");
-    const std::string all_freqs = "ComputeAllAlleleFreqs=0";
-    write("example.drs", drs.replace(drs.find(all_freqs), all_freqs.size(),
-                                      "ComputeAllAlleleFreqs=1"));
-    fs::create_directories(work / "data");
-    fs::copy_file(work / "example.drp", work / "data" / "a.drp");
+    project_writing_allele_frequencies();
     fs::copy_file(kSource / "examples" / "microsat.drp", work / "data" / "b.drp");
-    write("data/AllAlleleFreqs.txt", "earlier table\n");
     fs::create_hard_link(work / "data" / "AllAlleleFreqs.txt", work / "data" / "earlier.txt");
     std::string whole[2];
     const char* projects[] = {"a", "b"};
@@ -245,13 +252,7 @@ TEST_F(RunFilesE2E, AlleleFrequencyTableOfOneFolderIsOneRunsWhole)
 // one more table of its own; the run's table comes after it.
 TEST_F(RunFilesE2E, RunsAppendingToOneAlleleFrequencyTableKeepEveryTable)
 {
-    std::string drs = read_text(work / "example.drs");
-    const std::string all_freqs = "ComputeAllAlleleFreqs=0";
-    write("example.drs", drs.replace(drs.find(all_freqs), all_freqs.size(),
-                                      "ComputeAllAlleleFreqs=1"));
-    fs::create_directories(work / "data");
-    fs::copy_file(work / "example.drp", work / "data" / "a.drp");
-    write("data/AllAlleleFreqs.txt", "earlier table\n");
+    project_writing_allele_frequencies();
     write("dro_run.txt", ".\nuse_spe_settings\nexample.drs\ndata/a.drp\n1\n0\nend\n");
 
     auto held = std::make_unique<RunLock>((work / "data" / "AllAlleleFreqs.txt.lock").string(),

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
