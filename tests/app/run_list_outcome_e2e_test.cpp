@@ -11,7 +11,7 @@
 
 #include "app/e2e_fixture.h"
 #include "support/run_settings.h"
-#include "support/special_files.h"
+#include "support/non_regular_files.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;

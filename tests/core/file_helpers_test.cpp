@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/special_files.h"
+#include "support/non_regular_files.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
@@ -148,12 +148,12 @@ TEST_F(FileHelpersTest, UnreadableFileReasonSaysWhatThePathIs)
     EXPECT_EQ(not_regular_file_reason(path("missing.txt").c_str()), "");
     EXPECT_EQ(unreadable_file_reason(path("data.txt/x").c_str()), "cannot be read: Not a directory");
 
-    for (SpecialFile const& special : SPECIAL_FILES) {
-        SCOPED_TRACE(special.kind);
-        fs::path made = dir / "special";
-        ASSERT_TRUE(special.make(made));
-        EXPECT_EQ(unreadable_file_reason(made.c_str()), std::string("is ") + special.kind);
-        EXPECT_EQ(not_regular_file_reason(made.c_str()), std::string("is ") + special.kind);
+    for (NonRegularFile const& odd : NON_REGULAR_FILES) {
+        SCOPED_TRACE(odd.kind);
+        fs::path made = dir / "odd";
+        ASSERT_TRUE(odd.make(made));
+        EXPECT_EQ(unreadable_file_reason(made.c_str()), std::string("is ") + odd.kind);
+        EXPECT_EQ(not_regular_file_reason(made.c_str()), std::string("is ") + odd.kind);
         EXPECT_FALSE(can_read(made.c_str()));
         fs::remove(made);
     }

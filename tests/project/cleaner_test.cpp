@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/file_helpers.h"
-#include "support/special_files.h"
+#include "support/non_regular_files.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
@@ -216,8 +216,8 @@ TEST_F(CleanerTest, ExternFileThatCannotBeReadRefusesTheProjectBeforeAnyCopy)
         {"missing", "does not exist", nullptr},
         {"under a file", "cannot be read: Not a directory", nullptr},
     };
-    for (SpecialFile const& special : SPECIAL_FILES)
-        cases.push_back({special.kind, std::string("is ") + special.kind, special.make});
+    for (NonRegularFile const& odd : NON_REGULAR_FILES)
+        cases.push_back({odd.kind, std::string("is ") + odd.kind, odd.make});
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir / "second.txt");

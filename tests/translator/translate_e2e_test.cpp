@@ -17,7 +17,7 @@
 
 #include "app/e2e_fixture.h"
 #include "support/run_settings.h"
-#include "support/special_files.h"
+#include "support/non_regular_files.h"
 #include "support/temp_log.h"
 #include "translator/external_tools.h"
 #include "translator/imp_exp.h"

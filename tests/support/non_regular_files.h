@@ -4,8 +4,8 @@
 // that reads without end). The tests hold an AlarmGuard while they run the
 // code, so that a fault that opens one of them ends the test program instead
 // of hanging it.
-#ifndef DROV_TESTS_SUPPORT_SPECIAL_FILES_H
-#define DROV_TESTS_SUPPORT_SPECIAL_FILES_H
+#ifndef DROV_TESTS_SUPPORT_NON_REGULAR_FILES_H
+#define DROV_TESTS_SUPPORT_NON_REGULAR_FILES_H
 
 #include <cstring>
 #include <filesystem>
@@ -17,7 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-struct SpecialFile {
+struct NonRegularFile {
     const char* kind;  // what the program says the path is, after "is "
     bool (*make)(std::filesystem::path const& path);
 };
@@ -56,7 +56,7 @@ inline bool make_link_to_zero(std::filesystem::path const& path)
     return !error && std::filesystem::is_character_file(path, error);
 }
 
-inline const SpecialFile SPECIAL_FILES[] = {
+inline const NonRegularFile NON_REGULAR_FILES[] = {
     {"a folder, not a file", make_folder},
     {"a FIFO, not a regular file", make_fifo},
     {"a socket, not a regular file", make_socket},

@@ -13,7 +13,7 @@
 
 #include "app/e2e_fixture.h"
 #include "support/run_settings.h"
-#include "support/special_files.h"
+#include "support/non_regular_files.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +36,7 @@ const char* const EXTERN_PROJECT = "[Profile]\n"
                                    "\t\tSampleName=\"South\"\n"
                                    "\t\tSampleData= EXTERN \"south.txt\"\n";
 
-class SpecialFilesE2E : public DrovexecTest {
+class NonRegularFilesE2E : public DrovexecTest {
 protected:
     void SetUp() override
     {
@@ -58,20 +58,20 @@ protected:
 
 // A project or settings argument is refused before the run list or the copy
 // "dro_run.drs" is written, naming the file and what it is.
-TEST_F(SpecialFilesE2E, CommandLineFilesThatAreNoRegularFilesAreRefused)
+TEST_F(NonRegularFilesE2E, CommandLineFilesThatAreNoRegularFilesAreRefused)
 {
-    for (SpecialFile const& special : SPECIAL_FILES) {
+    for (NonRegularFile const& odd : NON_REGULAR_FILES) {
         for (bool project : {true, false}) {
-            SCOPED_TRACE(std::string(special.kind) + (project ? ", project" : ", settings"));
+            SCOPED_TRACE(std::string(odd.kind) + (project ? ", project" : ", settings"));
             fresh_work();
             write("p.drp", project_text());
             write("p.drs", run_settings_text({{"TaskNumber", "1"}}));
             std::string path = project ? "x.drp" : "x.drs";
-            ASSERT_TRUE(special.make(work / path));
+            ASSERT_TRUE(odd.make(work / path));
 
             EXPECT_EQ(run(project ? "x.drp p.drs" : "p.drp x.drs"), 1);
             EXPECT_THAT(out, StartsWith((project ? "Project file '" : "The setting file '") + path
-                                        + "' is " + special.kind + ", aborting drovexec\n"));
+                                        + "' is " + odd.kind + ", aborting drovexec\n"));
             EXPECT_FALSE(fs::exists(work / "dro_run.drs"));
             EXPECT_FALSE(fs::exists(work / "dro_run.txt"));
             EXPECT_FALSE(fs::exists(work / (project ? "x.res" : "p.res")));
@@ -82,7 +82,7 @@ TEST_F(SpecialFilesE2E, CommandLineFilesThatAreNoRegularFilesAreRefused)
 // A project whose EXTERN file cannot be read is not run: its closing line
 // and its log name the file, its line and why, nothing is copied into its
 // result folder, and the next project of the run list runs.
-TEST_F(SpecialFilesE2E, ExternFileThatCannotBeReadFailsItsProjectAlone)
+TEST_F(NonRegularFilesE2E, ExternFileThatCannotBeReadFailsItsProjectAlone)
 {
     struct Case {
         std::string why;
@@ -93,8 +93,8 @@ TEST_F(SpecialFilesE2E, ExternFileThatCannotBeReadFailsItsProjectAlone)
         {"does not exist", "south.txt", nullptr},
         {"cannot be read: Not a directory", "p2.drp/south.txt", nullptr},
     };
-    for (SpecialFile const& special : SPECIAL_FILES)
-        cases.push_back({std::string("is ") + special.kind, "south.txt", special.make});
+    for (NonRegularFile const& odd : NON_REGULAR_FILES)
+        cases.push_back({std::string("is ") + odd.kind, "south.txt", odd.make});
     for (Case const& c : cases) {
         SCOPED_TRACE(c.why);
         fresh_work();
@@ -124,23 +124,23 @@ TEST_F(SpecialFilesE2E, ExternFileThatCannotBeReadFailsItsProjectAlone)
 
 // The settings file of a run list, in mode "use_spe_settings" or a project's
 // own, stops the run as a missing one does, named with what it is.
-TEST_F(SpecialFilesE2E, RunListSettingsThatAreNoRegularFilesStopTheRun)
+TEST_F(NonRegularFilesE2E, RunListSettingsThatAreNoRegularFilesStopTheRun)
 {
-    for (SpecialFile const& special : SPECIAL_FILES) {
+    for (NonRegularFile const& odd : NON_REGULAR_FILES) {
         for (bool associated : {false, true}) {
-            SCOPED_TRACE(std::string(special.kind) + (associated ? ", associated" : ", specific"));
+            SCOPED_TRACE(std::string(odd.kind) + (associated ? ", associated" : ", of the run list"));
             fresh_work();
             write("p1.drp", project_text());
             write("p2.drp", project_text());
             std::string settings = associated ? "p1.drs" : "sets.drs";
-            ASSERT_TRUE(special.make(work / settings));
+            ASSERT_TRUE(odd.make(work / settings));
             write("dro_run.txt", associated
                                      ? ".\nuse_ass_settings\np1.drp\n0\n0\np2.drp\n0\n0\nend\n"
                                      : ".\nuse_spe_settings\nsets.drs\np1.drp\n0\n0\nend\n");
 
             EXPECT_EQ(run(""), 1);
             EXPECT_EQ(err, std::string("drovexec: ") + (associated ? "associated " : "")
-                               + "settings file '" + settings + "' is " + special.kind
+                               + "settings file '" + settings + "' is " + odd.kind
                                + ", run stopped (see the log)\n");
             EXPECT_FALSE(fs::exists(work / "p1.res" / "p1.htm"));
             EXPECT_FALSE(fs::exists(work / "p2.res"));
