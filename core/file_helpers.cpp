@@ -84,7 +84,7 @@ int MY_DeleteFile(const char* path)
 namespace {
 
 // What a file that is neither a folder nor a regular file is.
-const char* special_file_kind(mode_t mode)
+const char* file_kind_name(mode_t mode)
 {
     if (S_ISCHR(mode))
         return "a character device";
@@ -94,20 +94,19 @@ const char* special_file_kind(mode_t mode)
         return "a FIFO";
     if (S_ISSOCK(mode))
         return "a socket";
-    return "a special file";
+    return "a file of another kind";
 }
 
-// The reason for a file of these modes that is no regular file; empty for one.
+}  // namespace
+
 std::string not_regular_reason(mode_t mode)
 {
     if (S_ISDIR(mode))
         return "is a folder, not a file";
     if (!S_ISREG(mode))
-        return std::string("is ") + special_file_kind(mode) + ", not a regular file";
+        return std::string("is ") + file_kind_name(mode) + ", not a regular file";
     return "";
 }
-
-}  // namespace
 
 std::string not_regular_file_reason(const char* path)
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include "core/my_string.h"
 
@@ -144,6 +145,9 @@ std::string unreadable_file_reason(const char* path);
 // names something other than a regular file; empty for a regular file and
 // when nothing can be found there.
 std::string not_regular_file_reason(const char* path);
+// The same for a file of these modes (stat's st_mode): "is a FIFO, not a
+// regular file"; empty for a regular file.
+std::string not_regular_reason(mode_t mode);
 
 // True when the file is a regular file that can be opened for reading.
 bool can_read(const char* path);

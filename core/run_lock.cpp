@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/file_helpers.h"
+
 namespace {
 
 // An exclusive lock of the whole file; `wait` blocks until it is free.
@@ -36,13 +38,13 @@ int open_lock_file(std::string const& path)
     return fd;
 }
 
-// Why the open file cannot serve as a lock file: empty when it is a file.
+// Why the open file cannot serve as a lock file: empty when it is a regular file.
 std::string not_a_lock_file(int fd)
 {
     struct stat info;
     if (fstat(fd, &info) != 0)
         return std::strerror(errno);
-    return S_ISREG(info.st_mode) ? "" : "not a file";
+    return not_regular_reason(info.st_mode);
 }
 
 }  // namespace
