@@ -251,10 +251,12 @@ std::string dro_run_text(my_string const& project, int keep_null_distrib)
     return text.str();
 }
 
-// The copy "dro_run.drs" of a settings argument and the run list of a
-// project argument replace the old ones together, or neither does: a run
-// list left from before must not run with settings copied for another.
-bool write_run_files(Arguments const& arguments, my_string const& run_list)
+// The copy "dro_run.drs" of a settings argument, the run list of a project
+// argument and "drovalen.ini" replace the old ones together, or none does:
+// a run list left from before must not run with settings copied for
+// another, nor a new one be left without a run.
+bool write_run_files(Arguments const& arguments, my_string const& run_list,
+                     my_string const& program)
 {
     std::vector<FileText> files;
     const bool copy = !arguments.settings.is_null()
@@ -275,6 +277,7 @@ bool write_run_files(Arguments const& arguments, my_string const& run_list)
         files.push_back(
             {run_list.str, dro_run_text(arguments.project, keep_null_distrib_of(settings))});
     }
+    files.push_back({"drovalen.ini", drovalen_ini_text(program)});
     return replace_files(files);
 }
 
@@ -311,21 +314,20 @@ my_string getDroRunString()
     return my_string(name);
 }
 
-bool make_drovalen_ini(my_string program_path)
+std::string drovalen_ini_text(my_string program_path)
 {
     program_path.convert_to_html_slash();
-    my_string directory = current_directory();
-    OutputFile out("drovalen.ini");
-    out << "false\ntrue\nfalse\nfalse\n"
-        << "Web browser\n"
-        << "Text editor\n"
-        << program_path << '\n'
-        << "Rcmd\n"
-        << directory << '\n';
+    std::ostringstream text;
+    text << "false\ntrue\nfalse\nfalse\n"
+         << "Web browser\n"
+         << "Text editor\n"
+         << program_path << '\n'
+         << "Rcmd\n"
+         << current_directory() << '\n';
     for (int i = 0; i < 13; ++i)
-        out << "false\n";
-    out << '\n';
-    return out.close();
+        text << "false\n";
+    text << '\n';
+    return text.str();
 }
 
 void showHelp()
@@ -406,14 +408,12 @@ int drovexec_main(int argc, char** argv)
         return 1;
     }
 
-    if (!write_run_files(arguments, run_list))
+    if (!write_run_files(arguments, run_list, my_string(argc > 0 ? argv[0] : "")))
         return cannot_write();
     if (!arguments.settings.is_null()) {
         settings_given = arguments.settings;
         warn_if_settings_not_in_force(arguments.settings, run_list);
     }
-    if (!make_drovalen_ini(my_string(argc > 0 ? argv[0] : "")))
-        return cannot_write();
     int all_done = drovstart("");
     std::cout << "Drovexec terminated gracefully" << '\n' << std::flush;
 

@@ -9,6 +9,7 @@
 #define DROV_APP_STARTUP_H
 
 #include <istream>
+#include <string>
 
 #include "core/my_string.h"
 
@@ -34,15 +35,16 @@ int drovexec_main(int argc, char** argv);
 int drovstart(const char* directory);
 
 // Result folder of a project: folder := the project file without its
-// extension + ".res/", created with mode 0755. Returns 1 when done; 0 when the
-// project file cannot be opened (after writing "error" into core_directory +
-// "dro_pro.txt"); -1 when the folder cannot be created.
+// extension + ".res/", created with the permissions the umask allows.
+// Returns 1 when done; 0 when the project file cannot be opened (after
+// writing "error" into core_directory + "dro_pro.txt"); -1 when the folder
+// cannot be created.
 int create_log_dir(const char* core_directory, const char* project, my_string& folder);
 
 void showHelp();  // the usage text, on standard output
-// Writes "drovalen.ini" in the working directory; false when it cannot be
-// written (the failure is noted, core/output_file.h).
-bool make_drovalen_ini(my_string program_path);
+// The text of "drovalen.ini", which a run writes into the working directory
+// with its run list.
+std::string drovalen_ini_text(my_string program_path);
 // "dro_run.txt", or "dro_run_<pid>.txt" when SIMPLE_DRORUN_NAME is off.
 my_string getDroRunString();
 // The working directory, empty when it cannot be had.

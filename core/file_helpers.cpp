@@ -259,7 +259,11 @@ bool write_part(FileText const& file)
     const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         // What stands there and cannot be removed says why better than "File exists".
-        note_write_failure(file.path, removed != 0 ? removed : errno);
+        if (removed != 0)
+            note_write_failure(file.path, "its part file " + part + " cannot be removed: "
+                                              + std::strerror(removed));
+        else
+            note_write_failure(file.path, errno);
         return false;
     }
     bool written = write_all(fd, file.text);

@@ -487,6 +487,12 @@ void my_string::convert_to_slash()
     replace_chars("\\", '/');
 }
 
+bool my_string::is_drive_path() const
+{
+    const char drive = length >= 2 && str[1] == ':' ? str[0] : '\0';
+    return (drive >= 'a' && drive <= 'z') || (drive >= 'A' && drive <= 'Z');
+}
+
 void my_string::convert_to_html_slash()
 {
     replace_chars("\\", '/');

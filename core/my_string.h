@@ -85,6 +85,9 @@ public:
     void extract_path();      // keeps up to and including the last separator
     void remove_extension();  // cuts at the last '.' of the last path component
     void convert_to_slash();
+    // A path written on Windows, a drive letter and a colon at its start
+    // ("C:\\Drovalen\\"): its backslashes separate its folders.
+    bool is_drive_path() const;
     void convert_to_html_slash();
     void convert_to_backslash();
     void convert_to_underline();  // '/', ':' and backslash -> '_'

@@ -72,6 +72,15 @@ RunLock::RunLock(std::string const& path, void (*on_wait)(std::string const& pat
         if (lock_file(fd_, true))
             return;
     }
+    if (errno == EBADF) {
+        // A network file system locks only a file open for writing: a lock
+        // file that this user may only read would leave the run unlocked.
+        refusal_ = "cannot lock the lock file " + path
+                   + ": its file system locks only a file that the user may write";
+        close(fd_);
+        fd_ = -1;
+        return;
+    }
     // A file system without locks: the run goes on as before.
     close(fd_);
     fd_ = -1;

@@ -22,7 +22,9 @@
 // refused: without it a second run would write over the first one's files
 // unsaid. So is a link or anything else that is not a file of its own: the
 // lock would reach another file. A file system that keeps no locks is not
-// refused: there the run goes on unlocked, as it can do no better.
+// refused: there the run goes on unlocked, as it can do no better. A network
+// file system that locks only files open for writing cannot lock a
+// read-only lock file: that is refused, as the run would go on unlocked.
 #ifndef DROV_CORE_RUN_LOCK_H
 #define DROV_CORE_RUN_LOCK_H
 
@@ -39,7 +41,8 @@ public:
     RunLock& operator=(RunLock const&) = delete;
 
     // Empty when the lock is held (or the file system keeps no locks); else
-    // "cannot open the lock file PATH: REASON", the system's reason.
+    // "cannot open the lock file PATH: REASON", the system's reason, or
+    // "cannot lock the lock file PATH: REASON".
     std::string const& refusal() const { return refusal_; }
 
 private:

@@ -121,7 +121,7 @@ my_string link_escape(my_string const& path)
 
 my_string file_url(my_string const& path)
 {
-    const bool drive = path.length >= 2 && is_ascii_letter(path.str[0]) && path.str[1] == ':';
+    const bool drive = path.is_drive_path();
     const int kept = drive ? 2 : 0;
     // A path written on another system separates its folders by backslashes;
     // here a backslash is part of a name.

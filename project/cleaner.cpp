@@ -358,7 +358,7 @@ bool cleaner::source_is_readable(int index)
             cleaned_names[index] = my_string();
         return true;
     }
-    static const int report_of_kind[] = {126, 36, 200, 192};
+    static const int report_of_kind[] = {126, 36, 200, 192, 200};
     E.error(ERROR, "cleaner::execute()", report_of_kind[kinds[index]]);
     std::string file = index == 0 ? "project file \"" + std::string(path.str) + "\""
                                   : "external file \"" + std::string(path.str)
@@ -489,6 +489,8 @@ int cleaner::line_has_external()
         kind = SAMPLE_DATA;
     else if (contains_upper(current_line, "MATRIXDATA"))
         kind = DISTANCE_MATRIX;
+    else if (contains_upper(current_line, "DISTMATMANTEL"))
+        kind = MANTEL_MATRIX;
     add_entry(quoted, copy_name_for(quoted), kind);
     entry_lines.back() = current_source_line;
     gives_files.back() = gives_file;

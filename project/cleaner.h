@@ -53,9 +53,15 @@ public:
     cleaner& operator=(cleaner const&) = delete;
 
     // What a source file is: the project, or the data named on an EXTERN
-    // line of a HaplList, a MatrixData or a SampleData key (any other EXTERN
-    // line counts as a haplotype list).
-    enum FileKind { PROJECT_FILE = 0, HAPLOTYPE_LIST = 1, DISTANCE_MATRIX = 2, SAMPLE_DATA = 3 };
+    // line of a HaplList, a MatrixData, a SampleData or a DistMatMantel key
+    // (any other EXTERN line counts as a haplotype list).
+    enum FileKind {
+        PROJECT_FILE = 0,
+        HAPLOTYPE_LIST = 1,
+        DISTANCE_MATRIX = 2,
+        SAMPLE_DATA = 3,
+        MANTEL_MATRIX = 4  // cleaned as a haplotype list, named as a matrix
+    };
 
     // Cleans the project file and then every file it names on an EXTERN line,
     // in the order of those lines. Returns 1, or 0 when the project file

@@ -303,9 +303,10 @@ my_string program_folder()
 my_string browser_files_folder(my_string const& core_directory, my_string const& program)
 {
     // A core directory written on another system ("C:\\Drovalen\\") keeps
-    // its folders, with slashes.
+    // its folders, with slashes; elsewhere a backslash is part of a name.
     my_string core = core_directory;
-    core.convert_to_slash();
+    if (core.is_drive_path())
+        core.convert_to_slash();
     core = absolute_folder(core);
     if (holds_tree_script(core) || program.is_null())
         return core;

@@ -54,6 +54,14 @@ void write_all_frequencies(std::string const& name, std::string const& tables, b
         }
     }
     std::string text;
+    // A FIFO would block the read, and every run appending after it;
+    // a device would be read without end.
+    const std::string not_regular = append ? not_regular_file_reason(name.c_str()) : "";
+    if (!not_regular.empty()) {
+        note_write_failure(name, not_regular);
+        warn_unable_to_create(name, WHERE);
+        return;
+    }
     if (append && !read_file_text(name.c_str(), text)) {
         // Replaced without them, the earlier tables would be lost.
         note_write_failure(name, errno);

@@ -38,6 +38,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/my_string.h"
@@ -208,6 +209,29 @@ public:
     // would end the value early, become blanks; '#', which would begin a
     // comment, and control characters become underscores.
     static std::string unquoted(std::string text);
+
+    // Until end(), the console names `path` in place of the source: a file
+    // read beside it (its Mega distance file).
+    class SourceOnConsole {
+    public:
+        explicit SourceOnConsole(std::string path)
+            : before_(std::exchange(console_source, std::move(path)))
+        {
+        }
+        ~SourceOnConsole() { end(); }
+        SourceOnConsole(SourceOnConsole const&) = delete;
+        SourceOnConsole& operator=(SourceOnConsole const&) = delete;
+        void end()
+        {
+            if (!ended_)
+                console_source = before_;
+            ended_ = true;
+        }
+
+    private:
+        std::string before_;
+        bool ended_ = false;
+    };
 
 private:
     // The source being read by import_data, which tell() and warn() name on

@@ -31,14 +31,35 @@ bool is_statement_line(std::string const& text)
 
 namespace {
 
+// Whether the brackets of a line, read as anywhere else, close a comment
+// that is not open or leave one open at its end.
+bool uneven_brackets(std::string_view text)
+{
+    int depth = 0;
+    bool quoted = false;
+    for (char c : text) {
+        if (depth == 0 && c == '"')
+            quoted = !quoted;
+        if (quoted)
+            continue;
+        if (c == '[')
+            ++depth;
+        else if (c == ']' && --depth < 0)
+            return true;
+    }
+    return depth != 0;
+}
+
 // A line that begins with "[" and ends with "]", blanks around them aside,
-// is one comment whatever brackets it holds: EMBOSS writes a sequence's
-// description so, and a description may hold "[" or "]" of its own. Within
-// a comment already open, brackets nest as anywhere else.
+// whose brackets do not pair up, is one comment whatever brackets it holds:
+// EMBOSS writes a sequence's description so, and a description may hold "["
+// or "]" of its own. A line whose brackets pair up ("[1] ACGT [4]") is read
+// as any other, keeping what stands between its comments.
 bool is_comment_line(std::string const& text)
 {
     std::string_view kept = imp_exp::trimmed(text);
-    return kept.size() >= 2 && kept.front() == '[' && kept.back() == ']';
+    return kept.size() >= 2 && kept.front() == '[' && kept.back() == ']'
+           && uneven_brackets(kept);
 }
 
 // The square-bracket comments of a Mega file, taken out line by line.
@@ -46,7 +67,22 @@ class BracketComments {
 public:
     std::string fault;  // "" while the comments are sound
 
+    // `comment_lines`: a line of uneven brackets between "[" and "]" is one
+    // comment (see is_comment_line).
+    explicit BracketComments(bool comment_lines) : comment_lines(comment_lines) {}
+
     bool open() const { return depth > 0; }
+
+    // Whether a line was taken as one comment.
+    bool took_comment_line() const { return took_line; }
+
+    // The warnings on the taxa that comments leave out, said once the file's
+    // reading is settled.
+    void say_warnings() const
+    {
+        for (std::string const& text : warnings)
+            imp_exp::warn(text);
+    }
 
     // Takes the comments out of `text`, line `number` of the file; `whole`
     // when `text` is that whole line, not what follows a title on it. A
@@ -56,8 +92,9 @@ public:
     {
         if (depth > 0 && is_taxon_line(text) && !hold_taxon(text, number))
             return false;
-        if (depth == 0 && whole && is_comment_line(text)) {
+        if (depth == 0 && whole && comment_lines && is_comment_line(text)) {
             text.clear();
+            took_line = true;
             return true;
         }
         bool held = depth > 0;
@@ -105,6 +142,9 @@ public:
     }
 
 private:
+    bool comment_lines;
+    bool took_line = false;
+    std::vector<std::string> warnings;
     int depth = 0;                        // the comments open, nested ones counted
     int opened = 0;                       // the line of the outermost one
     bool alone = false;                   // it opened on a line of its own
@@ -145,8 +185,8 @@ private:
                                ? "the taxon " + first_taxon + ", which is left out"
                                : std::to_string(held_taxa) + " taxon lines, from " + first_taxon
                                      + " to " + last_taxon + ", which are left out";
-        imp_exp::warn("the comment from line " + std::to_string(opened) + " to line "
-                      + std::to_string(number) + " of the Mega file holds " + held);
+        warnings.push_back("the comment from line " + std::to_string(opened) + " to line "
+                           + std::to_string(number) + " of the Mega file holds " + held);
     }
 };
 
@@ -198,17 +238,24 @@ std::size_t title_semicolon(std::string const& statement)
     return title_end({statement}, 0).second;
 }
 
-std::string read(std::istream& in, std::vector<std::string>& lines)
+namespace {
+
+void read_all(std::istream& in, std::vector<std::string>& lines)
 {
     lines.clear();
     std::string text;
     while (imp_exp::read_line(in, text))
         lines.push_back(std::move(text));
-    // The lines are taken in place: each line of the file gives at most one,
-    // so the lines taken never overtake those still to be read.
-    BracketComments comments;
+}
+
+// Takes the comments out of the file's lines, in place.
+void take_comments(std::vector<std::string>& lines, BracketComments& comments)
+{
+    // Each line of the file gives at most one, so the lines taken never
+    // overtake those still to be read.
     std::size_t taken = 0;
     for (std::size_t i = 0; i < lines.size() && comments.fault.empty(); ++i) {
+        std::string text;
         if (!comments.open() && begins_with(imp_exp::trimmed(lines[i]), "!TITLE")) {
             auto end = title_end(lines, i);
             std::string rest;
@@ -227,6 +274,34 @@ std::string read(std::istream& in, std::vector<std::string>& lines)
     }
     lines.resize(taken);
     comments.finish();
+}
+
+} // namespace
+
+std::string read(std::istream& in, std::vector<std::string>& lines)
+{
+    const std::istream::pos_type start = in.tellg();
+    read_all(in, lines);
+    BracketComments comments(true);
+    take_comments(lines, comments);
+    // A line taken as one comment ("[taxa left out [by QC]") may instead
+    // open a block of lines that a "]" later closes: where the file is
+    // sound only so, it is read so.
+    if (!comments.fault.empty() && comments.took_comment_line()
+        && start != std::istream::pos_type(-1)) {
+        in.clear();
+        if (in.seekg(start)) {
+            std::vector<std::string> again;
+            BracketComments nested(false);
+            read_all(in, again);
+            take_comments(again, nested);
+            if (nested.fault.empty()) {
+                lines.swap(again);
+                comments = std::move(nested);
+            }
+        }
+    }
+    comments.say_warnings();
     return comments.fault;
 }
 

@@ -6,12 +6,14 @@
 // statement (free text, where the Mega writer puts the project's title): it
 // may run over lines and hold comments of its own, and a line that holds
 // nothing else is no line of the file. A line that begins with "[" and ends
-// with "]" is one comment whatever brackets it holds: EMBOSS writes a
-// sequence's description so before its taxon, brackets of the description
-// included. A comment that opens on a line of its own and does not close on
-// it runs to its matching "]" over any lines, taxon lines too: that is how a
-// block of taxa is left out, and the console and the log name the taxon
-// lines it holds.
+// with "]" but whose brackets do not pair up is one comment whatever
+// brackets it holds: EMBOSS writes a sequence's description so before its
+// taxon, brackets of the description included; where the file is sound only
+// when such a line opens a comment that a later "]" closes, it is read so.
+// A comment that opens on a line of its own and does not close on it runs
+// to its matching "]" over any lines, taxon lines too: that is how a block
+// of taxa is left out, and the console and the log name the taxon lines it
+// holds.
 // A comment opened after a taxon's name or data that runs over a taxon line
 // (a bracket left open in a description) would take in the taxa after it
 // without a word, and a "]" that closes no comment would be read as a base:

@@ -465,8 +465,10 @@ bool distances_beside(std::string const& source, std::vector<std::string> const&
         return false;
     translator.input_files.push_back(name);
     InputFile in(name.c_str());
+    imp_exp::SourceOnConsole naming(name);
     MegaReader file(in);
     std::string cause = in.is_open() ? file.read_file() : "it cannot be opened";
+    naming.end();  // the notes below name it beside the source
     if (cause.empty() && !file.distances_only())
         cause = "its taxa have sequences";
     std::unordered_set<std::string> sequences(taxa.begin(), taxa.end());

@@ -143,15 +143,22 @@ bool labels_readable(std::vector<std::string> const& labels, std::string const& 
 }
 
 // Opens `name`, or else the same name in the core directory; `name` becomes
-// the name that was opened or tried last.
-bool open_here_or_in_core(InputFile& file, my_string& name, my_string const& core_dir)
+// the name that was opened or tried last. A name that is no regular file is
+// not opened (a FIFO would block the open, a device be read without end):
+// `why` says what it is.
+bool open_here_or_in_core(InputFile& file, my_string& name, my_string const& core_dir,
+                          std::string& why)
 {
-    file.open(name.str);
-    if (file.is_open())
-        return true;
-    name = core_dir + name;
-    file.open(name.str);
-    return file.is_open();
+    for (my_string const& tried : {name, core_dir + name}) {
+        name = tried;
+        why = not_regular_file_reason(name.str);
+        if (!why.empty())
+            return false;
+        file.open(name.str);
+        if (file.is_open())
+            return true;
+    }
+    return false;
 }
 
 class WinKestaReader {
@@ -254,7 +261,10 @@ private:
         my_string given = prefix + name.c_str() + ".pop";
         my_string file_name = given;
         InputFile file;
-        if (!open_here_or_in_core(file, file_name, core_dir)) {
+        std::string why;
+        if (!open_here_or_in_core(file, file_name, core_dir, why)) {
+            if (!why.empty())
+                return refuse_set("The population file " + std::string(file_name.str) + " " + why);
             *_ZOS_ << "\n\t\tTranslator is unable to open the population file " << given
                    << " of population " << name.c_str()
                    << ", in the working directory or the core directory" << std::endl;
@@ -332,8 +342,13 @@ int imp_exp::read_win_kesta()
         return unable_to_open_input(input_name);
     my_string dist_name = dist_file_name;
     InputFile dist;
-    if (!open_here_or_in_core(dist, dist_name, core_dir))
-        return unable_to_open_input(dist_file_name);
+    std::string why;
+    if (!open_here_or_in_core(dist, dist_name, core_dir, why)) {
+        if (why.empty())
+            return unable_to_open_input(dist_file_name);
+        refuse_set("The distance file " + std::string(dist_name.str) + " " + why);
+        return 0;
+    }
     input_files.push_back(dist_name.str);
     std::string labels;
     read_line(dist, labels);

@@ -15,6 +15,7 @@
 #include "app/e2e_fixture.h"
 #include "core/file_helpers.h"
 #include "core/run_lock.h"
+#include "support/non_regular_files.h"
 #include "support/other_user.h"
 #include "support/temp_log.h"
 
@@ -199,8 +200,8 @@ TEST_F(SharedFolderE2E, PartFileIsNeverWrittenThroughALink)
                              + (work / "dro_run.txt.part").string() + "'";
     ASSERT_EQ(run_as_user(kMemberB, kLabGroup, 022, link, root / "ln.out", root / "ln.err"), 0);
     EXPECT_EQ(run_as(kMemberA, 022, "example.drp example.drs"), 1);
-    EXPECT_EQ(err, "drovexec: cannot write dro_run.txt: Operation not permitted, "
-                   "aborting drovexec\n");
+    EXPECT_EQ(err, "drovexec: cannot write dro_run.txt: its part file dro_run.txt.part cannot be "
+                   "removed: Operation not permitted, aborting drovexec\n");
     EXPECT_EQ(read_text(work / "victim.txt"), "not the run's\n");
     EXPECT_FALSE(fs::exists(work / "dro_run.txt"));
 }
@@ -277,6 +278,28 @@ TEST_F(RunFilesE2E, RunsAppendingToOneAlleleFrequencyTableKeepEveryTable)
     const std::string table = read_text(work / "data" / "AllAlleleFreqs.txt");
     EXPECT_THAT(table, StartsWith("earlier table\nthe other run's table\n"));
     EXPECT_GT(table.size(), earlier.size() + 22) << "the run's table is missing";
+}
+
+// An allele-frequency table to append to that is no regular file is not
+// read: a FIFO would block this run and every run appending after it, a
+// device would be read without end. The project fails as for any file it
+// cannot write, naming the table and what it is.
+TEST_F(RunFilesE2E, AlleleFrequencyTableThatIsNoRegularFileIsNotAppendedTo)
+{
+    project_writing_allele_frequencies();
+    write("dro_run.txt", ".\nuse_spe_settings\nexample.drs\ndata/a.drp\n1\n0\nend\n");
+    limit_time(60);
+    for (NonRegularFile const& kind : NON_REGULAR_FILES) {
+        SCOPED_TRACE(kind.kind);
+        const fs::path table = work / "data" / "AllAlleleFreqs.txt";
+        fs::remove_all(table);
+        ASSERT_TRUE(kind.make(table));
+        EXPECT_EQ(run(""), 1);
+        const std::string failure = std::string("cannot write data/AllAlleleFreqs.txt: is ")
+                                    + kind.kind;
+        EXPECT_THAT(read_text(work / "data" / "a.res" / "Drovalen_log.txt"), HasSubstr(failure));
+        EXPECT_THAT(out, HasSubstr("    data/a.drp: not run: " + failure));
+    }
 }
 
 // A backslash in a project's name is part of the name: "back\\slash.drp"

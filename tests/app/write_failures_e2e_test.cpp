@@ -200,13 +200,18 @@ TEST_F(WriteFailureE2E, LogThatCannotBeWrittenIsSaidSo)
                                "on device (example.drp counts as not run)\n"));
 }
 
-// drovalen.ini, written before the run list is walked, stops the run.
+// drovalen.ini is written with the run list and the settings copy: one that
+// cannot be written leaves them as they were, and nothing runs.
 TEST_F(WriteFailureE2E, ProgramFileThatCannotBeWrittenRunsNothing)
 {
     fs::create_directory(work / "drovalen.ini");
+    write("dro_run.drs", "old settings\n");
+    write("dro_run.txt", "old run list\n");
     EXPECT_EQ(run("example.drp example.drs"), 1);
     EXPECT_EQ(err, "drovexec: cannot write drovalen.ini: Is a directory, aborting drovexec\n");
     EXPECT_FALSE(fs::exists(work / "example.res"));
+    EXPECT_EQ(read_text(work / "dro_run.drs"), "old settings\n");
+    EXPECT_EQ(read_text(work / "dro_run.txt"), "old run list\n");
 }
 
 // The summary-statistics table, written after the projects, fails the run
@@ -265,8 +270,12 @@ TEST_F(WriteFailureE2E, RunListAndSettingsCopyAreReplacedTogether)
         const char* failure;
     } cases[] = {
         {"dro_run.txt", "cannot write dro_run.txt: Is a directory"},
-        {"dro_run.drs.part", "cannot write dro_run.drs: Is a directory"},
-        {"dro_run.txt.part", "cannot write dro_run.txt: Is a directory"},
+        {"dro_run.drs.part",
+         "cannot write dro_run.drs: its part file dro_run.drs.part cannot be removed: "
+         "Is a directory"},
+        {"dro_run.txt.part",
+         "cannot write dro_run.txt: its part file dro_run.txt.part cannot be removed: "
+         "Is a directory"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.blocked);

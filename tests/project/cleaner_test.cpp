@@ -265,6 +265,29 @@ TEST_F(CleanerTest, ExternFileThatCannotBeReadRefusesTheProjectBeforeAnyCopy)
     EXPECT_FALSE(fs::exists(dir / "proj_fifo.res"));
 }
 
+// The report of a missing EXTERN file is headed by what its key reads.
+TEST_F(CleanerTest, MissingExternFileIsReportedAsWhatItsKeyReads)
+{
+    const struct {
+        const char* key;
+        const char* heading;
+    } cases[] = {
+        {"HaplList", "unable to open external haplotype file"},
+        {"MatrixData", "unable to read external distance matrix file"},
+        {"DistMatMantel", "unable to read external distance matrix file"},
+        {"SampleData", "unable to open external sample data file"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.key);
+        fs::path project = write("keyed.drp", std::string(c.key) + " = EXTERN \"gone.txt\"\n");
+        std::string start_of_log = log_text();
+        cleaner copies;
+        EXPECT_EQ(copies.execute(0, project.string().c_str()), 0);
+        const std::string heading = std::string("\"cleaner::execute()\" : ") + c.heading + "\n";
+        EXPECT_NE(log_text().find(heading, start_of_log.size()), std::string::npos);
+    }
+}
+
 TEST_F(CleanerTest, CopiesIntoANewFolderLeaveTheResultsFolderAlone)
 {
     // The user's files of the copies' names in an existing results folder.

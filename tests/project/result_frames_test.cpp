@@ -142,6 +142,18 @@ TEST_F(ResultFramesTest, BrowserFilesFromTheCoreDirectoryElseFromTheProgramsFold
     EXPECT_STREQ(browser_files_folder(my_string("C:\\Drov alen\\"), my_string()).str, "C:/Drov alen/");
 }
 
+// A backslash in a core directory's name is part of the name: the browser
+// files are found in that folder, not in one whose path has a slash there.
+TEST_F(ResultFramesTest, CoreDirectoryWithABackslashIsTakenAsItIs)
+{
+    fs::path core = dir / "w\\x";
+    fs::create_directories(core);
+    fs::create_directories(dir / "w" / "x");
+    std::ofstream(core / "ftiens4.js") << "// script\n";
+    const std::string given = fs::canonical(core).string() + "/";
+    EXPECT_EQ(std::string(browser_files_folder(my_string(given.c_str()), my_string()).str), given);
+}
+
 // A relative core directory, as a run list may give it ("." for the working
 // folder), is taken by its absolute path: the result pages lie in another
 // folder and link it by an absolute file link.

@@ -140,6 +140,15 @@ TEST_F(TranslatorTest, ConsoleNamesAPhylipOrMegaSourceByItsPath)
                             "drovexec: WARNING: the Mega file holds\n");
     EXPECT_THAT(take_log(), HasSubstr("\t\tWARNING: the comment from line 4 to line 6 of the Mega "
                                       "file holds the taxon line 5"));
+
+    // A warning on the distance file beside the source names that file.
+    write_file("in_dist.meg", "#mega\n!Title d;\n[\n#zz\n]\n#a\n#b\n\n0.1\n");
+    ::testing::internal::CaptureStderr();
+    import_text(FORMAT_MEGA, "in.meg", "#mega\n!Title t;\n#a ACGT\n#b ACGA\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "drovexec: WARNING: the comment from line 3 to line 5 of the Mega file "
+                  + (dir / "in_dist.meg").string()
+                  + " holds the taxon line 4 (\"zz\"), which is left out\n");
 }
 
 TEST_F(TranslatorTest, ProjectFormatAsSourceIsTheCleanedProjectAndOneEmptyLine)

@@ -74,6 +74,9 @@ TEST_F(MegaTest, MegaSequencesBecomeOneSampleWhateverTheLayout)
         // description so before its taxon.
         {"comment after the data", "#a ACGTACGT [clone 1]\n", "a 1 ACGTACGT\n"},
         {"nested comments inside the data", "#A AC[x [y] z]G[]T\n", "A 1 ACGT\n"},
+        {"comments that pair up around a line's data",
+         "#a\nACGTACGT\n[1] ACGT [4]\n#b\nACGTACGA\n[1] ACGA [4]\n",
+         "a 1 ACGTACGTACGT\nb 1 ACGTACGAACGA\n"},
         {"comment lines before the taxa", "[x1]\n#a ACGTACGTAC\n[y1]\n#b .........A\n",
          "a 1 ACGTACGTAC\nb 1 ACGTACGTAA\n"},
         {"comment over lines, blank ones too", "#A AC [a\n\n #B GG\n]\n#B GT\n",
@@ -229,6 +232,12 @@ TEST_F(MegaTest, MegaCommentOnALineOfItsOwnLeavesOutTheTaxaItHolds)
         {"#a ACGT\n[x] [y\n#b ACGA\n]\n", "a 1 ACGT\n",
          "4 to line 6 of the Mega file holds the taxon line 5 (\"b\"), which is left out\n"},
         {"#a ACGT\n[\n\n]\n#b ACGA\n", "a 1 ACGT\nb 1 ACGA\n", nullptr},
+        // A line of uneven brackets is a comment of its own only where the
+        // "]" that would close it then closes nothing.
+        {"[ Excluded taxa [by QC]\n#x ACGTACGT\n#y ACGTACGA\n]\n#a ACGTACGT\n#b ACGTACGA\n",
+         "a 1 ACGTACGT\nb 1 ACGTACGA\n",
+         "3 to line 6 of the Mega file holds 2 taxon lines, from line 4 (\"x\") to line 5 "
+         "(\"y\"), which are left out\n"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.body);
@@ -395,6 +404,8 @@ TEST_F(MegaTest, MegaDistanceFileBecomesAMatrixBeforeTheSample)
         "#A\n#B\n#C\n\n0.1\n0.2 0.3\n",
         "#A\n#B\n#C\n\n\n0.1\n0.2 0.3\n",
         "#A\n#B\n#C\n\n0.1 0.2\n\n   0.3\n",
+        // Row numbers and standard errors as comments.
+        "#A\n#B\n#C\n\n[2] 0.1 [0.01]\n[3] 0.2 [0.02] 0.3 [0.03]\n",
     };
     for (const char* body : bodies) {
         SCOPED_TRACE(body);

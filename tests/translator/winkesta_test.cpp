@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/non_regular_files.h"
 #include "translator/translator_fixture.h"
 
 namespace fs = std::filesystem;
@@ -151,6 +152,23 @@ TEST_F(WinKestaTest, SourceFilesThatCannotBeOpenedStopTheImport)
         std::string log = take_log();
         EXPECT_THAT(log, HasSubstr("\n\t\t" + c.logged + "\n"));
         EXPECT_THAT(log, Not(HasSubstr("done.")));
+    }
+
+    // A distance or population file that is no regular file is not opened:
+    // a FIFO would block the import, a device be read without end.
+    AlarmGuard guard(60);
+    for (NonRegularFile const& odd : NON_REGULAR_FILES) {
+        for (std::string name : {"odd.dis", "pop1.pop"}) {
+            SCOPED_TRACE(name + " " + odd.kind);
+            ASSERT_TRUE(odd.make(dir / name));
+            translator.dist_file_name = name == "odd.dis" ? "odd.dis" : "kesta.dis";
+            import_file(FORMAT_WINKESTA, (dir / "set.lst").string());
+            EXPECT_EQ(status, 0);
+            const char* file = name == "odd.dis" ? "distance" : "population";
+            EXPECT_THAT(take_log(), HasSubstr(std::string("\n\t\tThe ") + file + " file " + name
+                                              + " is " + odd.kind + "\n"));
+            fs::remove_all(dir / name);
+        }
     }
 }
 
