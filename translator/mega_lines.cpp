@@ -92,11 +92,6 @@ public:
     {
         if (depth > 0 && is_taxon_line(text) && !hold_taxon(text, number))
             return false;
-        if (depth == 0 && whole && comment_lines && is_comment_line(text)) {
-            text.clear();
-            took_line = true;
-            return true;
-        }
         bool held = depth > 0;
         if (depth == 0 && begins_with(text, "TITLE:"))
             return false;
@@ -107,6 +102,11 @@ public:
         if (depth == 0 && std::none_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
                                        [](char c) { return c == '[' || c == ']'; }))
             return false;
+        if (depth == 0 && whole && comment_lines && is_comment_line(text)) {
+            text.clear();
+            took_line = true;
+            return true;
+        }
         std::string kept = text.substr(0, at);
         bool quoted = false;
         for (; at < text.size(); ++at) {
@@ -254,8 +254,8 @@ void take_comments(std::vector<std::string>& lines, BracketComments& comments)
     // Each line of the file gives at most one, so the lines taken never
     // overtake those still to be read.
     std::size_t taken = 0;
+    std::string text;
     for (std::size_t i = 0; i < lines.size() && comments.fault.empty(); ++i) {
-        std::string text;
         if (!comments.open() && begins_with(imp_exp::trimmed(lines[i]), "!TITLE")) {
             auto end = title_end(lines, i);
             std::string rest;
