@@ -116,12 +116,14 @@ double TSumStat::* const SCALARS[] = {
 
 // A file that cannot be opened: on standard error, and in the log when a
 // project's log is open.
-void report_unopened(const char* function, int message, const char* what, my_string const& name)
+void report_unopened(const char* function, int message, const char* what, my_string const& name,
+                     std::string const& why)
 {
-    std::cerr << "drovexec: cannot open the " << what << " \"" << name << "\"" << std::endl;
+    std::cerr << "drovexec: cannot open the " << what << " \"" << name << "\": " << why
+              << std::endl;
     if (E.log_open) {
         E.error(WARNING, function, message);
-        *_ZOS_ << "\tUnable to open the " << what << " \"" << name << "\"" << std::endl;
+        *_ZOS_ << "\tUnable to open the " << what << " \"" << name << "\": " << why << std::endl;
     }
 }
 
@@ -143,10 +145,15 @@ bool TSumStat::readDefSSFile(my_string const& name)
 {
     defFileName = name;
     resetComputationFlags();
-    InputFile in(defFileName.str);
+    // Looked at before it is opened: a FIFO would block the run, a device
+    // would be read without end.
+    const std::string why = unreadable_file_reason(defFileName.str);
+    InputFile in;
+    if (why.empty())
+        in.open(defFileName.str);
     if (!in.is_open()) {
         report_unopened("TSumStat::readDefSSFile()", 103, "summary-statistics keyword file",
-                        defFileName);
+                        defFileName, why.empty() ? "cannot be read" : why);
         return false;
     }
     my_string line;

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -12,10 +13,12 @@
 
 #include "core/output_file.h"
 #include "summary/sumstat.h"
+#include "support/non_regular_files.h"
 #include "support/temp_log.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 // Every flag of the collector, by the name of its member.
@@ -149,24 +152,39 @@ TEST_F(SumStatFiles, KeywordFileWithALineTooLongToReadSetsNoFlag)
 
 TEST_F(SumStatFiles, MissingKeywordFileClearsEveryFlagAndIsReported)
 {
-    TSumStat s;
-    for (auto const& flag : FLAGS)
-        s.*flag.second = true;
-    s.valuesText = "old values\n";
-    std::string path = (dir / "no_keys.txt").string();
+    // A keyword file that is no regular file is not opened: a FIFO would
+    // block the run, a device be read without end.
+    std::vector<std::pair<std::string, bool (*)(fs::path const&)>> cases = {
+        {"does not exist", nullptr}};
+    for (NonRegularFile const& odd : NON_REGULAR_FILES)
+        cases.push_back({std::string("is ") + odd.kind, odd.make});
+    AlarmGuard guard(60);
+    for (auto const& [why, make] : cases) {
+        SCOPED_TRACE(why);
+        TSumStat s;
+        for (auto const& flag : FLAGS)
+            s.*flag.second = true;
+        s.valuesText = "old values\n";
+        std::string path = (dir / "no_keys.txt").string();
+        fs::remove_all(path);
+        if (make != nullptr) {
+            ASSERT_TRUE(make(path));
+        }
 
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(s.readDefSSFile(my_string(path.c_str())));
-    std::string err = testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(s.readDefSSFile(my_string(path.c_str())));
+        std::string err = testing::internal::GetCapturedStderr();
 
-    EXPECT_TRUE(flags_set(s).empty());
-    EXPECT_EQ(s.valuesText, "");
-    EXPECT_EQ(err, "drovexec: cannot open the summary-statistics keyword file \"" + path + "\"\n");
-    std::string log = take_log();
-    EXPECT_THAT(log, HasSubstr("from function \"TSumStat::readDefSSFile()\" : unable to open "
-                               "Drovalen input file"));
-    EXPECT_THAT(log, HasSubstr("\tUnable to open the summary-statistics keyword file \"" + path
-                               + "\"\n"));
+        EXPECT_TRUE(flags_set(s).empty());
+        EXPECT_EQ(s.valuesText, "");
+        const std::string unopened = "the summary-statistics keyword file \"" + path + "\": " + why;
+        EXPECT_EQ(err, "drovexec: cannot open " + unopened + "\n");
+        std::string log = take_log();
+        EXPECT_THAT(log, HasSubstr("from function \"TSumStat::readDefSSFile()\" : unable to open "
+                                   "Drovalen input file"));
+        EXPECT_THAT(log, HasSubstr("\tUnable to open " + unopened + "\n"));
+        fs::remove_all(path);
+    }
 }
 
 TEST_F(SumStatFiles, WriteToFileTruncatingAndAppending)
