@@ -518,6 +518,17 @@ void say_waiting_for_results(std::string const& path)
               << " (it holds " << path << "): waiting for it to end" << std::endl;
 }
 
+// A result folder that is a link another user made would have the project
+// write its results where that user chose: the project is not run.
+std::string foreign_folder_link(my_string const& folder)
+{
+    std::string path = folder.str;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const std::string why = foreign_link_reason(path.c_str());
+    return why.empty() ? "" : "cannot write into the result folder " + path + ": it " + why;
+}
+
 // One project of the run list, from its result folder to its closing line.
 Outcome walk_project(RunListReader& list, my_string const& mode)
 {
@@ -539,19 +550,23 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
                                    + ", run stopped");
         return STOPPED;
     }
-    const int folder_error = errno;
+    std::string folder_refusal;
+    if (made < 0)
+        folder_refusal = "cannot create the result folder " + std::string(folder.str) + ": "
+                         + std::strerror(errno);
+    else
+        folder_refusal = foreign_folder_link(folder);
     // Held while the project writes into its result folder: a run of the
     // same project from another working folder waits for it.
     std::unique_ptr<RunLock> results_lock;
-    if (made > 0)
+    if (folder_refusal.empty())
         results_lock = std::make_unique<RunLock>((folder + results_lock_name).str,
                                                  say_waiting_for_results);
     my_string log_path = folder + "Drovalen_log.txt";
     const ReportCounts before = reports_so_far();
     Outcome outcome;
-    if (made < 0) {
-        outcome = skip_project(list, "cannot create the result folder " + std::string(folder.str)
-                                         + ": " + std::strerror(folder_error));
+    if (!folder_refusal.empty()) {
+        outcome = skip_project(list, folder_refusal);
     } else if (!results_lock->refusal().empty()) {
         // Unlocked, the log and results of a run already writing there
         // would be cut short.

@@ -132,6 +132,20 @@ std::string unreadable_file_reason(const char* path)
     return "";
 }
 
+std::string foreign_link_reason(const char* path)
+{
+    struct stat link;
+    if (lstat(path, &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == geteuid())
+        return "";
+    const std::string name = path;
+    const std::size_t slash = name.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+    struct stat holder;
+    if (stat(folder.c_str(), &holder) == 0 && holder.st_uid == link.st_uid)
+        return "";
+    return "is a link that another user made, which is not followed";
+}
+
 bool can_read(const char* path)
 {
     return unreadable_file_reason(path).empty();

@@ -149,6 +149,15 @@ std::string not_regular_file_reason(const char* path);
 // regular file"; empty for a regular file.
 std::string not_regular_reason(mode_t mode);
 
+// Why a file written at `path` must not be written there: empty unless
+// `path` is a link that another user made ("is a link that another user
+// made, which is not followed"). A link is followed when the user made it
+// (a batch file linked into a collection of the user's) or when whoever
+// made it owns the folder that holds it; in a folder shared by a group, a
+// member's link would have the run write over another member's files
+// elsewhere.
+std::string foreign_link_reason(const char* path);
+
 // True when the file is a regular file that can be opened for reading.
 bool can_read(const char* path);
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/file_helpers.h"
+
 namespace {
 
 std::vector<WriteFailure>& noted()
@@ -108,6 +110,14 @@ void OutputFile::open(std::string const& name, std::ios::openmode mode)
         close();
     buffer_.name = reported_name_.empty() ? name : reported_name_;
     buffer_.failed = false;
+    const std::string foreign = foreign_link_reason(name.c_str());
+    if (!foreign.empty()) {
+        buffer_.failed = true;
+        note_write_failure(buffer_.name, foreign);
+        setstate(std::ios::failbit);
+        errno = EPERM;
+        return;
+    }
     errno = 0;
     if (buffer_.open(name, mode | std::ios::out)) {
         clear();

@@ -206,6 +206,37 @@ TEST_F(SharedFolderE2E, PartFileIsNeverWrittenThroughALink)
     EXPECT_FALSE(fs::exists(work / "dro_run.txt"));
 }
 
+// A result file or a result folder that is a link another member made (in
+// a folder they do not own) is not followed: the project is not run, and
+// the file the link names is left as it was. The user's own link is
+// followed.
+TEST_F(SharedFolderE2E, ResultsAreNeverWrittenThroughALinkOfAnotherMember)
+{
+    write("victim.txt", "not the run's\n");
+    fs::create_directories(work / "example.res");
+    fs::create_symlink(work / "victim.txt", work / "example.res" / "example.htm");
+    if (lchown((work / "example.res" / "example.htm").c_str(), kMemberB, kLabGroup) != 0)
+        GTEST_SKIP() << "needs the superuser, to give a link to another user";
+    EXPECT_EQ(run("example.drp example.drs"), 1);
+    EXPECT_THAT(out, HasSubstr("    example.drp: not run: cannot write example.res/example.htm: is "
+                               "a link that another user made, which is not followed"));
+    EXPECT_EQ(read_text(work / "victim.txt"), "not the run's\n");
+
+    fs::remove_all(work / "example.res");
+    fs::create_directory(work / "elsewhere");
+    fs::create_symlink(work / "elsewhere", work / "example.res");
+    ASSERT_EQ(lchown((work / "example.res").c_str(), kMemberB, kLabGroup), 0);
+    EXPECT_EQ(run("example.drp example.drs"), 1);
+    EXPECT_THAT(out, HasSubstr("    example.drp: not run: cannot write into the result folder "
+                               "example.res: it is a link that another user made, which is not "
+                               "followed"));
+    EXPECT_TRUE(fs::is_empty(work / "elsewhere"));
+
+    ASSERT_EQ(lchown((work / "example.res").c_str(), geteuid(), getegid()), 0);
+    EXPECT_EQ(run("example.drp example.drs"), 0) << out;
+    EXPECT_TRUE(fs::exists(work / "elsewhere" / "example.htm"));
+}
+
 // Two projects of one folder, run at the same time from two working
 // folders, each replace the allele-frequency table beside them whole: the
 // table is always one run's, never a mix of both, and no part file stays.

@@ -188,4 +188,26 @@ TEST(FileNames, ResultAndLogNamesOfAProject)
     }
 }
 
+// A link is followed when the user made it, or whoever made it owns the
+// folder that holds it; a link that another user made elsewhere is not.
+TEST_F(FileHelpersTest, ForeignLinkReasonTellsALinkOfAnotherUser)
+{
+    const uid_t other = geteuid() + 1;
+    write("target.txt", "t\n");
+    fs::create_directory(dir / "theirs");
+    fs::create_symlink(dir / "target.txt", dir / "own");
+    fs::create_symlink(dir / "target.txt", dir / "foreign");
+    fs::create_symlink(dir / "target.txt", dir / "theirs" / "link");
+    if (lchown(path("foreign").c_str(), other, getegid()) != 0
+        || lchown(path("theirs/link").c_str(), other, getegid()) != 0
+        || chown(path("theirs").c_str(), other, getegid()) != 0)
+        GTEST_SKIP() << "needs the superuser, to give a link to another user";
+    const std::string refused = "is a link that another user made, which is not followed";
+    EXPECT_EQ(foreign_link_reason(path("target.txt").c_str()), "");
+    EXPECT_EQ(foreign_link_reason(path("missing").c_str()), "");
+    EXPECT_EQ(foreign_link_reason(path("own").c_str()), "");
+    EXPECT_EQ(foreign_link_reason(path("foreign").c_str()), refused);
+    EXPECT_EQ(foreign_link_reason(path("theirs/link").c_str()), "");
+}
+
 } // namespace
