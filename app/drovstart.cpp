@@ -550,10 +550,11 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
                                    + ", run stopped");
         return STOPPED;
     }
+    const int folder_error = errno;
     std::string folder_refusal;
     if (made < 0)
         folder_refusal = "cannot create the result folder " + std::string(folder.str) + ": "
-                         + std::strerror(errno);
+                         + std::strerror(folder_error);
     else
         folder_refusal = foreign_folder_link(folder);
     // Held while the project writes into its result folder: a run of the
