@@ -69,8 +69,8 @@ public:
     // cannot be mapped safely (no copy exists then), when the project is no
     // regular file or a file given as the value EXTERN is missing, unreadable
     // or no regular file (looked at before any is opened or copied; no copy
-    // exists then),
-    // or when a line of the project or of a file it names is too long to read.
+    // exists then), or when a line of the project or of a file it names is
+    // too long to read.
     int execute(char locus_separator, const char* project_file);
     // Why the last execute refused the project, naming the file (and line)
     // at fault, for the run's closing line; empty when it did not, or when
@@ -113,8 +113,8 @@ public:
     int line_locus_sep();      // rewrites a LocusSeparator line; returns 1
 
     // Source name i: entry 0 the project file, then the names quoted on the
-    // lines that mention EXTERN. Cleaned name i: the path of its copy (empty when a name
-    // leaves no file name to copy to). Kind i: a FileKind.
+    // lines that mention EXTERN. Cleaned name i: the path of its copy (empty
+    // when a name leaves no file name to copy to). Kind i: a FileKind.
     MY_TArrayAsVector<my_string> source_names;
     MY_TArrayAsVector<my_string> cleaned_names;
     MY_TArrayAsVector<int> kinds;

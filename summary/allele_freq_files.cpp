@@ -7,6 +7,7 @@
 // those the per-locus tables left in the project's allele database.
 
 #include <cerrno>
+#include <cstring>
 #include <iomanip>
 #include <memory>
 #include <sstream>
@@ -45,26 +46,20 @@ void write_sample_key(Samples const& samples, std::string const& name)
 void write_all_frequencies(std::string const& name, std::string const& tables, bool append)
 {
     std::unique_ptr<RunLock> lock;
+    std::string text, why;
     if (append) {
         lock = std::make_unique<RunLock>(name + ".lock", nullptr);
-        if (!lock->refusal().empty()) {
-            note_write_failure(name, lock->refusal());
-            warn_unable_to_create(name, WHERE);
-            return;
-        }
-    }
-    std::string text;
-    // A FIFO would block the read, and every run appending after it;
-    // a device would be read without end.
-    const std::string not_regular = append ? not_regular_file_reason(name.c_str()) : "";
-    if (!not_regular.empty()) {
-        note_write_failure(name, not_regular);
-        warn_unable_to_create(name, WHERE);
-        return;
-    }
-    if (append && !read_file_text(name.c_str(), text)) {
+        why = lock->refusal();
+        // A FIFO would block the read, and every run appending after it; a
+        // device would be read without end.
+        if (why.empty())
+            why = not_regular_file_reason(name.c_str());
         // Replaced without them, the earlier tables would be lost.
-        note_write_failure(name, errno);
+        if (why.empty() && !read_file_text(name.c_str(), text))
+            why = std::strerror(errno);
+    }
+    if (!why.empty()) {
+        note_write_failure(name, why);
         warn_unable_to_create(name, WHERE);
         return;
     }

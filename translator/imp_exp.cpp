@@ -224,7 +224,6 @@ int imp_exp::import_data(int format, char* input, char* output, std::ostream* st
         *_ZOS_ << "\n\t\tTranslator has no reader for this format" << std::endl;
         return 0;
     }
-    console_source = input_name.str;
     // Looked at before a reader opens it: a FIFO would block the open, a
     // device would be read without end.
     std::string not_regular = not_regular_file_reason(input_name.str);
@@ -233,13 +232,14 @@ int imp_exp::import_data(int format, char* input, char* output, std::ostream* st
                << ": nothing converted" << std::endl;
         return 0;
     }
+    SourceOnConsole naming(input_name.str);
     int read = guarded("imp_exp::import_data()", [this, entry] {
         // The project format is copied as it is, without a header.
         if (code != FORMAT_DROVALEN)
             create_header();
         return (this->*entry->reader)();
     });
-    console_source.clear();
+    naming.end();
     if (read)
         *_ZOS_ << "\tdone." << std::endl;
     return read;

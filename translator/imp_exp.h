@@ -210,8 +210,8 @@ public:
     // comment, and control characters become underscores.
     static std::string unquoted(std::string text);
 
-    // Until end(), the console names `path` in place of the source: a file
-    // read beside it (its Mega distance file).
+    // Until end(), the console names `path` as the file being read: the
+    // source, or a file read beside it (its Mega distance file).
     class SourceOnConsole {
     public:
         explicit SourceOnConsole(std::string path)
