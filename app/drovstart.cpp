@@ -21,6 +21,7 @@
 #include "core/conversions.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/open_file.h"
 #include "core/output_file.h"
 #include "core/random.h"
 #include "core/run_lock.h"
@@ -162,7 +163,7 @@ bool convert(imp_exp& translator, int from, int to, my_string& input, my_string&
 // as the log's "Reading" line does.
 void show_failure_cause(my_string const& log_path, my_string const& input)
 {
-    std::ifstream log(log_path.str);
+    InputFile log(log_path.str);
     std::string line, cause;
     while (std::getline(log, line))
         if (line.find_first_not_of(" \t") != std::string::npos)
@@ -518,15 +519,20 @@ void say_waiting_for_results(std::string const& path)
               << " (it holds " << path << "): waiting for it to end" << std::endl;
 }
 
-// A result folder that is a link another user made would have the project
-// write its results where that user chose: the project is not run.
-std::string foreign_folder_link(my_string const& folder)
+// Why the result folder cannot be held for the project: a link that another
+// user made would have the project write its results where that user chose;
+// a file in its place is one the folder cannot be made over.
+std::string result_folder_refusal(my_string const& folder, HeldFolder const& held)
 {
     std::string path = folder.str;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    const std::string why = foreign_link_reason(path.c_str());
-    return why.empty() ? "" : "cannot write into the result folder " + path + ": it " + why;
+    if (held.error() == EPERM)
+        return "cannot write into the result folder " + path + ": it " + held.refusal();
+    if (held.error() == ENOTDIR)
+        return "cannot create the result folder " + std::string(folder.str) + ": "
+               + std::strerror(EEXIST);
+    return "cannot write into the result folder " + path + ": " + held.refusal();
 }
 
 // One project of the run list, from its result folder to its closing line.
@@ -552,11 +558,17 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
     }
     const int folder_error = errno;
     std::string folder_refusal;
-    if (made < 0)
+    // The files of the project's run within its result folder are opened
+    // relative to the folder held here.
+    std::unique_ptr<HeldFolder> held;
+    if (made < 0) {
         folder_refusal = "cannot create the result folder " + std::string(folder.str) + ": "
                          + std::strerror(folder_error);
-    else
-        folder_refusal = foreign_folder_link(folder);
+    } else {
+        held = std::make_unique<HeldFolder>(folder.str);
+        if (!held->refusal().empty())
+            folder_refusal = result_folder_refusal(folder, *held);
+    }
     // Held while the project writes into its result folder: a run of the
     // same project from another working folder waits for it.
     std::unique_ptr<RunLock> results_lock;
@@ -566,6 +578,7 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
     my_string log_path = folder + "Drovalen_log.txt";
     const ReportCounts before = reports_so_far();
     Outcome outcome;
+    bool log_opened = false;
     if (!folder_refusal.empty()) {
         outcome = skip_project(list, folder_refusal);
     } else if (!results_lock->refusal().empty()) {
@@ -574,6 +587,7 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
         outcome = skip_project(list, results_lock->refusal());
     } else {
         open_log(log_path);
+        log_opened = E.log_open;
         // A log that cannot be opened is reported with the failed writes.
         if (E.log_open)
             outcome = process_project(list, mode);
@@ -583,12 +597,20 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
     ReportCounts reports = reports_so_far();
     reports.errors -= before.errors;
     reports.warnings -= before.warnings;
+    // The results went into the folder held: one that the path no longer
+    // names holds them where the user does not look.
+    if (held && held->refusal().empty() && !held->still_in_place())
+        note_write_failure(folder.str, "the result folder was renamed, removed or replaced while "
+                                       "the project ran: its files went into the folder it was "
+                                       "when the project began");
     // The failures go into the log while it is open; the log fails only when
     // its buffer is written, at the latest at its close.
     bool failed = report_write_failures(proj_file.str, &PPP->failure_reason);
     LogState log = NO_LOG;
     if (made > 0 && E.log_open)
         log = E.CloseLog_file() ? LOG_WRITTEN : LOG_NOT_WRITTEN;
+    else if (results_lock && results_lock->refusal().empty() && !log_opened)
+        log = LOG_NOT_WRITTEN;
     failed = report_write_failures(proj_file.str, &PPP->failure_reason) || failed;
     if (failed && outcome != STOPPED)
         outcome = FAILED;
@@ -706,7 +728,7 @@ int create_log_dir(const char* core_directory, const char* project, my_string& f
     folder.remove_extension();
     folder += ".res/";
     errno = 0;
-    return MY_CreateDirectory(folder.str) ? 1 : -1;
+    return make_folder(folder.str) == 0 || errno == EEXIST ? 1 : -1;
 }
 
 int drovstart(const char* directory)

@@ -262,8 +262,8 @@ bool write_run_files(Arguments const& arguments, my_string const& run_list,
     const bool copy = !arguments.settings.is_null()
                       && !same_file(arguments.settings.str, default_settings_name);
     if (copy) {
-        std::string text;
-        if (!read_file_text(arguments.settings.str, text)) {
+        std::string text, why;
+        if (!read_file_text(arguments.settings.str, text, why)) {
             std::cerr << "drovexec: the settings file '" << arguments.settings
                       << "' cannot be read, aborting drovexec" << std::endl;
             return false;

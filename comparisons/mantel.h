@@ -66,19 +66,19 @@ public:
     // lines read, line holds the last one on return, each flag is set when
     // its keyword is met. 1 when the section was accepted (the profile is
     // then copied into Profile), 0 after a reported error.
-    int NewOpenMantel(std::ifstream& stream, ProfileSettings& profile, int& lineNo,
+    int NewOpenMantel(std::istream& stream, ProfileSettings& profile, int& lineNo,
                       my_string& line, bool& matrixSizeFound, bool& yMatrixFound,
                       bool& matrixNumberFound, bool& yMatrixLabelsFound,
                       bool& distMatMantelFound, bool& usedYMatrixLabelsFound);
     // One matrix block of MatrixSize rows (lower triangle with its diagonal)
     // into matrix; an inline block ends with '}'. 1, or 0 after a report.
-    int newReadMatrixData(std::ifstream& stream, TriMat& matrix, bool external, int& lineNo);
+    int newReadMatrixData(std::istream& stream, TriMat& matrix, bool external, int& lineNo);
 
     // --- The Mantel subsection, older syntax (mantel_old_reader.cpp) ---
     // Reads the subsection from after its header; 1, or 0 after a report.
-    int get_settings(std::ifstream& in);
+    int get_settings(std::istream& in);
     // The value of one identifier (lower case): 1, or 0 after a report.
-    int read_id_content(std::ifstream& in, my_string identifier);
+    int read_id_content(std::istream& in, my_string identifier);
     // One matrix block, written in column blocks, into matrix (MatrixY,
     // Matrix1 or Matrix2): 1, or 0 at a value it cannot take.
     int read_MatrixData(std::istream& in, TriMat& matrix);
@@ -110,7 +110,7 @@ public:
     static bool size_fits(double size);
 
 private:
-    int read_distmatmantel(std::ifstream& in);
+    int read_distmatmantel(std::istream& in);
     // The section's entries in the navigation tree (s null: none) and its banner.
     static void print_heading(settings* s, bool group_level, std::ostream& out);
 };

@@ -21,6 +21,7 @@
 #include "core/errors.h"
 #include "core/public.h"
 #include "model/subsection_support.h"
+#include "core/file_helpers.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ int labels_line_ends(std::istream& in)
 
 }  // namespace
 
-int Mantel::get_settings(std::ifstream& in)
+int Mantel::get_settings(std::istream& in)
 {
     my_string identifier;
     while (get_next_ident(in, identifier)) {
@@ -96,7 +97,7 @@ int Mantel::get_settings(std::ifstream& in)
     return report(186, GET_SETTINGS);
 }
 
-int Mantel::read_id_content(std::ifstream& in, my_string identifier)
+int Mantel::read_id_content(std::istream& in, my_string identifier)
 {
     if (same_text(identifier, "ymatrix")) {
         my_string value;
@@ -167,7 +168,7 @@ int Mantel::read_id_content(std::ifstream& in, my_string identifier)
 
 // The block of a distmatmantel entry goes into the matrix that the count of
 // matrices chooses: Y, X1, X2; past X2 nothing is read.
-int Mantel::read_distmatmantel(std::ifstream& in)
+int Mantel::read_distmatmantel(std::istream& in)
 {
     TriMat* targets[] = {&MatrixY, &Matrix1, &Matrix2};
     int k = MatricesRead++;
@@ -202,7 +203,7 @@ int Mantel::read_distmatmantel(std::ifstream& in)
         name.remove(0, 1);
     }
     E.error(INFO, READ_ID, 17);
-    std::ifstream file(build_ext_name(name).str);
+    InputFile file(build_ext_name(name).str);
     if (!file.is_open() || !read_MatrixData(file, target))
         return report(18);
     return 1;

@@ -21,6 +21,7 @@
 #include "core/keyword_line.h"
 #include "core/public.h"
 #include "project/project_file_lines.h"
+#include "core/file_helpers.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ std::string default_format(double value)
 // that live for one call.
 class SectionReader {
 public:
-    SectionReader(Mantel& mantel, std::ifstream& stream, ProfileSettings& profile, int& lineNo,
+    SectionReader(Mantel& mantel, std::istream& stream, ProfileSettings& profile, int& lineNo,
                   my_string& line)
         : m(mantel), in(stream), profile(profile), lineNo(lineNo), line(line)
     {
@@ -67,7 +68,7 @@ public:
 
 private:
     Mantel& m;
-    std::ifstream& in;
+    std::istream& in;
     ProfileSettings& profile;
     int& lineNo;
     my_string& line;
@@ -77,7 +78,7 @@ private:
     int read_label_list(bool used);
     int scan_labels(my_string const& text, bool used, bool keyword_line, int& c);
     bool is_y_label(my_string const& label) const;
-    int read_block(std::ifstream& block, bool external, int& block_line);
+    int read_block(std::istream& block, bool external, int& block_line);
 };
 
 // The report that ends a refusal, its line already written.
@@ -310,7 +311,7 @@ int SectionReader::read_label_list(bool used)
 
 // The block into the matrix that the count of matrices chooses; a count
 // past X2 reads nothing, and the block's lines then pass as section lines.
-int SectionReader::read_block(std::ifstream& block, bool external, int& block_line)
+int SectionReader::read_block(std::istream& block, bool external, int& block_line)
 {
     TriMat* targets[] = {&m.MatrixY, &m.Matrix1, &m.Matrix2};
     if (m.MatricesRead < 1 || m.MatricesRead > 3)
@@ -321,7 +322,7 @@ int SectionReader::read_block(std::ifstream& block, bool external, int& block_li
 int SectionReader::dist_mat_mantel_line()
 {
     ++m.MatricesRead;
-    std::ifstream file;
+    InputFile file;
     my_string before_quote = line.extract_before('"');
     bool external = before_quote.contains("EXTERN");
     if (external) {
@@ -399,7 +400,7 @@ const char* next_word(const char*& p, const char*& word_end)
 
 }  // namespace
 
-int Mantel::NewOpenMantel(std::ifstream& stream, ProfileSettings& profile, int& lineNo,
+int Mantel::NewOpenMantel(std::istream& stream, ProfileSettings& profile, int& lineNo,
                           my_string& line, bool& matrixSizeFound, bool& yMatrixFound,
                           bool& matrixNumberFound, bool& yMatrixLabelsFound,
                           bool& distMatMantelFound, bool& usedYMatrixLabelsFound)
@@ -433,7 +434,7 @@ int Mantel::NewOpenMantel(std::ifstream& stream, ProfileSettings& profile, int& 
     return reader.end_of_section();
 }
 
-int Mantel::newReadMatrixData(std::ifstream& stream, TriMat& matrix, bool external, int& lineNo)
+int Mantel::newReadMatrixData(std::istream& stream, TriMat& matrix, bool external, int& lineNo)
 {
     bool closed = false;
     int rows_read = 0;

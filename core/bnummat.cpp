@@ -120,7 +120,7 @@ int BnumMat::read_from_file(my_string const& name)
 
 int BnumMat::read_from_file()
 {
-    std::ifstream is(file_name.str, std::ios::in | std::ios::binary);
+    InputFile is(file_name.str, true);
     if (!is.is_open()) {
         E.error(WARNING, "BnumMat::read_from_file()", 8);
         return 0;

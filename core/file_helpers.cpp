@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/open_file.h"
 #include "core/output_file.h"
 
 void skip_byte_order_mark(std::istream& in)
@@ -29,6 +30,41 @@ void skip_byte_order_mark(std::istream& in)
         return;
     in.clear();
     in.seekg(start);
+}
+
+InputFile::InputFile() : std::istream(nullptr)
+{
+    init(&buffer_);
+}
+
+InputFile::InputFile(const char* name, bool binary) : InputFile()
+{
+    open(name, binary);
+}
+
+void InputFile::open(const char* name, bool binary)
+{
+    name_ = name;
+    std::string why;
+    FileDescriptor file = open_file(name, FileUse::read, why);
+    if (!file.is_open()) {
+        buffer_.close();
+        // The system's own reasons say why the file cannot be read; the
+        // words of the refusal (a FIFO, a folder, a link) say what it is.
+        if (errno == ENOENT)
+            refusal_ = kDoesNotExist;
+        else if (why == std::strerror(errno))
+            refusal_ = "cannot be read: " + why;
+        else
+            refusal_ = why;
+        setstate(std::ios::failbit);
+        return;
+    }
+    refusal_.clear();
+    buffer_.attach(std::move(file), false);
+    clear();
+    if (!binary)
+        skip_byte_order_mark(*this);
 }
 
 void InputFile::number_lines_as(my_string const& source, std::vector<int> source_lines)
@@ -66,19 +102,22 @@ bool is_folder(const char* path)
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A folder that another user's link stands for, or that cannot be opened,
+// is not a folder the run can write into.
 int MY_CreateDirectory(const char* path)
 {
-    const int made = mkdir(path, 0777);
+    const int made = make_folder(path);
     const int error = errno;
-    if (is_folder(path))
+    std::string refusal;
+    if (open_file(path, FileUse::folder, refusal).is_open())
         return 1;
-    errno = made == 0 ? 0 : error;
+    errno = made == 0 || error == EEXIST ? errno : error;
     return 0;
 }
 
 int MY_DeleteFile(const char* path)
 {
-    return unlink(path) == 0 ? 1 : 0;
+    return remove_file(path) == 0 ? 1 : 0;
 }
 
 namespace {
@@ -108,42 +147,15 @@ std::string not_regular_reason(mode_t mode)
     return "";
 }
 
-std::string not_regular_file_reason(const char* path)
-{
-    struct stat info;
-    return stat(path, &info) == 0 ? not_regular_reason(info.st_mode) : "";
-}
-
-// The file is looked at before it is opened: a FIFO would block the open
-// until a writer came, and a device would be read without end.
 std::string unreadable_file_reason(const char* path)
 {
-    struct stat info;
-    if (stat(path, &info) != 0)
-        return errno == ENOENT ? kDoesNotExist
-                               : std::string("cannot be read: ") + std::strerror(errno);
-    std::string not_regular = not_regular_reason(info.st_mode);
-    if (!not_regular.empty())
-        return not_regular;
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr)
-        return std::string("cannot be read: ") + std::strerror(errno);
-    std::fclose(file);
-    return "";
+    return InputFile(path).refusal();
 }
 
-std::string foreign_link_reason(const char* path)
+bool refused_for_what_it_is(std::string const& refusal)
 {
-    struct stat link;
-    if (lstat(path, &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == geteuid())
-        return "";
-    const std::string name = path;
-    const std::size_t slash = name.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-    struct stat holder;
-    if (stat(folder.c_str(), &holder) == 0 && holder.st_uid == link.st_uid)
-        return "";
-    return "is a link that another user made, which is not followed";
+    return !refusal.empty() && refusal != kDoesNotExist
+           && refusal.compare(0, 16, "cannot be read: ") != 0;
 }
 
 bool can_read(const char* path)
@@ -163,7 +175,7 @@ bool same_file(const char* a, const char* b)
 // source needs ("a\nb\n" gives "a\nb\n\n").
 int MY_CopyFile(const char* dest, const char* src)
 {
-    std::ifstream in(src);
+    InputFile in(src);
     if (!in)
         return 0;
     // Opening the source as the destination would empty it before reading.
@@ -269,17 +281,19 @@ bool write_all(int fd, std::string const& text)
 bool write_part(FileText const& file)
 {
     const std::string part = part_name(file);
-    const int removed = unlink(part.c_str()) == 0 || errno == ENOENT ? 0 : errno;
-    const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    const int removed = remove_file(part) == 0 || errno == ENOENT ? 0 : errno;
+    std::string refusal;
+    FileDescriptor made = open_file(part, FileUse::new_file, refusal);
+    if (!made.is_open()) {
         // What stands there and cannot be removed says why better than "File exists".
         if (removed != 0)
             note_write_failure(file.path, "its part file " + part + " cannot be removed: "
                                               + std::strerror(removed));
         else
-            note_write_failure(file.path, errno);
+            note_write_failure(file.path, refusal);
         return false;
     }
+    const int fd = made.release();
     bool written = write_all(fd, file.text);
     int error = errno;
     if (close(fd) != 0 && written) {
@@ -330,12 +344,12 @@ enum class Old { none, kept, not_kept };
 Old keep_old(std::string const& path)
 {
     const std::string kept = kept_name(path);
-    std::remove(kept.c_str());  // left by a run killed while it replaced the files
+    remove_file(kept);  // left by a run killed while it replaced the files
     if (link(path.c_str(), kept.c_str()) == 0)
         return Old::kept;
     if (errno == ENOENT || is_folder(path.c_str()))
         return Old::none;
-    return std::rename(path.c_str(), kept.c_str()) == 0 ? Old::kept : Old::not_kept;
+    return rename_file(path, kept) == 0 ? Old::kept : Old::not_kept;
 }
 
 // Every file gets its old file back, or, among the first `replaced`, which
@@ -351,13 +365,13 @@ void put_back(std::vector<FileText> const& files, std::vector<Old> const& old,
         if (old[i] == Old::kept) {
             // A rename onto a second name of the same file does nothing:
             // that name is then removed.
-            if (std::rename(kept.c_str(), path.c_str()) == 0)
-                std::remove(kept.c_str());
+            if (rename_file(kept, path) == 0)
+                remove_file(kept);
             else
                 note_write_failure(path, "its old file cannot be put back and is kept as " + kept
                                              + ": " + std::strerror(errno));
         } else if (old[i] == Old::none && i < replaced) {
-            std::remove(path.c_str());
+            remove_file(path);
         }
     }
     remove_parts(files, files.size());
@@ -383,18 +397,27 @@ bool keep_all(std::vector<FileText> const& files, std::vector<Old>& old)
 
 } // namespace
 
-bool read_file_text(const char* path, std::string& text)
+bool read_file_text(const char* path, std::string& text, std::string& refusal)
 {
     text.clear();
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return errno == ENOENT;
-    std::ostringstream copy;
-    if (in.peek() != std::ifstream::traits_type::eof())
-        copy << in.rdbuf();
-    text = copy.str();
-    return !in.bad();
+    FileDescriptor file = open_file(path, FileUse::read, refusal);
+    if (!file.is_open() && errno == ENOENT)
+        refusal.clear();
+    if (!file.is_open())
+        return refusal.empty();
+    char block[65536];
+    for (;;) {
+        const ssize_t got = read(file.get(), block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            refusal = std::strerror(errno);
+            return false;
+        }
+        if (got == 0)
+            return true;
+        text.append(block, static_cast<std::size_t>(got));
+    }
 }
 
 bool replace_file(const char* path, std::string const& text)
@@ -424,16 +447,14 @@ bool replace_files(std::vector<FileText> const& files)
     if (files.size() > 1 && !keep_all(files, old))
         return false;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        std::error_code error;
-        std::filesystem::rename(part_name(files[i]), files[i].path, error);
-        if (error) {
-            note_write_failure(files[i].path, error.value());
+        if (rename_file(part_name(files[i]), files[i].path) != 0) {
+            note_write_failure(files[i].path, errno);
             put_back(files, old, i);
             return false;
         }
     }
     for (std::size_t i = 0; i < files.size(); ++i)
         if (old[i] == Old::kept)
-            std::remove(kept_name(files[i].path).c_str());
+            remove_file(kept_name(files[i].path));
     return true;
 }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <ctime>
-#include <fstream>
 #include <istream>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include "core/file_buffer.h"
 #include "core/my_string.h"
 
 // Passes over a UTF-8 byte-order mark (EF BB BF) at the stream's position,
@@ -22,24 +22,30 @@ void skip_byte_order_mark(std::istream& in);
 
 // An input file that keeps its name, so that a reader stopped by what it
 // finds can say in which file (a line too long to read names its file and
-// line, see my_string::read_line). The name is the one given to the
-// constructor or to InputFile::open (not to the open of a std::ifstream
-// reference). A byte-order mark at its start is passed over.
+// line, see my_string::read_line). It is opened once, by the rule of
+// open_file (core/open_file.h): a link another user made, a FIFO, a device
+// or a folder is refused, never read or waited on. The name is the one
+// given to the constructor or to open. A byte-order mark at its start is
+// passed over.
 //
 // A cleaned copy of a project file lacks the comment and empty lines of the
 // file: numbered as the file it was made from, its lines are reported by
 // that file's name and line numbers, which the user can look up.
-class InputFile : public std::ifstream {
+class InputFile : public std::istream {
 public:
-    InputFile() = default;
-    explicit InputFile(const char* name) { open(name); }
-    void open(const char* name)
-    {
-        name_ = name;
-        std::ifstream::open(name);
-        skip_byte_order_mark(*this);
-    }
+    InputFile();
+    // `binary`: the bytes are read as they are, a byte-order mark included.
+    explicit InputFile(const char* name, bool binary = false);
+    void open(const char* name, bool binary = false);
+    bool is_open() const { return buffer_.is_open(); }
+    void close() { buffer_.close(); }
     const char* name() const { return name_.str; }
+    // Why the file could not be opened, in words that follow its name:
+    // empty when it is open; kDoesNotExist, "is a FIFO, not a regular
+    // file" (or a folder, a device, a socket), "is a link that another user
+    // (uid 4202) made, which is not followed", or "cannot be read: " and
+    // the system's reason.
+    std::string const& refusal() const { return refusal_; }
 
     // Line k of this file is line source_lines[k - 1] of `source` (numbers
     // that grow with k), which name() then gives.
@@ -50,7 +56,9 @@ public:
     int number_after(int number) const;
 
 private:
+    FileBuffer buffer_;
     my_string name_;
+    std::string refusal_;
     std::vector<int> source_lines_;
 };
 
@@ -122,9 +130,10 @@ struct FileText {
 bool replace_files(std::vector<FileText> const& files);
 
 // The whole content of the file at `path`, byte for byte, into `text`;
-// empty when no file stands there. False, with the system's reason in
-// errno, when one stands there and cannot be read.
-bool read_file_text(const char* path, std::string& text);
+// empty when no file stands there. False, with why in `refusal` (the words
+// of open_file), when one stands there and cannot be read: opened by the
+// rule of open_file, a FIFO, a device or another user's link is refused.
+bool read_file_text(const char* path, std::string& text, std::string& refusal);
 
 // True when `path` names an existing folder.
 bool is_folder(const char* path);
@@ -132,31 +141,21 @@ bool is_folder(const char* path);
 // The reason unreadable_file_reason gives for a path that names nothing.
 inline const char* const kDoesNotExist = "does not exist";
 
-// Why the file at `path` cannot be read as a file: empty when it can; else
-// kDoesNotExist, "is a folder, not a file", "is a FIFO, not a regular file"
-// (or a character device, a block device, a socket), or "cannot be read: "
-// and the system's reason. Links are followed. Opening a folder as a file
-// succeeds and reads nothing, which would run a project with empty settings;
-// a FIFO blocks the open until a writer comes, and a device such as
-// /dev/zero reads without end.
+// Why the file at `path` cannot be read (InputFile::refusal): empty when
+// it can. Opens the file by the rule of open_file and closes it: for a
+// file of the user's choosing, looked at before anything is written; a
+// reader opens the file itself (an InputFile) and takes its refusal.
 std::string unreadable_file_reason(const char* path);
 
-// The part of unreadable_file_reason that is not about access: why `path`
-// names something other than a regular file; empty for a regular file and
-// when nothing can be found there.
-std::string not_regular_file_reason(const char* path);
-// The same for a file of these modes (stat's st_mode): "is a FIFO, not a
-// regular file"; empty for a regular file.
-std::string not_regular_reason(mode_t mode);
+// True when `refusal` (of InputFile or unreadable_file_reason) says what
+// stands at the name and must never be read (a FIFO, a device, a folder,
+// another user's link), not that nothing can be read there.
+bool refused_for_what_it_is(std::string const& refusal);
 
-// Why a file written at `path` must not be written there: empty unless
-// `path` is a link that another user made ("is a link that another user
-// made, which is not followed"). A link is followed when the user made it
-// (a batch file linked into a collection of the user's) or when whoever
-// made it owns the folder that holds it; in a folder shared by a group, a
-// member's link would have the run write over another member's files
-// elsewhere.
-std::string foreign_link_reason(const char* path);
+// Why a file of these modes (stat's st_mode) is no regular file: "is a
+// FIFO, not a regular file", "is a folder, not a file"; empty for a
+// regular file.
+std::string not_regular_reason(mode_t mode);
 
 // True when the file is a regular file that can be opened for reading.
 bool can_read(const char* path);

@@ -1,9 +1,13 @@
 #include "core/output_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "core/file_helpers.h"
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/open_file.h"
 
 namespace {
 
@@ -49,38 +53,11 @@ void note_write_failure(std::string const& file, std::string const& reason)
 
 // Every failure is noted (a file written again after a failure, as the batch
 // files are for each project, fails again); the record keeps one per file.
-void OutputFile::Buffer::note_failure()
+void OutputFile::Buffer::on_write_failure()
 {
-    int error = errno;
-    if (!is_open())
-        return;
     failed = true;
     if (!closing_failed)
-        note_write_failure(name, error);
-}
-
-OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c)
-{
-    int_type result = std::filebuf::overflow(c);
-    if (traits_type::eq_int_type(result, traits_type::eof()))
-        note_failure();
-    return result;
-}
-
-std::streamsize OutputFile::Buffer::xsputn(const char* s, std::streamsize n)
-{
-    std::streamsize written = std::filebuf::xsputn(s, n);
-    if (written < n)
-        note_failure();
-    return written;
-}
-
-int OutputFile::Buffer::sync()
-{
-    int result = std::filebuf::sync();
-    if (result != 0)
-        note_failure();
-    return result;
+        note_write_failure(name, errno);
 }
 
 OutputFile::OutputFile() : std::ostream(nullptr)
@@ -110,25 +87,45 @@ void OutputFile::open(std::string const& name, std::ios::openmode mode)
         close();
     buffer_.name = reported_name_.empty() ? name : reported_name_;
     buffer_.failed = false;
-    const std::string foreign = foreign_link_reason(name.c_str());
-    if (!foreign.empty()) {
-        buffer_.failed = true;
-        note_write_failure(buffer_.name, foreign);
-        setstate(std::ios::failbit);
-        errno = EPERM;
-        return;
-    }
-    errno = 0;
-    if (buffer_.open(name, mode | std::ios::out)) {
+    std::string refusal;
+    const FileUse use = !(mode & std::ios::app) ? FileUse::write
+                        : mode & std::ios::in   ? FileUse::update
+                                                : FileUse::append;
+    FileDescriptor file = open_file(name, use, refusal);
+    if (file.is_open()) {
+        buffer_.attach(std::move(file), true);
         clear();
         return;
     }
     // The caller may still want the system's reason (errno).
     const int error = errno;
     buffer_.failed = true;
-    note_write_failure(buffer_.name, error);
+    note_write_failure(buffer_.name, refusal);
     setstate(std::ios::failbit);
     errno = error;
+}
+
+bool OutputFile::cut_end(std::string const& end, std::size_t cut)
+{
+    if (!is_open() || !flush())
+        return false;
+    const int fd = buffer_.descriptor();
+    struct stat info;
+    if (fstat(fd, &info) != 0 || static_cast<std::size_t>(info.st_size) < std::max(end.size(), cut))
+        return false;
+    std::string tail(end.size(), '\0');
+    const off_t at = info.st_size - static_cast<off_t>(end.size());
+    if (pread(fd, &tail[0], tail.size(), at) != static_cast<ssize_t>(tail.size()) || tail != end)
+        return false;
+    return ftruncate(fd, info.st_size - static_cast<off_t>(cut)) == 0;
+}
+
+std::size_t OutputFile::size()
+{
+    struct stat info;
+    if (!is_open() || !flush() || fstat(buffer_.descriptor(), &info) != 0)
+        return 0;
+    return static_cast<std::size_t>(info.st_size);
 }
 
 bool OutputFile::close()
@@ -136,13 +133,12 @@ bool OutputFile::close()
     if (!is_open())
         return !buffer_.failed;
     errno = 0;
-    // The buffer's overflow notes a failure of the last write; the close of
-    // the file itself may fail as well. A file that has failed holds in its
-    // buffer the text whose failure was noted then: its close, which fails
-    // on that text again, is not noted twice (a batch file, written for each
-    // project, is closed after the last).
+    // The buffer notes a failure of the last write; the close of the file
+    // itself may fail as well. A file that has failed is not noted again at
+    // its close (a batch file, written for each project, is closed after
+    // the last).
     buffer_.closing_failed = buffer_.failed;
-    if (buffer_.close() == nullptr) {
+    if (!buffer_.close()) {
         buffer_.failed = true;
         if (!buffer_.closing_failed)
             note_write_failure(buffer_.name, errno);

@@ -10,10 +10,13 @@
 #ifndef DROV_CORE_OUTPUT_FILE_H
 #define DROV_CORE_OUTPUT_FILE_H
 
-#include <fstream>
+#include <cstddef>
+#include <ios>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "core/file_buffer.h"
 
 // A write that failed: the file and the system's reason
 // ("No space left on device").
@@ -47,11 +50,20 @@ public:
     OutputFile(OutputFile const&) = delete;
     OutputFile& operator=(OutputFile const&) = delete;
 
-    // Opens the file (an open file is closed first); the stream's state is
-    // cleared on success and set to fail otherwise, the failure noted as a
-    // failed write: the file's text is lost as surely.
+    // Opens the file (an open file is closed first) by the one rule of
+    // open_file: emptied, or written at its end with std::ios::app (and
+    // read as well with std::ios::in, for cut_end). The
+    // stream's state is cleared on success and set to fail otherwise, the
+    // failure noted as a failed write: the file's text is lost as surely.
     void open(std::string const& name, std::ios::openmode mode = std::ios::out | std::ios::trunc);
     bool is_open() const { return buffer_.is_open(); }
+    // When the open file ends with `end`, cuts its last `cut` bytes, so that
+    // what is written next stands in their place (a file opened with
+    // std::ios::in | std::ios::app); false, leaving the file as it is,
+    // otherwise.
+    bool cut_end(std::string const& end, std::size_t cut);
+    // The bytes the open file holds, what is buffered included.
+    std::size_t size();
     // Writes what is buffered and closes the file; false when a write, the
     // flush or the close failed since the file was opened.
     bool close();
@@ -64,17 +76,14 @@ public:
 private:
     // A file buffer that notes every failure of its file, with errno taken
     // right where the system call failed.
-    class Buffer : public std::filebuf {
+    class Buffer : public FileBuffer {
     public:
         std::string name;
         bool failed = false;
         bool closing_failed = false;  // closing a file that has failed: noted already
-        void note_failure();
 
     protected:
-        int_type overflow(int_type c) override;
-        std::streamsize xsputn(const char* s, std::streamsize n) override;
-        int sync() override;
+        void on_write_failure() override;
     };
     Buffer buffer_;
     std::string reported_name_;  // set by report_as; empty: the file's own name

@@ -83,7 +83,7 @@ int RectMat::read_from_file(my_string name)
 
 int RectMat::read_from_file()
 {
-    std::ifstream is(file_name.str, std::ios::in | std::ios::binary);
+    InputFile is(file_name.str, true);
     if (!is.is_open()) {
         E.error(ERROR, "RectMat::read_from_file()", 42);
         return 0;

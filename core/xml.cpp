@@ -1,4 +1,5 @@
 #include "core/xml.h"
+#include "core/file_helpers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -92,7 +93,7 @@ const char* names_encoding(std::vector<std::string> const& files)
 {
     bool beyond_ascii = false;
     for (std::string const& name : files) {
-        std::ifstream in(name, std::ios::binary);
+        InputFile in(name.c_str(), true);
         for (std::string line; std::getline(in, line);) {
             if (!valid_utf8(line))
                 return kLatin1;

@@ -339,12 +339,12 @@ my_string cleaner::source_path(int index) const
 
 // Each file of an EXTERN line must be a regular file that can be read, and
 // the project a regular file (one that cannot be opened is refused without a
-// report, as its caller has said why). The file is looked at before it is
-// opened, as a FIFO would block the open and a device such as /dev/zero would
-// be read without end. A file that is not is reported with the reason, and
-// the project is refused. A name taken from a line that only mentions EXTERN
-// (a title) is not copied when no file can be read under it, unless it names
-// a FIFO or a device, which a reader must never open.
+// report, as its caller has said why). A file that is not (a FIFO, which
+// would block a reader, a device such as /dev/zero, read without end,
+// another user's link) is reported with the reason, and the project is
+// refused. A name taken from a line that only mentions EXTERN (a title) is
+// not copied when no file can be read under it, unless it names such a
+// file, which a reader must never open.
 bool cleaner::source_is_readable(int index)
 {
     if (index > 0 && cleaned_names[index].is_null())
@@ -353,7 +353,7 @@ bool cleaner::source_is_readable(int index)
     std::string why = unreadable_file_reason(path.str);
     if (why.empty())
         return true;
-    if (!gives_files[index] && not_regular_file_reason(path.str).empty()) {
+    if (!gives_files[index] && !refused_for_what_it_is(why)) {
         if (index > 0)
             cleaned_names[index] = my_string();
         return true;

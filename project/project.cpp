@@ -115,14 +115,14 @@ void Project::save_associated_set()
     run_settings.print_settings(run_settings.settings_file);
 }
 
-int read_directive_my_string(std::ifstream& in, my_string& directive)
+int read_directive_my_string(std::istream& in, my_string& directive)
 {
     directive.read_token(in);
     directive.to_lower();
     return in.good() ? 1 : 0;
 }
 
-int read_directive_value(std::ifstream& in)
+int read_directive_value(std::istream& in)
 {
     int value = 0;
     if (in >> value)

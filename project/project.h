@@ -205,8 +205,8 @@ public:
 
 // Reads the next token of the stream, lower-cased: 1 while the stream is
 // still good, else 0.
-int read_directive_my_string(std::ifstream& in, my_string& directive);
+int read_directive_my_string(std::istream& in, my_string& directive);
 // The next integer of the stream, or -1 when none can be read.
-int read_directive_value(std::ifstream& in);
+int read_directive_value(std::istream& in);
 
 #endif

@@ -27,7 +27,7 @@ void done_since(std::clock_t start, const char* indent)
 }
 
 // Reads the subsection whose header was just read: 1 to go on, 0 to stop.
-int read_subsection(Project& project, std::ifstream& ifs, int which)
+int read_subsection(Project& project, std::istream& ifs, int which)
 {
     std::clock_t start = std::clock();
     ProfileSettings& profile = project.profile;

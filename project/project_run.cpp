@@ -108,7 +108,7 @@ int AnalysisRun::execute()
         return 0;
     }
     // Held open until the run ends, so that the file stays in place meanwhile.
-    std::ifstream project_file(settings::input_file.str);
+    InputFile project_file(settings::input_file.str);
     if (!project_file.is_open()) {
         E.error(ERROR, RUN, 126);
         return 0;

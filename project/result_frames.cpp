@@ -1,5 +1,6 @@
 #include "project/result_frames.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "app/settings.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/open_file.h"
 #include "core/output_file.h"
 #include "core/xml.h"
 #include "project/project.h"
@@ -26,7 +28,7 @@ namespace {
 // The closing text of a finished XML results file, and the part of it that a
 // continuing run replaces (the line end after "</data>" and what follows).
 const char* const xml_footer_end = "</data>\n\n</Drovalen>\n\n";
-const std::uintmax_t xml_footer_cut = 15;
+const std::size_t xml_footer_cut = 15;
 
 // A file of the results folder as linked from another one: its name without
 // folder, escaped as a link.
@@ -234,18 +236,6 @@ void write_older_tree_page(settings const& s)
         << "\n" << std::flush;
 }
 
-bool ends_with_xml_footer(const char* file, std::uintmax_t size)
-{
-    std::size_t n = std::strlen(xml_footer_end);
-    if (size < n)
-        return false;
-    std::ifstream in(file, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(size - n));
-    std::string tail(n, '\0');
-    in.read(&tail[0], static_cast<std::streamsize>(n));
-    return in && tail == xml_footer_end;
-}
-
 // "dir/run.xml" gives "dir/run_incomplete.xml", or "dir/run_incomplete_2.xml"
 // and so on when that name is taken.
 std::string free_incomplete_name(std::string const& results)
@@ -267,19 +257,19 @@ std::string free_incomplete_name(std::string const& results)
 bool set_aside_incomplete_results(const char* name)
 {
     std::string kept = free_incomplete_name(name);
-    std::error_code error;
-    std::filesystem::rename(name, kept, error);
+    const bool renamed = rename_file(name, kept) == 0;
+    const int error = errno;
     E.error(WARNING, "open_results_file()", 59);
     std::string text = std::string("the XML results file \"") + name
                        + "\" does not end with its closing elements: ";
-    if (error)
-        text += "it cannot be renamed to \"" + kept + "\" (" + error.message()
+    if (!renamed)
+        text += "it cannot be renamed to \"" + kept + "\" (" + std::strerror(error)
                 + "), so the run cannot write its results";
     else
         text += "it is kept as \"" + kept + "\" and this run starts a new results file";
     *_ZOS_ << "\t" << text << "\n";
     std::cerr << "drovexec: WARNING: " << text << std::endl;
-    return !error;
+    return renamed;
 }
 
 }  // namespace
@@ -414,17 +404,17 @@ void write_older_results_footer(std::ostream& out)
 int open_results_file(settings& s, OutputFile& results, bool xml)
 {
     const char* name = s.results_file.str;
-    std::error_code error;
-    std::uintmax_t size = std::filesystem::file_size(name, error);
-    bool exists = !error && std::filesystem::is_regular_file(name, error);
-    if (s.append_results && xml && exists) {
-        if (ends_with_xml_footer(name, size)) {
-            std::filesystem::resize_file(name, size - xml_footer_cut, error);
-            if (!error) {
-                results.open(name, std::ios::out | std::ios::app);
-                return results.is_open() ? 2 : 0;
-            }
-        }
+    if (s.append_results && xml) {
+        // Opened first, by the one rule of every file the run writes: a link
+        // or a file the run may not write is refused before a byte is cut.
+        results.open(name, std::ios::in | std::ios::out | std::ios::app);
+        if (!results.is_open())
+            return 0;
+        if (results.size() == 0)
+            return 1;
+        if (results.cut_end(xml_footer_end, xml_footer_cut))
+            return 2;
+        results.close();
         if (!set_aside_incomplete_results(name))
             return 0;
     }

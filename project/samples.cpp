@@ -54,7 +54,7 @@ void Samples::clean()
         TNode::hits.count = 0;
 }
 
-int Samples::NewReadSamples(std::ifstream& in, ProfileSettings& profile, Haplo_DB& haplotypes,
+int Samples::NewReadSamples(std::istream& in, ProfileSettings& profile, Haplo_DB& haplotypes,
                             int& line_number, my_string& line, bool& name_found,
                             bool& size_found, bool& data_found)
 {
@@ -134,7 +134,7 @@ int Samples::NewReadSamples(std::ifstream& in, ProfileSettings& profile, Haplo_D
 
 // One sample from its SampleData line (in `line`) and its block: the
 // data-type object, or null after the report of a block that cannot be read.
-Population* Samples::read_sample(std::ifstream& in, Haplo_DB& haplotypes,
+Population* Samples::read_sample(std::istream& in, Haplo_DB& haplotypes,
                                  my_string const& name, int names_read, double size,
                                  int& line_number, my_string& line)
 {

@@ -47,7 +47,7 @@ public:
     // a SampleName, SampleSize or SampleData line is met. Returns 1 when the
     // subsection ended, 0 after the report of a sample that cannot be read.
     // Afterwards NbSamples, here and in `profile`, is the number of samples read.
-    int NewReadSamples(std::ifstream& in, ProfileSettings& profile, Haplo_DB& haplotypes,
+    int NewReadSamples(std::istream& in, ProfileSettings& profile, Haplo_DB& haplotypes,
                        int& line_number, my_string& line, bool& name_found, bool& size_found,
                        bool& data_found);
 
@@ -216,7 +216,7 @@ private:
     // Deletes the haplotype and gene-copy records of every sample, with the
     // slots of the gene copies.
     void release_gene_copies();
-    Population* read_sample(std::ifstream& in, Haplo_DB& haplotypes, my_string const& name,
+    Population* read_sample(std::istream& in, Haplo_DB& haplotypes, my_string const& name,
                             int names_read, double size, int& line_number, my_string& line);
     void rename_duplicate(Population& sample, const char* where);
     void match_declared_count(ProfileSettings& profile);

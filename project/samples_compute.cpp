@@ -35,7 +35,7 @@ void report_unopened(const char* what, my_string const& path)
 // each sample append to it; a missing file is left to them to create.
 void empty_ld_file(my_string const& path)
 {
-    if (!std::ifstream(path.str))
+    if (!InputFile(path.str).is_open())
         return;
     if (!OutputFile(path.str, std::ios::trunc))
         report_unopened("file", path);

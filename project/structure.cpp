@@ -121,7 +121,7 @@ void Structure::make_groups(int count)
     NbGroups = count;
 }
 
-int Structure::NewReadStructure(std::ifstream& in, ProfileSettings& profile, Samples& samples,
+int Structure::NewReadStructure(std::istream& in, ProfileSettings& profile, Samples& samples,
                                 int& line_number, my_string& line, bool& name_found,
                                 bool& nbgroups_found, bool& individual_level_found,
                                 bool& group_found)
@@ -240,7 +240,7 @@ int Structure::NewReadStructure(std::ifstream& in, ProfileSettings& profile, Sam
 // Group g from its Group line (in `line`) and the continuation lines up to
 // its closing brace. 1 when the group was read; 0 when it is refused (after
 // the report); -1 when a Mantel head came first (the group does not count).
-int Structure::read_group(std::ifstream& in, Samples& samples, int& line_number,
+int Structure::read_group(std::istream& in, Samples& samples, int& line_number,
                           my_string& line, int g)
 {
     GroupSizes[g] = 0;

@@ -50,7 +50,7 @@ public:
     // counts the project-file lines read; the flags are set when their key is
     // met. Returns 1 when the subsection was read, 0 after the report of a
     // refused structure.
-    int NewReadStructure(std::ifstream& in, ProfileSettings& profile, Samples& samples,
+    int NewReadStructure(std::istream& in, ProfileSettings& profile, Samples& samples,
                          int& line_number, my_string& line, bool& name_found,
                          bool& nbgroups_found, bool& individual_level_found, bool& group_found);
 
@@ -76,7 +76,7 @@ public:
 
 private:
     void make_groups(int count);
-    int read_group(std::ifstream& in, Samples& samples, int& line_number, my_string& line,
+    int read_group(std::istream& in, Samples& samples, int& line_number, my_string& line,
                    int g);
     int add_names(my_string const& text, Samples& samples, int g, int line_number);
     int read_old_group(std::istream& ifs, Samples& samples);

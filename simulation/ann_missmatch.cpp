@@ -40,9 +40,8 @@ ann_missmatch::ann_missmatch(PopGenetics* sample, settings* run_settings)
 ann_missmatch::ann_missmatch() : ann_missmatch(nullptr, nullptr)
 {
     const char* file = "glob_res.xl";
-    const bool existed = std::ifstream(file).good();
     summary_stream = std::make_unique<OutputFile>(file, std::ios::app);
-    if (!existed && summary_stream->good())
+    if (summary_stream->good() && summary_stream->size() == 0)
         *summary_stream << "Data file\tTau\tC.I. Tau\tTheta1\tC.I. Theta1\tTheta0\tC.I. Theta0"
                            "\tP-value\tSignif. 5%\tTau (R-H)"
                         << "\tTheta1 (R-H)\tTheta0 (R-H)\n"

@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "core/math_functions.h"
+#include "core/file_helpers.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ void Ex_HNum::delete_H()
 // with '*'. Lines are read whole, whatever their length.
 int Ex_HNum::read(const char* path, int sites, bool report_separator)
 {
-    std::ifstream in(path);
+    InputFile in(path);
     if (!in)
         return -1;
     int R = 0, C = 0;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iomanip>
 #include <memory>
 #include <sstream>
@@ -19,10 +20,13 @@
 #include "project/samples.h"
 #include "summary/summary_exports.h"
 #include "core/file_helpers.h"
+#include "core/open_file.h"
 #include "core/output_file.h"
 #include "core/run_lock.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const char* const WHERE = "Samples::computeAndOutputAlleFreqPerPop()";
 
@@ -37,27 +41,44 @@ void write_sample_key(Samples const& samples, std::string const& name)
         key << "Pop_" << p + 1 << "\t" << samples.Populations.data[p]->name << "\n";
 }
 
+// Removes the part files of the table ("AllAlleleFreqs.txt.<pid>.part")
+// that runs killed while writing it left: under the table's lock, which
+// every run writing it holds, no part file is another run's.
+void remove_stale_parts(std::string const& name)
+{
+    const fs::path table(name);
+    const fs::path folder = table.has_parent_path() ? table.parent_path() : fs::path(".");
+    const std::string start = table.filename().string() + ".";
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string file = entry->path().filename().string();
+        if (file.size() <= start.size() + 5 || file.compare(0, start.size(), start) != 0
+            || file.compare(file.size() - 5, 5, ".part") != 0)
+            continue;
+        const std::string pid = file.substr(start.size(), file.size() - start.size() - 5);
+        if (pid.find_first_not_of("0123456789") == std::string::npos)
+            remove_file((folder / file).string());
+    }
+}
+
 // "AllAlleleFreqs.txt" stands beside the project, where runs of the other
 // projects of its folder write theirs at the same time: it is replaced whole,
 // never written in place, so that it always holds the tables of one run,
-// never a mix. With the append flag the earlier text is read and the file
-// replaced under a lock of the file's own, so that of two runs appending at
-// once neither replaces the file without the other's tables.
+// never a mix. It is written under a lock of the file's own: with the
+// append flag the earlier text is read and the file replaced meanwhile, so
+// that of two runs appending at once neither replaces the file without the
+// other's tables.
 void write_all_frequencies(std::string const& name, std::string const& tables, bool append)
 {
-    std::unique_ptr<RunLock> lock;
-    std::string text, why;
-    if (append) {
-        lock = std::make_unique<RunLock>(name + ".lock", nullptr);
-        why = lock->refusal();
-        // A FIFO would block the read, and every run appending after it; a
-        // device would be read without end.
-        if (why.empty())
-            why = not_regular_file_reason(name.c_str());
-        // Replaced without them, the earlier tables would be lost.
-        if (why.empty() && !read_file_text(name.c_str(), text))
-            why = std::strerror(errno);
-    }
+    RunLock lock(name + ".lock", nullptr);
+    std::string text, why = lock.refusal();
+    if (why.empty())
+        remove_stale_parts(name);
+    // Replaced without them, the earlier tables would be lost. A FIFO, a
+    // device or another user's link is refused, never read.
+    if (why.empty() && append)
+        read_file_text(name.c_str(), text, why);
     if (!why.empty()) {
         note_write_failure(name, why);
         warn_unable_to_create(name, WHERE);

@@ -23,6 +23,7 @@
 #include "project/result_tree.h"
 #include "summary/fst_null_density.h"
 #include "summary/selection_scan.h"
+#include "core/file_helpers.h"
 
 using namespace selection_scan;
 
@@ -177,7 +178,7 @@ void ScanPasses::setUp()
     pass.mutation = mutationModelOf(ProfileSettings::DataType);
 
     my_string paramName = s.project_dir + "simParamFile.txt";
-    std::ifstream paramIn(paramName.str);
+    InputFile paramIn(paramName.str);
     if (paramIn) {
         readSimParamFile(paramIn, params);
         projectSimulationMode = true;
@@ -209,7 +210,7 @@ void ScanPasses::run()
 
 bool ScanPasses::readSimulatedFile(SimulatedLoci& loci)
 {
-    std::ifstream in(s.SimFileNameForFDist2.str);
+    InputFile in(s.SimFileNameForFDist2.str);
     bool shortLine = false;
     const int records = in ? readSimulatedValues(in, pass.hierarchical, loci.fst, loci.hetBP, shortLine)
                            : 0;

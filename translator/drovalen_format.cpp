@@ -20,6 +20,7 @@
 #include "project/cleaner.h"
 #include "project/profile_settings.h"
 #include "translator/imp_exp.h"
+#include "core/file_helpers.h"
 
 namespace {
 
@@ -81,14 +82,14 @@ int imp_exp::read_drovalen()
     source_dir.extract_path();
     for (int i = 1; i < clean.source_names.count; ++i)
         input_files.push_back(external_path(source_dir, clean.source_names[i]).str);
-    std::ifstream in(clean.get_clean_proj());
+    InputFile in(clean.get_clean_proj());
     bool copied = in.is_open() && copy_lines(in, *os, true);
     return copied ? 1 : unable_to_open_input();
 }
 
 int imp_exp::write_drovalen()
 {
-    std::ifstream in(input_name.str);
+    InputFile in(input_name.str);
     if (!in.is_open())
         return unable_to_open_input();
     return copy_lines(in, *os) ? 1 : unable_to_open_input();

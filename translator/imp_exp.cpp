@@ -224,9 +224,10 @@ int imp_exp::import_data(int format, char* input, char* output, std::ostream* st
         *_ZOS_ << "\n\t\tTranslator has no reader for this format" << std::endl;
         return 0;
     }
-    // Looked at before a reader opens it: a FIFO would block the open, a
-    // device would be read without end.
-    std::string not_regular = not_regular_file_reason(input_name.str);
+    // Said here, in the words of the translation: what the reader cannot open.
+    std::string not_regular = InputFile(input_name.str).refusal();
+    if (!refused_for_what_it_is(not_regular))
+        not_regular.clear();
     if (!not_regular.empty()) {
         *_ZOS_ << "\n\t\tThe input file \"" << input_name << "\" " << not_regular
                << ": nothing converted" << std::endl;
@@ -326,7 +327,7 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
 
 int imp_exp::check_written_project()
 {
-    std::ifstream text(input_name.str);
+    InputFile text(input_name.str);
     ProjectCounts written = count_written(text);
     text.close();
     // The copy a run would read: comments cut, carriage returns and tabs blanks.

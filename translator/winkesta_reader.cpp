@@ -143,20 +143,21 @@ bool labels_readable(std::vector<std::string> const& labels, std::string const& 
 }
 
 // Opens `name`, or else the same name in the core directory; `name` becomes
-// the name that was opened or tried last. A name that is no regular file is
-// not opened (a FIFO would block the open, a device be read without end):
-// `why` says what it is.
+// the name that was opened or tried last. A name that stands for what must
+// not be read (a FIFO, a device, another user's link) is not looked for
+// further: `why` says what it is.
 bool open_here_or_in_core(InputFile& file, my_string& name, my_string const& core_dir,
                           std::string& why)
 {
     for (my_string const& tried : {name, core_dir + name}) {
         name = tried;
-        why = not_regular_file_reason(name.str);
-        if (!why.empty())
-            return false;
         file.open(name.str);
         if (file.is_open())
             return true;
+        if (refused_for_what_it_is(file.refusal())) {
+            why = file.refusal();
+            return false;
+        }
     }
     return false;
 }

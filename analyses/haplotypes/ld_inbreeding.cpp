@@ -21,6 +21,7 @@
 #include "core/errors.h"
 #include "core/math_functions.h"
 #include "model/population.h"
+#include "core/file_helpers.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ HapFreqParameters read_hap_freq_parameters(int starts, long permutations, int it
     p.iterations = iterations;
     p.epsilon = epsilon;
     p.permutations = permutations;
-    std::ifstream in("HapFreqPar.txt");
+    InputFile in("HapFreqPar.txt");
     std::string line;
     for (int k = 1; k <= 8 && std::getline(in, line); k++) {
         char* end = nullptr;

@@ -219,7 +219,7 @@ TEST_F(SharedFolderE2E, ResultsAreNeverWrittenThroughALinkOfAnotherMember)
         GTEST_SKIP() << "needs the superuser, to give a link to another user";
     EXPECT_EQ(run("example.drp example.drs"), 1);
     EXPECT_THAT(out, HasSubstr("    example.drp: not run: cannot write example.res/example.htm: is "
-                               "a link that another user made, which is not followed"));
+                               "a link that another user (uid 4202) made, which is not followed"));
     EXPECT_EQ(read_text(work / "victim.txt"), "not the run's\n");
 
     fs::remove_all(work / "example.res");
@@ -228,8 +228,8 @@ TEST_F(SharedFolderE2E, ResultsAreNeverWrittenThroughALinkOfAnotherMember)
     ASSERT_EQ(lchown((work / "example.res").c_str(), kMemberB, kLabGroup), 0);
     EXPECT_EQ(run("example.drp example.drs"), 1);
     EXPECT_THAT(out, HasSubstr("    example.drp: not run: cannot write into the result folder "
-                               "example.res: it is a link that another user made, which is not "
-                               "followed"));
+                               "example.res: it is a link that another user (uid 4202) made, "
+                               "which is not followed"));
     EXPECT_TRUE(fs::is_empty(work / "elsewhere"));
 
     ASSERT_EQ(lchown((work / "example.res").c_str(), geteuid(), getegid()), 0);

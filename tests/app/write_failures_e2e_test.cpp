@@ -82,11 +82,11 @@ protected:
     }
 };
 
-// A file the run writes that the system refuses (a link to /dev/full, whose
-// writes fail with "No space left on device") fails the project: the console
-// names the file and the reason, the exit status is 1, and the next project
-// runs. Files of the project's result folder fail that project only.
-TEST_F(WriteFailureE2E, FileThatCannotBeWrittenFailsItsProject)
+// A file the run writes that is no regular file (the user's own link to
+// /dev/full, a device) is refused and fails the project: the console names
+// the file and what it is, the exit status is 1, and the next project runs.
+// Files of the project's result folder fail that project only.
+TEST_F(WriteFailureE2E, FileThatIsADeviceFailsItsProject)
 {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
@@ -113,12 +113,13 @@ TEST_F(WriteFailureE2E, FileThatCannotBeWrittenFailsItsProject)
         two_project_run_list("second.drp");
 
         EXPECT_EQ(run(""), 1);
-        EXPECT_THAT(err, HasSubstr(std::string("drovexec: cannot write ") + c.file
-                                   + ": No space left on device (example.drp counts as not run)"));
+        const std::string device = ": is a character device, not a regular file";
+        EXPECT_THAT(err, HasSubstr(std::string("drovexec: cannot write ") + c.file + device
+                                   + " (example.drp counts as not run)"));
         // Reported once for each project it fails, never again at the end.
-        EXPECT_THAT(err, Not(HasSubstr(std::string(c.file) + ": No space left on device\n")));
+        EXPECT_THAT(err, Not(HasSubstr(std::string(c.file) + device + "\n")));
         EXPECT_THAT(out, HasSubstr(std::string("example.drp: not run: cannot write ") + c.file
-                                   + ": No space left on device"));
+                                   + device));
         std::string second_log = read_text(work / "second.res" / "Drovalen_log.txt");
         if (c.second_runs) {
             EXPECT_THAT(err, Not(HasSubstr("second.drp counts as not run")));
@@ -181,8 +182,8 @@ TEST_F(WriteFailureE2E, FileThatCannotBeOpenedFailsItsProject)
     }
 }
 
-// A full disk under a run: the closing line does not send the user to a log
-// that could not be written.
+// The closing line does not send the user to a log that could not be
+// written (here a device, refused).
 TEST_F(WriteFailureE2E, LogThatCannotBeWrittenIsSaidSo)
 {
     if (!fs::exists("/dev/full"))
@@ -196,8 +197,9 @@ TEST_F(WriteFailureE2E, LogThatCannotBeWrittenIsSaidSo)
     EXPECT_EQ(run(""), 1);
     EXPECT_THAT(out, HasSubstr("    example.drp: not run: cannot write gen_div.sum: Is a directory "
                                "(the log example.res/Drovalen_log.txt could not be written)\n"));
-    EXPECT_THAT(err, HasSubstr("drovexec: cannot write example.res/Drovalen_log.txt: No space left "
-                               "on device (example.drp counts as not run)\n"));
+    EXPECT_THAT(err, HasSubstr("drovexec: cannot write example.res/Drovalen_log.txt: is a "
+                               "character device, not a regular file (example.drp counts as not "
+                               "run)\n"));
 }
 
 // drovalen.ini is written with the run list and the settings copy: one that
@@ -226,9 +228,10 @@ TEST_F(WriteFailureE2E, SummaryStatisticsTableThatCannotBeWrittenFailsTheRun)
     write("dro_run.txt", ".\nuse_spe_settings\nexample.drs\nexample.drp\n0\n0\nend\n");
 
     EXPECT_EQ(run(""), 1);
-    EXPECT_THAT(err, HasSubstr("drovexec: cannot write sumstat_out.txt: No space left on device"));
-    EXPECT_THAT(read_text(work / "example.res" / "Drovalen_log.txt"),
-                HasSubstr("ERROR: cannot write sumstat_out.txt: No space left on device"));
+    const std::string refusal =
+        "cannot write sumstat_out.txt: is a character device, not a regular file";
+    EXPECT_THAT(err, HasSubstr("drovexec: " + refusal));
+    EXPECT_THAT(read_text(work / "example.res" / "Drovalen_log.txt"), HasSubstr("ERROR: " + refusal));
 }
 
 // A settings copy that outgrows the file size limit is never left cut: the

@@ -134,8 +134,9 @@ TEST_F(FileHelpersTest, CreateDirectoryReportsWhetherTheFolderExists)
     EXPECT_EQ(MY_CreateDirectory(path("plain").c_str()), 0);
 }
 
-// What a path names is looked at before anything opens it: a FIFO would block
-// the open, a device would be read without end. Links are followed.
+// What a path names is refused for what it is, never read or waited on: a
+// FIFO would block the open, a device would be read without end. The user's
+// own links are followed.
 TEST_F(FileHelpersTest, UnreadableFileReasonSaysWhatThePathIs)
 {
     AlarmGuard guard(60);
@@ -145,7 +146,6 @@ TEST_F(FileHelpersTest, UnreadableFileReasonSaysWhatThePathIs)
     EXPECT_EQ(unreadable_file_reason(path("link.txt").c_str()), "");
     EXPECT_TRUE(can_read(path("link.txt").c_str()));
     EXPECT_EQ(unreadable_file_reason(path("missing.txt").c_str()), kDoesNotExist);
-    EXPECT_EQ(not_regular_file_reason(path("missing.txt").c_str()), "");
     EXPECT_EQ(unreadable_file_reason(path("data.txt/x").c_str()), "cannot be read: Not a directory");
 
     for (NonRegularFile const& odd : NON_REGULAR_FILES) {
@@ -153,7 +153,6 @@ TEST_F(FileHelpersTest, UnreadableFileReasonSaysWhatThePathIs)
         fs::path made = dir / "odd";
         ASSERT_TRUE(odd.make(made));
         EXPECT_EQ(unreadable_file_reason(made.c_str()), std::string("is ") + odd.kind);
-        EXPECT_EQ(not_regular_file_reason(made.c_str()), std::string("is ") + odd.kind);
         EXPECT_FALSE(can_read(made.c_str()));
         fs::remove(made);
     }
@@ -186,28 +185,6 @@ TEST(FileNames, ResultAndLogNamesOfAProject)
         EXPECT_STREQ(buildDrovalenResultFileName(project).str, c.result);
         EXPECT_STREQ(buildDrovalenLogFileName(project).str, c.log);
     }
-}
-
-// A link is followed when the user made it, or whoever made it owns the
-// folder that holds it; a link that another user made elsewhere is not.
-TEST_F(FileHelpersTest, ForeignLinkReasonTellsALinkOfAnotherUser)
-{
-    const uid_t other = geteuid() + 1;
-    write("target.txt", "t\n");
-    fs::create_directory(dir / "theirs");
-    fs::create_symlink(dir / "target.txt", dir / "own");
-    fs::create_symlink(dir / "target.txt", dir / "foreign");
-    fs::create_symlink(dir / "target.txt", dir / "theirs" / "link");
-    if (lchown(path("foreign").c_str(), other, getegid()) != 0
-        || lchown(path("theirs/link").c_str(), other, getegid()) != 0
-        || chown(path("theirs").c_str(), other, getegid()) != 0)
-        GTEST_SKIP() << "needs the superuser, to give a link to another user";
-    const std::string refused = "is a link that another user made, which is not followed";
-    EXPECT_EQ(foreign_link_reason(path("target.txt").c_str()), "");
-    EXPECT_EQ(foreign_link_reason(path("missing").c_str()), "");
-    EXPECT_EQ(foreign_link_reason(path("own").c_str()), "");
-    EXPECT_EQ(foreign_link_reason(path("foreign").c_str()), refused);
-    EXPECT_EQ(foreign_link_reason(path("theirs/link").c_str()), "");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "core/file_helpers.h"
@@ -31,15 +32,37 @@ protected:
     void TearDown() override { take_write_failures(); }
 };
 
-// A full device refuses the buffered text when it is written: at the flush
-// or, at the latest, at the close.
+// The file size limit (ulimit -f) of this process, lowered to `bytes` while
+// the object lives; a write past it fails with "File too large" (SIGXFSZ
+// ignored meanwhile), as a write to a full disk fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        signal_before_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = before_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signal_before_);
+    }
+
+private:
+    rlimit before_;
+    void (*signal_before_)(int);
+};
+
+// A file that cannot grow refuses the buffered text when it is written: at
+// the flush or, at the latest, at the close.
 TEST_F(OutputFileTest, FailedWriteIsNotedOnceWithTheSystemsReason)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    fs::create_symlink("/dev/full", dir / "full.txt");
     const std::string name = (dir / "full.txt").string();
     for (bool flush_first : {false, true}) {
+        FileSizeLimit limit(10);
         OutputFile out(name);
         ASSERT_TRUE(out.is_open());
         out << "text that the device cannot hold\n";
@@ -49,8 +72,7 @@ TEST_F(OutputFileTest, FailedWriteIsNotedOnceWithTheSystemsReason)
         EXPECT_TRUE(out.bad());
         std::vector<WriteFailure> failures = take_write_failures();
         ASSERT_EQ(failures.size(), 1u) << flush_first;
-        EXPECT_EQ(write_failure_text(failures[0]),
-                  "cannot write " + name + ": No space left on device");
+        EXPECT_EQ(write_failure_text(failures[0]), "cannot write " + name + ": File too large");
     }
 }
 

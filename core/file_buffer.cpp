@@ -1,0 +1,177 @@
+#include "core/file_buffer.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+// Bytes read or written at once.
+constexpr std::size_t kBufferSize = 65536;
+// Characters kept before the read position when the buffer is refilled, so
+// that a reader may put back what it has just read (unget).
+constexpr std::size_t kPutBack = 8;
+
+}  // namespace
+
+FileBuffer::~FileBuffer()
+{
+    close();
+}
+
+void FileBuffer::attach(FileDescriptor file, bool for_output)
+{
+    close();
+    file_ = std::move(file);
+    output_ = for_output;
+    buffer_.resize(kBufferSize + (for_output ? 0 : kPutBack));
+    if (output_) {
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        setg(nullptr, nullptr, nullptr);
+    } else {
+        setp(nullptr, nullptr);
+        char* start = buffer_.data() + kPutBack;
+        setg(start, start, start);
+    }
+}
+
+bool FileBuffer::close()
+{
+    if (!file_.is_open())
+        return true;
+    bool closed = !output_ || flush_buffer();
+    int error = errno;
+    if (::close(file_.release()) != 0 && closed) {
+        closed = false;
+        error = errno;
+    }
+    setp(nullptr, nullptr);
+    setg(nullptr, nullptr, nullptr);
+    errno = error;
+    return closed;
+}
+
+bool FileBuffer::write_out(const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(file_.get(), data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            on_write_failure();
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// What is buffered is written; on a failure it is dropped, the failure
+// being noted once.
+bool FileBuffer::flush_buffer()
+{
+    const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+    const bool written = write_out(pbase(), size);
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return written;
+}
+
+FileBuffer::int_type FileBuffer::overflow(int_type c)
+{
+    if (!output_ || !file_.is_open())
+        return traits_type::eof();
+    if (!flush_buffer())
+        return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+}
+
+std::streamsize FileBuffer::xsputn(const char* s, std::streamsize n)
+{
+    if (!output_ || !file_.is_open())
+        return 0;
+    const std::size_t size = static_cast<std::size_t>(n);
+    if (size <= static_cast<std::size_t>(epptr() - pptr())) {
+        std::memcpy(pptr(), s, size);
+        pbump(static_cast<int>(n));
+        return n;
+    }
+    if (!flush_buffer())
+        return 0;
+    if (size >= buffer_.size())
+        return write_out(s, size) ? n : 0;
+    std::memcpy(pptr(), s, size);
+    pbump(static_cast<int>(n));
+    return n;
+}
+
+int FileBuffer::sync()
+{
+    if (!output_ || !file_.is_open())
+        return 0;
+    return flush_buffer() ? 0 : -1;
+}
+
+FileBuffer::int_type FileBuffer::underflow()
+{
+    if (output_ || !file_.is_open())
+        return traits_type::eof();
+    if (gptr() < egptr())
+        return traits_type::to_int_type(*gptr());
+    // The last characters read stay before the new ones, to be put back.
+    const std::size_t keep = std::min(kPutBack, static_cast<std::size_t>(gptr() - eback()));
+    char* start = buffer_.data() + kPutBack;
+    std::memmove(start - keep, gptr() - keep, keep);
+    ssize_t got;
+    do
+        got = ::read(file_.get(), start, kBufferSize);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        setg(start - keep, start, start);
+        return traits_type::eof();
+    }
+    setg(start - keep, start, start + got);
+    return traits_type::to_int_type(*gptr());
+}
+
+FileBuffer::int_type FileBuffer::pbackfail(int_type c)
+{
+    // Only what was read is put back; the buffer keeps it.
+    if (gptr() == eback())
+        return traits_type::eof();
+    gbump(-1);
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+        *gptr() = traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+}
+
+FileBuffer::pos_type FileBuffer::seekoff(off_type off, std::ios_base::seekdir way,
+                                         std::ios_base::openmode)
+{
+    if (!file_.is_open() || (output_ && !flush_buffer()))
+        return pos_type(off_type(-1));
+    int whence = way == std::ios_base::beg ? SEEK_SET : way == std::ios_base::end ? SEEK_END
+                                                                                  : SEEK_CUR;
+    if (!output_ && whence == SEEK_CUR)
+        off -= egptr() - gptr();  // read ahead of the stream's position
+    const off_t at = lseek(file_.get(), static_cast<off_t>(off), whence);
+    if (at < 0)
+        return pos_type(off_type(-1));
+    if (!output_) {
+        char* start = buffer_.data() + kPutBack;
+        setg(start, start, start);
+    }
+    return pos_type(static_cast<off_type>(at));
+}
+
+FileBuffer::pos_type FileBuffer::seekpos(pos_type pos, std::ios_base::openmode which)
+{
+    return seekoff(off_type(pos), std::ios_base::beg, which);
+}

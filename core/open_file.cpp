@@ -1,0 +1,348 @@
+#include "core/open_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/file_helpers.h"
+
+FileDescriptor::~FileDescriptor()
+{
+    if (fd_ >= 0) {
+        const int error = errno;  // a close must not change the reason of a refusal
+        close(fd_);
+        errno = error;
+    }
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
+{
+    if (this != &other) {
+        FileDescriptor closing(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+int FileDescriptor::release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+namespace {
+
+// Links followed one after another before the open is refused, as the
+// system refuses a path (ELOOP).
+constexpr int kMaxLinks = 40;
+
+// The held result folder: its path as the run names it, ending with '/'.
+struct Held {
+    std::string prefix;
+    int fd = -1;
+};
+
+Held& held()
+{
+    static Held folder;
+    return folder;
+}
+
+// A folder, open, and a name in it.
+struct Place {
+    FileDescriptor owned;  // the folder when opened for this place
+    int dir = AT_FDCWD;
+    std::string name;
+};
+
+std::string without_trailing_slashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string refused(int error, std::string const& reason, std::string& refusal)
+{
+    refusal = reason;
+    errno = error;
+    return refusal;
+}
+
+FileDescriptor open_at(int dir, std::string const& path, FileUse use, std::string& refusal,
+                       int links);
+
+// The folder that holds the last name of `path`, relative to `dir`: the
+// system finds it, following links, as it finds the folders of any path
+// the user gives.
+bool place_in(int dir, std::string const& path, Place& place, std::string& refusal)
+{
+    const std::string whole = without_trailing_slashes(path);
+    const std::size_t slash = whole.find_last_of('/');
+    place.dir = dir;
+    if (slash == std::string::npos) {
+        place.name = whole;
+        return true;
+    }
+    place.name = whole.substr(slash + 1);
+    const std::string folder = slash == 0 ? "/" : whole.substr(0, slash);
+    place.owned = FileDescriptor(openat(dir, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!place.owned.is_open()) {
+        refused(errno, std::strerror(errno), refusal);
+        return false;
+    }
+    place.dir = place.owned.get();
+    return true;
+}
+
+// The place of `path`: within the held result folder, relative to it,
+// each folder below it opened by the rule of open_file; elsewhere as
+// place_in finds it.
+bool place_of(std::string const& path, Place& place, std::string& refusal)
+{
+    Held const& folder = held();
+    if (folder.fd < 0 || path.size() <= folder.prefix.size()
+        || path.compare(0, folder.prefix.size(), folder.prefix) != 0)
+        return place_in(AT_FDCWD, path, place, refusal);
+    std::string rest = without_trailing_slashes(path.substr(folder.prefix.size()));
+    place.dir = folder.fd;
+    for (std::size_t slash; (slash = rest.find('/')) != std::string::npos;) {
+        const std::string name = rest.substr(0, slash);
+        rest.erase(0, rest.find_first_not_of('/', slash));
+        std::string why;
+        FileDescriptor below = open_at(place.dir, name, FileUse::folder, why, 0);
+        if (!below.is_open()) {
+            refused(errno, "its folder " + name + " " + why, refusal);
+            return false;
+        }
+        place.owned = std::move(below);
+        place.dir = place.owned.get();
+    }
+    place.name = rest;
+    return true;
+}
+
+int open_flags(FileUse use)
+{
+    const int always = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    switch (use) {
+    case FileUse::read:
+        return O_RDONLY | always;
+    case FileUse::write:
+        return O_WRONLY | O_CREAT | always;
+    case FileUse::append:
+        return O_WRONLY | O_CREAT | O_APPEND | always;
+    case FileUse::update:
+        return O_RDWR | O_CREAT | O_APPEND | always;
+    case FileUse::new_file:
+        return O_WRONLY | O_CREAT | O_EXCL | always;
+    case FileUse::lock:
+        return O_RDWR | O_CREAT | always;
+    case FileUse::folder:
+        return O_PATH | O_DIRECTORY | always;
+    }
+    return always;
+}
+
+// Opens the name itself, never through a link. A lock file that this user
+// may not write (another member's) is opened for reading: it locks as well.
+int open_name(Place const& place, FileUse use)
+{
+    const int fd = openat(place.dir, place.name.c_str(), open_flags(use), 0666);
+    if (fd >= 0 || use != FileUse::lock || errno != EACCES)
+        return fd;
+    const int read_only =
+        openat(place.dir, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (read_only < 0 && errno == ENOENT)
+        errno = EACCES;  // missing, in a folder this user cannot write
+    return read_only;
+}
+
+// True when the user running or the superuser made the link: it is followed.
+bool trusted_maker(uid_t uid)
+{
+    return uid == geteuid() || uid == 0;
+}
+
+// Follows the link at the place, where its maker is trusted: the link is
+// opened itself, its maker looked at, and its text read from that very
+// link, so that what is then opened is what that link names.
+FileDescriptor follow_link(Place const& place, FileUse use, std::string& refusal, int links)
+{
+    if (use == FileUse::lock) {
+        refused(EPERM, "a link, not a file", refusal);
+        return FileDescriptor();
+    }
+    if (use == FileUse::new_file) {
+        refused(EEXIST, std::strerror(EEXIST), refusal);
+        return FileDescriptor();
+    }
+    if (links >= kMaxLinks) {
+        refused(ELOOP, std::strerror(ELOOP), refusal);
+        return FileDescriptor();
+    }
+    FileDescriptor link(openat(place.dir, place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info;
+    if (!link.is_open() || fstat(link.get(), &info) != 0) {
+        refused(errno, std::strerror(errno), refusal);
+        return FileDescriptor();
+    }
+    if (!S_ISLNK(info.st_mode))  // replaced since: open what stands there now
+        return open_at(place.dir, place.name, use, refusal, links + 1);
+    if (!trusted_maker(info.st_uid)) {
+        refused(EPERM, foreign_link_refusal(info.st_uid), refusal);
+        return FileDescriptor();
+    }
+    std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4095) + 1);
+    const ssize_t length = readlinkat(link.get(), "", target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+        refused(length < 0 ? errno : ENAMETOOLONG, std::strerror(length < 0 ? errno : ENAMETOOLONG),
+                refusal);
+        return FileDescriptor();
+    }
+    return open_at(place.dir, std::string(target.data(), static_cast<std::size_t>(length)), use,
+                   refusal, links + 1);
+}
+
+// Why the open of the name failed, in words: a link, a FIFO or a socket
+// (which a non-blocking open refuses with ENXIO) say what they are.
+FileDescriptor refuse_open(Place const& place, FileUse use, std::string& refusal, int links)
+{
+    const int error = errno;
+    struct stat info;
+    if (fstatat(place.dir, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(info.st_mode))
+            return follow_link(place, use, refusal, links);
+        if (error == ENXIO && !S_ISDIR(info.st_mode)) {
+            refused(EPERM, not_regular_reason(info.st_mode), refusal);
+            return FileDescriptor();
+        }
+    }
+    refused(error, std::strerror(error), refusal);
+    return FileDescriptor();
+}
+
+// Keeps the open file where it is of the kind the use needs; a file to be
+// written anew is emptied only then.
+FileDescriptor check_opened(FileDescriptor file, Place const& place, FileUse use,
+                            std::string& refusal, int links)
+{
+    struct stat info;
+    if (fstat(file.get(), &info) != 0) {
+        refused(errno, std::strerror(errno), refusal);
+        return FileDescriptor();
+    }
+    if (S_ISLNK(info.st_mode))  // a folder's open of the link itself
+        return follow_link(place, use, refusal, links);
+    const bool wanted = use == FileUse::folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+    if (!wanted) {
+        refused(use == FileUse::folder ? ENOTDIR : EPERM,
+                use == FileUse::folder ? std::strerror(ENOTDIR) : not_regular_reason(info.st_mode),
+                refusal);
+        return FileDescriptor();
+    }
+    if (use == FileUse::write && info.st_size > 0 && ftruncate(file.get(), 0) != 0) {
+        refused(errno, std::strerror(errno), refusal);
+        return FileDescriptor();
+    }
+    return file;
+}
+
+FileDescriptor open_in_place(Place const& place, FileUse use, std::string& refusal, int links)
+{
+    FileDescriptor file(open_name(place, use));
+    if (!file.is_open())
+        return refuse_open(place, use, refusal, links);
+    return check_opened(std::move(file), place, use, refusal, links);
+}
+
+// The path (a link's text) relative to `dir`.
+FileDescriptor open_at(int dir, std::string const& path, FileUse use, std::string& refusal,
+                       int links)
+{
+    Place place;
+    if (!place_in(dir, path, place, refusal))
+        return FileDescriptor();
+    return open_in_place(place, use, refusal, links);
+}
+
+}  // namespace
+
+FileDescriptor open_file(std::string const& path, FileUse use, std::string& refusal)
+{
+    refusal.clear();
+    Place place;
+    if (!place_of(path, place, refusal))
+        return FileDescriptor();
+    return open_in_place(place, use, refusal, 0);
+}
+
+int make_folder(std::string const& path)
+{
+    Place place;
+    std::string refusal;
+    if (!place_of(path, place, refusal))
+        return -1;
+    return mkdirat(place.dir, place.name.c_str(), 0777);
+}
+
+int remove_file(std::string const& path)
+{
+    Place place;
+    std::string refusal;
+    if (!place_of(path, place, refusal))
+        return -1;
+    return unlinkat(place.dir, place.name.c_str(), 0);
+}
+
+int rename_file(std::string const& from, std::string const& to)
+{
+    Place old_place, new_place;
+    std::string refusal;
+    if (!place_of(from, old_place, refusal) || !place_of(to, new_place, refusal))
+        return -1;
+    return renameat(old_place.dir, old_place.name.c_str(), new_place.dir, new_place.name.c_str());
+}
+
+std::string foreign_link_refusal(uid_t uid)
+{
+    std::string maker = "uid " + std::to_string(uid);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    std::vector<char> text(4096);
+    if (getpwuid_r(uid, &entry, text.data(), text.size(), &found) == 0 && found != nullptr)
+        maker = std::string(found->pw_name) + ", " + maker;
+    return "is a link that another user (" + maker + ") made, which is not followed";
+}
+
+HeldFolder::HeldFolder(std::string const& path) : path_(without_trailing_slashes(path))
+{
+    folder_ = open_file(path_, FileUse::folder, refusal_);
+    if (!folder_.is_open()) {
+        error_ = errno;
+        return;
+    }
+    held().prefix = path_ + "/";
+    held().fd = folder_.get();
+}
+
+HeldFolder::~HeldFolder()
+{
+    if (folder_.is_open() && held().fd == folder_.get())
+        held() = Held();
+}
+
+bool HeldFolder::still_in_place() const
+{
+    struct stat now, kept;
+    return folder_.is_open() && stat(path_.c_str(), &now) == 0
+           && fstat(folder_.get(), &kept) == 0 && now.st_dev == kept.st_dev
+           && now.st_ino == kept.st_ino;
+}
