@@ -263,13 +263,12 @@ std::string read_global_flags(const char* directory)
         std::string path = dir + "glbstreams.txt";
         // Without the file no batch file is wanted; one that is there but
         // cannot be read would switch them off unnoticed.
-        std::string why = unreadable_file_reason(path.c_str());
-        if (why == kDoesNotExist)
-            return "";
-        if (!why.empty())
-            return "the batch flags file '" + path + "' " + why
-                   + ": no batch summary file is written";
         InputFile in(path.c_str());
+        if (in.refusal() == kDoesNotExist)
+            return "";
+        if (!in.is_open())
+            return "the batch flags file '" + path + "' " + in.refusal()
+                   + ": no batch summary file is written";
         my_string line;
         line.read_line(in);  // the first line is a title
         if (in.fail())

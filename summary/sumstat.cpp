@@ -145,15 +145,11 @@ bool TSumStat::readDefSSFile(my_string const& name)
 {
     defFileName = name;
     resetComputationFlags();
-    // Looked at before it is opened: a FIFO would block the run, a device
-    // would be read without end.
-    const std::string why = unreadable_file_reason(defFileName.str);
-    InputFile in;
-    if (why.empty())
-        in.open(defFileName.str);
+    // A FIFO, a device or another user's link is refused, never read.
+    InputFile in(defFileName.str);
     if (!in.is_open()) {
         report_unopened("TSumStat::readDefSSFile()", 103, "summary-statistics keyword file",
-                        defFileName, why.empty() ? "cannot be read" : why);
+                        defFileName, in.refusal());
         return false;
     }
     my_string line;

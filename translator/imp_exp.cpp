@@ -4,6 +4,7 @@
 #include "translator/imp_exp.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "app/settings.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/open_file.h"
 #include "core/output_file.h"
 #include "project/cleaner.h"
 #include "project/project.h"
@@ -393,15 +395,14 @@ bool imp_exp::may_make(my_string const& name) const
 my_string imp_exp::create_temporary(my_string const& folder, const char* stem,
                                     const char* extension)
 {
-    // "x" creates the file only when no file has its name, in one step, so
+    // A new file is made only when no file has its name, in one step, so
     // that neither a user's file nor another translation's is ever taken.
     for (int k = 1; k <= 100000; ++k) {
         std::string name = std::string(folder.str) + stem + "_" + std::to_string(k) + extension;
-        if (std::FILE* file = std::fopen(name.c_str(), "wx")) {
-            std::fclose(file);
+        std::string why;
+        if (open_file(name, FileUse::new_file, why).is_open())
             return my_string(name.c_str());
-        }
-        if (!std::filesystem::exists(name))
+        if (errno != EEXIST)
             break;  // the folder takes no new file
     }
     return my_string();
@@ -497,7 +498,7 @@ bool imp_exp::keep_existing(std::string const& name)
     // The back-up name is taken as a new empty file first, so that the
     // rename replaces nothing but that file.
     my_string backup = create_temporary("", name.c_str(), ".bac");
-    if (!backup.is_null() && std::rename(name.c_str(), backup.str) == 0) {
+    if (!backup.is_null() && rename_file(name, backup.str) == 0) {
         *_ZOS_ << "\t\tThe file " << name << " was there already: it is kept as " << backup
                << std::endl;
         return true;

@@ -461,13 +461,15 @@ bool distances_beside(std::string const& source, std::vector<std::string> const&
                       imp_exp& translator, Distances& matrix)
 {
     std::string name = mega_distance_file_name(source);
-    if (!std::filesystem::is_regular_file(name))
+    InputFile in(name.c_str());
+    if (in.refusal() == kDoesNotExist)
         return false;
     translator.input_files.push_back(name);
-    InputFile in(name.c_str());
     imp_exp::SourceOnConsole naming(name);
     MegaReader file(in);
-    std::string cause = in.is_open() ? file.read_file() : "it cannot be opened";
+    // One that cannot be read, or that is no file to read (a FIFO, a
+    // device, a folder, another user's link), is left out with its reason.
+    std::string cause = in.is_open() ? file.read_file() : "it " + in.refusal();
     naming.end();  // the notes below name it beside the source
     if (cause.empty() && !file.distances_only())
         cause = "its taxa have sequences";
