@@ -159,8 +159,15 @@ FileBuffer::pos_type FileBuffer::seekoff(off_type off, std::ios_base::seekdir wa
         return pos_type(off_type(-1));
     int whence = way == std::ios_base::beg ? SEEK_SET : way == std::ios_base::end ? SEEK_END
                                                                                   : SEEK_CUR;
-    if (!output_ && whence == SEEK_CUR)
-        off -= egptr() - gptr();  // read ahead of the stream's position
+    if (!output_ && whence == SEEK_CUR) {
+        const off_type ahead = egptr() - gptr();  // read ahead of the stream's position
+        if (off == 0) {
+            // Only the position is asked for (tellg): the buffer stays.
+            const off_t at = lseek(file_.get(), 0, SEEK_CUR);
+            return at < 0 ? pos_type(off_type(-1)) : pos_type(static_cast<off_type>(at) - ahead);
+        }
+        off -= ahead;
+    }
     const off_t at = lseek(file_.get(), static_cast<off_t>(off), whence);
     if (at < 0)
         return pos_type(off_type(-1));

@@ -80,6 +80,42 @@ TEST_F(FileHelpersTest, InputFileStartsAfterAByteOrderMark)
     }
 }
 
+// The readers look back and go back in a file: a character read is put back
+// (unget), the position is taken (tellg) and gone back to (seekg), also
+// where the file is read in several pieces (at 64 KiB and beyond).
+TEST_F(FileHelpersTest, InputFilePutsBackAndGoesBackAcrossItsPieces)
+{
+    std::string content;
+    for (int i = 0; content.size() < 200000; ++i)
+        content += "line " + std::to_string(i) + "\n";
+    write("long.txt", content);
+    InputFile in(path("long.txt").c_str());
+    for (std::size_t at : {std::size_t{0}, std::size_t{65535}, std::size_t{65536},
+                           std::size_t{131073}, content.size() - 1}) {
+        SCOPED_TRACE(at);
+        in.clear();
+        ASSERT_TRUE(in.seekg(static_cast<std::streamoff>(at)));
+        EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(at));
+        const int first = in.get();
+        EXPECT_EQ(first, static_cast<unsigned char>(content[at]));
+        EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(at + 1));
+        ASSERT_TRUE(in.unget());
+        EXPECT_EQ(in.get(), first);
+    }
+    // Read up to a piece's end, then one more character: the last ones put back.
+    in.clear();
+    in.seekg(0);
+    std::string read(65537, '\0');
+    ASSERT_TRUE(in.read(&read[0], 65537));
+    EXPECT_EQ(read, content.substr(0, 65537));
+    ASSERT_TRUE(in.unget());
+    ASSERT_TRUE(in.unget());
+    EXPECT_EQ(in.tellg(), std::streamoff{65535});
+    EXPECT_EQ(in.get(), static_cast<unsigned char>(content[65535]));
+    std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(rest, content.substr(65536));
+}
+
 TEST_F(FileHelpersTest, CopyFailuresReturnZeroAndWriteNothing)
 {
     EXPECT_EQ(MY_CopyFile(path("dest.txt").c_str(), path("missing.txt").c_str()), 0);
