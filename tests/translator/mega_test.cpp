@@ -84,9 +84,10 @@ TEST_F(MegaTest, MegaSequencesBecomeOneSampleWhateverTheLayout)
         {"comment over the blank line that parts blocks", "#A AC\n#B GT\n[\n\n]\n#A GG\n#B TT\n",
          "A 1 ACGG\nB 1 GTTT\n"},
         {"brackets in a name or between double quotes", "#A[1] AC\"[x\"GT\n", "A[1] 1 ACGT\n"},
-        // A line that begins with "[" and ends with "]" is one comment: as
-        // EMBOSS writes the descriptions "close ] bracket", "open [bracket",
-        // "clone [3", "see 3]" and "a ] b" before their taxa.
+        // A line that begins with "[" and ends with "]" right before a taxon
+        // line is one comment: as EMBOSS writes the descriptions "close ]
+        // bracket", "open [bracket", "clone [3", "see 3]" and "a ] b" before
+        // their taxa.
         {"descriptions holding brackets of their own",
          "[close ] bracket]\n#a ACGT\n[open [bracket]\n#b ACGA\n[note]\n#c ACGG\n",
          "a 1 ACGT\nb 1 ACGA\nc 1 ACGG\n"},
@@ -192,6 +193,14 @@ TEST_F(MegaTest, MegaFileOfAnUnclosedCommentOrAnUnresolvedIdentitySymbolIsRefuse
          "nothing is read\n"},
         {"#a ACGT\n#b AC]GA\n", "The \"]\" on line 4 of the Mega file closes no comment"},
         {"#a ACGT\nAC [x] ]\n#b ACGA\n", "The \"]\" on line 4 of the Mega file closes no comment"},
+        // A line between "[" and "]" whose brackets do not pair up is one
+        // comment only right before a taxon line, as EMBOSS writes a
+        // description: among a taxon's data its stray "]" would drop sites.
+        {"#a ACGT\n[5] TTTT ]\n", "The \"]\" on line 4 of the Mega file closes no comment"},
+        {"#a\nACGT\n[5] TTTT ]\nGGGG\n#b\nACGTTTTTGGGG\n",
+         "The \"]\" on line 5 of the Mega file closes no comment"},
+        {"#a ACGT\n#b ACGA\n[5] TTTT ]\n\n#a GGGG\n#b GGGA\n",
+         "The \"]\" on line 5 of the Mega file closes no comment"},
         {"#a ACGT\n#b ACGA [x\n",
          "The comment that line 4 of the Mega file opens with \"[\" is not closed: nothing is "
          "read\n"},
