@@ -14,10 +14,10 @@
 // states of several characters, each word then a locus (WHITESPACE).
 //
 // The sequences are laid out in one of three ways:
-// - interleaved: n named lines, then blocks of n lines without names that
-//   continue the sequences in the same order; fits when the file is whole
-//   blocks of n lines and every sequence so continued has L characters (or
-//   words);
+// - interleaved: n named lines, none beginning with a blank, then blocks of
+//   n lines without names that continue the sequences in the same order;
+//   fits when the file is whole blocks of n lines and every sequence so
+//   continued has L characters (or words);
 // - one line each, every sequence of L characters (or words);
 // - over several lines each: a sequence goes on over the lines after its named
 //   line, taken whole, until it holds L characters; fits when every sequence

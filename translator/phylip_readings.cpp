@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "translator/imp_exp.h"
 
@@ -234,7 +235,9 @@ Reading one_per_line(Lines const& lines, Split split)
 Reading interleaved(Lines const& lines, std::size_t n, Split split)
 {
     Reading reading(Layout::interleaved, split);
-    if (lines.text.size() <= n || lines.text.size() % n != 0)
+    if (lines.text.size() <= n || lines.text.size() % n != 0
+        || std::any_of(lines.text.begin(), lines.text.begin() + static_cast<std::ptrdiff_t>(n),
+                       [](std::string const& line) { return is_blank_char(line[0]); }))
         return reading;
     for (std::size_t k = 0; k < n; ++k)
         reading.begin(lines, k);

@@ -133,7 +133,9 @@ Reading one_per_line(Lines const& lines, Split split);
 
 // The sequences of an interleaved file: the names and first parts of its
 // first n lines, each later line k going on with sequence k modulo n; none
-// when the lines are not whole blocks of n.
+// when the lines are not whole blocks of n, or one of the first n begins
+// with a blank, as a line without a name does (one that goes on with a
+// sequence written one character a line, ape's colw = 1 with an indent).
 Reading interleaved(Lines const& lines, std::size_t n, Split split);
 
 // The name as the log shows it: without the blanks that pad it.

@@ -281,6 +281,12 @@ TEST_F(TranslatorTest, PhylipSequencesGoOnOverLinesUntilTheyHoldTheHeadersLength
         {"names in 10 columns, three lines each",
          "2 7\nHomo sap  ACG\n          TA\n          CG\nPan       ACG\n          TA\n          CC\n", 2,
          "Homo_sap   1 ACGTACG\nPan        1 ACGTACC\n", "6 lines hold 2 sequences of 7"},
+        // One letter a line, indented by three blanks (ape's colw = 1,
+        // nbcol = 1, indent = 3): an indented line is never a named line of
+        // an interleaved file's first block.
+        {"one letter a line, indented",
+         "2 3\nxxxxxxxxx E\n   F\n   I\nzzzzzzzzz L\n   P\n   Q\n", 2,
+         "xxxxxxxxx  1 EFI\nzzzzzzzzz  1 LPQ\n", "6 lines hold 2 sequences of 3"},
         // Lines that go on without indentation, and one holding a whole sequence.
         {"lines not indented", "3 8\nalpha     ACGT\nACGT\nbeta      AC\nGTA CGA\ngamma     ACGTACCA\n", 3,
          "alpha      1 ACGTACGT\nbeta       1 ACGTACGA\ngamma      1 ACGTACCA\n",
