@@ -41,7 +41,10 @@
 // when it is set aside so; where two readings that count give other data,
 // which one the writer meant cannot be told, and the file is refused, naming
 // both. Where none counts (data of another kind), the first reading that
-// fits is taken, unless it is the one over several lines taken first and the
+// fits is taken, passing over one that cuts a name at column 10 where a
+// blank follows later on its line when the same layout with names ending at
+// the first blank fits (the tail of the name would be data); unless the
+// reading taken is the one over several lines taken first and the
 // interleaved layout (blocks without blank lines between them) fits with
 // other data: refused, naming both and the characters each gives. A file
 // that fits none is read one line per sequence.
@@ -473,15 +476,30 @@ bool take_counted(Lines const& lines, std::size_t n, int L, std::size_t kind,
     return take(lines, n, L, *counted, sequences);
 }
 
+// True when `reading` cuts a name at column 10 (see cuts_a_name) while the
+// same layout with names ending at the first blank fits: the names are then
+// taken to their blank, not cut with their tails left in the data.
+bool passed_over(Lines const& lines, std::vector<Reading> const& readings, Reading const& reading)
+{
+    return cuts_a_name(lines, reading)
+           && std::any_of(readings.begin(), readings.end(), [&reading](Reading const& other) {
+                  return other.layout == reading.layout && other.split == by_first_blank;
+              });
+}
+
 // No reading counts (data of another kind): the first that fits is taken,
-// unless it is the sequential reading tried first and an interleaved one
-// gives other data, as which the writer meant cannot be told.
+// one that cuts names passed over (see passed_over), unless it is the
+// sequential reading tried first and an interleaved one gives other data, as
+// which the writer meant cannot be told.
 bool take_first(Lines const& lines, std::size_t n, int L, std::vector<Reading> const& readings,
                 Sequences& sequences)
 {
-    Reading const& first = readings.front();
-    auto blocks = std::find_if(readings.begin(), readings.end(), [](Reading const& reading) {
-        return reading.layout == Layout::interleaved;
+    auto kept = [&](Reading const& reading) { return !passed_over(lines, readings, reading); };
+    // A reading passed over leaves its layout's reading of names ending at
+    // the first blank, which is kept: one is always found.
+    Reading const& first = *std::find_if(readings.begin(), readings.end(), kept);
+    auto blocks = std::find_if(readings.begin(), readings.end(), [&kept](Reading const& reading) {
+        return reading.layout == Layout::interleaved && kept(reading);
     });
     if (sequential_first(lines, n, first) && blocks != readings.end()
         && !same_data(first.sequences, blocks->sequences))

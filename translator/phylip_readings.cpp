@@ -295,6 +295,21 @@ bool read_over_lines(Lines const& lines, int L, Reading& reading, Stop& stop)
 
 } // namespace
 
+bool cuts_a_name(Lines const& lines, Reading const& reading)
+{
+    if (reading.split != by_columns)
+        return false;
+    for (std::size_t k = 0; k < lines.text.size(); ++k) {
+        std::string const& line = lines.text[k];
+        bool begins = reading.sequences[reading.sequence_of[k]].line == lines.number[k];
+        if (begins && line.size() > NAME_WIDTH && !is_blank_char(line[NAME_WIDTH - 1])
+            && !is_blank_char(line[NAME_WIDTH])
+            && line.find_first_of(" \t", NAME_WIDTH) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 bool indents_a_line(Lines const& lines)
 {
     return std::any_of(lines.text.begin(), lines.text.end(),

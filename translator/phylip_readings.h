@@ -156,6 +156,12 @@ struct Stop {
     }
 };
 
+// True when a reading with names in columns 1 to 10 cuts a name: a line
+// that begins one of its sequences has no blank in columns 10 and 11 and a
+// blank later on, as a longer name with its data after a blank has (ape's
+// write.dna and Biopython's relaxed layout).
+bool cuts_a_name(Lines const& lines, Reading const& reading);
+
 // True when a sequence line begins with a blank, as a line that goes on with
 // a sequence does.
 bool indents_a_line(Lines const& lines);
