@@ -80,11 +80,11 @@ public:
     bool took_comment_line() const { return took_line; }
 
     // The warnings on the taxa that comments leave out, said once the file's
-    // reading is settled.
-    void say_warnings() const
+    // reading is settled; the console names the file `source`.
+    void say_warnings(std::string_view source) const
     {
         for (std::string const& text : warnings)
-            imp_exp::warn(text);
+            imp_exp::warn(text, source);
     }
 
     // Takes the comments out of `text`, line `number` of the file; `whole`
@@ -283,7 +283,7 @@ void take_comments(std::vector<std::string>& lines, BracketComments& comments)
 
 } // namespace
 
-std::string read(std::istream& in, std::vector<std::string>& lines)
+std::string read(std::istream& in, std::string_view source, std::vector<std::string>& lines)
 {
     const std::istream::pos_type start = in.tellg();
     read_all(in, lines);
@@ -306,7 +306,7 @@ std::string read(std::istream& in, std::vector<std::string>& lines)
             }
         }
     }
-    comments.say_warnings();
+    comments.say_warnings(source);
     return comments.fault;
 }
 

@@ -127,10 +127,14 @@ void write_profile(std::ostream& out, bool one_char_per_locus, std::size_t n)
         << "\t\t SampleData={\n";
 }
 
-// The log lines on records whose sequence length is not the header's.
+// The log lines on records whose sequence length is not the header's, and
+// their count on the console, which names the file `source`.
 class LengthNotes {
 public:
-    LengthNotes(std::ostream& log, int L) : log(log), L(L) {}
+    LengthNotes(std::ostream& log, int L, std::string_view source)
+        : log(log), L(L), source(source)
+    {
+    }
 
     void check(int line_number, std::string_view name, long long length)
     {
@@ -148,12 +152,13 @@ public:
             log << "\n\t\tA sequence's name takes columns 1 to 10 of its line, "
                    "the sequence the rest\n";
             std::cerr << "drovexec: WARNING: "
-                      << imp_exp::for_console(
+                      << imp_exp::naming_source(
                              std::to_string(notes)
-                             + (notes == 1 ? " sequence of the Phylip file does"
-                                           : " sequences of the Phylip file do")
-                             + " not have the header's " + std::to_string(L)
-                             + " characters (see the log)")
+                                 + (notes == 1 ? " sequence of the Phylip file does"
+                                               : " sequences of the Phylip file do")
+                                 + " not have the header's " + std::to_string(L)
+                                 + " characters (see the log)",
+                             source)
                       << std::endl;
         }
     }
@@ -162,6 +167,7 @@ private:
     static const int MAX_NOTES = 20;  // lines named; the rest are counted
     std::ostream& log;
     int L;
+    std::string_view source;
     int notes = 0;
 };
 
@@ -174,11 +180,12 @@ void write_record(std::ostream& out, std::string_view name, std::string_view dat
 
 // The sample of the sequences, the blanks inside them dropped unless their
 // words are the loci; a sequence longer than L gets a comment line before it.
-void write_sequences(std::ostream& out, Sequences const& sequences, int L)
+// The console names the file `source` in its notes.
+void write_sequences(std::ostream& out, Sequences const& sequences, int L, std::string_view source)
 {
     const bool by_words = words_are_loci(sequences, L);
     write_profile(out, !by_words, sequences.size());
-    LengthNotes notes(*_ZOS_, L);
+    LengthNotes notes(*_ZOS_, L, source);
     for (Sequence const& sequence : sequences) {
         std::string data = by_words ? sequence.data.joined() : sequence.data.without_blanks();
         if (!by_words && static_cast<long long>(data.size()) > L)
@@ -548,7 +555,8 @@ int imp_exp::read_phylip()
     if (sequences.size() != static_cast<std::size_t>(n))
         warn("the header of the Phylip file counts " + std::to_string(n) + " sequence"
              + (n == 1 ? "" : "s") + ", the file holds " + std::to_string(sequences.size())
-             + ": all are read");
-    write_sequences(*os, sequences, L);
+             + ": all are read",
+             input_name.str);
+    write_sequences(*os, sequences, L, input_name.str);
     return 1;
 }

@@ -23,6 +23,19 @@ protected:
     {
         return read_alone(&imp_exp::read_mega, "in.meg", HEAD + body);
     }
+
+    // The console's form of `text` on the file `name` of the test folder: the
+    // file's path after each "the Mega file", as the console names the file
+    // that the reader reads.
+    std::string on_console(std::string text, const char* name = "in.meg") const
+    {
+        const std::string file = "the Mega file";
+        const std::string path = " " + (dir / name).string();
+        for (std::size_t at = text.find(file); at != std::string::npos;
+             at = text.find(file, at + file.size() + path.size()))
+            text.insert(at + file.size(), path);
+        return text;
+    }
 };
 
 // What the reader writes up to the sample's records.
@@ -259,7 +272,7 @@ TEST_F(MegaTest, MegaCommentOnALineOfItsOwnLeavesOutTheTaxaItHolds)
                                   ? ""
                                   : std::string("drovexec: WARNING: the comment from line ")
                                         + c.warning;
-        EXPECT_EQ(warned, warning);
+        EXPECT_EQ(warned, on_console(warning));
         EXPECT_EQ(count_of(take_log(), "\n\t\tWARNING: the comment from line "),
                   c.warning == nullptr ? 0 : 1);
     }
@@ -289,7 +302,7 @@ TEST_F(MegaTest, MegaCountsOfTheFormatStatementThatTheFileDoesNotHoldAreWarnedOf
         SCOPED_TRACE(c.format);
         ::testing::internal::CaptureStderr();
         std::string text = read_mega(std::string(c.format) + "#a ACGT\n#b ACGA\n");
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.warnings);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), on_console(c.warnings));
         EXPECT_EQ(status, 1);
         EXPECT_THAT(text, HasSubstr(sample("Population1", 2, "a 1 ACGT\nb 1 ACGA\n")));
         std::string log = take_log();
@@ -300,8 +313,8 @@ TEST_F(MegaTest, MegaCountsOfTheFormatStatementThatTheFileDoesNotHoldAreWarnedOf
     ::testing::internal::CaptureStderr();
     read_mega("!Format DataType=Distance NTaxa=3;\n#A\n#B\n\n0.5\n");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "drovexec: WARNING: the !Format statement of the Mega file counts 3 taxa, the file "
-              "holds 2: all are read\n");
+              on_console("drovexec: WARNING: the !Format statement of the Mega file counts 3 taxa, "
+                         "the file holds 2: all are read\n"));
     EXPECT_EQ(status, 1);
 }
 
@@ -459,8 +472,8 @@ TEST_F(MegaTest, MegaSequencesKeepTheDistancesAfterThemOnlyWhenTheyFitTheTaxa)
     ::testing::internal::CaptureStdout();
     std::string text = read_mega("#h10 AC\n#h11 AC\n#h2 AG\n#h12 AC\n#h3 CC\n\n\n\n0.250\n");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "  The lines after the taxa of the Mega file are left out: they hold 1 distances "
-              "where 5 taxa have 10,\n  no distance matrix over the taxa.\n");
+              on_console("  The lines after the taxa of the Mega file are left out: they hold 1 "
+                         "distances where 5 taxa have 10,\n  no distance matrix over the taxa.\n"));
     EXPECT_EQ(status, 1);
     EXPECT_THAT(text, Not(HasSubstr("DistanceMatrix")));
     EXPECT_THAT(text, HasSubstr("SampleSize=5\n"));
@@ -670,8 +683,9 @@ TEST_F(MegaTest, MegaDistanceFileBesideTheSequencesIsReadBackWhenItFitsTheTaxa)
     ::testing::internal::CaptureStdout();
     text = read_alone(&imp_exp::read_mega, "out.txt", written);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "  The Mega distance file " + distances + " beside the Mega file is left out:\n"
-              "  it holds 1 distances where 3 taxa have 3.\n");
+              on_console("  The Mega distance file " + distances + " beside the Mega file is left "
+                         "out:\n  it holds 1 distances where 3 taxa have 3.\n",
+                         "out.txt"));
     EXPECT_THAT(text, Not(HasSubstr("DistanceMatrix")));
 }
 
