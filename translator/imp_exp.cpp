@@ -235,14 +235,12 @@ int imp_exp::import_data(int format, char* input, char* output, std::ostream* st
                << ": nothing converted" << std::endl;
         return 0;
     }
-    SourceOnConsole naming(input_name.str);
     int read = guarded("imp_exp::import_data()", [this, entry] {
         // The project format is copied as it is, without a header.
         if (code != FORMAT_DROVALEN)
             create_header();
         return (this->*entry->reader)();
     });
-    naming.end();
     if (read)
         *_ZOS_ << "\tdone." << std::endl;
     return read;
@@ -460,8 +458,6 @@ int imp_exp::refuse_too_many_records(const char* format, long long count, const 
     return refuse(text.c_str());
 }
 
-std::string imp_exp::console_source;
-
 std::string imp_exp::naming_source(std::string text, std::string_view path)
 {
     if (path.empty())
@@ -474,21 +470,16 @@ std::string imp_exp::naming_source(std::string text, std::string_view path)
     return text;
 }
 
-std::string imp_exp::for_console(std::string const& text)
+void imp_exp::tell(std::string const& text, std::string_view source)
 {
-    return naming_source(text, console_source);
-}
-
-void imp_exp::tell(std::string const& text)
-{
-    std::cout << for_console(text) << std::flush;
+    std::cout << naming_source(text, source) << std::flush;
     *_ZOS_ << "\t\t" << one_line(text) << std::endl;
 }
 
-void imp_exp::warn(std::string const& text)
+void imp_exp::warn(std::string const& text, std::string_view source)
 {
     *_ZOS_ << "\n\t\tWARNING: " << text << "\n";
-    std::cerr << "drovexec: WARNING: " << for_console(text) << std::endl;
+    std::cerr << "drovexec: WARNING: " << naming_source(text, source) << std::endl;
 }
 
 bool imp_exp::keep_existing(std::string const& name)

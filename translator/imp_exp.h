@@ -38,7 +38,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "core/my_string.h"
@@ -137,19 +136,18 @@ public:
     void open_of_str();
     void close_of_str();
 
-    // A writer's note (lines, each ending with a line end) to the console
-    // and, on one line, to the log.
-    static void tell(std::string const& text);
-    // A reading that goes on though the source is doubtful: the WARNING to
-    // the log and the console.
-    static void warn(std::string const& text);
-    // The console's form of a reader's text: "the Phylip file" or "the Mega
-    // file" named with the path of the source, which the log names on its
-    // "Reading" line but the console on none.
+    // A note (lines, each ending with a line end) to the console and, on one
+    // line, to the log: a writer's, or a reader's on the file `source` it
+    // reads, which the console's text names (naming_source).
+    static void tell(std::string const& text, std::string_view source = {});
+    // A reading that goes on though its file `source` is doubtful: the
+    // WARNING to the log and the console, which names `source`.
+    static void warn(std::string const& text, std::string_view source);
+    // The console's form of a reader's text on the file `path`: "the Phylip
+    // file" or "the Mega file" named with that path, which the log names on
+    // its "Reading" line but the console on none; the text as it is when
+    // `path` is empty.
     static std::string naming_source(std::string text, std::string_view path);
-    // The same with the source that import_data is reading, for a reader's
-    // own lines on the console.
-    static std::string for_console(std::string const& text);
 
     // The three comment lines that head a translated project file: the date
     // and time of the translation, the input file and its format, an empty line.
@@ -210,34 +208,7 @@ public:
     // comment, and control characters become underscores.
     static std::string unquoted(std::string text);
 
-    // Until end(), the console names `path` as the file being read: the
-    // source, or a file read beside it (its Mega distance file).
-    class SourceOnConsole {
-    public:
-        explicit SourceOnConsole(std::string path)
-            : before_(std::exchange(console_source, std::move(path)))
-        {
-        }
-        ~SourceOnConsole() { end(); }
-        SourceOnConsole(SourceOnConsole const&) = delete;
-        SourceOnConsole& operator=(SourceOnConsole const&) = delete;
-        void end()
-        {
-            if (!ended_)
-                console_source = before_;
-            ended_ = true;
-        }
-
-    private:
-        std::string before_;
-        bool ended_ = false;
-    };
-
 private:
-    // The source being read by import_data, which tell() and warn() name on
-    // the console; "" at any other time.
-    static std::string console_source;
-
     // A writer's refusal: `text` (lines, each ending with a line end) goes to
     // the output and, on one line, to the log. Returns WRITER_REFUSED.
     int refuse(const char* text);

@@ -51,10 +51,13 @@ bool uneven_brackets(std::string_view text)
 }
 
 // A line that begins with "[" and ends with "]", blanks around them aside,
-// whose brackets do not pair up, is one comment whatever brackets it holds:
-// EMBOSS writes a sequence's description so, and a description may hold "["
-// or "]" of its own. A line whose brackets pair up ("[1] ACGT [4]") is read
-// as any other, keeping what stands between its comments.
+// whose brackets do not pair up, is one comment whatever brackets it holds
+// where a taxon line follows it: EMBOSS writes a sequence's description so,
+// right before the sequence's taxon line, and a description may hold "[" or
+// "]" of its own. A line whose brackets pair up ("[1] ACGT [4]") is read as
+// any other, keeping what stands between its comments; so is one that no
+// taxon line follows, whose stray "]" is refused ("[5] TTTT ]" among a
+// taxon's data).
 bool is_comment_line(std::string const& text)
 {
     std::string_view kept = imp_exp::trimmed(text);
@@ -67,8 +70,8 @@ class BracketComments {
 public:
     std::string fault;  // "" while the comments are sound
 
-    // `comment_lines`: a line of uneven brackets between "[" and "]" is one
-    // comment (see is_comment_line).
+    // `comment_lines`: a line of uneven brackets between "[" and "]" right
+    // before a taxon line is one comment (see is_comment_line).
     explicit BracketComments(bool comment_lines) : comment_lines(comment_lines) {}
 
     bool open() const { return depth > 0; }
@@ -77,18 +80,19 @@ public:
     bool took_comment_line() const { return took_line; }
 
     // The warnings on the taxa that comments leave out, said once the file's
-    // reading is settled.
-    void say_warnings() const
+    // reading is settled; the console names the file `source`.
+    void say_warnings(std::string_view source) const
     {
         for (std::string const& text : warnings)
-            imp_exp::warn(text);
+            imp_exp::warn(text, source);
     }
 
     // Takes the comments out of `text`, line `number` of the file; `whole`
-    // when `text` is that whole line, not what follows a title on it. A
+    // when `text` is that whole line, not what follows a title on it, and
+    // `before_taxon` when the next line of the file is a taxon line. A
     // taxon's name, a "TITLE:" line and text between double quotes are no
     // comment. True when the line held a comment, or was inside one.
-    bool take_out(std::string& text, int number, bool whole)
+    bool take_out(std::string& text, int number, bool whole, bool before_taxon)
     {
         if (depth > 0 && is_taxon_line(text) && !hold_taxon(text, number))
             return false;
@@ -102,7 +106,7 @@ public:
         if (depth == 0 && std::none_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
                                        [](char c) { return c == '[' || c == ']'; }))
             return false;
-        if (depth == 0 && whole && comment_lines && is_comment_line(text)) {
+        if (depth == 0 && whole && before_taxon && comment_lines && is_comment_line(text)) {
             text.clear();
             took_line = true;
             return true;
@@ -261,12 +265,13 @@ void take_comments(std::vector<std::string>& lines, BracketComments& comments)
             std::string rest;
             if (end.second != std::string::npos)
                 rest = lines[end.first].substr(end.second + 1);
-            comments.take_out(rest, static_cast<int>(end.first) + 1, false);
+            comments.take_out(rest, static_cast<int>(end.first) + 1, false, false);
             text = title_statement(lines, i, end) + rest;
             i = end.first;
         } else {
+            const bool before_taxon = i + 1 < lines.size() && is_taxon_line(lines[i + 1]);
             text = std::move(lines[i]);
-            if (comments.take_out(text, static_cast<int>(i) + 1, true)
+            if (comments.take_out(text, static_cast<int>(i) + 1, true, before_taxon)
                 && imp_exp::is_line_blank(text))
                 continue;
         }
@@ -278,7 +283,7 @@ void take_comments(std::vector<std::string>& lines, BracketComments& comments)
 
 } // namespace
 
-std::string read(std::istream& in, std::vector<std::string>& lines)
+std::string read(std::istream& in, std::string_view source, std::vector<std::string>& lines)
 {
     const std::istream::pos_type start = in.tellg();
     read_all(in, lines);
@@ -301,7 +306,7 @@ std::string read(std::istream& in, std::vector<std::string>& lines)
             }
         }
     }
-    comments.say_warnings();
+    comments.say_warnings(source);
     return comments.fault;
 }
 

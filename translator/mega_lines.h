@@ -7,9 +7,11 @@
 // may run over lines and hold comments of its own, and a line that holds
 // nothing else is no line of the file. A line that begins with "[" and ends
 // with "]" but whose brackets do not pair up is one comment whatever
-// brackets it holds: EMBOSS writes a sequence's description so before its
-// taxon, brackets of the description included; where the file is sound only
-// when such a line opens a comment that a later "]" closes, it is read so.
+// brackets it holds where a taxon line follows it: EMBOSS writes a
+// sequence's description so right before its taxon line, brackets of the
+// description included; where the file is sound only when such a line opens
+// a comment that a later "]" closes, it is read so. Elsewhere such a line is
+// read as any other, and its stray "]" refused.
 // A comment that opens on a line of its own and does not close on it runs
 // to its matching "]" over any lines, taxon lines too: that is how a block
 // of taxa is left out, and the console and the log name the taxon lines it
@@ -48,8 +50,9 @@ std::size_t title_semicolon(std::string const& statement);
 
 // The lines of the file as the reader takes them, in place of those in
 // `lines`; "" when its comments are sound, else the reason that nothing is
-// read.
-std::string read(std::istream& in, std::vector<std::string>& lines);
+// read. The console's warnings on taxa that comments leave out name the
+// file `source`.
+std::string read(std::istream& in, std::string_view source, std::vector<std::string>& lines);
 
 } // namespace mega_lines
 

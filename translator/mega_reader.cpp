@@ -155,11 +155,11 @@ bool triangle_of(std::vector<std::string> const& lines, std::size_t taxa,
 // What a Mega file holds, read without a check.
 class MegaReader {
 public:
-    // Takes every line of the file first, so that the end of the taxa is
-    // known (see read_sequences), as mega_lines::read gives them.
-    explicit MegaReader(std::istream& in)
+    // Takes every line of the file `source` first, so that the end of the
+    // taxa is known (see read_sequences), as mega_lines::read gives them.
+    MegaReader(std::istream& in, std::string_view source)
     {
-        comment_fault = mega_lines::read(in, file_lines);
+        comment_fault = mega_lines::read(in, source, file_lines);
         for (std::size_t i = 0; i < file_lines.size(); ++i)
             if (is_taxon_line(file_lines[i]))
                 after_last_taxon = i + 1;
@@ -424,11 +424,11 @@ std::string resolve_identity(MegaReader& file, char symbol)
     return "";
 }
 
-// Warns of a count that the "!Format" statement gives under one of `keys`
-// (upper case) and that is not the file's `held`; `what` names what is
-// counted.
+// Warns of a count that the "!Format" statement of the file `source` gives
+// under one of `keys` (upper case) and that is not the file's `held`; `what`
+// names what is counted.
 void check_count(std::string const& statement, std::vector<std::string_view> const& keys,
-                 std::size_t held, const char* what)
+                 std::size_t held, const char* what, std::string_view source)
 {
     std::string value = format_value(statement, keys);
     char* end = nullptr;
@@ -436,7 +436,8 @@ void check_count(std::string const& statement, std::vector<std::string_view> con
     if (value.empty() || (*end == '\0' && count >= 0 && static_cast<std::size_t>(count) == held))
         return;
     imp_exp::warn("the !Format statement of the Mega file counts " + value + " " + what
-                  + ", the file holds " + std::to_string(held) + ": all are read");
+                  + ", the file holds " + std::to_string(held) + ": all are read",
+                  source);
 }
 
 // A line of only numbers after the taxa of a distance file is its first row.
@@ -465,12 +466,10 @@ bool distances_beside(std::string const& source, std::vector<std::string> const&
     if (in.refusal() == kDoesNotExist)
         return false;
     translator.input_files.push_back(name);
-    imp_exp::SourceOnConsole naming(name);
-    MegaReader file(in);
+    MegaReader file(in, name);
     // One that cannot be read, or that is no file to read (a FIFO, a
     // device, a folder, another user's link), is left out with its reason.
     std::string cause = in.is_open() ? file.read_file() : "it " + in.refusal();
-    naming.end();  // the notes below name it beside the source
     if (cause.empty() && !file.distances_only())
         cause = "its taxa have sequences";
     std::unordered_set<std::string> sequences(taxa.begin(), taxa.end());
@@ -487,11 +486,13 @@ bool distances_beside(std::string const& source, std::vector<std::string> const&
         cause = "it holds " + cause;
     if (!cause.empty()) {
         imp_exp::tell("  The Mega distance file " + name + " beside the Mega file is left out:\n  "
-                      + cause + ".\n");
+                          + cause + ".\n",
+                      source);
         return false;
     }
     matrix.labels = file.names;
-    imp_exp::tell("  The distance matrix is read from the Mega distance file " + name + ".\n");
+    imp_exp::tell("  The distance matrix is read from the Mega distance file " + name + ".\n",
+                  source);
     return true;
 }
 
@@ -564,7 +565,7 @@ int imp_exp::read_mega()
     InputFile in(input_name.str);
     if (!in.is_open())
         return unable_to_open_input();
-    MegaReader file(in);
+    MegaReader file(in, input_name.str);
     std::string cause = file.read_file();
     if (cause.empty() && std::find(file.names.begin(), file.names.end(), "") != file.names.end())
         cause = "A taxon of the Mega file has no name (a blank or tab right after its \"#\"): "
@@ -578,9 +579,9 @@ int imp_exp::read_mega()
         log_cause(cause);
         return 0;
     }
-    check_count(statement, {"NSEQS", "NTAXA"}, file.names.size(), "taxa");
+    check_count(statement, {"NSEQS", "NTAXA"}, file.names.size(), "taxa", input_name.str);
     if (!file.distances_only())
-        check_count(statement, {"NSITES"}, file.sequences[0].size(), "sites");
+        check_count(statement, {"NSITES"}, file.sequences[0].size(), "sites", input_name.str);
     std::string sample_name = sample_name_of(file.end_line);
     if (file.distances_only() && is_distance_row(file.end_line)) {
         file.distance_rows.insert(file.distance_rows.begin(), file.end_line);
@@ -598,7 +599,8 @@ int imp_exp::read_mega()
         }
         if (!have_matrix)
             tell("  The lines after the taxa of the Mega file are left out: they hold " + cause
-                 + ",\n  no distance matrix over the taxa.\n");
+                     + ",\n  no distance matrix over the taxa.\n",
+                 input_name.str);
         matrix.labels = file.names;
     } else if (!file.distances_only()) {
         have_matrix = distances_beside(input_name.str, file.names, *this, matrix);

@@ -14,10 +14,10 @@
 // states of several characters, each word then a locus (WHITESPACE).
 //
 // The sequences are laid out in one of three ways:
-// - interleaved: n named lines, then blocks of n lines without names that
-//   continue the sequences in the same order; fits when the file is whole
-//   blocks of n lines and every sequence so continued has L characters (or
-//   words);
+// - interleaved: n named lines, none beginning with a blank, then blocks of
+//   n lines without names that continue the sequences in the same order;
+//   fits when the file is whole blocks of n lines and every sequence so
+//   continued has L characters (or words);
 // - one line each, every sequence of L characters (or words);
 // - over several lines each: a sequence goes on over the lines after its named
 //   line, taken whole, until it holds L characters; fits when every sequence
@@ -41,7 +41,10 @@
 // when it is set aside so; where two readings that count give other data,
 // which one the writer meant cannot be told, and the file is refused, naming
 // both. Where none counts (data of another kind), the first reading that
-// fits is taken, unless it is the one over several lines taken first and the
+// fits is taken, passing over one that cuts a name at column 10 where a
+// blank follows later on its line when the same layout with names ending at
+// the first blank fits (the tail of the name would be data); unless the
+// reading taken is the one over several lines taken first and the
 // interleaved layout (blocks without blank lines between them) fits with
 // other data: refused, naming both and the characters each gives. A file
 // that fits none is read one line per sequence.
@@ -124,10 +127,14 @@ void write_profile(std::ostream& out, bool one_char_per_locus, std::size_t n)
         << "\t\t SampleData={\n";
 }
 
-// The log lines on records whose sequence length is not the header's.
+// The log lines on records whose sequence length is not the header's, and
+// their count on the console, which names the file `source`.
 class LengthNotes {
 public:
-    LengthNotes(std::ostream& log, int L) : log(log), L(L) {}
+    LengthNotes(std::ostream& log, int L, std::string_view source)
+        : log(log), L(L), source(source)
+    {
+    }
 
     void check(int line_number, std::string_view name, long long length)
     {
@@ -145,12 +152,13 @@ public:
             log << "\n\t\tA sequence's name takes columns 1 to 10 of its line, "
                    "the sequence the rest\n";
             std::cerr << "drovexec: WARNING: "
-                      << imp_exp::for_console(
+                      << imp_exp::naming_source(
                              std::to_string(notes)
-                             + (notes == 1 ? " sequence of the Phylip file does"
-                                           : " sequences of the Phylip file do")
-                             + " not have the header's " + std::to_string(L)
-                             + " characters (see the log)")
+                                 + (notes == 1 ? " sequence of the Phylip file does"
+                                               : " sequences of the Phylip file do")
+                                 + " not have the header's " + std::to_string(L)
+                                 + " characters (see the log)",
+                             source)
                       << std::endl;
         }
     }
@@ -159,6 +167,7 @@ private:
     static const int MAX_NOTES = 20;  // lines named; the rest are counted
     std::ostream& log;
     int L;
+    std::string_view source;
     int notes = 0;
 };
 
@@ -171,11 +180,12 @@ void write_record(std::ostream& out, std::string_view name, std::string_view dat
 
 // The sample of the sequences, the blanks inside them dropped unless their
 // words are the loci; a sequence longer than L gets a comment line before it.
-void write_sequences(std::ostream& out, Sequences const& sequences, int L)
+// The console names the file `source` in its notes.
+void write_sequences(std::ostream& out, Sequences const& sequences, int L, std::string_view source)
 {
     const bool by_words = words_are_loci(sequences, L);
     write_profile(out, !by_words, sequences.size());
-    LengthNotes notes(*_ZOS_, L);
+    LengthNotes notes(*_ZOS_, L, source);
     for (Sequence const& sequence : sequences) {
         std::string data = by_words ? sequence.data.joined() : sequence.data.without_blanks();
         if (!by_words && static_cast<long long>(data.size()) > L)
@@ -473,15 +483,30 @@ bool take_counted(Lines const& lines, std::size_t n, int L, std::size_t kind,
     return take(lines, n, L, *counted, sequences);
 }
 
+// True when `reading` cuts a name at column 10 (see cuts_a_name) while the
+// same layout with names ending at the first blank fits: the names are then
+// taken to their blank, not cut with their tails left in the data.
+bool passed_over(Lines const& lines, std::vector<Reading> const& readings, Reading const& reading)
+{
+    return cuts_a_name(lines, reading)
+           && std::any_of(readings.begin(), readings.end(), [&reading](Reading const& other) {
+                  return other.layout == reading.layout && other.split == by_first_blank;
+              });
+}
+
 // No reading counts (data of another kind): the first that fits is taken,
-// unless it is the sequential reading tried first and an interleaved one
-// gives other data, as which the writer meant cannot be told.
+// one that cuts names passed over (see passed_over), unless it is the
+// sequential reading tried first and an interleaved one gives other data, as
+// which the writer meant cannot be told.
 bool take_first(Lines const& lines, std::size_t n, int L, std::vector<Reading> const& readings,
                 Sequences& sequences)
 {
-    Reading const& first = readings.front();
-    auto blocks = std::find_if(readings.begin(), readings.end(), [](Reading const& reading) {
-        return reading.layout == Layout::interleaved;
+    auto kept = [&](Reading const& reading) { return !passed_over(lines, readings, reading); };
+    // A reading passed over leaves its layout's reading of names ending at
+    // the first blank, which is kept: one is always found.
+    Reading const& first = *std::find_if(readings.begin(), readings.end(), kept);
+    auto blocks = std::find_if(readings.begin(), readings.end(), [&kept](Reading const& reading) {
+        return reading.layout == Layout::interleaved && kept(reading);
     });
     if (sequential_first(lines, n, first) && blocks != readings.end()
         && !same_data(first.sequences, blocks->sequences))
@@ -530,7 +555,8 @@ int imp_exp::read_phylip()
     if (sequences.size() != static_cast<std::size_t>(n))
         warn("the header of the Phylip file counts " + std::to_string(n) + " sequence"
              + (n == 1 ? "" : "s") + ", the file holds " + std::to_string(sequences.size())
-             + ": all are read");
-    write_sequences(*os, sequences, L);
+             + ": all are read",
+             input_name.str);
+    write_sequences(*os, sequences, L, input_name.str);
     return 1;
 }

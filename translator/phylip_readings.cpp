@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "translator/imp_exp.h"
 
@@ -234,7 +235,9 @@ Reading one_per_line(Lines const& lines, Split split)
 Reading interleaved(Lines const& lines, std::size_t n, Split split)
 {
     Reading reading(Layout::interleaved, split);
-    if (lines.text.size() <= n || lines.text.size() % n != 0)
+    if (lines.text.size() <= n || lines.text.size() % n != 0
+        || std::any_of(lines.text.begin(), lines.text.begin() + static_cast<std::ptrdiff_t>(n),
+                       [](std::string const& line) { return is_blank_char(line[0]); }))
         return reading;
     for (std::size_t k = 0; k < n; ++k)
         reading.begin(lines, k);
@@ -291,6 +294,21 @@ bool read_over_lines(Lines const& lines, int L, Reading& reading, Stop& stop)
 }
 
 } // namespace
+
+bool cuts_a_name(Lines const& lines, Reading const& reading)
+{
+    if (reading.split != by_columns)
+        return false;
+    for (std::size_t k = 0; k < lines.text.size(); ++k) {
+        std::string const& line = lines.text[k];
+        bool begins = reading.sequences[reading.sequence_of[k]].line == lines.number[k];
+        if (begins && line.size() > NAME_WIDTH && !is_blank_char(line[NAME_WIDTH - 1])
+            && !is_blank_char(line[NAME_WIDTH])
+            && line.find_first_of(" \t", NAME_WIDTH) != std::string::npos)
+            return true;
+    }
+    return false;
+}
 
 bool indents_a_line(Lines const& lines)
 {

@@ -133,7 +133,9 @@ Reading one_per_line(Lines const& lines, Split split);
 
 // The sequences of an interleaved file: the names and first parts of its
 // first n lines, each later line k going on with sequence k modulo n; none
-// when the lines are not whole blocks of n.
+// when the lines are not whole blocks of n, or one of the first n begins
+// with a blank, as a line without a name does (one that goes on with a
+// sequence written one character a line, ape's colw = 1 with an indent).
 Reading interleaved(Lines const& lines, std::size_t n, Split split);
 
 // The name as the log shows it: without the blanks that pad it.
@@ -153,6 +155,12 @@ struct Stop {
         return std::tie(reached, held) > std::tie(other.reached, other.held);
     }
 };
+
+// True when a reading with names in columns 1 to 10 cuts a name: a line
+// that begins one of its sequences has no blank in columns 10 and 11 and a
+// blank later on, as a longer name with its data after a blank has (ape's
+// write.dna and Biopython's relaxed layout).
+bool cuts_a_name(Lines const& lines, Reading const& reading);
 
 // True when a sequence line begins with a blank, as a line that goes on with
 // a sequence does.

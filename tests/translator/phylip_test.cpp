@@ -281,6 +281,12 @@ TEST_F(TranslatorTest, PhylipSequencesGoOnOverLinesUntilTheyHoldTheHeadersLength
         {"names in 10 columns, three lines each",
          "2 7\nHomo sap  ACG\n          TA\n          CG\nPan       ACG\n          TA\n          CC\n", 2,
          "Homo_sap   1 ACGTACG\nPan        1 ACGTACC\n", "6 lines hold 2 sequences of 7"},
+        // One letter a line, indented by three blanks (ape's colw = 1,
+        // nbcol = 1, indent = 3): an indented line is never a named line of
+        // an interleaved file's first block.
+        {"one letter a line, indented",
+         "2 3\nxxxxxxxxx E\n   F\n   I\nzzzzzzzzz L\n   P\n   Q\n", 2,
+         "xxxxxxxxx  1 EFI\nzzzzzzzzz  1 LPQ\n", "6 lines hold 2 sequences of 3"},
         // Lines that go on without indentation, and one holding a whole sequence.
         {"lines not indented", "3 8\nalpha     ACGT\nACGT\nbeta      AC\nGTA CGA\ngamma     ACGTACCA\n", 3,
          "alpha      1 ACGTACGT\nbeta       1 ACGTACGA\ngamma      1 ACGTACCA\n",
@@ -350,6 +356,7 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
                                   "would hold \"l\", which no DNA sequence holds\n\t\t"
                                   + first_blank + "2 characters";
     const std::string ape_alike = first_blank + "3 characters";
+    const std::string long_names = first_blank + "2 characters";
     const std::string dna_tails = "Read one sequence a line, the sequence \"Homo_sapie\" of line 2 "
                                   "would hold 4 characters, not the header's 2\n\t\t"
                                   + first_blank + "2 characters";
@@ -425,6 +432,17 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
         {"names longer than 10 characters, tails of DNA letters",
          "2 2\nHomo_sapiens ac\nPan_paniscus ag\n", "Homo_sapiens 1 ac\nPan_paniscus 1 ag\n",
          dna_tails.c_str()},
+        // Letters that are no DNA: no reading counts, and names cut at
+        // column 10 would leave their tails as data ("k" a locus of its own,
+        // or the interleaved sequences' words).
+        {"names longer than 10 characters, letters that are no DNA",
+         " 2 2\nabcdefghijk  EI\nlmnopqrstuv  TI\n", "abcdefghijk 1 EI\nlmnopqrstuv 1 TI\n",
+         long_names.c_str()},
+        {"names longer than 10 characters, interleaved letters that are no DNA",
+         "2 3\nabcdefghijk  EI\nlmnopqrstuv  TI\n\nE\nT\n",
+         "abcdefghijk 1 EIE\nlmnopqrstuv 1 TIT\n",
+         "The file is interleaved: its 2 blocks of 2 lines are joined into sequences of 3 "
+         "characters"},
         // "Gadusthunn" holds only DNA letters: either reading could be meant.
         {"names of DNA letters only", dna_letters_only.c_str(), nullptr,
          dna_letters_refused.c_str()},
