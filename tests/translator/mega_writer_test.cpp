@@ -3,11 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/non_regular_files.h"
+#include "support/temp_log.h"
 #include "translator/mega_fixture.h"
 
+namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -168,6 +175,31 @@ TEST_F(MegaTest, MegaDistanceFileBesideTheSequencesIsReadBackWhenItFitsTheTaxa)
                          "out:\n  it holds 1 distances where 3 taxa have 3.\n",
                          "out.txt"));
     EXPECT_THAT(text, Not(HasSubstr("DistanceMatrix")));
+
+    // One that is no file to read is never opened as one, and left out
+    // with what it is; so is one that cannot be read.
+    AlarmGuard guard(60);
+    for (NonRegularFile const& odd : NON_REGULAR_FILES) {
+        SCOPED_TRACE(odd.kind);
+        fs::remove_all(distances);
+        ASSERT_TRUE(odd.make(distances));
+        ::testing::internal::CaptureStdout();
+        text = read_alone(&imp_exp::read_mega, "out.txt", written);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  on_console("  The Mega distance file " + distances + " beside the Mega file is "
+                             "left out:\n  it is " + odd.kind + ".\n",
+                             "out.txt"));
+        EXPECT_THAT(text, Not(HasSubstr("DistanceMatrix")));
+    }
+    fs::remove_all(distances);
+    write_file("out_dist.meg", "#mega\n");
+    chmod(distances.c_str(), 0);
+    if (geteuid() != 0) {  // the superuser reads any file
+        ::testing::internal::CaptureStdout();
+        read_alone(&imp_exp::read_mega, "out.txt", written);
+        EXPECT_THAT(::testing::internal::GetCapturedStdout(),
+                    HasSubstr("left out:\n  it cannot be read: Permission denied.\n"));
+    }
 }
 
 TEST_F(MegaTest, MegaWriterNamesAnotherIdentitySymbolForSequencesThatHoldADot)
