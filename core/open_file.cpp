@@ -284,31 +284,37 @@ FileDescriptor open_file(std::string const& path, FileUse use, std::string& refu
     return open_in_place(place, use, refusal, 0);
 }
 
-int make_folder(std::string const& path)
+namespace {
+
+// `act` on the folder and the name of `path`; -1, with errno set, when its
+// folder cannot be found.
+template <class Act>
+int at_place(std::string const& path, Act act)
 {
     Place place;
     std::string refusal;
-    if (!place_of(path, place, refusal))
-        return -1;
-    return mkdirat(place.dir, place.name.c_str(), 0777);
+    return place_of(path, place, refusal) ? act(place.dir, place.name.c_str()) : -1;
+}
+
+}  // namespace
+
+int make_folder(std::string const& path)
+{
+    return at_place(path, [](int dir, const char* name) { return mkdirat(dir, name, 0777); });
 }
 
 int remove_file(std::string const& path)
 {
-    Place place;
-    std::string refusal;
-    if (!place_of(path, place, refusal))
-        return -1;
-    return unlinkat(place.dir, place.name.c_str(), 0);
+    return at_place(path, [](int dir, const char* name) { return unlinkat(dir, name, 0); });
 }
 
 int rename_file(std::string const& from, std::string const& to)
 {
-    Place old_place, new_place;
-    std::string refusal;
-    if (!place_of(from, old_place, refusal) || !place_of(to, new_place, refusal))
-        return -1;
-    return renameat(old_place.dir, old_place.name.c_str(), new_place.dir, new_place.name.c_str());
+    return at_place(from, [&to](int from_dir, const char* from_name) {
+        return at_place(to, [from_dir, from_name](int to_dir, const char* to_name) {
+            return renameat(from_dir, from_name, to_dir, to_name);
+        });
+    });
 }
 
 std::string foreign_link_refusal(uid_t uid)
