@@ -277,7 +277,7 @@ void Project::LocusByLocusAMOVA(std::ostream* results)
                 continue;
             }
             locus_settings.silence();
-            calc_dist_matrix(*one_haplotypes, s.DistanceMethodAMOVA, s.GammaAValueAMOVA);
+            calc_dist_matrix(*one_haplotypes, s.DistanceMethodAMOVA, s.GammaAValueAMOVA, i);
             label_rows_with_ids(dist_mat, *one_haplotypes);
             number_populations(*one_samples, *one_structure);
             s.current_samples = one_samples.get();
