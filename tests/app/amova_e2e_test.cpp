@@ -261,7 +261,9 @@ TEST_F(AmovaE2E, MatrixLabelsMissingAHaplotypeGiveNoAmova)
 
 // (46441 - 100)^2 = 2147488281 at locus 3 is beyond the largest distance:
 // the global AMOVA, the pairwise FSTs and the locus-by-locus AMOVA each say
-// which locus and sizes, and the bound, in the log and the results.
+// which locus and sizes, and the bound, in the log and the results; the
+// locus-by-locus AMOVA leaves locus 3 out rather than reuse the matrix of
+// locus 1 (locus 2 is monomorphic).
 TEST_F(AmovaE2E, SquaredSizeDifferenceBeyondTheLargestDistanceNamesItsLocus)
 {
     write_sizes_project("100", "46441");
@@ -285,6 +287,10 @@ TEST_F(AmovaE2E, SquaredSizeDifferenceBeyondTheLargestDistanceNamesItsLocus)
                                    "matrix could not be computed\n\t" + reason));
         EXPECT_THAT(file("sizes", "sizes.htm"), HasSubstr("\n" + reason));
     }
+    std::string text = file("sizes", "sizes.htm");
+    EXPECT_THAT(text, HasSubstr("\nLocus 3: its distance matrix could not be computed\n"));
+    EXPECT_THAT(text, HasSubstr("\n      1        0.66667      1 "));
+    EXPECT_THAT(text, Not(HasSubstr("\n      3        ")));
 }
 
 // 32768^2 = 1073741824 at loci 2 and 3 fits a distance, their sum
