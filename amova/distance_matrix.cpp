@@ -129,7 +129,7 @@ void write_missing_data_report(std::ostream& out, PopGenetics const& sample,
         << "\n\nList of usable loci :\n" << "---------------------\n";
     out.setf(std::ios::right, std::ios::adjustfield);
     // After the 15th number every further locus, printed or not, ends a line
-    // until the next usable one: the layout of the established reports.
+    // until the next usable one, so that the list may hold empty lines.
     int usable = 0;
     for (int k = 1; k <= L; ++k) {
         if (sample.LocusUsable[k - 1]) {

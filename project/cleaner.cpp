@@ -107,7 +107,8 @@ bool separator_is_unsafe(char c)
            || std::strchr(".+-\"'={}[]", c) != nullptr;
 }
 
-// The file name of a path, without any folder: after the last '/' or '\'.
+// The file name of a path, without any folder: after the last '/' (a
+// backslash is part of a name).
 my_string bare_file_name(my_string const& path)
 {
     my_string name = path;
