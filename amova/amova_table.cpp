@@ -38,8 +38,8 @@ const IndexColumn FCT_COL = {"FCT", &amova_results::fct_index, &amova_results::p
 const IndexColumn FIT_COL = {"FIT", &amova_results::fit_index, &amova_results::p_fit};
 const IndexColumn FIS_COL = {"FIS", &amova_results::fis_index, &amova_results::p_fis};
 
-// The titles are those the program has always written, lower and upper case
-// and the missing plural of "Among Population:" included.
+// The titles are printed exactly as written here, lower and upper case and
+// the missing plural of "Among Population:" included.
 const TableLayout GROUPS_LAYOUT = {
     3,
     {"Among Groups:", "Among Population:", "Within Populations:", nullptr},

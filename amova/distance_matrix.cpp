@@ -129,7 +129,7 @@ void write_missing_data_report(std::ostream& out, PopGenetics const& sample,
         << "\n\nList of usable loci :\n" << "---------------------\n";
     out.setf(std::ios::right, std::ios::adjustfield);
     // After the 15th number every further locus, printed or not, ends a line
-    // until the next usable one: the layout of the established reports.
+    // until the next usable one, so that the list may hold empty lines.
     int usable = 0;
     for (int k = 1; k <= L; ++k) {
         if (sample.LocusUsable[k - 1]) {
@@ -162,10 +162,11 @@ namespace {
 // is ERROR 136 from `where`. With `haplotypic` the work sample reads the list
 // as haplotypes whatever the project's individuals. With `sums` (microsatellite
 // data) these are set up in place of the matrix where they can be, for sums
-// of at most `copies` gene copies; `d` then keeps its size and no rows.
+// of at most `copies` gene copies; `d` then keeps its size and no rows. The
+// list's first locus is locus `first_locus` of the project.
 int compute_distances(Project& p, Haplo_DB& list, int method, double gamma, bool report,
                       DistMat& d, const char* where, bool haplotypic,
-                      LocusCountSums* sums = nullptr, double copies = 0)
+                      LocusCountSums* sums = nullptr, double copies = 0, int first_locus = 0)
 {
     settings& s = p.run_settings;
     WorkSample work(p.dist_work_pop);
@@ -180,10 +181,11 @@ int compute_distances(Project& p, Haplo_DB& list, int method, double gamma, bool
     sample.alleleDB = &p.allele_db;
     sample.profile = p.profile;
     sample.haplotype_transf(list);
-    if (sums) {
+    if (ProfileSettings::DataType == MICROSAT) {
         auto& microsat = static_cast<PopulMicrosat&>(sample);
         microsat.countSums = sums;
         microsat.countedCopies = copies;
+        microsat.firstLocus = first_locus;
     }
     {
         DistanceSettings changed(s, method, gamma);
@@ -274,9 +276,11 @@ int Project::calc_dist_matrix(int const& method, double const& gamma)
                              sums, copies);
 }
 
-int Project::calc_dist_matrix(Haplo_DB& list, int const& method, double const& gamma)
+int Project::calc_dist_matrix(Haplo_DB& list, int const& method, double const& gamma,
+                              int first_locus)
 {
-    return compute_distances(*this, list, method, gamma, false, dist_mat, WHERE, false);
+    return compute_distances(*this, list, method, gamma, false, dist_mat, WHERE, false, nullptr,
+                             0, first_locus);
 }
 
 int Project::calc_dist_matrix(Haplo_DB& list, int const& method, double const& gamma,

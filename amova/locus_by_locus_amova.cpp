@@ -277,7 +277,13 @@ void Project::LocusByLocusAMOVA(std::ostream* results)
                 continue;
             }
             locus_settings.silence();
-            calc_dist_matrix(*one_haplotypes, s.DistanceMethodAMOVA, s.GammaAValueAMOVA);
+            // A failed matrix leaves the previous locus' matrix in dist_mat.
+            if (!calc_dist_matrix(*one_haplotypes, s.DistanceMethodAMOVA, s.GammaAValueAMOVA,
+                                  i)) {
+                set_locus_statistics(locus, NOT_COMPUTED);
+                skipped_loci.push_back({i, "its distance matrix could not be computed"});
+                continue;
+            }
             label_rows_with_ids(dist_mat, *one_haplotypes);
             number_populations(*one_samples, *one_structure);
             s.current_samples = one_samples.get();

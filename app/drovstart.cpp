@@ -306,9 +306,10 @@ Outcome stop_run(const char* reason, my_string const& name)
 }
 
 // A settings file in force that cannot be read stops the run. A missing one
-// is said as it always was; any other reason `why` (a folder, a file without
-// read permission) is said with the path, since a folder would open and read
-// as an empty settings file.
+// is said by the log's "did not find" lines, the path on a line of its own,
+// and by the console's "settings file not found:"; any other reason `why` (a
+// folder, a file without read permission) is said on one line with the path,
+// since a folder would open and read as an empty settings file.
 Outcome stop_for_settings(bool associated, std::string const& why)
 {
     PPP->failure_reason = std::string(associated ? "the associated settings file '"

@@ -236,8 +236,9 @@ int keep_null_distrib_of(const char* settings_file)
 std::string dro_run_text(my_string const& project, int keep_null_distrib)
 {
     // The folder as the system gives it: a backslash is part of a name here.
-    // One at its end is followed by a slash, as run lists have always held
-    // it (earlier builds took a final backslash for a separator).
+    // One at its end is followed by a slash: the run-list reader adds no
+    // slash after a final backslash, which would then join the folder's
+    // name to the names of its files.
     my_string directory = current_directory();
     if (!directory.is_null() && directory.str[directory.length - 1] == '\\')
         directory += '/';

@@ -1,7 +1,7 @@
 // The fixed message table of the error reporter. A report names its message
-// by position, so the order must never change; texts are kept exactly as the
-// program has always printed them (trailing blanks and repeated texts included).
-// New messages are added at the end.
+// by position, so the order must never change; each text is printed exactly
+// as it stands here (trailing blanks and repeated texts included). New
+// messages are added at the end.
 
 #include "core/errors.h"
 

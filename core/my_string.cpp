@@ -588,6 +588,12 @@ void report_long_line(const char* file, long line)
     *_ZOS_ << '\t' << long_line_cause(file, line) << ", reading stopped" << std::endl;
 }
 
+bool my_string::longer_than_limit(const char* line, std::size_t n, char end)
+{
+    const std::size_t limit = static_cast<std::size_t>(max_length);
+    return n > limit + 1 || (n == limit + 1 && line[limit] != end);
+}
+
 // Lines are read whole through the shared buffer, which holds the longest
 // line a my_string may hold and the carriage return of its line end.
 int my_string::read_line(std::istream& is)
@@ -597,13 +603,13 @@ int my_string::read_line(std::istream& is)
     is.getline(_buf, line_buffer_size);
     const bool buffer_full = is.fail() && is.gcount() == line_buffer_size - 1;
     int n = static_cast<int>(std::strlen(_buf));
-    if (n > max_length && _buf[n - 1] == '\r')
-        _buf[--n] = '\0';
-    if (buffer_full || n > max_length) {
+    if (buffer_full || longer_than_limit(_buf, static_cast<std::size_t>(n))) {
         cut(0);
         refuse_long_line(is, is.gcount());
         return 1;
     }
+    if (n > max_length)
+        _buf[--n] = '\0';  // the carriage return that would take the line past the limit
     char* fresh = new char[n + 1];
     std::memcpy(fresh, _buf, n + 1);
     delete[] str;

@@ -8,6 +8,7 @@
 #ifndef DROV_CORE_MY_STRING_H
 #define DROV_CORE_MY_STRING_H
 
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <ostream>
@@ -19,6 +20,10 @@ public:
     // Size of the shared line buffer: the longest line, the carriage return
     // of a CRLF line end and the NUL.
     static const int line_buffer_size = max_length + 2;
+    // True when a line of n characters, not counting its line feed, is longer
+    // than read_line takes: more than max_length once one final `end` is left
+    // out, the carriage return of a CRLF end by default.
+    static bool longer_than_limit(const char* line, std::size_t n, char end = '\r');
 
     char* str;      // always allocated and NUL-terminated at length
     int grow_by;    // least extra room added when an append enlarges the buffer

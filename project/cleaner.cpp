@@ -107,7 +107,8 @@ bool separator_is_unsafe(char c)
            || std::strchr(".+-\"'={}[]", c) != nullptr;
 }
 
-// The file name of a path, without any folder: after the last '/' or '\'.
+// The file name of a path, without any folder: after the last '/' (a
+// backslash is part of a name).
 my_string bare_file_name(my_string const& path)
 {
     my_string name = path;
@@ -171,14 +172,6 @@ private:
     bool ended = false;
 };
 
-// True when the cleaned text, once a trailing blank is cut (a carriage
-// return before the line feed is one), is longer than the reader takes.
-bool longer_than_limit(std::string const& text)
-{
-    const std::size_t limit = static_cast<std::size_t>(my_string::max_length);
-    return text.size() > limit + 1 || (text.size() == limit + 1 && text.back() != ' ');
-}
-
 // The next line of `in` into `line`, cleaned while it is read in pieces, so
 // that a line of any length costs no more memory than its cleaned text may
 // hold. False at the end of the input, and when the cleaned text is longer
@@ -201,7 +194,10 @@ bool read_cleaned_line(std::istream& in, char locus_separator, std::string& line
         const bool full = in.rdstate() == std::ios::failbit && extracted == sizeof piece - 1;
         const bool line_feed = !in.fail() && !in.eof();
         cleaner.add(std::string_view(piece, static_cast<std::size_t>(extracted - line_feed)));
-        if (longer_than_limit(line)) {
+        // A trailing blank (a carriage return, a tab or blanks become one)
+        // is cut from the copy: the limit leaves it out, as read_line leaves
+        // out the carriage return of a CRLF end.
+        if (my_string::longer_than_limit(line.data(), line.size(), ' ')) {
             too_long = true;
             return false;
         }

@@ -146,8 +146,11 @@ public:
     // itself, dist_sums is set up from the allele sizes instead and no
     // matrix is made.
     int calc_dist_matrix(int const& method, double const& gamma);
-    // The same for another list, without the report.
-    int calc_dist_matrix(Haplo_DB& list, int const& method, double const& gamma);
+    // The same for another list, without the report; the list's first locus
+    // is locus `first_locus` (from 0) of the project, as in the one-locus
+    // lists of the locus-by-locus AMOVA.
+    int calc_dist_matrix(Haplo_DB& list, int const& method, double const& gamma,
+                         int first_locus = 0);
     // The same for a list of haplotypes estimated from the individuals, into
     // `target`, the work sample taking the list as haplotypes; ERROR 136 is
     // reported from `where`.

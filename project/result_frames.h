@@ -11,9 +11,11 @@
 // an XML results file names the style sheet "DrovalenStyleSheet.xsl" of the
 // browser files folder. Links inside the results folder are bare file names,
 // links to the browser files folder absolute file links ("file:///" and the
-// path); both are escaped as links (link_escape: backslashes as '/', blanks,
-// '#', '%', '?' and the bytes of non-ASCII letters as "%XX"), so that a
-// browser reaches the file whatever the names of the folders and the project.
+// path); both are escaped as links (link_escape: blanks, '#', '%', '?', a
+// backslash and the bytes of non-ASCII letters as "%XX"; file_url turns
+// only the backslashes of a Windows drive path, "C:\...", into '/'), so
+// that a browser reaches the file whatever the names of the folders and the
+// project.
 // Names are escaped for the HTML and XML they stand in.
 #ifndef DROV_PROJECT_RESULT_FRAMES_H
 #define DROV_PROJECT_RESULT_FRAMES_H

@@ -74,7 +74,8 @@ int Structure::read_id_content(std::istream& ifs, Samples& samples, my_string ke
         }
         my_string file_name;
         if (same_text(value, "EXTERN") && get_qstring(ifs, file_name)) {
-            // External group files are no longer read; the file must exist.
+            // An external group file is not read, but it must exist: its name
+            // becomes the structure's name.
             if (file_name.contains('"') && file_name.length >= 2) {
                 file_name.remove(file_name.length - 1, 1);
                 file_name.remove(0, 1);

@@ -222,9 +222,10 @@ private:
     // data that would make it list more than MAX_LISTED_RECORDS records;
     // `records` names them as its notes do ("sequences").
     int refuse_too_many_records(const char* format, long long count, const char* records);
-    // The export step for every target but the project format; without a
-    // writer, the project is only opened (read back), as before a copy into
-    // the project format.
+    // The export step: the project opened, prepared and written by `writer`.
+    // Without a writer (a copy into the project format of what another
+    // format's reader wrote) the project is only opened, read back, so that
+    // the copy is made of a project that a run reads.
     int open_and_write(int (imp_exp::*writer)());
     std::unique_ptr<OutputFile> own_stream;  // the stream open_of_str made
 

@@ -12,8 +12,8 @@
 
 // The mean number of differences between two of the n gene copies of a
 // sample of pair sum s, 2 s / (n (n - 1)), taken through the within sum
-// s / n of the AMOVA as the permutations have always taken it, so that
-// their divergence estimates get the same numbers.
+// s / n of the AMOVA, as the permutations take it, so that their divergence
+// estimates get the same numbers.
 inline double mean_within_difference(double s, double n)
 {
     return n > 1 ? 2 * (s / n) / (n - 1) : 0.0;

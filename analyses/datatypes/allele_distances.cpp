@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
+#include <sstream>
 #include <vector>
 
+#include "amova/permutation/amova_tests.h"
 #include "amova/permutation/locus_count_sums.h"
 #include "analyses/datatypes/popul_microsat.h"
 #include "analyses/datatypes/popul_rflp.h"
@@ -166,7 +169,8 @@ bool PopulMicrosat::counted_distances(SizeOf const& size_of, bool squared)
 }
 
 // A name that is no finite number is reported once per sample (ERROR 121)
-// and taken as missing data.
+// and taken as missing data. A distance that reaches DISTANCE_BOUND stops the
+// matrix (ERROR 136), and the report says which sizes give it.
 int PopulMicrosat::compute_distance_matrix(std::ostream*, settings* run_settings, int)
 {
     const char* where = "PopulMicrosat::compute_distance_matrix()";
@@ -190,20 +194,71 @@ int PopulMicrosat::compute_distance_matrix(std::ostream*, settings* run_settings
     int loci = 0;
     // Sizes of the usable loci; NaN for missing data.
     std::vector<double> sizes = usable_locus_values<double>(*this, loci, size_of);
-    return fill_distance_matrix(run_settings, "\t\t", where, loci == 0 ? 0 : n, [&](int i) {
-        double const* x = sizes.data() + static_cast<std::size_t>(i) * loci;
-        for (int j = 0; j < i; ++j) {
-            double const* y = sizes.data() + static_cast<std::size_t>(j) * loci;
-            double D = 0.0;
-            for (int l = 0; l < loci; ++l) {
-                if (std::isnan(x[l]) || std::isnan(y[l]))
-                    continue;
-                D += squared ? (x[l] - y[l]) * (x[l] - y[l]) : (x[l] != y[l]);
+    int far_i = -1, far_j = -1;  // the first pair whose distance a matrix cannot hold
+    const int done =
+        fill_distance_matrix(run_settings, "\t\t", where, loci == 0 ? 0 : n, [&](int i) {
+            double const* x = sizes.data() + static_cast<std::size_t>(i) * loci;
+            for (int j = 0; j < i; ++j) {
+                double const* y = sizes.data() + static_cast<std::size_t>(j) * loci;
+                double D = 0.0;
+                for (int l = 0; l < loci; ++l) {
+                    if (std::isnan(x[l]) || std::isnan(y[l]))
+                        continue;
+                    D += squared ? (x[l] - y[l]) * (x[l] - y[l]) : (x[l] != y[l]);
+                }
+                (*HaplDistMat)(i, j) = D;
+                if (!(D < DISTANCE_BOUND)) {
+                    far_i = i;
+                    far_j = j;
+                    return false;
+                }
             }
-            (*HaplDistMat)(i, j) = D;
+            return true;
+        });
+    if (far_i >= 0)
+        report_oversized_distance(run_settings, sizes, loci, far_i, far_j);
+    return done;
+}
+
+// Names the first usable locus whose squared size difference alone reaches
+// the bound, otherwise the pair's sum over the loci; rows i and j of `sizes`,
+// j < i.
+void PopulMicrosat::report_oversized_distance(settings const* run_settings,
+                                              std::vector<double> const& sizes, int loci,
+                                              int i, int j) const
+{
+    double const* x = sizes.data() + static_cast<std::size_t>(i) * loci;
+    double const* y = sizes.data() + static_cast<std::size_t>(j) * loci;
+    int at = -1;
+    double sum = 0.0, square = 0.0;
+    for (int l = 0; l < loci; ++l) {
+        if (std::isnan(x[l]) || std::isnan(y[l]))
+            continue;
+        const double d2 = (x[l] - y[l]) * (x[l] - y[l]);
+        sum += d2;
+        if (at < 0 && !(d2 < DISTANCE_BOUND)) {
+            at = l;
+            square = d2;
         }
-        return true;
-    });
+    }
+    HaploDef const& a = *haplotypes.data[j]->haplotype;
+    HaploDef const& b = *haplotypes.data[i]->haplotype;
+    std::ostringstream reason;
+    reason << std::setprecision(15);
+    if (at >= 0) {
+        const int locus = usable_loci(*this)[at];
+        reason << "the squared difference of allele sizes at locus " << firstLocus + locus + 1
+               << " (" << allele_at(a, locus, profile.MissingData)->name << " and "
+               << allele_at(b, locus, profile.MissingData)->name << ") is " << square;
+    } else {
+        reason << "the sum of squared differences of allele sizes between haplotypes " << a.id
+               << " and " << b.id << " is " << sum;
+    }
+    reason << ", and a distance must stay below " << static_cast<long long>(DISTANCE_BOUND);
+    if (run_settings)
+        report_test_not_computed(*run_settings, "Distance matrix", reason.str());
+    else
+        *_ZOS_ << "\tDistance matrix not computed: " << reason.str() << std::endl;
 }
 
 // ----------------------------------------------------------- standard data

@@ -4,6 +4,8 @@
 #ifndef DROV_ANALYSES_DATATYPES_POPUL_MICROSAT_H
 #define DROV_ANALYSES_DATATYPES_POPUL_MICROSAT_H
 
+#include <vector>
+
 #include "analyses/popgen/pop_genetics.h"
 
 class LocusCountSums;
@@ -20,6 +22,10 @@ public:
     // reads and makes no matrix (HaplDistMat stays null). Not owned.
     LocusCountSums* countSums = nullptr;
     double countedCopies = 0;  // the most gene copies one of those sums takes
+    // Loci of the project before the first locus of the haplotypes, so that
+    // the reports number loci as the results do: a one-locus list of the
+    // locus-by-locus AMOVA holds a later locus.
+    int firstLocus = 0;
 
     PopulMicrosat();
     // A copy of the sample as read; every result starts at "not computed".
@@ -55,11 +61,17 @@ private:
 
     template <class SizeOf>
     bool counted_distances(SizeOf const& size_of, bool squared);
+    // After ERROR 136: why the distance between the haplotypes of rows i and
+    // j of the usable sizes (`loci` a row) is more than a matrix holds, as a
+    // "Distance matrix not computed" line of the log and of the results.
+    void report_oversized_distance(settings const* run_settings,
+                                   std::vector<double> const& sizes, int loci, int i,
+                                   int j) const;
 };
 
 // The size of a microsatellite allele, read from its name: NaN for no
-// allele, for the size -99999 with which missing alleles were once coded,
-// and for a name that is no finite number, which also sets *not_numeric.
+// allele, for the size -99999, which codes a missing allele, and for a name
+// that is no finite number, which also sets *not_numeric.
 double microsat_allele_size(TAllele const* allele, bool* not_numeric = nullptr);
 
 #endif

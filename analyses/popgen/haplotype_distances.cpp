@@ -4,7 +4,6 @@
 // a matrix that could not be completed. A distance must be a finite number
 // within the integer classes of the mismatch distribution.
 
-#include <climits>
 #include <cmath>
 #include <ctime>
 #include <new>
@@ -36,7 +35,7 @@ int PopGenetics::fill_distance_matrix(settings* run_settings, const char* indent
         for (int i = 0; i < rows; ++i) {
             bool ok = compute_row(i);
             for (int j = 0; j < i && ok; ++j) {
-                ok = std::isfinite(d(i, j)) && d(i, j) < INT_MAX;
+                ok = std::isfinite(d(i, j)) && d(i, j) < DISTANCE_BOUND;
                 if (ok && MaxPairDiff < d(i, j))
                     MaxPairDiff = static_cast<int>(d(i, j));
             }

@@ -327,9 +327,12 @@ public:
     // fills the cells (i, j < i) and their s.d. (j, i), followed by the
     // progress hook and the stop test. MaxPairDiff follows the distances. 1
     // on success; 0 when a row fails or gives a distance that is not a
-    // finite number (ERROR 136 from where_failed), or a stop request ends
-    // it: the matrix is then removed.
+    // finite number below DISTANCE_BOUND (ERROR 136 from where_failed), or a
+    // stop request ends it: the matrix is then removed.
     using MatrixRow = std::function<bool(int row)>;
+    // Every distance of a matrix stays below this bound (the largest int):
+    // MaxPairDiff and the classes of the mismatch distribution are ints.
+    static constexpr double DISTANCE_BOUND = 2147483647.0;
     int fill_distance_matrix(settings* run_settings, const char* indent, const char* where_failed,
                              int rows, MatrixRow const& compute_row);
 

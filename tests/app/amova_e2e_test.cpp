@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "app/e2e_fixture.h"
@@ -35,6 +36,35 @@ protected:
     std::string file(std::string const& stem, std::string const& name)
     {
         return read_text(work / (stem + ".res") / name);
+    }
+
+    // sizes.drp: two samples of three haploid gene copies at three
+    // microsatellite loci, in one group; n3 and s1 carry `far2` and `far3`
+    // at loci 2 and 3, the other copies sizes 100 and 200 there.
+    void write_sizes_project(std::string const& far2, std::string const& far3)
+    {
+        const std::string far = far2 + "\t" + far3;
+        write("sizes.drp",
+              "[Profile]\n\tTitle=\"Sizes\"\n\tNbSamples=2\n\tDataType=MICROSAT\n"
+              "\tGenotypicData=0\n\tLocusSeparator=WHITESPACE\n\tMissingData='?'\n\n"
+              "[Data]\n\t[[Samples]]\n\t\tSampleName=\"North\"\n\t\tSampleSize=3\n"
+              "\t\tSampleData={\n\t\t\tn1\t1\t10\t100\t100\n\t\t\tn2\t1\t11\t100\t100\n"
+              "\t\t\tn3\t1\t10\t" + far + "\n\t\t}\n"
+              "\t\tSampleName=\"South\"\n\t\tSampleSize=3\n"
+              "\t\tSampleData={\n\t\t\ts1\t1\t12\t" + far + "\n\t\t\ts2\t1\t10\t100\t200\n"
+              "\t\t\ts3\t1\t11\t100\t100\n\t\t}\n"
+              "\t[[Structure]]\n\t\tStructureName=\"One region\"\n\t\tNbGroups=1\n"
+              "\t\tGroup={\n\t\t\t\"North\"\n\t\t\t\"South\"\n\t\t}\n");
+    }
+
+    // Runs sizes.drp with the sum of squared size differences and these
+    // settings.
+    void run_sizes(std::map<std::string, std::string> settings)
+    {
+        settings["DistanceMethodAMOVA"] = "1";
+        settings["NumPermutationsAMOVA"] = "0";
+        write("sizes.drs", run_settings_text(settings));
+        ASSERT_EQ(run("sizes.drp sizes.drs"), 0) << err;
     }
 };
 
@@ -227,6 +257,59 @@ TEST_F(AmovaE2E, MatrixLabelsMissingAHaplotypeGiveNoAmova)
                                "with distance matrix\n"));
     EXPECT_THAT(file("lakes", "lakes.htm"), Not(HasSubstr("AMOVA ANALYSIS")));
     EXPECT_THAT(read_text(work / "amovares.sum"), Not(HasSubstr("lakes.drp")));
+}
+
+// (46441 - 100)^2 = 2147488281 at locus 3 is beyond the largest distance:
+// the global AMOVA, the pairwise FSTs and the locus-by-locus AMOVA each say
+// which locus and sizes, and the bound, in the log and the results; the
+// locus-by-locus AMOVA leaves locus 3 out rather than reuse the matrix of
+// locus 1 (locus 2 is monomorphic).
+TEST_F(AmovaE2E, SquaredSizeDifferenceBeyondTheLargestDistanceNamesItsLocus)
+{
+    write_sizes_project("100", "46441");
+    const std::string reason =
+        "Distance matrix not computed: the squared difference of allele sizes at locus 3 "
+        "(100 and 46441) is 2147488281, and a distance must stay below 2147483647\n";
+    const struct {
+        const char* analysis;
+        std::map<std::string, std::string> settings;
+    } cases[] = {
+        {"global AMOVA", {{"TaskNumber", "512"}, {"HaplAMOVA", "1"}}},
+        {"pairwise FSTs",
+         {{"TaskNumber", "1024"}, {"ComputePairwiseFST", "1"}, {"PrintFstVals", "1"}}},
+        {"locus-by-locus AMOVA", {{"TaskNumber", "512"}, {"LocByLocAMOVA", "1"}}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.analysis);
+        run_sizes(c.settings);
+        std::string log = file("sizes", "Drovalen_log.txt");
+        EXPECT_THAT(log, HasSubstr("\"PopulMicrosat::compute_distance_matrix()\" : distance "
+                                   "matrix could not be computed\n\t" + reason));
+        EXPECT_THAT(file("sizes", "sizes.htm"), HasSubstr("\n" + reason));
+    }
+    std::string text = file("sizes", "sizes.htm");
+    EXPECT_THAT(text, HasSubstr("\nLocus 3: its distance matrix could not be computed\n"));
+    EXPECT_THAT(text, HasSubstr("\n      1        0.66667      1 "));
+    EXPECT_THAT(text, Not(HasSubstr("\n      3        ")));
+}
+
+// 32768^2 = 1073741824 at loci 2 and 3 fits a distance, their sum
+// 2147483648 does not: the pair is named. 46340^2 = 2147395600 at one locus
+// is a distance, and the AMOVA is computed.
+TEST_F(AmovaE2E, SquaredSizeDifferencesBeyondTheLargestDistanceOverLociNameThePair)
+{
+    write_sizes_project("32868", "32868");
+    run_sizes({{"TaskNumber", "512"}, {"HaplAMOVA", "1"}});
+    EXPECT_THAT(file("sizes", "Drovalen_log.txt"),
+                HasSubstr("\tDistance matrix not computed: the sum of squared differences of "
+                          "allele sizes between haplotypes n1 and n3 is 2147483648, and a "
+                          "distance must stay below 2147483647\n"));
+
+    write_sizes_project("100", "46440");
+    run_sizes({{"TaskNumber", "512"}, {"HaplAMOVA", "1"}});
+    std::string log = file("sizes", "Drovalen_log.txt");
+    EXPECT_THAT(log, Not(HasSubstr("ERROR")));
+    EXPECT_THAT(file("sizes", "sizes.htm"), HasSubstr(" Fixation Index      FST : "));
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ TEST_F(IndLikelihoodTest, ASampleWithoutTypedCopiesAtALocusLeavesItOutOfItsColum
     auto L = [](double p) { return std::log(p); };
     const std::vector<LnCase> cases = {
         {0, 0, 0, ln2 + L(3 / 6.) + L(2 / 6.) + 2 * L(3 / 6.)},
-        {0, 0, 1, ln2 + L(1 / 6.) + L(uLake)},  // x/x no longer charged 2 ln(uLake)
+        {0, 0, 1, ln2 + L(1 / 6.) + L(uLake)},  // x/x at locus 2, untyped in Lake, adds nothing
         {0, 1, 1, 2 * L(1 / 6.)},
         {0, 2, 1, ln2 + L(uLake) + L(5 / 6.)},
         {1, 0, 0, 2 * L(1 / 6.)},
