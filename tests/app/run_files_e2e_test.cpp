@@ -276,6 +276,22 @@ TEST_F(RunFilesE2E, AlleleFrequencyTableOfOneFolderIsOneRunsWhole)
         EXPECT_NE(entry.path().extension(), ".part") << entry.path();
 }
 
+// A run killed while it wrote the allele-frequency table leaves its part
+// file: under the table's lock no part file is another run's, so the next
+// run removes it. Files of other names stay.
+TEST_F(RunFilesE2E, PartFileOfTheTableThatAKilledRunLeftIsRemoved)
+{
+    project_writing_allele_frequencies();
+    write("data/AllAlleleFreqs.txt.99999.part", "a table cut short\n");
+    write("data/AllAlleleFreqs.txt.notes.part", "the user's own file\n");
+    write("dro_run.txt", ".\nuse_spe_settings\nexample.drs\ndata/a.drp\n1\n0\nend\n");
+
+    EXPECT_EQ(run(""), 0) << err;
+    EXPECT_FALSE(fs::exists(work / "data" / "AllAlleleFreqs.txt.99999.part"));
+    EXPECT_EQ(read_text(work / "data" / "AllAlleleFreqs.txt.notes.part"), "the user's own file\n");
+    EXPECT_THAT(read_text(work / "data" / "AllAlleleFreqs.txt"), StartsWith("earlier table\n"));
+}
+
 // With the append flag 1, a run reads the allele-frequency table beside the
 // project, adds its tables and replaces it, under the table's own lock, so
 // that no run appending at once replaces it without the other's tables.
