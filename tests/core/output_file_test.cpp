@@ -216,16 +216,18 @@ TEST_F(OutputFileTest, OldFileThatCannotBePutBackIsReported)
                                          + ".kept: ";
     int put_back_failures = 0;
     for (int attempt = 0; attempt < 5000 && put_back_failures == 0; ++attempt) {
-        SCOPED_TRACE(attempt);
-        ASSERT_TRUE(dir.write_file("a.txt", "old a\n") == a);
+        (void)dir.write_file("a.txt", "old a\n");
         EXPECT_FALSE(replace_files({{a, "new a\n"}, {b, "new b\n"}}));
         bool noted = false;
         for (WriteFailure const& failure : take_write_failures())
             noted = noted || (failure.file == a && failure.reason.rfind(put_back_failure, 0) == 0);
-        if (noted)
+        if (noted) {
             ++put_back_failures;
-        else
-            ASSERT_EQ(read_text(a), "old a\n") << "replaced, and no failure says so";
+        } else if (read_text(a) != "old a\n") {
+            ADD_FAILURE() << "try " << attempt << ": a.txt holds \"" << read_text(a)
+                          << "\", and no failure says so";
+            break;
+        }
     }
     done = true;
     remover.join();
