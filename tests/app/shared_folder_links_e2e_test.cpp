@@ -186,7 +186,8 @@ TEST_F(RunFilesE2E, FifoAtTheNameOfAnOutputEndsTheRunAtOnce)
             run_list = ".\nexplore\nexample.drp\n0\n0\nend\n";
         write("example.drs", settings);
         if (c.setup == translate) {
-            write("data/wolves.gen", read_text(fs::path(DROV_TEST_DATA) / "translator" / "wolves.gen"));
+            const fs::path genepop = fs::path(DROV_TEST_DATA) / "translator" / "wolves.gen";
+            write("data/wolves.gen", read_text(genepop));
             add_translation({"Genepop", "Drovalen", "data/wolves.gen", "data/out.drp", "1"});
         } else {
             write("dro_run.txt", run_list);
@@ -217,8 +218,8 @@ TEST_F(SharedFolderLinksE2E, XmlResultsAppendedThroughAnotherMembersLinkStayWhol
     const std::string earlier = "<?xml version=\"1.0\"?>\n<Drovalen>\n<data>\n"
                                 "<run>A's earlier results</run>\n</data>\n\n</Drovalen>\n\n";
     const fs::path mine = private_file(kMemberA, "example.xml", earlier);
-    ASSERT_EQ(as_member(kMemberB, "mkdir example.res && " + link_command(mine, "example.res/example.xml")),
-              0)
+    const std::string link = link_command(mine, "example.res/example.xml");
+    ASSERT_EQ(as_member(kMemberB, "mkdir example.res && " + link), 0)
         << read_text(root / "command.err");
     AlarmGuard guard(300);
 
@@ -275,7 +276,8 @@ TEST_F(SharedFolderLinksE2E, ResultFileSwappedWithALinkDuringRunsIsNeverWrittenT
 
     const std::string swaps =
         "i=0; while [ $i -lt 3000 ] && [ ! -e stop ]; do"
-        " echo plain > example.res/swap.txt && mv -f example.res/swap.txt example.res/example.js && "
+        " echo plain > example.res/swap.txt"
+        " && mv -f example.res/swap.txt example.res/example.js && "
         + link_command(mine, "example.res/swap.link")
         + " && mv -f example.res/swap.link example.res/example.js && i=$((i + 1)); done;"
           " echo $i > swaps";

@@ -147,7 +147,8 @@ TEST(OpenFileTest, WhatStandsAtTheNameIsOpenedOrRefusedForEachUse)
                 EXPECT_EQ(text, kOld);
             } else {
                 ASSERT_EQ(write(file.get(), "new\n", 4), 4);
-                EXPECT_EQ(read_text(behind), kUses[u] == FileUse::append ? kOld + "new\n" : "new\n");
+                const bool appended = kUses[u] == FileUse::append;
+                EXPECT_EQ(read_text(behind), appended ? kOld + "new\n" : "new\n");
             }
         }
     }
