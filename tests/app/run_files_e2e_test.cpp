@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/e2e_fixture.h"
+#include "app/shared_folder_fixture.h"
 #include "core/file_helpers.h"
 #include "core/run_lock.h"
 #include "support/non_regular_files.h"
@@ -25,80 +26,36 @@ using ::testing::StartsWith;
 
 namespace {
 
-const fs::path kSource = fs::path(DROV_TEST_DATA).parent_path().parent_path();
-
-class RunFilesE2E : public DrovexecTest {
-protected:
-    void SetUp() override
-    {
-        DrovexecTest::SetUp();
-        fs::copy_file(kSource / "examples" / "example.drp", work / "example.drp");
-        fs::copy_file(kSource / "examples" / "example.drs", work / "example.drs");
-    }
-
-    // The example as data/a.drp, its settings asking for the table of all
-    // allele frequencies, and an earlier table beside it.
-    void project_writing_allele_frequencies()
-    {
-        std::string drs = read_text(work / "example.drs");
-        const std::string all_freqs = "ComputeAllAlleleFreqs=0";
-        write("example.drs", drs.replace(drs.find(all_freqs), all_freqs.size(),
-                                          "ComputeAllAlleleFreqs=1"));
-        fs::create_directories(work / "data");
-        fs::copy_file(work / "example.drp", work / "data" / "a.drp");
-        write("data/AllAlleleFreqs.txt", "earlier table\n");
-    }
-};
-
-// Members of a lab group run the projects of a folder they share: as
-// kMemberA and kMemberB where this test may switch users, else as the user
-// it is.
-class SharedFolderE2E : public RunFilesE2E {
-protected:
-    bool switching = can_switch_users();
-
-    void SetUp() override
-    {
-        RunFilesE2E::SetUp();
-        if (switching)  // the members reach the working folder inside
-            fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_exec
-                                             | fs::perms::others_exec);
-    }
-
-    // Shares the working folder with the group, as a lab's folder would be.
-    void share()
-    {
-        if (switching)
-            share_with_group(work, kLabGroup);
-    }
-
-    int run_member(uid_t member, std::string const& arguments)
-    {
-        return switching ? run_as(member, 002, arguments) : run(arguments);
-    }
-};
-
 // A lock file that cannot be opened at all (a folder in its place, a file
 // that this user may not even read) is not passed over: the run, or the
 // project whose result folder it locks, does not run, and the console names
 // the file and the system's reason. The other project of the run list still
 // runs, and the log of the refused project, which another run may be
 // writing, is left as it was. A lock file that may only be read (another
-// member's, made under umask 022) locks as well, and the run goes on.
+// member's, made under umask 022) locks as well, and the run goes on. A lock
+// file is never a link, not even to a file of the user's own, which the
+// user could lock; a FIFO, which an open could wait on, is refused for what
+// it is.
 TEST_F(SharedFolderE2E, LockThatCannotBeOpenedIsRefused)
 {
+    const int folder = -1, link = -2, fifo = -3;  // what stands in place of a lock file
     const struct {
         const char* lock;
-        int mode;  // -1: a folder in its place
+        int mode;  // of a file; or folder, link (to a file the user may write) or fifo
         const char* reason;  // empty: the run goes on
     } cases[] = {
-        {"dro_run.lock", -1, "Is a directory"},
+        {"dro_run.lock", folder, "Is a directory"},
         {"dro_run.lock", 0, "Permission denied"},
         {"dro_run.lock", 0444, ""},
-        {"example.res/dro_results.lock", -1, "Is a directory"},
+        {"dro_run.lock", link, "a link, not a file"},
+        {"dro_run.lock", fifo, "is a FIFO, not a regular file"},
+        {"example.res/dro_results.lock", folder, "Is a directory"},
         {"example.res/dro_results.lock", 0, "Permission denied"},
         {"example.res/dro_results.lock", 0444, ""},
+        {"example.res/dro_results.lock", link, "a link, not a file"},
+        {"example.res/dro_results.lock", fifo, "is a FIFO, not a regular file"},
     };
+    limit_time(60);
     fs::copy_file(fs::path(DROV_TEST_DATA) / "run" / "standard1.drp", work / "small.drp");
     const std::string run_list = ".\nuse_spe_settings\nexample.drs\nexample.drp\n0\n0\n"
                                  "small.drp\n0\n0\nend\n";
@@ -109,17 +66,25 @@ TEST_F(SharedFolderE2E, LockThatCannotBeOpenedIsRefused)
         fs::remove_all(work / "example.res");
         fs::remove_all(work / "small.res");
         fs::remove_all(work / "dro_run.lock");
+        fs::remove(work / "drovalen.ini");  // written by a case that ran
         write("example.res/Drovalen_log.txt", "the log of a run still going on\n");
         write("dro_run.txt", run_list);
+        write("own.txt", "a file of the user's\n");
         share();
-        if (c.mode < 0) {
+        if (c.mode == folder) {
             fs::create_directory(work / c.lock);
+        } else if (c.mode == link) {
+            fs::create_symlink(work / "own.txt", work / c.lock);
+            lchown((work / c.lock).c_str(), switching ? kMemberA : geteuid(), getegid());
+        } else if (c.mode == fifo) {
+            ASSERT_TRUE(make_fifo(work / c.lock));
         } else {
             write(c.lock, "");
             chmod((work / c.lock).c_str(), static_cast<mode_t>(c.mode));
         }
         const int status = run_member(kMemberA, "");
-        chmod((work / c.lock).c_str(), 0644);  // so that the next case can remove it
+        if (c.mode >= 0)
+            chmod((work / c.lock).c_str(), 0644);  // so that the next case can remove it
 
         if (*c.reason == '\0') {
             EXPECT_EQ(status, 0) << err;
@@ -143,6 +108,7 @@ TEST_F(SharedFolderE2E, LockThatCannotBeOpenedIsRefused)
                                        "    small.drp: ran\n"));
         }
         EXPECT_EQ(read_text(work / "dro_run.txt"), run_list);
+        EXPECT_EQ(read_text(work / "own.txt"), "a file of the user's\n");
     }
 }
 
@@ -245,7 +211,7 @@ TEST_F(SharedFolderE2E, ResultsAreNeverWrittenThroughALinkOfAnotherMember)
 TEST_F(RunFilesE2E, AlleleFrequencyTableOfOneFolderIsOneRunsWhole)
 {
     project_writing_allele_frequencies();
-    fs::copy_file(kSource / "examples" / "microsat.drp", work / "data" / "b.drp");
+    fs::copy_file(kSourceTree / "examples" / "microsat.drp", work / "data" / "b.drp");
     fs::create_hard_link(work / "data" / "AllAlleleFreqs.txt", work / "data" / "earlier.txt");
     std::string whole[2];
     const char* projects[] = {"a", "b"};

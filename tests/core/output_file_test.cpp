@@ -196,6 +196,44 @@ TEST_F(OutputFileTest, FilesReplacedTogetherAreAllReplacedOrNone)
     }
 }
 
+// When a rename of files replaced together fails, the files replaced before
+// it get their old file back; one whose old file cannot be put back (here a
+// thread keeps removing its kept name) is reported by name, so that a new
+// text never passes for the old one unsaid. Tried again until a put-back
+// failed; in every try the file holds its old text or the failure says so.
+TEST_F(OutputFileTest, OldFileThatCannotBePutBackIsReported)
+{
+    const std::string a = (dir / "a.txt").string();
+    const std::string b = (dir / "b").string();
+    fs::create_directory(b);  // the rename of b fails, after a is replaced
+    std::atomic<bool> done{false};
+    std::thread remover([&] {
+        const std::string kept = a + ".kept";
+        while (!done)
+            unlink(kept.c_str());
+    });
+    const std::string put_back_failure = "its old file cannot be put back and is kept as " + a
+                                         + ".kept: ";
+    int put_back_failures = 0;
+    for (int attempt = 0; attempt < 5000 && put_back_failures == 0; ++attempt) {
+        (void)dir.write_file("a.txt", "old a\n");
+        EXPECT_FALSE(replace_files({{a, "new a\n"}, {b, "new b\n"}}));
+        bool noted = false;
+        for (WriteFailure const& failure : take_write_failures())
+            noted = noted || (failure.file == a && failure.reason.rfind(put_back_failure, 0) == 0);
+        if (noted) {
+            ++put_back_failures;
+        } else if (read_text(a) != "old a\n") {
+            ADD_FAILURE() << "try " << attempt << ": a.txt holds \"" << read_text(a)
+                          << "\", and no failure says so";
+            break;
+        }
+    }
+    done = true;
+    remover.join();
+    EXPECT_GT(put_back_failures, 0) << "no put-back failed: the test proved nothing";
+}
+
 // Runs of other working folders may replace one file at the same time: each
 // writes a part file of its own, so that one never writes into another's.
 TEST_F(OutputFileTest, SharedFileIsReplacedThroughAPartFileOfItsOwn)

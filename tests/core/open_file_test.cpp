@@ -1,0 +1,248 @@
+// open_file over what stands at a name and what the file is opened for; the
+// result folder held open while a project runs; and a name swapped with
+// another user's link while it is opened again and again.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/open_file.h"
+#include "support/non_regular_files.h"
+#include "support/other_user.h"
+#include "support/temp_log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kOld = "old text\n";
+const std::string kLinkOf4202 =
+    "is a link that another user (uid 4202) made, which is not followed";
+
+const FileUse kUses[] = {FileUse::read, FileUse::write, FileUse::append, FileUse::new_file,
+                         FileUse::lock};
+const char* const kUseNames[] = {"read", "write", "append", "new_file", "lock"};
+
+// What the table makes at the name "at" of a fresh folder, beside "target",
+// a regular file holding kOld.
+bool regular_file(fs::path const& dir)
+{
+    fs::copy_file(dir / "target", dir / "at");
+    return true;
+}
+
+bool nothing(fs::path const&)
+{
+    return true;
+}
+
+bool folder(fs::path const& dir)
+{
+    return make_folder(dir / "at");
+}
+
+bool fifo(fs::path const& dir)
+{
+    return make_fifo(dir / "at");
+}
+
+bool socket_file(fs::path const& dir)
+{
+    return make_socket(dir / "at");
+}
+
+bool own_link(fs::path const& dir)
+{
+    return symlink((dir / "target").c_str(), (dir / "at").c_str()) == 0;
+}
+
+// at -> middle (relative to the folder) -> target (by its whole path).
+bool own_chain(fs::path const& dir)
+{
+    return symlink((dir / "target").c_str(), (dir / "middle").c_str()) == 0
+           && symlink("middle", (dir / "at").c_str()) == 0;
+}
+
+bool own_link_to_zero(fs::path const& dir)
+{
+    return make_link_to_zero(dir / "at");
+}
+
+bool own_dangling_link(fs::path const& dir)
+{
+    return symlink("nowhere", (dir / "at").c_str()) == 0;
+}
+
+// Only the superuser can give a link to another user.
+bool link_of_another_user(fs::path const& dir)
+{
+    return own_link(dir) && lchown((dir / "at").c_str(), kMemberB, kLabGroup) == 0;
+}
+
+// Each thing that may stand at a name, opened for each use: opened (""), or
+// refused with these words. A file written anew is emptied only when the
+// name leads to a regular file that the rule lets it open; the target of a
+// link refused keeps its bytes.
+TEST(OpenFileTest, WhatStandsAtTheNameIsOpenedOrRefusedForEachUse)
+{
+    const std::string folder_refusal = "is a folder, not a file";
+    const std::string is_folder = "Is a directory";
+    const std::string fifo_refusal = "is a FIFO, not a regular file";
+    const std::string socket_refusal = "is a socket, not a regular file";
+    const std::string device = "is a character device, not a regular file";
+    const std::string exists = "File exists";
+    const std::string missing = "No such file or directory";
+    const std::string link = "a link, not a file";
+    const struct {
+        const char* stand;
+        bool (*make)(fs::path const& dir);
+        bool leads_to_target;  // the name leads to "target" (or is a copy of it)
+        std::string refusals[5];  // read, write, append, new_file, lock
+    } cases[] = {
+        {"regular file", regular_file, true, {"", "", "", exists, ""}},
+        {"missing", nothing, false, {missing, "", "", "", ""}},
+        {"folder", folder, false, {folder_refusal, is_folder, is_folder, exists, is_folder}},
+        {"FIFO", fifo, false,
+         {fifo_refusal, fifo_refusal, fifo_refusal, exists, fifo_refusal}},
+        {"socket", socket_file, false,
+         {socket_refusal, socket_refusal, socket_refusal, exists, socket_refusal}},
+        {"own link to a file", own_link, true, {"", "", "", exists, link}},
+        {"own chain of links", own_chain, true, {"", "", "", exists, link}},
+        {"own link to /dev/zero", own_link_to_zero, false, {device, device, device, exists, link}},
+        {"own dangling link", own_dangling_link, false, {missing, "", "", exists, link}},
+        {"link of uid 4202", link_of_another_user, true,
+         {kLinkOf4202, kLinkOf4202, kLinkOf4202, exists, link}},
+    };
+    AlarmGuard guard(60);  // an open that waits on the FIFO ends the test program
+    for (auto const& c : cases) {
+        for (int u = 0; u < 5; ++u) {
+            SCOPED_TRACE(std::string(c.stand) + ", " + kUseNames[u]);
+            TempDir dir;
+            const fs::path target = dir.write_file("target", kOld);
+            if (!c.make(dir.path())) {
+                ASSERT_STREQ(c.stand, "link of uid 4202") << "cannot be made";
+                continue;  // not the superuser
+            }
+            const fs::path behind = c.make == regular_file ? dir / "at" : target;
+            std::string refusal = "not set";
+            FileDescriptor file = open_file((dir / "at").string(), kUses[u], refusal);
+
+            EXPECT_EQ(refusal, c.refusals[u]);
+            EXPECT_EQ(file.is_open(), c.refusals[u].empty());
+            const bool emptied = kUses[u] == FileUse::write && file.is_open() && c.leads_to_target;
+            EXPECT_EQ(read_text(behind), emptied ? "" : kOld);
+            if (!file.is_open() || !c.leads_to_target || kUses[u] == FileUse::lock)
+                continue;
+            // The descriptor is the file that the name leads to.
+            if (kUses[u] == FileUse::read) {
+                char text[32] = {};
+                EXPECT_EQ(read(file.get(), text, sizeof text - 1),
+                          static_cast<ssize_t>(kOld.size()));
+                EXPECT_EQ(text, kOld);
+            } else {
+                ASSERT_EQ(write(file.get(), "new\n", 4), 4);
+                const bool appended = kUses[u] == FileUse::append;
+                EXPECT_EQ(read_text(behind), appended ? kOld + "new\n" : "new\n");
+            }
+        }
+    }
+}
+
+// A file opened by a path within the held result folder lands in the folder
+// held, even after that folder was renamed away and a new folder, or a link
+// to another, took its path (as a run of the project must never write into
+// a folder put in place of its own while it runs); still_in_place() then
+// says that the path names it no longer. Once the folder is let go, the path
+// is the system's again.
+TEST(HeldFolderTest, FilesGoIntoTheFolderHeldAfterItIsRenamedAway)
+{
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link in its place" : "a new folder in its place");
+        TempDir dir;
+        fs::create_directory(dir / "p.res");
+        fs::create_directory(dir / "elsewhere");
+        const std::string path = (dir / "p.res").string() + "/";
+        std::string refusal;
+        {
+            HeldFolder held(path);
+            ASSERT_EQ(held.refusal(), "");
+            EXPECT_TRUE(held.still_in_place());
+            fs::rename(dir / "p.res", dir / "moved.res");
+            if (link)
+                fs::create_directory_symlink(dir / "elsewhere", dir / "p.res");
+            else
+                fs::create_directory(dir / "p.res");
+            EXPECT_FALSE(held.still_in_place());
+
+            FileDescriptor file = open_file(path + "p.htm", FileUse::write, refusal);
+            ASSERT_TRUE(file.is_open()) << refusal;
+            ASSERT_EQ(write(file.get(), "results\n", 8), 8);
+            ASSERT_EQ(make_folder(path + "sub"), 0);
+            FileDescriptor below = open_file(path + "sub/x.obs", FileUse::write, refusal);
+            ASSERT_TRUE(below.is_open()) << refusal;
+        }
+        EXPECT_EQ(read_text(dir / "moved.res" / "p.htm"), "results\n");
+        EXPECT_TRUE(fs::exists(dir / "moved.res" / "sub" / "x.obs"));
+        EXPECT_TRUE(fs::is_empty(dir / "p.res"));
+        EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+
+        FileDescriptor after = open_file(path + "after.htm", FileUse::write, refusal);
+        ASSERT_TRUE(after.is_open()) << refusal;
+        EXPECT_TRUE(fs::exists(dir / (link ? "elsewhere" : "p.res") / "after.htm"));
+        EXPECT_FALSE(fs::exists(dir / "moved.res" / "after.htm"));
+    }
+}
+
+// While a thread swaps a name between a plain file and a link to a victim
+// file that another user made (made under a temporary name, given to uid
+// 4202, renamed into place), the name is opened for writing thousands of
+// times: whatever each open meets, the victim is never emptied or written.
+TEST(OpenFileTest, NameSwappedWithAnotherUsersLinkNeverWritesThroughIt)
+{
+    TempDir dir;
+    const fs::path victim = dir.write_file("victim.txt", kOld);
+    const fs::path name = dir / "out.txt";
+    const fs::path plain = dir / "plain.tmp";
+    const fs::path link = dir / "link.tmp";
+    if (symlink(victim.c_str(), link.c_str()) != 0
+        || lchown(link.c_str(), kMemberB, kLabGroup) != 0)
+        GTEST_SKIP() << "needs the superuser, to give a link to another user";
+    fs::remove(link);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        while (!done) {
+            (void)dir.write_file("plain.tmp", "plain\n");
+            std::rename(plain.c_str(), name.c_str());
+            if (symlink(victim.c_str(), link.c_str()) == 0
+                && lchown(link.c_str(), kMemberB, kLabGroup) == 0)
+                std::rename(link.c_str(), name.c_str());
+            ++swaps;
+        }
+    });
+    while (swaps == 0)
+        std::this_thread::yield();
+    int opened = 0, refused = 0;
+    for (int i = 0; i < 4000; ++i) {
+        std::string refusal;
+        FileDescriptor file = open_file(name.string(), FileUse::write, refusal);
+        if (file.is_open())
+            opened += write(file.get(), "x", 1) == 1;
+        else
+            ++refused;
+    }
+    done = true;
+    swapper.join();
+
+    EXPECT_EQ(read_text(victim), kOld)
+        << opened << " opened, " << refused << " refused, " << swaps << " swaps";
+}
+
+}  // namespace
