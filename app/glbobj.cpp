@@ -218,7 +218,7 @@ void report_memory(const char* function)
 struct BatchSink {
     OutputFile file;
     std::ostringstream rows;
-    int open_error = 0;  // the system's reason when the file cannot be opened
+    std::string open_refusal;  // why the file cannot be opened
 };
 
 // One sink per entry of FILES, while its stream is set.
@@ -236,7 +236,7 @@ void open_batch_file(std::size_t index, std::string const& banner)
     // lost), and again for each project whose rows it loses.
     sink.file.open(path, mode);
     if (!sink.file.is_open()) {
-        sink.open_error = errno;
+        sink.open_refusal = sink.file.refusal();
         return;
     }
     if (file.banner)
@@ -323,7 +323,7 @@ void flush_batch_rows()
         if (rows.empty())
             continue;
         if (!sink->file.is_open()) {
-            note_write_failure(sink->file.name(), sink->open_error);
+            note_write_failure(sink->file.name(), sink->open_refusal);
             continue;
         }
         // One write for the rows of a project, so that none is cut short;

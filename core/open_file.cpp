@@ -69,11 +69,10 @@ std::string without_trailing_slashes(std::string path)
     return path;
 }
 
-std::string refused(int error, std::string const& reason, std::string& refusal)
+void refused(int error, std::string const& reason, std::string& refusal)
 {
     refusal = reason;
     errno = error;
-    return refusal;
 }
 
 FileDescriptor open_at(int dir, std::string const& path, FileUse use, std::string& refusal,
@@ -119,7 +118,11 @@ bool place_of(std::string const& path, Place& place, std::string& refusal)
         std::string why;
         FileDescriptor below = open_at(place.dir, name, FileUse::folder, why, 0);
         if (!below.is_open()) {
-            refused(errno, "its folder " + name + " " + why, refusal);
+            // The system's reason follows a colon; the words of a refusal
+            // ("is a link ...") follow the name.
+            const int error = errno;
+            refused(error, "its folder " + name + (why == std::strerror(error) ? ": " : " ") + why,
+                    refusal);
             return false;
         }
         place.owned = std::move(below);

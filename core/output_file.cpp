@@ -87,11 +87,11 @@ void OutputFile::open(std::string const& name, std::ios::openmode mode)
         close();
     buffer_.name = reported_name_.empty() ? name : reported_name_;
     buffer_.failed = false;
-    std::string refusal;
+    refusal_.clear();
     const FileUse use = !(mode & std::ios::app) ? FileUse::write
                         : mode & std::ios::in   ? FileUse::update
                                                 : FileUse::append;
-    FileDescriptor file = open_file(name, use, refusal);
+    FileDescriptor file = open_file(name, use, refusal_);
     if (file.is_open()) {
         buffer_.attach(std::move(file), true);
         clear();
@@ -100,7 +100,7 @@ void OutputFile::open(std::string const& name, std::ios::openmode mode)
     // The caller may still want the system's reason (errno).
     const int error = errno;
     buffer_.failed = true;
-    note_write_failure(buffer_.name, refusal);
+    note_write_failure(buffer_.name, refusal_);
     setstate(std::ios::failbit);
     errno = error;
 }

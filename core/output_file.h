@@ -57,6 +57,10 @@ public:
     // failure noted as a failed write: the file's text is lost as surely.
     void open(std::string const& name, std::ios::openmode mode = std::ios::out | std::ios::trunc);
     bool is_open() const { return buffer_.is_open(); }
+    // Why the last open failed, in the words of the failure it noted (the
+    // system's reason, "is a FIFO, not a regular file", ...); empty when it
+    // succeeded.
+    std::string const& refusal() const { return refusal_; }
     // When the open file ends with `end`, cuts its last `cut` bytes, so that
     // what is written next stands in their place (a file opened with
     // std::ios::in | std::ios::app); false, leaving the file as it is,
@@ -87,6 +91,7 @@ private:
     };
     Buffer buffer_;
     std::string reported_name_;  // set by report_as; empty: the file's own name
+    std::string refusal_;
 };
 
 #endif

@@ -182,6 +182,22 @@ TEST_F(WriteFailureE2E, FileThatCannotBeOpenedFailsItsProject)
     }
 }
 
+// A batch file that is no file to write fails every project whose rows it
+// loses, each closing line saying what it is.
+TEST_F(WriteFailureE2E, BatchFileThatIsAFifoFailsEveryProjectNamingWhatItIs)
+{
+    limit_time(60);
+    write("glbstreams.txt", "flags\n_GENE_DIVERSITY_\n");
+    fs::copy_file(work / "example.drp", work / "second.drp");
+    two_project_run_list("second.drp");
+    ASSERT_EQ(mkfifo((work / "gen_div.sum").c_str(), 0644), 0);
+
+    EXPECT_EQ(run(""), 1);
+    const std::string failure = "cannot write gen_div.sum: is a FIFO, not a regular file";
+    EXPECT_THAT(out, HasSubstr("    example.drp: not run: " + failure));
+    EXPECT_THAT(out, HasSubstr("    second.drp: not run: " + failure));
+}
+
 // The closing line does not send the user to a log that could not be
 // written (here a device, refused).
 TEST_F(WriteFailureE2E, LogThatCannotBeWrittenIsSaidSo)
