@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/e2e_fixture.h"
 #include "support/run_settings.h"
 #include "support/non_regular_files.h"
@@ -120,6 +122,46 @@ TEST_F(NonRegularFilesE2E, ExternFileThatCannotBeReadFailsItsProjectAlone)
         EXPECT_FALSE(fs::exists(work / "p1.res" / "p1.drp"));
         EXPECT_FALSE(fs::exists(work / "p1.res" / "south.txt"));
     }
+}
+
+// An input that is a link another user made (a member of the group the
+// folder is shared with) is refused naming its maker, and what it names is
+// never read nor copied: the project and settings of the command line, and
+// an EXTERN file. The user's own links are followed.
+TEST_F(NonRegularFilesE2E, InputsLinkedByAnotherUserAreRefusedNamingTheMaker)
+{
+    const std::string refused = "is a link that another user (uid 4202) made, which is not followed";
+    auto link = [this](std::string const& target, std::string const& name, bool foreign) {
+        fs::create_symlink(work / target, work / name);
+        return !foreign || lchown((work / name).c_str(), 4202, 4200) == 0;
+    };
+    fresh_work();
+    write("theirs.drp", project_text());
+    write("theirs.drs", run_settings_text({{"TaskNumber", "1"}}));
+    if (!link("theirs.drp", "x.drp", true))
+        GTEST_SKIP() << "needs the superuser, to give a link to another user";
+    ASSERT_TRUE(link("theirs.drs", "x.drs", true));
+    write("p.drp", project_text());
+    write("p.drs", run_settings_text({{"TaskNumber", "1"}}));
+    EXPECT_EQ(run("x.drp p.drs"), 1);
+    EXPECT_THAT(out, StartsWith("Project file 'x.drp' " + refused + ", aborting drovexec\n"));
+    EXPECT_EQ(run("p.drp x.drs"), 1);
+    EXPECT_THAT(out, StartsWith("The setting file 'x.drs' " + refused + ", aborting drovexec\n"));
+    EXPECT_FALSE(fs::exists(work / "dro_run.txt"));
+
+    write("their_south.txt", "h1 1 ACGT\n");
+    write("p1.drp", EXTERN_PROJECT);
+    ASSERT_TRUE(link("their_south.txt", "south.txt", true));
+    write("dro_run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    write("dro_run.txt", ".\nuse_interf_settings\np1.drp\n0\n0\nend\n");
+    EXPECT_EQ(run(""), 1);
+    EXPECT_THAT(out, HasSubstr("    p1.drp: not run: the external file \"south.txt\" named on line "
+                               "11 " + refused));
+    EXPECT_FALSE(fs::exists(work / "p1.res" / "south.txt"));
+
+    fs::remove(work / "south.txt");
+    ASSERT_TRUE(link("their_south.txt", "south.txt", false));
+    EXPECT_EQ(run(""), 0) << out;
 }
 
 // The settings file of a run list, in mode "use_spe_settings" or a project's
