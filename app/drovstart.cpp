@@ -525,9 +525,7 @@ void say_waiting_for_results(std::string const& path)
 // a file in its place is one the folder cannot be made over.
 std::string result_folder_refusal(my_string const& folder, HeldFolder const& held)
 {
-    std::string path = folder.str;
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
+    std::string const& path = held.path();
     if (held.error() == EPERM)
         return "cannot write into the result folder " + path + ": it " + held.refusal();
     if (held.error() == ENOTDIR)

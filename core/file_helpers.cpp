@@ -2,16 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <system_error>
 #include <utility>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,7 +48,7 @@ void InputFile::open(const char* name, bool binary)
         if (errno == ENOENT)
             refusal_ = kDoesNotExist;
         else if (why == std::strerror(errno))
-            refusal_ = "cannot be read: " + why;
+            refusal_ = kCannotBeRead + why;
         else
             refusal_ = why;
         setstate(std::ios::failbit);
@@ -155,7 +149,7 @@ std::string unreadable_file_reason(const char* path)
 bool refused_for_what_it_is(std::string const& refusal)
 {
     return !refusal.empty() && refusal != kDoesNotExist
-           && refusal.compare(0, 16, "cannot be read: ") != 0;
+           && refusal.compare(0, kCannotBeRead.size(), kCannotBeRead) != 0;
 }
 
 bool can_read(const char* path)

@@ -140,6 +140,8 @@ bool is_folder(const char* path);
 
 // The reason unreadable_file_reason gives for a path that names nothing.
 inline const char* const kDoesNotExist = "does not exist";
+// The words before the system's reason for a file that cannot be read.
+inline const std::string kCannotBeRead = "cannot be read: ";
 
 // Why the file at `path` cannot be read (InputFile::refusal): empty when
 // it can. Opens the file by the rule of open_file and closes it: for a

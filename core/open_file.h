@@ -98,6 +98,8 @@ public:
     std::string const& refusal() const { return refusal_; }
     // The system's error of the refusal (EPERM for a link refused).
     int error() const { return error_; }
+    // The folder's path, without a final '/'.
+    std::string const& path() const { return path_; }
     // True while `path` still names the folder held (not renamed, removed or
     // replaced since).
     bool still_in_place() const;

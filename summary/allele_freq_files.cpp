@@ -6,11 +6,8 @@
 // table, listed by name in byte order (so 100, 102, 98); the frequencies are
 // those the per-locus tables left in the project's allele database.
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <iomanip>
-#include <memory>
 #include <sstream>
 #include <string>
 
