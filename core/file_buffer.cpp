@@ -7,8 +7,9 @@
 
 namespace {
 
-// Bytes read or written at once.
-constexpr std::size_t kBufferSize = 65536;
+// Bytes read or written at once, as by the standard file buffer: larger
+// pieces make the readers' getline copy more as their lines grow.
+constexpr std::size_t kBufferSize = 8192;
 // Characters kept before the read position when the buffer is refilled, so
 // that a reader may put back what it has just read (unget).
 constexpr std::size_t kPutBack = 8;

@@ -82,7 +82,7 @@ TEST_F(FileHelpersTest, InputFileStartsAfterAByteOrderMark)
 
 // The readers look back and go back in a file: a character read is put back
 // (unget), the position is taken (tellg) and gone back to (seekg), also
-// where the file is read in several pieces (at 64 KiB and beyond).
+// where the file is read in several pieces (of 8 KiB, so 64 KiB is a piece's end).
 TEST_F(FileHelpersTest, InputFilePutsBackAndGoesBackAcrossItsPieces)
 {
     std::string content;
