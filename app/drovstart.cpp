@@ -598,7 +598,8 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
     reports.warnings -= before.warnings;
     // The results went into the folder held: one that the path no longer
     // names holds them where the user does not look.
-    if (held && held->refusal().empty() && !held->still_in_place())
+    const bool moved = held && held->refusal().empty() && !held->still_in_place();
+    if (moved)
         note_write_failure(folder.str, "the result folder was renamed, removed or replaced while "
                                        "the project ran: its files went into the folder it was "
                                        "when the project began");
@@ -610,6 +611,8 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
         log = E.CloseLog_file() ? LOG_WRITTEN : LOG_NOT_WRITTEN;
     else if (results_lock && results_lock->refusal().empty() && !log_opened)
         log = LOG_NOT_WRITTEN;
+    if (moved)
+        log = NO_LOG;  // not at the path that the closing line would give
     failed = report_write_failures(proj_file.str, &PPP->failure_reason) || failed;
     if (failed && outcome != STOPPED)
         outcome = FAILED;

@@ -279,7 +279,7 @@ bool write_run_files(Arguments const& arguments, my_string const& run_list,
             {run_list.str, dro_run_text(arguments.project, keep_null_distrib_of(settings))});
     }
     files.push_back({"drovalen.ini", drovalen_ini_text(program)});
-    return replace_files(files);
+    return replace_files(std::move(files));
 }
 
 } // namespace

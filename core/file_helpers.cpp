@@ -426,8 +426,16 @@ bool replace_shared_file(const char* path, std::string const& text)
     return replace_files({file});
 }
 
-bool replace_files(std::vector<FileText> const& files)
+bool replace_files(std::vector<FileText> files)
 {
+    for (FileText& file : files) {
+        std::string target, refusal;
+        if (!followed_path(file.path, target, refusal)) {
+            note_write_failure(file.path, refusal);
+            return false;
+        }
+        file.path = std::move(target);
+    }
     for (std::size_t written = 0; written < files.size(); ++written) {
         if (!write_part(files[written])) {
             remove_parts(files, written);

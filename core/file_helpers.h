@@ -126,8 +126,10 @@ struct FileText {
 // When a rename fails, the files replaced before it get their old content
 // back (or are removed when they had none); an old file that cannot be put
 // back stays under its kept name, as the failure noted says. SIGINT, SIGTERM
-// and SIGHUP wait until the files are replaced.
-bool replace_files(std::vector<FileText> const& files);
+// and SIGHUP wait until the files are replaced. A link at a path that the
+// user or the superuser made is followed (the file replaces what it names);
+// another user's link, a FIFO or a folder there refuses them all, naming it.
+bool replace_files(std::vector<FileText> files);
 
 // The whole content of the file at `path`, byte for byte, into `text`;
 // empty when no file stands there. False, with why in `refusal` (the words

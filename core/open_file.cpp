@@ -77,10 +77,115 @@ void refused(int error, std::string const& reason, std::string& refusal)
 
 FileDescriptor open_at(int dir, std::string const& path, FileUse use, std::string& refusal,
                        int links);
+FileDescriptor open_in_place(Place const& place, FileUse use, std::string& refusal, int links);
 
-// The folder that holds the last name of `path`, relative to `dir`: the
-// system finds it, following links, as it finds the folders of any path
-// the user gives.
+// "uid 4202", with the user's name where the system knows it ("bob, uid 4202").
+std::string user_named(uid_t uid)
+{
+    std::string named = "uid " + std::to_string(uid);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    std::vector<char> text(4096);
+    if (getpwuid_r(uid, &entry, text.data(), text.size(), &found) == 0 && found != nullptr)
+        named = std::string(found->pw_name) + ", " + named;
+    return named;
+}
+
+// True when the user running or the superuser made the link: it is followed.
+bool trusted_maker(uid_t uid)
+{
+    return uid == geteuid() || uid == 0;
+}
+
+// The text of the link open (O_PATH) as `link`, whose size is `size`.
+bool link_text(int link, off_t size, std::string& text, std::string& refusal)
+{
+    std::vector<char> target(static_cast<std::size_t>(size > 0 ? size : 4095) + 1);
+    const ssize_t length = readlinkat(link, "", target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+        const int error = length < 0 ? errno : ENAMETOOLONG;
+        refused(error, std::strerror(error), refusal);
+        return false;
+    }
+    text.assign(target.data(), static_cast<std::size_t>(length));
+    return true;
+}
+
+// The names of `path` from its last to its first, to be taken from the back.
+void push_names(std::string const& path, std::vector<std::string>& names)
+{
+    std::size_t end = path.size();
+    while (end > 0) {
+        const std::size_t slash = path.find_last_of('/', end - 1);
+        const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+        if (end > begin)
+            names.push_back(path.substr(begin, end - begin));
+        if (slash == std::string::npos)
+            break;
+        end = slash;
+    }
+}
+
+// Opens the folder `folder` relative to `dir` one name at a time, so that a
+// link on the way, as at the file's own name, is followed only where its
+// maker is trusted; `folder` itself when that is `dir`.
+bool open_folder_path(int dir, std::string const& folder, Place& place, std::string& refusal)
+{
+    std::vector<std::string> names;
+    push_names(folder, names);
+    FileDescriptor current;
+    int at = dir;
+    if (!folder.empty() && folder.front() == '/') {
+        current = FileDescriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        at = current.get();
+    }
+    int links = 0;
+    while (!names.empty()) {
+        const std::string name = names.back();
+        names.pop_back();
+        if (name == ".")
+            continue;
+        FileDescriptor next(openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info;
+        if (!next.is_open() || fstat(next.get(), &info) != 0) {
+            refused(errno, std::strerror(errno), refusal);
+            return false;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            std::string text;
+            if (!trusted_maker(info.st_uid)) {
+                refused(EPERM,
+                        "is reached through " + name + ", a link that another user ("
+                            + user_named(info.st_uid) + ") made, which is not followed",
+                        refusal);
+                return false;
+            }
+            if (++links > kMaxLinks) {
+                refused(ELOOP, std::strerror(ELOOP), refusal);
+                return false;
+            }
+            if (!link_text(next.get(), info.st_size, text, refusal))
+                return false;
+            push_names(text, names);
+            if (!text.empty() && text.front() == '/') {
+                current = FileDescriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                at = current.get();
+            }
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            refused(ENOTDIR, std::strerror(ENOTDIR), refusal);
+            return false;
+        }
+        current = std::move(next);
+        at = current.get();
+    }
+    place.owned = std::move(current);
+    place.dir = place.owned.is_open() ? place.owned.get() : dir;
+    return true;
+}
+
+// The folder that holds the last name of `path`, relative to `dir`.
 bool place_in(int dir, std::string const& path, Place& place, std::string& refusal)
 {
     const std::string whole = without_trailing_slashes(path);
@@ -91,14 +196,7 @@ bool place_in(int dir, std::string const& path, Place& place, std::string& refus
         return true;
     }
     place.name = whole.substr(slash + 1);
-    const std::string folder = slash == 0 ? "/" : whole.substr(0, slash);
-    place.owned = FileDescriptor(openat(dir, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!place.owned.is_open()) {
-        refused(errno, std::strerror(errno), refusal);
-        return false;
-    }
-    place.dir = place.owned.get();
-    return true;
+    return open_folder_path(dir, slash == 0 ? "/" : whole.substr(0, slash), place, refusal);
 }
 
 // The place of `path`: within the held result folder, relative to it,
@@ -168,21 +266,11 @@ int open_name(Place const& place, FileUse use)
     return read_only;
 }
 
-// True when the user running or the superuser made the link: it is followed.
-bool trusted_maker(uid_t uid)
-{
-    return uid == geteuid() || uid == 0;
-}
-
 // Follows the link at the place, where its maker is trusted: the link is
 // opened itself, its maker looked at, and its text read from that very
 // link, so that what is then opened is what that link names.
 FileDescriptor follow_link(Place const& place, FileUse use, std::string& refusal, int links)
 {
-    if (use == FileUse::lock) {
-        refused(EPERM, "a link, not a file", refusal);
-        return FileDescriptor();
-    }
     if (use == FileUse::new_file) {
         refused(EEXIST, std::strerror(EEXIST), refusal);
         return FileDescriptor();
@@ -203,15 +291,10 @@ FileDescriptor follow_link(Place const& place, FileUse use, std::string& refusal
         refused(EPERM, foreign_link_refusal(info.st_uid), refusal);
         return FileDescriptor();
     }
-    std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4095) + 1);
-    const ssize_t length = readlinkat(link.get(), "", target.data(), target.size());
-    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
-        refused(length < 0 ? errno : ENAMETOOLONG, std::strerror(length < 0 ? errno : ENAMETOOLONG),
-                refusal);
+    std::string target;
+    if (!link_text(link.get(), info.st_size, target, refusal))
         return FileDescriptor();
-    }
-    return open_at(place.dir, std::string(target.data(), static_cast<std::size_t>(length)), use,
-                   refusal, links + 1);
+    return open_at(place.dir, target, use, refusal, links + 1);
 }
 
 // Why the open of the name failed, in words: a link, a FIFO or a socket
@@ -227,6 +310,10 @@ FileDescriptor refuse_open(Place const& place, FileUse use, std::string& refusal
             refused(EPERM, not_regular_reason(info.st_mode), refusal);
             return FileDescriptor();
         }
+        // A link when it was opened, and no link since: opened again, as
+        // often as links are followed.
+        if (error == ELOOP && links < kMaxLinks)
+            return open_in_place(place, use, refusal, links + 1);
     }
     refused(error, std::strerror(error), refusal);
     return FileDescriptor();
@@ -287,6 +374,52 @@ FileDescriptor open_file(std::string const& path, FileUse use, std::string& refu
     return open_in_place(place, use, refusal, 0);
 }
 
+bool followed_path(std::string const& path, std::string& target, std::string& refusal)
+{
+    refusal.clear();
+    target = path;
+    for (int links = 0;; ++links) {
+        Place place;
+        if (!place_of(target, place, refusal))
+            return false;
+        FileDescriptor name(
+            openat(place.dir, place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info;
+        if (!name.is_open() || fstat(name.get(), &info) != 0) {
+            if (errno == ENOENT)
+                return true;
+            refused(errno, std::strerror(errno), refusal);
+            return false;
+        }
+        if (S_ISREG(info.st_mode))
+            return true;
+        if (S_ISDIR(info.st_mode)) {  // as an open for writing says it
+            refused(EISDIR, std::strerror(EISDIR), refusal);
+            return false;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            refused(EPERM, not_regular_reason(info.st_mode), refusal);
+            return false;
+        }
+        if (!trusted_maker(info.st_uid)) {
+            refused(EPERM, foreign_link_refusal(info.st_uid), refusal);
+            return false;
+        }
+        if (links >= kMaxLinks) {
+            refused(ELOOP, std::strerror(ELOOP), refusal);
+            return false;
+        }
+        std::string text;
+        if (!link_text(name.get(), info.st_size, text, refusal))
+            return false;
+        // A link's text is relative to the folder that holds the link.
+        const std::size_t slash = target.find_last_of('/');
+        target = (!text.empty() && text.front() == '/') || slash == std::string::npos
+                     ? text
+                     : target.substr(0, slash + 1) + text;
+    }
+}
+
 namespace {
 
 // `act` on the folder and the name of `path`; -1, with errno set, when its
@@ -322,13 +455,7 @@ int rename_file(std::string const& from, std::string const& to)
 
 std::string foreign_link_refusal(uid_t uid)
 {
-    std::string maker = "uid " + std::to_string(uid);
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    std::vector<char> text(4096);
-    if (getpwuid_r(uid, &entry, text.data(), text.size(), &found) == 0 && found != nullptr)
-        maker = std::string(found->pw_name) + ", " + maker;
-    return "is a link that another user (" + maker + ") made, which is not followed";
+    return "is a link that another user (" + user_named(uid) + ") made, which is not followed";
 }
 
 HeldFolder::HeldFolder(std::string const& path) : path_(without_trailing_slashes(path))

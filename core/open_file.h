@@ -33,7 +33,7 @@ enum class FileUse {
     append,    // a regular file, made when missing, written at its end
     update,    // a regular file, made when missing, read and written at its end
     new_file,  // a new file of the run's own, never whatever stands at its name
-    lock,      // a lock file, made when missing, for writing or else for reading; never a link
+    lock,      // a lock file, made when missing, for writing or else for reading
     folder,    // an existing folder
 };
 
@@ -65,6 +65,13 @@ private:
 // holds the system's error (EPERM for a link or a file refused for its
 // kind).
 FileDescriptor open_file(std::string const& path, FileUse use, std::string& refusal);
+
+// Where a file that replaces the one at `path` is placed: `path` itself, or
+// where a link stands there that the rule above follows, the path that the
+// link names (and so on, for a link to a link). False, with why, where
+// another user's link or something other than a regular file (a FIFO, a
+// folder) stands at the name: nothing is to replace it.
+bool followed_path(std::string const& path, std::string& target, std::string& refusal);
 
 // Makes the folder `path` with the permissions the umask allows; relative
 // to the held result folder where the path lies within it. As mkdir.

@@ -68,22 +68,27 @@ void remove_stale_parts(std::string const& name)
 // other's tables.
 void write_all_frequencies(std::string const& name, std::string const& tables, bool append)
 {
-    RunLock lock(name + ".lock", nullptr);
-    std::string text, why = lock.refusal();
-    if (why.empty())
-        remove_stale_parts(name);
-    // Replaced without them, the earlier tables would be lost. A FIFO, a
-    // device or another user's link is refused, never read.
-    if (why.empty() && append)
-        read_file_text(name.c_str(), text, why);
-    if (!why.empty()) {
-        note_write_failure(name, why);
-        warn_unable_to_create(name, WHERE);
-        return;
+    // The user's own link is followed: the table, its lock and its part
+    // files are those of the file it names.
+    std::string table, text, why;
+    if (followed_path(name, table, why)) {
+        RunLock lock(table + ".lock", nullptr);
+        why = lock.refusal();
+        if (why.empty())
+            remove_stale_parts(table);
+        // Replaced without them, the earlier tables would be lost. A FIFO, a
+        // device or another user's link is refused, never read.
+        if (why.empty() && append)
+            read_file_text(table.c_str(), text, why);
+        if (why.empty()) {
+            text += tables;
+            if (!replace_shared_file(table.c_str(), text))
+                warn_unable_to_create(name, WHERE);
+            return;
+        }
     }
-    text += tables;
-    if (!replace_shared_file(name.c_str(), text))
-        warn_unable_to_create(name, WHERE);
+    note_write_failure(name, why);
+    warn_unable_to_create(name, WHERE);
 }
 
 }  // namespace

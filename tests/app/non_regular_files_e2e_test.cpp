@@ -127,7 +127,8 @@ TEST_F(NonRegularFilesE2E, ExternFileThatCannotBeReadFailsItsProjectAlone)
 // An input that is a link another user made (a member of the group the
 // folder is shared with) is refused naming its maker, and what it names is
 // never read nor copied: the project and settings of the command line, and
-// an EXTERN file. The user's own links are followed.
+// an EXTERN file, named itself or through a linked folder. The user's own
+// links are followed.
 TEST_F(NonRegularFilesE2E, InputsLinkedByAnotherUserAreRefusedNamingTheMaker)
 {
     const std::string refused = "is a link that another user (uid 4202) made, which is not followed";
@@ -161,6 +162,22 @@ TEST_F(NonRegularFilesE2E, InputsLinkedByAnotherUserAreRefusedNamingTheMaker)
 
     fs::remove(work / "south.txt");
     ASSERT_TRUE(link("their_south.txt", "south.txt", false));
+    EXPECT_EQ(run(""), 0) << out;
+
+    // A link at a folder on the way to the file follows the same rule.
+    std::string text = EXTERN_PROJECT;
+    text.replace(text.find("south.txt"), 9, "data/south.txt");
+    write("p1.drp", text);
+    fs::create_directory(work / "their_data");
+    write("their_data/south.txt", "h1 1 ACGT\n");
+    ASSERT_TRUE(link("their_data", "data", true));
+    EXPECT_EQ(run(""), 1);
+    EXPECT_THAT(out, HasSubstr("    p1.drp: not run: the external file \"data/south.txt\" named on "
+                               "line 11 is reached through data, a link that another user (uid "
+                               "4202) made, which is not followed"));
+    EXPECT_FALSE(fs::exists(work / "p1.res" / "south.txt"));
+    fs::remove(work / "data");
+    ASSERT_TRUE(link("their_data", "data", false));
     EXPECT_EQ(run(""), 0) << out;
 }
 

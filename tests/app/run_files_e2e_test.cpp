@@ -32,27 +32,33 @@ namespace {
 // the file and the system's reason. The other project of the run list still
 // runs, and the log of the refused project, which another run may be
 // writing, is left as it was. A lock file that may only be read (another
-// member's, made under umask 022) locks as well, and the run goes on. A lock
-// file is never a link, not even to a file of the user's own, which the
-// user could lock; a FIFO, which an open could wait on, is refused for what
-// it is.
+// member's, made under umask 022) locks as well, and the run goes on. A
+// link at a lock file is followed where the user made it, and refused,
+// naming its maker, where another member did; a FIFO, which an open could
+// wait on, is refused for what it is.
 TEST_F(SharedFolderE2E, LockThatCannotBeOpenedIsRefused)
 {
-    const int folder = -1, link = -2, fifo = -3;  // what stands in place of a lock file
+    // What stands in place of a lock file: a folder, the user's own link or
+    // another member's (to a file the user may write), or a FIFO.
+    const int folder = -1, link = -2, fifo = -3, theirs = -4;
+    const char* const their_link = "is a link that another user (uid 4202) made, which is not "
+                                   "followed";
     const struct {
         const char* lock;
-        int mode;  // of a file; or folder, link (to a file the user may write) or fifo
+        int mode;  // of a file; or what stands there
         const char* reason;  // empty: the run goes on
     } cases[] = {
         {"dro_run.lock", folder, "Is a directory"},
         {"dro_run.lock", 0, "Permission denied"},
         {"dro_run.lock", 0444, ""},
-        {"dro_run.lock", link, "a link, not a file"},
+        {"dro_run.lock", link, ""},
+        {"dro_run.lock", theirs, their_link},
         {"dro_run.lock", fifo, "is a FIFO, not a regular file"},
         {"example.res/dro_results.lock", folder, "Is a directory"},
         {"example.res/dro_results.lock", 0, "Permission denied"},
         {"example.res/dro_results.lock", 0444, ""},
-        {"example.res/dro_results.lock", link, "a link, not a file"},
+        {"example.res/dro_results.lock", link, ""},
+        {"example.res/dro_results.lock", theirs, their_link},
         {"example.res/dro_results.lock", fifo, "is a FIFO, not a regular file"},
     };
     limit_time(60);
@@ -61,8 +67,10 @@ TEST_F(SharedFolderE2E, LockThatCannotBeOpenedIsRefused)
                                  "small.drp\n0\n0\nend\n";
     for (auto const& c : cases) {
         SCOPED_TRACE(std::string(c.lock) + " mode " + std::to_string(c.mode));
-        if (c.mode >= 0 && !switching && geteuid() == 0)
-            continue;  // the superuser opens any file
+        if ((c.mode >= 0 || c.mode == theirs) && !switching && geteuid() == 0)
+            continue;  // the superuser opens any file and follows any link
+        if (c.mode == theirs && !switching)
+            continue;  // only the superuser gives a link to another user
         fs::remove_all(work / "example.res");
         fs::remove_all(work / "small.res");
         fs::remove_all(work / "dro_run.lock");
@@ -73,9 +81,10 @@ TEST_F(SharedFolderE2E, LockThatCannotBeOpenedIsRefused)
         share();
         if (c.mode == folder) {
             fs::create_directory(work / c.lock);
-        } else if (c.mode == link) {
+        } else if (c.mode == link || c.mode == theirs) {
             fs::create_symlink(work / "own.txt", work / c.lock);
-            lchown((work / c.lock).c_str(), switching ? kMemberA : geteuid(), getegid());
+            const uid_t maker = c.mode == theirs ? kMemberB : switching ? kMemberA : geteuid();
+            lchown((work / c.lock).c_str(), maker, getegid());
         } else if (c.mode == fifo) {
             ASSERT_TRUE(make_fifo(work / c.lock));
         } else {
@@ -308,10 +317,39 @@ TEST_F(RunFilesE2E, AlleleFrequencyTableThatIsNoRegularFileIsNotAppendedTo)
         fs::remove_all(table);
         ASSERT_TRUE(kind.make(table));
         EXPECT_EQ(run(""), 1);
-        const std::string failure = std::string("cannot write data/AllAlleleFreqs.txt: is ")
-                                    + kind.kind;
+        // A folder is refused as a file written anew is.
+        const std::string failure =
+            std::string("cannot write data/AllAlleleFreqs.txt: ")
+            + (kind.make == NON_REGULAR_FILES[0].make ? std::string("Is a directory")
+                                                      : "is " + std::string(kind.kind));
         EXPECT_THAT(read_text(work / "data" / "a.res" / "Drovalen_log.txt"), HasSubstr(failure));
         EXPECT_THAT(out, HasSubstr("    data/a.drp: not run: " + failure));
+    }
+}
+
+// The user's own link at the allele-frequency table (to a table kept in a
+// collection elsewhere) is followed: the table it names gets the run's
+// tables, appended or in place of the earlier ones, and the link stays.
+TEST_F(RunFilesE2E, AlleleFrequencyTableThatIsTheUsersLinkIsReplacedWhereItLeads)
+{
+    project_writing_allele_frequencies();
+    fs::create_directory(work / "store");
+    fs::remove(work / "data" / "AllAlleleFreqs.txt");
+    fs::create_symlink("../store/table.txt", work / "data" / "AllAlleleFreqs.txt");
+    for (int append : {1, 0}) {
+        SCOPED_TRACE(append);
+        write("store/table.txt", "earlier table\n");
+        write("dro_run.txt", ".\nuse_spe_settings\nexample.drs\ndata/a.drp\n"
+                                 + std::to_string(append) + "\n0\nend\n");
+        EXPECT_EQ(run(""), 0) << out;
+        const std::string table = read_text(work / "store" / "table.txt");
+        EXPECT_EQ(table.rfind("earlier table\n", 0) == 0, append == 1);
+        EXPECT_THAT(table, HasSubstr("Locus_1\tA\t"));
+        EXPECT_TRUE(fs::is_symlink(work / "data" / "AllAlleleFreqs.txt"));
+        for (auto const& entry : fs::directory_iterator(work / "store"))
+            EXPECT_EQ(entry.path().extension(), entry.path().filename() == "table.txt" ? ".txt"
+                                                                                      : ".lock")
+                << entry.path();
     }
 }
 

@@ -230,15 +230,14 @@ TEST_F(SharedFolderLinksE2E, XmlResultsAppendedThroughAnotherMembersLinkStayWhol
     EXPECT_TRUE(read_text(mine) == earlier) << "the private XML file was changed";
 }
 
-// The allele-frequency table to append to, when it is another member's
-// link to a private file of the user, is not read: the project is refused
-// naming the link, and no byte of the private file is copied into any file
-// of the working folder.
+// The allele-frequency table, when it is another member's link to a private
+// file of the user, is neither read (to append to) nor replaced: the
+// project is refused naming the link, and no byte of the private file is
+// copied into any file of the working folder.
 TEST_F(SharedFolderLinksE2E, AlleleFrequencyTableThroughAnotherMembersLinkCopiesNothing)
 {
     project_writing_allele_frequencies();
     fs::remove(work / "data" / "AllAlleleFreqs.txt");
-    write("dro_run.txt", ".\nuse_spe_settings\nexample.drs\ndata/a.drp\n1\n0\nend\n");
     share();
     const std::string marker = "private notes of member A\n";
     const fs::path mine = private_file(kMemberA, "notes.txt", marker);
@@ -246,11 +245,17 @@ TEST_F(SharedFolderLinksE2E, AlleleFrequencyTableThroughAnotherMembersLinkCopies
         << read_text(root / "command.err");
     AlarmGuard guard(300);
 
-    EXPECT_EQ(run_as(kMemberA, 002, ""), 1);
-    EXPECT_THAT(out, HasSubstr("    data/a.drp: not run: cannot write data/AllAlleleFreqs.txt: "
-                               + kLinkOfB));
-    EXPECT_EQ(read_text(mine), marker);
-    EXPECT_TRUE(fs::is_symlink(work / "data" / "AllAlleleFreqs.txt"));
+    for (int append : {1, 0}) {
+        SCOPED_TRACE(append);
+        write("dro_run.txt", ".\nuse_spe_settings\nexample.drs\ndata/a.drp\n"
+                                 + std::to_string(append) + "\n0\nend\n");
+        share();
+        EXPECT_EQ(run_as(kMemberA, 002, ""), 1);
+        EXPECT_THAT(out, HasSubstr("    data/a.drp: not run: cannot write data/AllAlleleFreqs.txt: "
+                                   + kLinkOfB));
+        EXPECT_EQ(read_text(mine), marker);
+        EXPECT_TRUE(fs::is_symlink(work / "data" / "AllAlleleFreqs.txt"));
+    }
     int files = 0;
     for (auto const& entry : fs::recursive_directory_iterator(work)) {
         if (!fs::is_regular_file(entry.symlink_status()))

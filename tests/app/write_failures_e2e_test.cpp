@@ -323,7 +323,7 @@ TEST_F(WriteFailureE2E, RunListAndSettingsCopyAreReplacedTogether)
 // kept file and the system's reason, and the old settings stay.
 TEST_F(WriteFailureE2E, OldFileThatCannotBeKeptLeavesBothAsTheyWere)
 {
-    fs::create_directory(work / "dro_run.txt");
+    write("dro_run.txt", "OLD LIST\n");
     fs::create_directories(work / "dro_run.drs.kept" / "x");
     write("dro_run.drs", "OLD\n");
 
@@ -331,7 +331,7 @@ TEST_F(WriteFailureE2E, OldFileThatCannotBeKeptLeavesBothAsTheyWere)
     EXPECT_EQ(err, "drovexec: cannot write dro_run.drs: its old file cannot be kept as "
                    "dro_run.drs.kept: Is a directory, aborting drovexec\n");
     EXPECT_EQ(read_text(work / "dro_run.drs"), "OLD\n");
-    EXPECT_TRUE(fs::is_directory(work / "dro_run.txt"));
+    EXPECT_EQ(read_text(work / "dro_run.txt"), "OLD LIST\n");
     EXPECT_TRUE(fs::is_directory(work / "dro_run.drs.kept" / "x"));
     for (const char* part : {"dro_run.drs.part", "dro_run.txt.part"})
         EXPECT_FALSE(fs::exists(work / part)) << part;

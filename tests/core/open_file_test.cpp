@@ -98,7 +98,6 @@ TEST(OpenFileTest, WhatStandsAtTheNameIsOpenedOrRefusedForEachUse)
     const std::string device = "is a character device, not a regular file";
     const std::string exists = "File exists";
     const std::string missing = "No such file or directory";
-    const std::string link = "a link, not a file";
     const struct {
         const char* stand;
         bool (*make)(fs::path const& dir);
@@ -112,12 +111,12 @@ TEST(OpenFileTest, WhatStandsAtTheNameIsOpenedOrRefusedForEachUse)
          {fifo_refusal, fifo_refusal, fifo_refusal, exists, fifo_refusal}},
         {"socket", socket_file, false,
          {socket_refusal, socket_refusal, socket_refusal, exists, socket_refusal}},
-        {"own link to a file", own_link, true, {"", "", "", exists, link}},
-        {"own chain of links", own_chain, true, {"", "", "", exists, link}},
-        {"own link to /dev/zero", own_link_to_zero, false, {device, device, device, exists, link}},
-        {"own dangling link", own_dangling_link, false, {missing, "", "", exists, link}},
+        {"own link to a file", own_link, true, {"", "", "", exists, ""}},
+        {"own chain of links", own_chain, true, {"", "", "", exists, ""}},
+        {"own link to /dev/zero", own_link_to_zero, false, {device, device, device, exists, device}},
+        {"own dangling link", own_dangling_link, false, {missing, "", "", exists, ""}},
         {"link of uid 4202", link_of_another_user, true,
-         {kLinkOf4202, kLinkOf4202, kLinkOf4202, exists, link}},
+         {kLinkOf4202, kLinkOf4202, kLinkOf4202, exists, kLinkOf4202}},
     };
     AlarmGuard guard(60);  // an open that waits on the FIFO ends the test program
     for (auto const& c : cases) {
@@ -230,19 +229,98 @@ TEST(OpenFileTest, NameSwappedWithAnotherUsersLinkNeverWritesThroughIt)
     while (swaps == 0)
         std::this_thread::yield();
     int opened = 0, refused = 0;
+    std::string odd_refusal;
     for (int i = 0; i < 4000; ++i) {
         std::string refusal;
         FileDescriptor file = open_file(name.string(), FileUse::write, refusal);
         if (file.is_open())
             opened += write(file.get(), "x", 1) == 1;
-        else
-            ++refused;
+        else if (++refused && refusal != kLinkOf4202)
+            odd_refusal = refusal;
     }
     done = true;
     swapper.join();
 
     EXPECT_EQ(read_text(victim), kOld)
         << opened << " opened, " << refused << " refused, " << swaps << " swaps";
+    // A name met as a link and then as a file is opened again, not refused
+    // as a loop of links.
+    EXPECT_EQ(odd_refusal, "");
+}
+
+// A link on the way to a file, at a folder of its path, is followed by the
+// same rule as one at the file's own name: the user's own link is, another
+// user's is refused naming it and its maker.
+TEST(OpenFileTest, LinkAtAFolderOfThePathIsFollowedByTheSameRule)
+{
+    TempDir dir;
+    fs::create_directory(dir / "real");
+    (void)dir.write_file("real/data.txt", kOld);
+    ASSERT_EQ(symlink("real", (dir / "own").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "real").c_str(), (dir / "theirs").c_str()), 0);
+    if (lchown((dir / "theirs").c_str(), kMemberB, kLabGroup) != 0)
+        GTEST_SKIP() << "needs the superuser, to give a link to another user";
+    ASSERT_EQ(symlink("../theirs/", (dir / "real" / "back").c_str()), 0);
+    const std::string through_theirs =
+        "is reached through theirs, a link that another user (uid 4202) made, which is not "
+        "followed";
+
+    const struct {
+        const char* path;
+        std::string refusal;
+    } cases[] = {
+        {"own/data.txt", ""},
+        {"own/./../own/data.txt", ""},
+        {"theirs/data.txt", through_theirs},
+        {"own/back/data.txt", through_theirs},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string refusal = "not set";
+        FileDescriptor file = open_file((dir / c.path).string(), FileUse::read, refusal);
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(file.is_open(), c.refusal.empty());
+        EXPECT_EQ(errno == EPERM, !c.refusal.empty());
+    }
+    EXPECT_NE(make_folder((dir / "theirs" / "sub").string()), 0);
+    EXPECT_FALSE(fs::exists(dir / "real" / "sub"));
+}
+
+// Where a file that replaces another is placed: at its own name, or where
+// the user's own links lead; another user's link or what is no regular file
+// refuses the replacement.
+TEST(OpenFileTest, ReplacementIsPlacedWhereTheUsersOwnLinksLead)
+{
+    const struct {
+        const char* stand;
+        bool (*make)(fs::path const& dir);
+        const char* placed;  // the name within the folder, or "" when refused
+        std::string refusal;
+    } cases[] = {
+        {"regular file", regular_file, "at", ""},
+        {"missing", nothing, "at", ""},
+        {"own link to a file", own_link, "target", ""},
+        {"own chain of links", own_chain, "target", ""},
+        {"own dangling link", own_dangling_link, "nowhere", ""},
+        {"own link to /dev/zero", own_link_to_zero, "", "is a character device, not a regular file"},
+        {"folder", folder, "", "Is a directory"},
+        {"FIFO", fifo, "", "is a FIFO, not a regular file"},
+        {"link of uid 4202", link_of_another_user, "", kLinkOf4202},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.stand);
+        TempDir dir;
+        (void)dir.write_file("target", kOld);
+        if (!c.make(dir.path()))
+            continue;  // another user's link: not the superuser
+        std::string target = "not set", refusal = "not set";
+        const bool placed = followed_path((dir / "at").string(), target, refusal);
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(placed, c.refusal.empty());
+        if (placed) {
+            EXPECT_EQ(fs::path(target).lexically_normal().filename(), c.placed);
+        }
+    }
 }
 
 }  // namespace

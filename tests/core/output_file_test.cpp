@@ -198,26 +198,32 @@ TEST_F(OutputFileTest, FilesReplacedTogetherAreAllReplacedOrNone)
 
 // When a rename of files replaced together fails, the files replaced before
 // it get their old file back; one whose old file cannot be put back (here a
-// thread keeps removing its kept name) is reported by name, so that a new
-// text never passes for the old one unsaid. Tried again until a put-back
-// failed; in every try the file holds its old text or the failure says so.
+// thread keeps removing its kept name, and the part file of the file after
+// it) is reported by name, so that a new text never passes for the old one
+// unsaid. Tried again until a put-back failed; in every failed try the file
+// holds its old text or the failure says so.
 TEST_F(OutputFileTest, OldFileThatCannotBePutBackIsReported)
 {
     const std::string a = (dir / "a.txt").string();
-    const std::string b = (dir / "b").string();
-    fs::create_directory(b);  // the rename of b fails, after a is replaced
+    const std::string b = (dir / "b.txt").string();
     std::atomic<bool> done{false};
+    // The part file of b goes before its rename, which then fails after a
+    // is replaced; a's kept name goes before it is put back.
     std::thread remover([&] {
         const std::string kept = a + ".kept";
-        while (!done)
+        const std::string part = b + ".part";
+        while (!done) {
+            unlink(part.c_str());
             unlink(kept.c_str());
+        }
     });
     const std::string put_back_failure = "its old file cannot be put back and is kept as " + a
                                          + ".kept: ";
     int put_back_failures = 0;
     for (int attempt = 0; attempt < 5000 && put_back_failures == 0; ++attempt) {
         (void)dir.write_file("a.txt", "old a\n");
-        EXPECT_FALSE(replace_files({{a, "new a\n"}, {b, "new b\n"}}));
+        if (replace_files({{a, "new a\n"}, {b, "new b\n"}}))
+            continue;  // nothing was removed in time
         bool noted = false;
         for (WriteFailure const& failure : take_write_failures())
             noted = noted || (failure.file == a && failure.reason.rfind(put_back_failure, 0) == 0);
