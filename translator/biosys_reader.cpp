@@ -370,6 +370,6 @@ int imp_exp::read_biosys()
 {
     InputFile in(input_name.str);
     if (!in.is_open())
-        return unable_to_open_input();
+        return unable_to_open_input(in);
     return BiosysReader(*this, in, *os).run();
 }

@@ -74,7 +74,7 @@ int imp_exp::read_drovalen()
                    << refusal << std::endl;
             return 0;
         }
-        return unable_to_open_input();
+        return unable_to_open_input(input_name);
     }
     // The temporary project keeps the EXTERN names as written, so the export
     // step resolves them against the source project's folder, as a run does.
@@ -84,13 +84,13 @@ int imp_exp::read_drovalen()
         input_files.push_back(external_path(source_dir, clean.source_names[i]).str);
     InputFile in(clean.get_clean_proj());
     bool copied = in.is_open() && copy_lines(in, *os, true);
-    return copied ? 1 : unable_to_open_input();
+    return copied ? 1 : unable_to_open_input(input_name);
 }
 
 int imp_exp::write_drovalen()
 {
     InputFile in(input_name.str);
     if (!in.is_open())
-        return unable_to_open_input();
-    return copy_lines(in, *os) ? 1 : unable_to_open_input();
+        return unable_to_open_input(in);
+    return copy_lines(in, *os) ? 1 : unable_to_open_input(in);
 }

@@ -394,7 +394,7 @@ int imp_exp::read_gen_pop()
 {
     InputFile in(input_name.str);
     if (!in.is_open())
-        return unable_to_open_input();
+        return unable_to_open_input(in);
     int nb_samples = count_samples(in);
     in.clear();
     in.seekg(0);

@@ -226,14 +226,14 @@ int imp_exp::import_data(int format, char* input, char* output, std::ostream* st
         return 0;
     }
     // Said here, in the words of the translation: what the reader cannot open.
-    std::string not_regular = InputFile(input_name.str).refusal();
-    if (!refused_for_what_it_is(not_regular))
-        not_regular.clear();
-    if (!not_regular.empty()) {
-        *_ZOS_ << "\n\t\tThe input file \"" << input_name << "\" " << not_regular
+    const std::string refusal = InputFile(input_name.str).refusal();
+    if (refused_for_what_it_is(refusal)) {
+        *_ZOS_ << "\n\t\tThe input file \"" << input_name << "\" " << refusal
                << ": nothing converted" << std::endl;
         return 0;
     }
+    if (!refusal.empty())
+        return unable_to_open_input(input_name, refusal);
     int read = guarded("imp_exp::import_data()", [this, entry] {
         // The project format is copied as it is, without a header.
         if (code != FORMAT_DROVALEN)
@@ -493,10 +493,15 @@ bool imp_exp::keep_existing(std::string const& name)
                << std::endl;
         return true;
     }
+    const int error = errno;
     if (!backup.is_null())
         MY_DeleteFile(backup.str);
-    *_ZOS_ << "\t\tTranslator will not write " << name
-           << ": a file of that name is there and cannot be kept under another name" << std::endl;
+    *_ZOS_ << "\t\tTranslator will not write " << name;
+    if (is_folder(name.c_str()))
+        *_ZOS_ << ": a folder of that name is there" << std::endl;
+    else
+        *_ZOS_ << ": a file of that name is there and cannot be kept under another name: "
+               << std::strerror(error) << std::endl;
     return false;
 }
 
@@ -606,14 +611,15 @@ void imp_exp::create_header(std::tm const& local_time)
     *os << "\n\n";
 }
 
-int imp_exp::unable_to_open_input()
+int imp_exp::unable_to_open_input(InputFile const& file)
 {
-    return unable_to_open_input(input_name);
+    return unable_to_open_input(file.name(), file.refusal());
 }
 
-int imp_exp::unable_to_open_input(my_string const& file)
+int imp_exp::unable_to_open_input(my_string const& file, std::string const& why)
 {
-    *_ZOS_ << "\n\t\tTranslator is unable to open the input file " << file << std::endl;
+    *_ZOS_ << "\n\t\tTranslator is unable to open the input file " << file
+           << (why.empty() ? "" : ", which ") << why << std::endl;
     return 0;
 }
 

@@ -40,6 +40,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_helpers.h"
 #include "core/my_string.h"
 #include "core/output_file.h"
 
@@ -232,9 +233,9 @@ private:
     // Statement parsing shared by read_format1, read_format2 and read_format3.
     int read_format(int data_type, std::string const& statement, BiosysFormat& format);
     // The log line of an input file that cannot be opened (the input name,
-    // or another file the reader needs); returns 0.
-    int unable_to_open_input();
-    int unable_to_open_input(my_string const& file);
+    // or another file the reader needs), with why; returns 0.
+    int unable_to_open_input(InputFile const& file);
+    int unable_to_open_input(my_string const& file, std::string const& why = "");
     // The data preparation of the export step: 1, or 0 when the task checks
     // refuse the data.
     int prepare_project();

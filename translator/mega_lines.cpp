@@ -65,6 +65,13 @@ bool is_comment_line(std::string const& text)
            && uneven_brackets(kept);
 }
 
+// The text, or its first 60 characters and "..." where it is longer.
+std::string shortened(std::string_view text)
+{
+    constexpr std::size_t kShown = 60;
+    return text.size() <= kShown ? std::string(text) : std::string(text.substr(0, kShown)) + "...";
+}
+
 // The square-bracket comments of a Mega file, taken out line by line.
 class BracketComments {
 public:
@@ -107,6 +114,12 @@ public:
                                        [](char c) { return c == '[' || c == ']'; }))
             return false;
         if (depth == 0 && whole && before_taxon && comment_lines && is_comment_line(text)) {
+            // Said, as the same line among a taxon's data would be data
+            // with a stray "]" ("[5] TTTT ]"), whose sites this reading drops.
+            warnings.push_back("line " + std::to_string(number) + " of the Mega file (\""
+                               + shortened(imp_exp::trimmed(text))
+                               + "\") is read as one comment, the description of the taxon on "
+                                 "the next line, as its brackets do not pair up");
             text.clear();
             took_line = true;
             return true;

@@ -564,7 +564,7 @@ int imp_exp::read_mega()
 {
     InputFile in(input_name.str);
     if (!in.is_open())
-        return unable_to_open_input();
+        return unable_to_open_input(in);
     MegaReader file(in, input_name.str);
     std::string cause = file.read_file();
     if (cause.empty() && std::find(file.names.begin(), file.names.end(), "") != file.names.end())

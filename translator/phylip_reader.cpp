@@ -544,7 +544,7 @@ int imp_exp::read_phylip()
 {
     InputFile in(input_name.str);
     if (!in.is_open())
-        return unable_to_open_input();
+        return unable_to_open_input(in);
     int n = 0, L = 0;
     Lines lines;
     if (!read_lines(in, n, L, lines))

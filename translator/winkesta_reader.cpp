@@ -143,9 +143,9 @@ bool labels_readable(std::vector<std::string> const& labels, std::string const& 
 }
 
 // Opens `name`, or else the same name in the core directory; `name` becomes
-// the name that was opened or tried last. A name that stands for what must
-// not be read (a FIFO, a device, another user's link) is not looked for
-// further: `why` says what it is.
+// the name that was opened or tried last. A name where something stands
+// that cannot be read (a file without leave to read it, a FIFO, a device,
+// another user's link) is not looked for further: `why` says why.
 bool open_here_or_in_core(InputFile& file, my_string& name, my_string const& core_dir,
                           std::string& why)
 {
@@ -154,7 +154,7 @@ bool open_here_or_in_core(InputFile& file, my_string& name, my_string const& cor
         file.open(name.str);
         if (file.is_open())
             return true;
-        if (refused_for_what_it_is(file.refusal())) {
+        if (file.refusal() != kDoesNotExist) {
             why = file.refusal();
             return false;
         }
@@ -340,13 +340,13 @@ int imp_exp::read_win_kesta()
 {
     InputFile list(input_name.str);
     if (!list.is_open())
-        return unable_to_open_input(input_name);
+        return unable_to_open_input(list);
     my_string dist_name = dist_file_name;
     InputFile dist;
     std::string why;
     if (!open_here_or_in_core(dist, dist_name, core_dir, why)) {
         if (why.empty())
-            return unable_to_open_input(dist_file_name);
+            return unable_to_open_input(dist_file_name, kDoesNotExist);
         refuse_set("The distance file " + std::string(dist_name.str) + " " + why);
         return 0;
     }

@@ -104,7 +104,8 @@ TEST_F(TranslatorTest, InputThatCannotBeOpenedStopsTheImport)
         EXPECT_EQ(status, 0);
         std::string log = take_log();
         EXPECT_THAT(log, StartsWith("\tReading  " + path + " ...\n"));
-        EXPECT_THAT(log, HasSubstr("\t\tTranslator is unable to open the input file " + path + "\n"));
+        EXPECT_THAT(log, HasSubstr("\t\tTranslator is unable to open the input file " + path
+                                   + ", which does not exist\n"));
         EXPECT_THAT(log, Not(HasSubstr("done.")));
     }
 }

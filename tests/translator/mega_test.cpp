@@ -248,6 +248,35 @@ TEST_F(MegaTest, MegaCommentOnALineOfItsOwnLeavesOutTheTaxaItHolds)
     }
 }
 
+// A line of uneven brackets right before a taxon line is read as the
+// taxon's description; as the same line among a taxon's data would be data
+// with a stray "]", whose sites that reading drops, the console and the log
+// say so, showing the line's first 60 characters.
+TEST_F(MegaTest, MegaLineReadAsADescriptionIsWarnedOf)
+{
+    const std::string tail = " is read as one comment, the description of the taxon on the "
+                             "next line, as its brackets do not pair up\n";
+    const std::string long_line = "[5] " + std::string(70, 'T') + " ]";
+    const struct {
+        std::string line;
+        std::string shown;
+    } cases[] = {
+        {"[5] TTTT ]", "[5] TTTT ]"},
+        {long_line, long_line.substr(0, 60) + "..."},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.line);
+        ::testing::internal::CaptureStderr();
+        std::string text = read_mega("#a ACGT\n" + c.line + "\n#b ACGA\n");
+        std::string warned = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1);
+        EXPECT_THAT(text, HasSubstr(sample("Population1", 2, "a 1 ACGT\nb 1 ACGA\n")));
+        const std::string warning = "line 4 of the Mega file (\"" + c.shown + "\")" + tail;
+        EXPECT_EQ(warned, on_console("drovexec: WARNING: " + warning));
+        EXPECT_THAT(take_log(), HasSubstr("\n\t\tWARNING: " + warning));
+    }
+}
+
 TEST_F(MegaTest, MegaCountsOfTheFormatStatementThatTheFileDoesNotHoldAreWarnedOf)
 {
     struct Case {

@@ -158,8 +158,8 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
     };
     std::vector<Case> cases = {
         {"missing input", {"Genepop", "Drovalen", "data/none.gen", "data/out.drp", "1"},
-         "\tReading  data/none.gen ...\n\t\tTranslator is unable to open the input file data/none.gen\n",
-         "Translator is unable to open the input file data/none.gen"},
+         "\tReading  data/none.gen ...\n\t\tTranslator is unable to open the input file data/none.gen, which does not exist\n",
+         "Translator is unable to open the input file data/none.gen, which does not exist"},
         {"unreadable project", {"Drovalen", "Genepop", "data/bad.drp", "data/out.gen"},
          "\t\tTranslator is unable to open the Drovalen File: missing required keywords "
          "definition in project file\n",
@@ -192,8 +192,8 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
          "in the working directory or the core directory"},
         {"missing distance file",
          {"WinKesta", "Drovalen", "data/set.lst", "data/out.drp", "data/none.dis", "data/set_"},
-         "\tReading  data/set.lst ...\n\t\tTranslator is unable to open the input file data/none.dis\n",
-         "Translator is unable to open the input file data/none.dis"},
+         "\tReading  data/set.lst ...\n\t\tTranslator is unable to open the input file data/none.dis, which does not exist\n",
+         "Translator is unable to open the input file data/none.dis, which does not exist"},
         {"output that is the input", {"Genepop", "Drovalen", "data/in.gen", "data/in.gen", "1"},
          "\t\tTranslator will not write data/in.gen: it is the input file data/in.gen of this "
          "translation\n",

@@ -134,12 +134,13 @@ TEST_F(WinKestaTest, SourceFilesThatCannotBeOpenedStopTheImport)
         std::string logged;
     };
     const std::string input = "Translator is unable to open the input file ";
+    const std::string missing = ", which does not exist";
     std::string folder = dir.string() + "/";
     const std::vector<Case> cases = {
-        {FORMAT_PHYLIP, "none.phy", "", input + folder + "none.phy"},
-        {FORMAT_MEGA, "none.meg", "", input + folder + "none.meg"},
-        {FORMAT_WINKESTA, "none.lst", "kesta.dis", input + folder + "none.lst"},
-        {FORMAT_WINKESTA, "set.lst", "none.dis", input + "none.dis"},
+        {FORMAT_PHYLIP, "none.phy", "", input + folder + "none.phy" + missing},
+        {FORMAT_MEGA, "none.meg", "", input + folder + "none.meg" + missing},
+        {FORMAT_WINKESTA, "none.lst", "kesta.dis", input + folder + "none.lst" + missing},
+        {FORMAT_WINKESTA, "set.lst", "none.dis", input + "none.dis" + missing},
         {FORMAT_WINKESTA, "set.lst", "kesta.dis",
          "Translator is unable to open the population file pop1.pop of population pop1, in the "
          "working directory or the core directory"},
