@@ -156,8 +156,13 @@ int ProjectFileReader::read_project()
 bool ProjectFileReader::open_input()
 {
     in.open(settings::input_file.str);
-    if (!in.is_open())
+    if (!in.is_open()) {
         E.error(WARNING, READER, 126);
+        // In a run, the copy in the results folder: replaced since it was
+        // made (by another user's link), it is named with what stands there.
+        project.failure_reason =
+            std::string("the project file ") + settings::input_file.str + " " + in.refusal();
+    }
     return in.is_open();
 }
 

@@ -9,7 +9,10 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "app/startup.h"
 #include "project/project_file_lines.h"
@@ -188,10 +191,19 @@ TEST_F(ProjectReaderTest, UnreadableNbSamplesStopsWithoutEndChecks)
     EXPECT_EQ(open_text(negative, without(minimal("NbSamples=-2\n"), "NbSamples=1")), 0);
     EXPECT_TRUE(has(take_log(), "Line #7 : Invalid number of samples. Aborting reading project."));
 
-    Project missing;
-    settings::input_file = (dir / "none.drp").string().c_str();
-    EXPECT_EQ(missing.newOpen(), 0);
-    EXPECT_TRUE(has(take_log(), "unable to open project file"));
+    // A project file that cannot be opened (in a run, its copy in the results
+    // folder replaced since it was made) is named with what stands there.
+    const std::string none = (dir / "none.drp").string();
+    const std::string fifo = (dir / "fifo.drp").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (auto const& [path, why] : {std::pair{none, "does not exist"},
+                                    std::pair{fifo, "is a FIFO, not a regular file"}}) {
+        Project missing;
+        settings::input_file = path.c_str();
+        EXPECT_EQ(missing.newOpen(), 0);
+        EXPECT_TRUE(has(take_log(), "unable to open project file"));
+        EXPECT_EQ(missing.failure_reason, "the project file " + path + " " + why);
+    }
 }
 
 struct ProfileCase {
