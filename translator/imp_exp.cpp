@@ -335,9 +335,14 @@ int imp_exp::check_written_project()
     // Its EXTERN names are read where the reader below finds them.
     copies.find_extern_files_in(source_dir);
     if (!copies.execute(0, input_name.str) || copies.get_clean_proj() == nullptr) {
+        // The project written is a temporary file: named by its source.
+        std::string why = copies.refusal();
+        const std::string written_name = "\"" + std::string(input_name.str) + "\"";
+        const std::size_t at = why.find(written_name);
+        if (at != std::string::npos)
+            why.replace(at, written_name.size(), "the project written from " + input_files.front());
         *_ZOS_ << "\t\tTranslator is unable to make the copy of the project it wrote that a run "
-                  "would read" << (copies.refusal().empty() ? "" : ": ")
-               << copies.refusal() << std::endl;
+                  "would read" << (why.empty() ? "" : ": ") << why << std::endl;
         return 0;
     }
     // Its EXTERN files (a WinKesta distance file) are read cleaned too.

@@ -158,7 +158,8 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
     };
     std::vector<Case> cases = {
         {"missing input", {"Genepop", "Drovalen", "data/none.gen", "data/out.drp", "1"},
-         "\tReading  data/none.gen ...\n\t\tTranslator is unable to open the input file data/none.gen, which does not exist\n",
+         "\tReading  data/none.gen ...\n\t\tTranslator is unable to open the input file "
+         "data/none.gen, which does not exist\n",
          "Translator is unable to open the input file data/none.gen, which does not exist"},
         {"unreadable project", {"Drovalen", "Genepop", "data/bad.drp", "data/out.gen"},
          "\t\tTranslator is unable to open the Drovalen File: missing required keywords "
@@ -184,6 +185,13 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
          "\"data/long.drp\" is longer than 1001100 characters\n",
          "Translator is unable to read the input file data/long.drp: line 3 of \"data/long.drp\" "
          "is longer than 1001100 characters"},
+        // The project written is read back as a run reads it, named by its source.
+        {"written project line too long", {"Phylip", "Drovalen", "data/wide.phy", "data/out.drp"},
+         "\t\tTranslator is unable to make the copy of the project it wrote that a run would "
+         "read: line 17 of the project written from data/wide.phy is longer than 1001100 "
+         "characters\n",
+         "Translator is unable to make the copy of the project it wrote that a run would read: "
+         "line 17 of the project written from data/wide.phy is longer than 1001100 characters"},
         {"missing population file",
          {"WinKesta", "Drovalen", "data/set.lst", "data/out.drp", "data/set.dis", "data/set_"},
          "\tReading  data/set.lst ...\n\t\tTranslator is unable to open the population file "
@@ -192,7 +200,8 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
          "in the working directory or the core directory"},
         {"missing distance file",
          {"WinKesta", "Drovalen", "data/set.lst", "data/out.drp", "data/none.dis", "data/set_"},
-         "\tReading  data/set.lst ...\n\t\tTranslator is unable to open the input file data/none.dis, which does not exist\n",
+         "\tReading  data/set.lst ...\n\t\tTranslator is unable to open the input file "
+         "data/none.dis, which does not exist\n",
          "Translator is unable to open the input file data/none.dis, which does not exist"},
         {"output that is the input", {"Genepop", "Drovalen", "data/in.gen", "data/in.gen", "1"},
          "\t\tTranslator will not write data/in.gen: it is the input file data/in.gen of this "
@@ -212,6 +221,8 @@ TEST_F(TranslateE2E, FailedTranslationSaysWhyWritesNoOutputAndExitsNonZero)
         write("data/open.meg", "#mega\n!Title t;\n#a ACGT\n#b ACGA [x\n");
         write("data/long.drp", "[Profile]\n\n " + std::string(1001101, 'A') + "\n");
         write("data/in.gen", "T\nL1\nPop\nA1, 0101\n");
+        const std::string wide(1001100, 'A');
+        write("data/wide.phy", "2 1001100\nseq1      " + wide + "\nseq2      " + wide + "\n");
         ASSERT_TRUE(make_fifo(work / "data" / "fifo.phy"));  // without a writer
         add_translation(c.lines);
 
