@@ -303,18 +303,17 @@ FileDescriptor refuse_open(Place const& place, FileUse use, std::string& refusal
 {
     const int error = errno;
     struct stat info;
-    if (fstatat(place.dir, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISLNK(info.st_mode))
-            return follow_link(place, use, refusal, links);
-        if (error == ENXIO && !S_ISDIR(info.st_mode)) {
-            refused(EPERM, not_regular_reason(info.st_mode), refusal);
-            return FileDescriptor();
-        }
-        // A link when it was opened, and no link since: opened again, as
-        // often as links are followed.
-        if (error == ELOOP && links < kMaxLinks)
-            return open_in_place(place, use, refusal, links + 1);
+    const bool found = fstatat(place.dir, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (found && S_ISLNK(info.st_mode))
+        return follow_link(place, use, refusal, links);
+    if (found && error == ENXIO && !S_ISDIR(info.st_mode)) {
+        refused(EPERM, not_regular_reason(info.st_mode), refusal);
+        return FileDescriptor();
     }
+    // A link when it was opened, and no link since (another file, or none):
+    // opened again, as often as links are followed.
+    if (error == ELOOP && links < kMaxLinks)
+        return open_in_place(place, use, refusal, links + 1);
     refused(error, std::strerror(error), refusal);
     return FileDescriptor();
 }
