@@ -534,6 +534,18 @@ std::string result_folder_refusal(my_string const& folder, HeldFolder const& hel
     return "cannot write into the result folder " + path + ": " + held.refusal();
 }
 
+// Why the result folder's path no longer names the folder that the project
+// wrote into, and where its files are.
+std::string moved_folder_reason(HeldFolder const& held)
+{
+    if (held.removed())
+        return "the result folder was removed while the project ran, and its files with it";
+    const std::string now = held.path_now();
+    return "the result folder was renamed or replaced while the project ran: its files went into "
+           "the folder it was when the project began"
+           + (now.empty() ? std::string() : ", now " + now);
+}
+
 // One project of the run list, from its result folder to its closing line.
 Outcome walk_project(RunListReader& list, my_string const& mode)
 {
@@ -543,10 +555,10 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
     E.last_error = -1;
 
     my_string folder;
-    int made = create_log_dir(DrovalenExeDirectory.str, proj_file.str, folder);
+    std::string why;
+    int made = create_log_dir(DrovalenExeDirectory.str, proj_file.str, folder, &why);
     if (made == 0) {
         // A missing file "cannot be opened"; any other reason names what the path is.
-        std::string why = unreadable_file_reason(proj_file.str);
         if (why == kDoesNotExist)
             why = "cannot be opened";
         std::cerr << "drovexec: project file '" << proj_file << "' " << why << ", run stopped"
@@ -555,14 +567,12 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
                                    + ", run stopped");
         return STOPPED;
     }
-    const int folder_error = errno;
     std::string folder_refusal;
     // The files of the project's run within its result folder are opened
     // relative to the folder held here.
     std::unique_ptr<HeldFolder> held;
     if (made < 0) {
-        folder_refusal = "cannot create the result folder " + std::string(folder.str) + ": "
-                         + std::strerror(folder_error);
+        folder_refusal = "cannot create the result folder " + std::string(folder.str) + ": " + why;
     } else {
         held = std::make_unique<HeldFolder>(folder.str);
         if (!held->refusal().empty())
@@ -600,9 +610,7 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
     // names holds them where the user does not look.
     const bool moved = held && held->refusal().empty() && !held->still_in_place();
     if (moved)
-        note_write_failure(folder.str, "the result folder was renamed, removed or replaced while "
-                                       "the project ran: its files went into the folder it was "
-                                       "when the project began");
+        note_write_failure(folder.str, moved_folder_reason(*held));
     // The failures go into the log while it is open; the log fails only when
     // its buffer is written, at the latest at its close.
     bool failed = report_write_failures(proj_file.str, &PPP->failure_reason);
@@ -718,19 +726,23 @@ void start_summary_statistics(my_string const& directory)
 
 } // namespace
 
-int create_log_dir(const char* core_directory, const char* project, my_string& folder)
+int create_log_dir(const char* core_directory, const char* project, my_string& folder,
+                   std::string* why)
 {
-    if (!can_read(project)) {
+    std::string reason = unreadable_file_reason(project);
+    if (!reason.empty()) {
         my_string marker = my_string(core_directory) + "dro_pro.txt";
         OutputFile out(marker.str);
         out << "error" << std::endl;
+        if (why != nullptr)
+            *why = reason;
         return 0;
     }
     folder = project;
     folder.remove_extension();
     folder += ".res/";
     errno = 0;
-    return make_folder(folder.str) == 0 || errno == EEXIST ? 1 : -1;
+    return make_folder(folder.str, why) == 0 || errno == EEXIST ? 1 : -1;
 }
 
 int drovstart(const char* directory)

@@ -38,8 +38,10 @@ int drovstart(const char* directory);
 // extension + ".res/", created with the permissions the umask allows.
 // Returns 1 when done; 0 when the project file cannot be opened (after
 // writing "error" into core_directory + "dro_pro.txt"); -1 when the folder
-// cannot be created.
-int create_log_dir(const char* core_directory, const char* project, my_string& folder);
+// cannot be created. `why`, when given, says why it is not 1 (the words of
+// unreadable_file_reason, or of make_folder).
+int create_log_dir(const char* core_directory, const char* project, my_string& folder,
+                   std::string* why = nullptr);
 
 void showHelp();  // the usage text, on standard output
 // The text of "drovalen.ini", which a run writes into the working directory

@@ -268,7 +268,8 @@ bool write_all(int fd, std::string const& text)
 }
 
 // Writes the text into the part file of `file`, a new file of this run's
-// own: a part file left by a run that was killed is removed first, and
+// own with the permissions of the file it replaces: a part file left by a
+// run that was killed is removed first, and
 // whatever then stands in its place (another user's link, in a folder that
 // others may write) is never written through. A part file that cannot be
 // written whole is removed, its failure noted under the file's path.
@@ -288,6 +289,10 @@ bool write_part(FileText const& file)
         return false;
     }
     const int fd = made.release();
+    // The file replaced keeps its permissions (a private file stays private).
+    struct stat old;
+    if (lstat(file.path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        fchmod(fd, old.st_mode & 0777);
     bool written = write_all(fd, file.text);
     int error = errno;
     if (close(fd) != 0 && written) {

@@ -60,6 +60,7 @@ struct Place {
     FileDescriptor owned;  // the folder when opened for this place
     int dir = AT_FDCWD;
     std::string name;
+    std::string reached_as;  // the text of the link that led here; empty for the path given
 };
 
 std::string without_trailing_slashes(std::string path)
@@ -76,7 +77,7 @@ void refused(int error, std::string const& reason, std::string& refusal)
 }
 
 FileDescriptor open_at(int dir, std::string const& path, FileUse use, std::string& refusal,
-                       int links);
+                       int links, std::string const& reached_as);
 FileDescriptor open_in_place(Place const& place, FileUse use, std::string& refusal, int links);
 
 // "uid 4202", with the user's name where the system knows it ("bob, uid 4202").
@@ -89,6 +90,13 @@ std::string user_named(uid_t uid)
     if (getpwuid_r(uid, &entry, text.data(), text.size(), &found) == 0 && found != nullptr)
         named = std::string(found->pw_name) + ", " + named;
     return named;
+}
+
+// `what` ("leads to t2"), then ", a link that another user (uid 4202) made,
+// which is not followed".
+std::string another_users_link(std::string const& what, uid_t uid)
+{
+    return what + ", a link that another user (" + user_named(uid) + ") made, which is not followed";
 }
 
 // True when the user running or the superuser made the link: it is followed.
@@ -154,9 +162,7 @@ bool open_folder_path(int dir, std::string const& folder, Place& place, std::str
         if (S_ISLNK(info.st_mode)) {
             std::string text;
             if (!trusted_maker(info.st_uid)) {
-                refused(EPERM,
-                        "is reached through " + name + ", a link that another user ("
-                            + user_named(info.st_uid) + ") made, which is not followed",
+                refused(EPERM, another_users_link("is reached through " + name, info.st_uid),
                         refusal);
                 return false;
             }
@@ -214,7 +220,7 @@ bool place_of(std::string const& path, Place& place, std::string& refusal)
         const std::string name = rest.substr(0, slash);
         rest.erase(0, rest.find_first_not_of('/', slash));
         std::string why;
-        FileDescriptor below = open_at(place.dir, name, FileUse::folder, why, 0);
+        FileDescriptor below = open_at(place.dir, name, FileUse::folder, why, 0, "");
         if (!below.is_open()) {
             // The system's reason follows a colon; the words of a refusal
             // ("is a link ...") follow the name.
@@ -286,15 +292,19 @@ FileDescriptor follow_link(Place const& place, FileUse use, std::string& refusal
         return FileDescriptor();
     }
     if (!S_ISLNK(info.st_mode))  // replaced since: open what stands there now
-        return open_at(place.dir, place.name, use, refusal, links + 1);
+        return open_at(place.dir, place.name, use, refusal, links + 1, place.reached_as);
     if (!trusted_maker(info.st_uid)) {
-        refused(EPERM, foreign_link_refusal(info.st_uid), refusal);
+        refused(EPERM,
+                place.reached_as.empty()
+                    ? foreign_link_refusal(info.st_uid)
+                    : another_users_link("leads to " + place.reached_as, info.st_uid),
+                refusal);
         return FileDescriptor();
     }
     std::string target;
     if (!link_text(link.get(), info.st_size, target, refusal))
         return FileDescriptor();
-    return open_at(place.dir, target, use, refusal, links + 1);
+    return open_at(place.dir, target, use, refusal, links + 1, target);
 }
 
 // Why the open of the name failed, in words: a link, a FIFO or a socket
@@ -352,11 +362,12 @@ FileDescriptor open_in_place(Place const& place, FileUse use, std::string& refus
     return check_opened(std::move(file), place, use, refusal, links);
 }
 
-// The path (a link's text) relative to `dir`.
+// The path (a link's text, `reached_as` where a link led to it) relative to `dir`.
 FileDescriptor open_at(int dir, std::string const& path, FileUse use, std::string& refusal,
-                       int links)
+                       int links, std::string const& reached_as)
 {
     Place place;
+    place.reached_as = reached_as;
     if (!place_in(dir, path, place, refusal))
         return FileDescriptor();
     return open_in_place(place, use, refusal, links);
@@ -401,7 +412,10 @@ bool followed_path(std::string const& path, std::string& target, std::string& re
             return false;
         }
         if (!trusted_maker(info.st_uid)) {
-            refused(EPERM, foreign_link_refusal(info.st_uid), refusal);
+            refused(EPERM,
+                    links == 0 ? foreign_link_refusal(info.st_uid)
+                               : another_users_link("leads to " + target, info.st_uid),
+                    refusal);
             return false;
         }
         if (links >= kMaxLinks) {
@@ -422,20 +436,34 @@ bool followed_path(std::string const& path, std::string& target, std::string& re
 namespace {
 
 // `act` on the folder and the name of `path`; -1, with errno set, when its
-// folder cannot be found.
+// folder cannot be found, why in `refusal`.
+template <class Act>
+int at_place(std::string const& path, Act act, std::string& refusal)
+{
+    Place place;
+    return place_of(path, place, refusal) ? act(place.dir, place.name.c_str()) : -1;
+}
+
 template <class Act>
 int at_place(std::string const& path, Act act)
 {
-    Place place;
     std::string refusal;
-    return place_of(path, place, refusal) ? act(place.dir, place.name.c_str()) : -1;
+    return at_place(path, act, refusal);
 }
 
 }  // namespace
 
-int make_folder(std::string const& path)
+int make_folder(std::string const& path, std::string* refusal)
 {
-    return at_place(path, [](int dir, const char* name) { return mkdirat(dir, name, 0777); });
+    std::string why;
+    const int made =
+        at_place(path, [](int dir, const char* name) { return mkdirat(dir, name, 0777); }, why);
+    if (made != 0 && refusal != nullptr) {
+        const int error = errno;
+        *refusal = why.empty() ? std::strerror(error) : why;
+        errno = error;
+    }
+    return made;
 }
 
 int remove_file(std::string const& path)
@@ -472,6 +500,42 @@ HeldFolder::~HeldFolder()
 {
     if (folder_.is_open() && held().fd == folder_.get())
         held() = Held();
+}
+
+namespace {
+
+// What the system names the open folder: its path, with " (deleted)" after
+// it once removed; empty where it cannot tell.
+std::string name_of_open(int fd)
+{
+    std::vector<char> text(4096);
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), text.data(), text.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= text.size())
+        return "";
+    return std::string(text.data(), static_cast<std::size_t>(length));
+}
+
+const std::string kDeleted = " (deleted)";
+
+bool ends_deleted(std::string const& name)
+{
+    return name.size() >= kDeleted.size()
+           && name.compare(name.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0;
+}
+
+}  // namespace
+
+std::string HeldFolder::path_now() const
+{
+    const std::string name = folder_.is_open() ? name_of_open(folder_.get()) : "";
+    return ends_deleted(name) ? "" : name;
+}
+
+bool HeldFolder::removed() const
+{
+    struct stat info;
+    return folder_.is_open() && fstat(folder_.get(), &info) == 0 && info.st_nlink == 0;
 }
 
 bool HeldFolder::still_in_place() const

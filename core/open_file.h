@@ -74,8 +74,9 @@ FileDescriptor open_file(std::string const& path, FileUse use, std::string& refu
 bool followed_path(std::string const& path, std::string& target, std::string& refusal);
 
 // Makes the folder `path` with the permissions the umask allows; relative
-// to the held result folder where the path lies within it. As mkdir.
-int make_folder(std::string const& path);
+// to the held result folder where the path lies within it. As mkdir; where
+// it fails, `refusal` (when given) says why in the words of open_file.
+int make_folder(std::string const& path, std::string* refusal = nullptr);
 
 // Removes the file, or renames it, within the held result folder relative
 // to it; as unlink and rename. A link at the name is removed or renamed
@@ -110,6 +111,11 @@ public:
     // True while `path` still names the folder held (not renamed, removed or
     // replaced since).
     bool still_in_place() const;
+    // The path at which the folder held stands now, as the system names it;
+    // empty where it was removed or the system cannot tell.
+    std::string path_now() const;
+    // True when the folder held was removed.
+    bool removed() const;
 
 private:
     std::string path_;

@@ -354,23 +354,30 @@ bool cleaner::source_is_readable(int index)
             cleaned_names[index] = my_string();
         return true;
     }
+    refuse_source(index, why);
+    return false;
+}
+
+void cleaner::refuse_source(int index, std::string const& why)
+{
     static const int report_of_kind[] = {126, 36, 200, 192, 200};
     E.error(ERROR, "cleaner::execute()", report_of_kind[kinds[index]]);
-    std::string file = index == 0 ? "project file \"" + std::string(path.str) + "\""
-                                  : "external file \"" + std::string(path.str)
-                                        + "\" named on line "
+    const std::string path = source_path(index).str;
+    std::string file = index == 0 ? "project file \"" + path + "\""
+                                  : "external file \"" + path + "\" named on line "
                                         + std::to_string(entry_lines[index]);
     *_ZOS_ << "\tThe " << file << " " << why << ": the project is not read" << std::endl;
     refusal_ = "the " + file + " " + why;
-    return false;
 }
 
 int cleaner::clean_proj_file(int const& index)
 {
     my_string const& source = source_names[index];
     InputFile in(source.str);
-    if (!in.is_open())
+    if (!in.is_open()) {  // replaced since it was looked at
+        refuse_source(index, in.refusal());
         return 0;
+    }
 
     my_string work = source;
     work.remove_extension();
@@ -436,8 +443,10 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
         return 0;
     my_string source = source_path(index);
     InputFile in(source.str);
-    if (!in.is_open())
-        return 0;
+    if (!in.is_open()) {  // replaced since it was looked at
+        refuse_source(index, in.refusal());
+        return -1;
+    }
     OutputFile out(cleaned_names[index].str, std::ios::out | std::ios::trunc);
     if (!out.is_open())
         return 0;

@@ -102,9 +102,9 @@ public:
 
     // The steps of execute, on source name `index`.
     int clean_proj_file(int const& index);
-    // The copy of an EXTERN file: 1 when written, 0 when the file cannot be
-    // read or its copy cannot be made, -1 (no copy) after the report of a
-    // line too long to read. Sample data and distance matrices lose their
+    // The copy of an EXTERN file: 1 when written, 0 when its copy cannot be
+    // made, -1 (no copy) after the report of a file that cannot be opened
+    // (replaced since it was looked at) or of a line too long to read. Sample data and distance matrices lose their
     // empty lines; a haplotype list keeps them.
     int clean_haplo_file(int const& index);
     int clean_matrix_file(int const& index);
@@ -143,6 +143,9 @@ private:
     bool separator_for(char given, char& separator) const;
     my_string source_path(int index) const;
     bool source_is_readable(int index);
+    // Reports that source `index` cannot be read, naming it and why: the
+    // project is refused.
+    void refuse_source(int index, std::string const& why);
     void refuse_long_line(const char* file, int line);
     int clean_extern_file(int index, bool keep_empty_lines);
     void add_entry(my_string const& source, my_string const& cleaned, int kind);

@@ -1,6 +1,7 @@
 // open_file over what stands at a name and what the file is opened for; the
 // result folder held open while a project runs; and a name swapped with
 // another user's link while it is opened again and again.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -85,6 +87,15 @@ bool link_of_another_user(fs::path const& dir)
     return own_link(dir) && lchown((dir / "at").c_str(), kMemberB, kLabGroup) == 0;
 }
 
+// at -> middle, a link of uid 4202 -> target.
+bool own_link_to_theirs(fs::path const& dir)
+{
+    return own_chain(dir) && lchown((dir / "middle").c_str(), kMemberB, kLabGroup) == 0;
+}
+
+const std::string kLeadsToTheirs =
+    "leads to middle, a link that another user (uid 4202) made, which is not followed";
+
 // Each thing that may stand at a name, opened for each use: opened (""), or
 // refused with these words. A file written anew is emptied only when the
 // name leads to a regular file that the rule lets it open; the target of a
@@ -117,6 +128,8 @@ TEST(OpenFileTest, WhatStandsAtTheNameIsOpenedOrRefusedForEachUse)
         {"own dangling link", own_dangling_link, false, {missing, "", "", exists, ""}},
         {"link of uid 4202", link_of_another_user, true,
          {kLinkOf4202, kLinkOf4202, kLinkOf4202, exists, kLinkOf4202}},
+        {"own link to a link of uid 4202", own_link_to_theirs, true,
+         {kLeadsToTheirs, kLeadsToTheirs, kLeadsToTheirs, exists, kLeadsToTheirs}},
     };
     AlarmGuard guard(60);  // an open that waits on the FIFO ends the test program
     for (auto const& c : cases) {
@@ -125,7 +138,7 @@ TEST(OpenFileTest, WhatStandsAtTheNameIsOpenedOrRefusedForEachUse)
             TempDir dir;
             const fs::path target = dir.write_file("target", kOld);
             if (!c.make(dir.path())) {
-                ASSERT_STREQ(c.stand, "link of uid 4202") << "cannot be made";
+                ASSERT_THAT(c.stand, HasSubstr("link of uid 4202")) << "cannot be made";
                 continue;  // not the superuser
             }
             const fs::path behind = c.make == regular_file ? dir / "at" : target;
@@ -157,7 +170,7 @@ TEST(OpenFileTest, WhatStandsAtTheNameIsOpenedOrRefusedForEachUse)
 // held, even after that folder was renamed away and a new folder, or a link
 // to another, took its path (as a run of the project must never write into
 // a folder put in place of its own while it runs); still_in_place() then
-// says that the path names it no longer. Once the folder is let go, the path
+// says that the path names it no longer, and path_now() where it stands. Once the folder is let go, the path
 // is the system's again.
 TEST(HeldFolderTest, FilesGoIntoTheFolderHeldAfterItIsRenamedAway)
 {
@@ -178,6 +191,8 @@ TEST(HeldFolderTest, FilesGoIntoTheFolderHeldAfterItIsRenamedAway)
             else
                 fs::create_directory(dir / "p.res");
             EXPECT_FALSE(held.still_in_place());
+            EXPECT_EQ(held.path_now(), fs::canonical(dir / "moved.res").string());
+            EXPECT_FALSE(held.removed());
 
             FileDescriptor file = open_file(path + "p.htm", FileUse::write, refusal);
             ASSERT_TRUE(file.is_open()) << refusal;
@@ -196,6 +211,14 @@ TEST(HeldFolderTest, FilesGoIntoTheFolderHeldAfterItIsRenamedAway)
         EXPECT_TRUE(fs::exists(dir / (link ? "elsewhere" : "p.res") / "after.htm"));
         EXPECT_FALSE(fs::exists(dir / "moved.res" / "after.htm"));
     }
+
+    // A folder removed while it is held is said to be so.
+    TempDir dir;
+    fs::create_directory(dir / "p.res");
+    HeldFolder held((dir / "p.res").string());
+    fs::remove(dir / "p.res");
+    EXPECT_TRUE(held.removed());
+    EXPECT_EQ(held.path_now(), "");
 }
 
 // While a thread swaps a name between a plain file and a link to a victim
@@ -282,8 +305,12 @@ TEST(OpenFileTest, LinkAtAFolderOfThePathIsFollowedByTheSameRule)
         EXPECT_EQ(file.is_open(), c.refusal.empty());
         EXPECT_EQ(errno == EPERM, !c.refusal.empty());
     }
-    EXPECT_NE(make_folder((dir / "theirs" / "sub").string()), 0);
+    std::string refusal;
+    EXPECT_NE(make_folder((dir / "theirs" / "sub").string(), &refusal), 0);
+    EXPECT_EQ(refusal, through_theirs);
     EXPECT_FALSE(fs::exists(dir / "real" / "sub"));
+    EXPECT_NE(make_folder((dir / "own" / "data.txt").string(), &refusal), 0);
+    EXPECT_EQ(refusal, "File exists");
 }
 
 // Where a file that replaces another is placed: at its own name, or where
@@ -306,6 +333,8 @@ TEST(OpenFileTest, ReplacementIsPlacedWhereTheUsersOwnLinksLead)
         {"folder", folder, "", "Is a directory"},
         {"FIFO", fifo, "", "is a FIFO, not a regular file"},
         {"link of uid 4202", link_of_another_user, "", kLinkOf4202},
+        {"own link to a link of uid 4202", own_link_to_theirs, "",
+         "leads to DIR/middle, a link that another user (uid 4202) made, which is not followed"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.stand);
@@ -315,7 +344,10 @@ TEST(OpenFileTest, ReplacementIsPlacedWhereTheUsersOwnLinksLead)
             continue;  // another user's link: not the superuser
         std::string target = "not set", refusal = "not set";
         const bool placed = followed_path((dir / "at").string(), target, refusal);
-        EXPECT_EQ(refusal, c.refusal);
+        std::string expected = c.refusal;
+        if (expected.find("DIR") != std::string::npos)
+            expected.replace(expected.find("DIR"), 3, dir.path().string());
+        EXPECT_EQ(refusal, expected);
         EXPECT_EQ(placed, c.refusal.empty());
         if (placed) {
             EXPECT_EQ(fs::path(target).lexically_normal().filename(), c.placed);

@@ -94,6 +94,13 @@ TEST_F(OutputFileTest, ReplacedFileIsWholeOrAsItWas)
     ASSERT_TRUE(replace_file(path.c_str(), "second\n"));
     EXPECT_EQ(read_text(path), "second\n");
     EXPECT_FALSE(write_failures_noted());
+    // The file replaced keeps its permissions: a private one stays private.
+    for (fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                           fs::perms::owner_all | fs::perms::group_read}) {
+        fs::permissions(path, mode);
+        ASSERT_TRUE(replace_file(path.c_str(), "second\n"));
+        EXPECT_EQ(fs::status(path).permissions(), mode);
+    }
 
     fs::create_directory(path + ".part");  // the part file cannot be made
     EXPECT_FALSE(replace_file(path.c_str(), "third\n"));
