@@ -609,8 +609,12 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
     // The results went into the folder held: one that the path no longer
     // names holds them where the user does not look.
     const bool moved = held && held->refusal().empty() && !held->still_in_place();
-    if (moved)
-        note_write_failure(folder.str, moved_folder_reason(*held));
+    if (moved) {
+        // The cause of the files that then failed, said first.
+        const WriteFailure failure{folder.str, moved_folder_reason(*held)};
+        note_write_failure(failure.file, failure.reason);
+        PPP->failure_reason = write_failure_text(failure);
+    }
     // The failures go into the log while it is open; the log fails only when
     // its buffer is written, at the latest at its close.
     bool failed = report_write_failures(proj_file.str, &PPP->failure_reason);

@@ -60,7 +60,8 @@ struct Place {
     FileDescriptor owned;  // the folder when opened for this place
     int dir = AT_FDCWD;
     std::string name;
-    std::string reached_as;  // the text of the link that led here; empty for the path given
+    std::string shown;          // the path of the name as the user reaches it
+    bool through_link = false;  // a link led here
 };
 
 std::string without_trailing_slashes(std::string path)
@@ -77,7 +78,7 @@ void refused(int error, std::string const& reason, std::string& refusal)
 }
 
 FileDescriptor open_at(int dir, std::string const& path, FileUse use, std::string& refusal,
-                       int links, std::string const& reached_as);
+                       int links, std::string const& shown, bool through_link);
 FileDescriptor open_in_place(Place const& place, FileUse use, std::string& refusal, int links);
 
 // "uid 4202", with the user's name where the system knows it ("bob, uid 4202").
@@ -97,6 +98,38 @@ std::string user_named(uid_t uid)
 std::string another_users_link(std::string const& what, uid_t uid)
 {
     return what + ", a link that another user (" + user_named(uid) + ") made, which is not followed";
+}
+
+// What the system names the open folder: its path, with " (deleted)" after
+// it once removed; empty where it cannot tell.
+std::string name_of_open(int fd)
+{
+    std::vector<char> text(4096);
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), text.data(), text.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= text.size())
+        return "";
+    return std::string(text.data(), static_cast<std::size_t>(length));
+}
+
+// The path that the link at `link` (a path) names by `text`: a relative
+// text is taken from the link's folder.
+std::string linked_path(std::string const& link, std::string const& text)
+{
+    const std::size_t slash = link.find_last_of('/');
+    if ((!text.empty() && text.front() == '/') || slash == std::string::npos)
+        return text;
+    return link.substr(0, slash + 1) + text;
+}
+
+// The path of the place's name as the user reaches it: from the folder's
+// own path where the system tells it, else as the links led there.
+std::string where(Place const& place)
+{
+    const std::string folder = place.dir == AT_FDCWD ? "" : name_of_open(place.dir);
+    if (place.dir != AT_FDCWD && folder.empty())
+        return place.shown;
+    return folder.empty() ? place.name : folder + (folder == "/" ? "" : "/") + place.name;
 }
 
 // True when the user running or the superuser made the link: it is followed.
@@ -220,7 +253,7 @@ bool place_of(std::string const& path, Place& place, std::string& refusal)
         const std::string name = rest.substr(0, slash);
         rest.erase(0, rest.find_first_not_of('/', slash));
         std::string why;
-        FileDescriptor below = open_at(place.dir, name, FileUse::folder, why, 0, "");
+        FileDescriptor below = open_at(place.dir, name, FileUse::folder, why, 0, name, false);
         if (!below.is_open()) {
             // The system's reason follows a colon; the words of a refusal
             // ("is a link ...") follow the name.
@@ -292,19 +325,20 @@ FileDescriptor follow_link(Place const& place, FileUse use, std::string& refusal
         return FileDescriptor();
     }
     if (!S_ISLNK(info.st_mode))  // replaced since: open what stands there now
-        return open_at(place.dir, place.name, use, refusal, links + 1, place.reached_as);
+        return open_at(place.dir, place.name, use, refusal, links + 1, place.shown,
+                       place.through_link);
     if (!trusted_maker(info.st_uid)) {
         refused(EPERM,
-                place.reached_as.empty()
-                    ? foreign_link_refusal(info.st_uid)
-                    : another_users_link("leads to " + place.reached_as, info.st_uid),
+                place.through_link ? another_users_link("leads to " + where(place), info.st_uid)
+                                   : foreign_link_refusal(info.st_uid),
                 refusal);
         return FileDescriptor();
     }
     std::string target;
     if (!link_text(link.get(), info.st_size, target, refusal))
         return FileDescriptor();
-    return open_at(place.dir, target, use, refusal, links + 1, target);
+    return open_at(place.dir, target, use, refusal, links + 1, linked_path(place.shown, target),
+                   true);
 }
 
 // Why the open of the name failed, in words: a link, a FIFO or a socket
@@ -362,12 +396,13 @@ FileDescriptor open_in_place(Place const& place, FileUse use, std::string& refus
     return check_opened(std::move(file), place, use, refusal, links);
 }
 
-// The path (a link's text, `reached_as` where a link led to it) relative to `dir`.
+// The path (a link's text) relative to `dir`; `shown` as the user reaches it.
 FileDescriptor open_at(int dir, std::string const& path, FileUse use, std::string& refusal,
-                       int links, std::string const& reached_as)
+                       int links, std::string const& shown, bool through_link)
 {
     Place place;
-    place.reached_as = reached_as;
+    place.shown = shown;
+    place.through_link = through_link;
     if (!place_in(dir, path, place, refusal))
         return FileDescriptor();
     return open_in_place(place, use, refusal, links);
@@ -379,6 +414,7 @@ FileDescriptor open_file(std::string const& path, FileUse use, std::string& refu
 {
     refusal.clear();
     Place place;
+    place.shown = path;
     if (!place_of(path, place, refusal))
         return FileDescriptor();
     return open_in_place(place, use, refusal, 0);
@@ -414,7 +450,7 @@ bool followed_path(std::string const& path, std::string& target, std::string& re
         if (!trusted_maker(info.st_uid)) {
             refused(EPERM,
                     links == 0 ? foreign_link_refusal(info.st_uid)
-                               : another_users_link("leads to " + target, info.st_uid),
+                               : another_users_link("leads to " + where(place), info.st_uid),
                     refusal);
             return false;
         }
@@ -425,11 +461,7 @@ bool followed_path(std::string const& path, std::string& target, std::string& re
         std::string text;
         if (!link_text(name.get(), info.st_size, text, refusal))
             return false;
-        // A link's text is relative to the folder that holds the link.
-        const std::size_t slash = target.find_last_of('/');
-        target = (!text.empty() && text.front() == '/') || slash == std::string::npos
-                     ? text
-                     : target.substr(0, slash + 1) + text;
+        target = linked_path(target, text);
     }
 }
 
@@ -503,18 +535,6 @@ HeldFolder::~HeldFolder()
 }
 
 namespace {
-
-// What the system names the open folder: its path, with " (deleted)" after
-// it once removed; empty where it cannot tell.
-std::string name_of_open(int fd)
-{
-    std::vector<char> text(4096);
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t length = readlink(link.c_str(), text.data(), text.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= text.size())
-        return "";
-    return std::string(text.data(), static_cast<std::size_t>(length));
-}
 
 const std::string kDeleted = " (deleted)";
 

@@ -93,8 +93,16 @@ bool own_link_to_theirs(fs::path const& dir)
     return own_chain(dir) && lchown((dir / "middle").c_str(), kMemberB, kLabGroup) == 0;
 }
 
+// Where the path of the link that the table's folder holds stands for "DIR".
 const std::string kLeadsToTheirs =
-    "leads to middle, a link that another user (uid 4202) made, which is not followed";
+    "leads to DIR/middle, a link that another user (uid 4202) made, which is not followed";
+
+// The refusal with "DIR" taken for the folder's path.
+std::string in_folder(std::string refusal, fs::path const& dir)
+{
+    const std::size_t at = refusal.find("DIR");
+    return at == std::string::npos ? refusal : refusal.replace(at, 3, dir.string());
+}
 
 // Each thing that may stand at a name, opened for each use: opened (""), or
 // refused with these words. A file written anew is emptied only when the
@@ -145,7 +153,7 @@ TEST(OpenFileTest, WhatStandsAtTheNameIsOpenedOrRefusedForEachUse)
             std::string refusal = "not set";
             FileDescriptor file = open_file((dir / "at").string(), kUses[u], refusal);
 
-            EXPECT_EQ(refusal, c.refusals[u]);
+            EXPECT_EQ(refusal, in_folder(c.refusals[u], fs::canonical(dir.path())));
             EXPECT_EQ(file.is_open(), c.refusals[u].empty());
             const bool emptied = kUses[u] == FileUse::write && file.is_open() && c.leads_to_target;
             EXPECT_EQ(read_text(behind), emptied ? "" : kOld);
@@ -344,10 +352,7 @@ TEST(OpenFileTest, ReplacementIsPlacedWhereTheUsersOwnLinksLead)
             continue;  // another user's link: not the superuser
         std::string target = "not set", refusal = "not set";
         const bool placed = followed_path((dir / "at").string(), target, refusal);
-        std::string expected = c.refusal;
-        if (expected.find("DIR") != std::string::npos)
-            expected.replace(expected.find("DIR"), 3, dir.path().string());
-        EXPECT_EQ(refusal, expected);
+        EXPECT_EQ(refusal, in_folder(c.refusal, fs::canonical(dir.path())));
         EXPECT_EQ(placed, c.refusal.empty());
         if (placed) {
             EXPECT_EQ(fs::path(target).lexically_normal().filename(), c.placed);
