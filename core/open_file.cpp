@@ -100,8 +100,7 @@ std::string another_users_link(std::string const& what, uid_t uid)
     return what + ", a link that another user (" + user_named(uid) + ") made, which is not followed";
 }
 
-// What the system names the open folder: its path, with " (deleted)" after
-// it once removed; empty where it cannot tell.
+// What the system names the open folder: its path; empty where it cannot tell.
 std::string name_of_open(int fd)
 {
     std::vector<char> text(4096);
@@ -152,6 +151,16 @@ bool link_text(int link, off_t size, std::string& text, std::string& refusal)
     return true;
 }
 
+// The name itself, never followed (a link is opened as the link), opened
+// by path only and looked at; closed, with errno set, where it cannot be.
+FileDescriptor open_itself(int dir, std::string const& name, struct stat& info)
+{
+    FileDescriptor itself(openat(dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (itself.is_open() && fstat(itself.get(), &info) != 0)
+        itself = FileDescriptor();
+    return itself;
+}
+
 // The names of `path` from its last to its first, to be taken from the back.
 void push_names(std::string const& path, std::vector<std::string>& names)
 {
@@ -186,9 +195,9 @@ bool open_folder_path(int dir, std::string const& folder, Place& place, std::str
         names.pop_back();
         if (name == ".")
             continue;
-        FileDescriptor next(openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat info;
-        if (!next.is_open() || fstat(next.get(), &info) != 0) {
+        FileDescriptor next = open_itself(at, name, info);
+        if (!next.is_open()) {
             refused(errno, std::strerror(errno), refusal);
             return false;
         }
@@ -318,9 +327,9 @@ FileDescriptor follow_link(Place const& place, FileUse use, std::string& refusal
         refused(ELOOP, std::strerror(ELOOP), refusal);
         return FileDescriptor();
     }
-    FileDescriptor link(openat(place.dir, place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat info;
-    if (!link.is_open() || fstat(link.get(), &info) != 0) {
+    FileDescriptor link = open_itself(place.dir, place.name, info);
+    if (!link.is_open()) {
         refused(errno, std::strerror(errno), refusal);
         return FileDescriptor();
     }
@@ -428,10 +437,9 @@ bool followed_path(std::string const& path, std::string& target, std::string& re
         Place place;
         if (!place_of(target, place, refusal))
             return false;
-        FileDescriptor name(
-            openat(place.dir, place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat info;
-        if (!name.is_open() || fstat(name.get(), &info) != 0) {
+        FileDescriptor name = open_itself(place.dir, place.name, info);
+        if (!name.is_open()) {
             if (errno == ENOENT)
                 return true;
             refused(errno, std::strerror(errno), refusal);
@@ -534,22 +542,9 @@ HeldFolder::~HeldFolder()
         held() = Held();
 }
 
-namespace {
-
-const std::string kDeleted = " (deleted)";
-
-bool ends_deleted(std::string const& name)
-{
-    return name.size() >= kDeleted.size()
-           && name.compare(name.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0;
-}
-
-}  // namespace
-
 std::string HeldFolder::path_now() const
 {
-    const std::string name = folder_.is_open() ? name_of_open(folder_.get()) : "";
-    return ends_deleted(name) ? "" : name;
+    return folder_.is_open() && !removed() ? name_of_open(folder_.get()) : "";
 }
 
 bool HeldFolder::removed() const
