@@ -222,7 +222,7 @@ Outcome translate(RunListReader& list)
     open_log(log_path);
     if (!E.log_open) {
         // The log's failure, with the system's reason.
-        report_write_failures(nullptr);
+        report_file_failures(nullptr);
         std::cerr << "drovexec: without its log file " << log_path << " nothing is converted"
                   << std::endl;
         return FAILED;
@@ -268,10 +268,10 @@ Outcome translate(RunListReader& list)
     } else {
         outcome = convert(translator, from, to, input, output) ? DONE : FAILED;
     }
-    if (report_write_failures(nullptr))
+    if (report_file_failures(nullptr))
         outcome = FAILED;
     E.CloseLog_file();
-    if (report_write_failures(nullptr))
+    if (report_file_failures(nullptr))
         outcome = FAILED;
     if (outcome == FAILED)
         show_failure_cause(log_path, input);
@@ -611,13 +611,13 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
     const bool moved = held && held->refusal().empty() && !held->still_in_place();
     if (moved) {
         // The cause of the files that then failed, said first.
-        const WriteFailure failure{folder.str, moved_folder_reason(*held)};
+        const FileFailure failure{folder.str, moved_folder_reason(*held)};
         note_write_failure(failure.file, failure.reason);
-        PPP->failure_reason = write_failure_text(failure);
+        PPP->failure_reason = file_failure_text(failure);
     }
     // The failures go into the log while it is open; the log fails only when
     // its buffer is written, at the latest at its close.
-    bool failed = report_write_failures(proj_file.str, &PPP->failure_reason);
+    bool failed = report_file_failures(proj_file.str, &PPP->failure_reason);
     LogState log = NO_LOG;
     if (made > 0 && E.log_open)
         log = E.CloseLog_file() ? LOG_WRITTEN : LOG_NOT_WRITTEN;
@@ -625,7 +625,7 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
         log = LOG_NOT_WRITTEN;
     if (moved)
         log = NO_LOG;  // not at the path that the closing line would give
-    failed = report_write_failures(proj_file.str, &PPP->failure_reason) || failed;
+    failed = report_file_failures(proj_file.str, &PPP->failure_reason) || failed;
     if (failed && outcome != STOPPED)
         outcome = FAILED;
     note_outcome(outcome, reports, log_path, log);
@@ -665,7 +665,7 @@ bool write_summary_statistics()
     if (reopen)
         E.init_log_file(E.log_name, true);
     bool written = SumStat.writeToFile(1);
-    written = !report_write_failures(nullptr) && written;
+    written = !report_file_failures(nullptr) && written;
     if (reopen)
         E.CloseLog_file();
     return written;
@@ -774,7 +774,7 @@ int drovstart(const char* directory)
         std::cout << "    " << line << '\n';
 
     close_all_global_streams();
-    if (report_write_failures(nullptr) && outcome == DONE)
+    if (report_file_failures(nullptr) && outcome == DONE)
         outcome = FAILED;
     my_string::free_buffer();
     return outcome == DONE ? 1 : 0;

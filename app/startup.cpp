@@ -104,8 +104,8 @@ void warn_if_settings_not_in_force(my_string const& settings_arg, my_string cons
 // runs.
 int cannot_write()
 {
-    for (WriteFailure const& failure : take_write_failures())
-        std::cerr << "drovexec: " << write_failure_text(failure) << ", aborting drovexec"
+    for (FileFailure const& failure : take_file_failures())
+        std::cerr << "drovexec: " << file_failure_text(failure) << ", aborting drovexec"
                   << std::endl;
     return 1;
 }

@@ -148,13 +148,21 @@ bool Errors::CloseLog_file()
     return log_stream == nullptr || log_stream->close();
 }
 
-bool report_write_failures(const char* project, std::string* first)
+bool report_file_failures(const char* project, std::string* first)
 {
-    std::vector<WriteFailure> failures = take_write_failures();
-    if (first != nullptr && first->empty() && !failures.empty())
-        *first = write_failure_text(failures.front());
-    for (WriteFailure const& failure : failures) {
-        std::string text = write_failure_text(failure);
+    std::vector<FileFailure> failures = take_file_failures();
+    if (first != nullptr && !failures.empty()) {
+        // A read that failed is the cause of what its reader then found
+        // wrong with the data: it names the project's failure.
+        auto read = std::find_if(failures.begin(), failures.end(),
+                                 [](FileFailure const& failure) { return failure.reading; });
+        if (read != failures.end())
+            *first = file_failure_text(*read);
+        else if (first->empty())
+            *first = file_failure_text(failures.front());
+    }
+    for (FileFailure const& failure : failures) {
+        std::string text = file_failure_text(failure);
         std::cerr << "drovexec: " << text;
         if (project != nullptr)
             std::cerr << " (" << project << " counts as not run)";

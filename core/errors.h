@@ -65,11 +65,13 @@ private:
 extern Errors E;
 extern std::ostream* _ZOS_;
 
-// Reports the write failures noted since the last call (core/output_file.h):
-// each on standard error, with `project` (the project that counts as not run)
-// when given, and in the log while the log is open and is not the file that
-// failed. True when there was one; `first`, when given and still empty, then
-// receives the text of the first, for the run list's closing line.
-bool report_write_failures(const char* project, std::string* first = nullptr);
+// Reports the write and read failures noted since the last call
+// (core/output_file.h): each on standard error, with `project` (the project
+// that counts as not run) when given, and in the log while the log is open
+// and is not the file that failed. True when there was one; `first`, when
+// given, then receives the text of the first read that failed (the cause of
+// what followed), else, when still empty, of the first failure: for the run
+// list's closing line.
+bool report_file_failures(const char* project, std::string* first = nullptr);
 
 #endif

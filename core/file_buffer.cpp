@@ -26,6 +26,7 @@ void FileBuffer::attach(FileDescriptor file, bool for_output)
     close();
     file_ = std::move(file);
     output_ = for_output;
+    read_error_ = 0;
     buffer_.resize(kBufferSize + (for_output ? 0 : kPutBack));
     if (output_) {
         setp(buffer_.data(), buffer_.data() + buffer_.size());
@@ -126,6 +127,11 @@ FileBuffer::int_type FileBuffer::underflow()
         return traits_type::eof();
     if (gptr() < egptr())
         return traits_type::to_int_type(*gptr());
+    if (read_error_ != 0) {
+        errno = read_error_;
+        on_read_failure();
+        return traits_type::eof();
+    }
     // The last characters read stay before the new ones, to be put back.
     const std::size_t keep = std::min(kPutBack, static_cast<std::size_t>(gptr() - eback()));
     char* start = buffer_.data() + kPutBack;
@@ -136,6 +142,10 @@ FileBuffer::int_type FileBuffer::underflow()
     while (got < 0 && errno == EINTR);
     if (got <= 0) {
         setg(start - keep, start, start);
+        if (got < 0) {
+            read_error_ = errno;
+            on_read_failure();
+        }
         return traits_type::eof();
     }
     setg(start - keep, start, start + got);

@@ -23,10 +23,18 @@ public:
     // Writes what is buffered and closes the file; false, with errno set,
     // when that write or the close failed.
     bool close();
+    // The system's error of the read of the file that failed (EIO, say); 0
+    // while none has. A read that fails is never taken for the end of the
+    // file: the file then reads nothing more, so that no piece of it is
+    // passed over unsaid.
+    int read_error() const { return read_error_; }
 
 protected:
     // Called with errno set where a write of the file fails.
     virtual void on_write_failure() {}
+    // Called with errno set where a read of the file fails, and again at
+    // each read asked of the file after that.
+    virtual void on_read_failure() {}
 
     int_type underflow() override;
     int_type pbackfail(int_type c) override;
@@ -43,6 +51,7 @@ private:
 
     FileDescriptor file_;
     bool output_ = false;
+    int read_error_ = 0;
     std::vector<char> buffer_;
 };
 

@@ -26,9 +26,23 @@ void skip_byte_order_mark(std::istream& in)
     in.seekg(start);
 }
 
-InputFile::InputFile() : std::istream(nullptr)
+InputFile::InputFile() : std::istream(nullptr), buffer_(*this)
 {
     init(&buffer_);
+}
+
+void InputFile::Buffer::on_read_failure()
+{
+    const int error = errno;
+    file_.setstate(std::ios::badbit);
+    note_read_failure(file_.path_, error);
+}
+
+std::string InputFile::refusal() const
+{
+    if (read_failed())
+        return kCannotBeRead + std::strerror(buffer_.read_error());
+    return refusal_;
 }
 
 InputFile::InputFile(const char* name, bool binary) : InputFile()
@@ -39,6 +53,7 @@ InputFile::InputFile(const char* name, bool binary) : InputFile()
 void InputFile::open(const char* name, bool binary)
 {
     name_ = name;
+    path_ = name;
     std::string why;
     FileDescriptor file = open_file(name, FileUse::read, why);
     if (!file.is_open()) {

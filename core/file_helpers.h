@@ -44,8 +44,15 @@ public:
     // empty when it is open; kDoesNotExist, "is a FIFO, not a regular
     // file" (or a folder, a device, a socket), "is a link that another user
     // (uid 4202) made, which is not followed", or "cannot be read: " and
-    // the system's reason.
-    std::string const& refusal() const { return refusal_; }
+    // the system's reason. Once a read of the open file has failed, that
+    // failure: "cannot be read: Input/output error".
+    std::string refusal() const;
+    // True once a read of the file has failed. The stream is then bad (a
+    // failed read is never its end), and the failure is noted with the
+    // failed writes (core/output_file.h) under the path the file was opened
+    // by, so that the project that reads it fails even where its reader
+    // takes the bad stream for the end of its data.
+    bool read_failed() const { return buffer_.read_error() != 0; }
 
     // Line k of this file is line source_lines[k - 1] of `source` (numbers
     // that grow with k), which name() then gives.
@@ -56,7 +63,19 @@ public:
     int number_after(int number) const;
 
 private:
-    FileBuffer buffer_;
+    // Sets the stream bad and notes the failure where a read fails.
+    class Buffer : public FileBuffer {
+    public:
+        explicit Buffer(InputFile& file) : file_(file) {}
+
+    protected:
+        void on_read_failure() override;
+
+    private:
+        InputFile& file_;
+    };
+    Buffer buffer_;
+    std::string path_;  // as opened
     my_string name_;
     std::string refusal_;
     std::vector<int> source_lines_;

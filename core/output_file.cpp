@@ -11,44 +11,65 @@
 
 namespace {
 
-std::vector<WriteFailure>& noted()
+std::vector<FileFailure>& noted()
 {
-    static std::vector<WriteFailure> failures;
+    static std::vector<FileFailure> failures;
     return failures;
 }
 
 }  // namespace
 
-std::vector<WriteFailure> take_write_failures()
+std::vector<FileFailure> take_file_failures()
 {
-    std::vector<WriteFailure> taken;
+    std::vector<FileFailure> taken;
     taken.swap(noted());
     return taken;
 }
 
-bool write_failures_noted()
+bool file_failures_noted()
 {
     return !noted().empty();
 }
 
-std::string write_failure_text(WriteFailure const& failure)
+std::string file_failure_text(FileFailure const& failure)
 {
+    if (failure.reading)
+        return failure.file + " cannot be read: " + failure.reason;
     return "cannot write " + failure.file + ": " + failure.reason;
 }
 
+namespace {
+
+// A failure the system gave no reason for must not read "Success".
+std::string system_reason(int error)
+{
+    return error != 0 ? std::strerror(error) : "the system gave no reason";
+}
+
+void note(FileFailure failure)
+{
+    // A file opened again for each entry (the tree file) is reported once.
+    for (FileFailure const& noted_failure : noted())
+        if (noted_failure.file == failure.file && noted_failure.reading == failure.reading)
+            return;
+    noted().push_back(std::move(failure));
+}
+
+}  // namespace
+
 void note_write_failure(std::string const& file, int error)
 {
-    // A failure the system gave no reason for must not read "Success".
-    note_write_failure(file, error != 0 ? std::strerror(error) : "the system gave no reason");
+    note_write_failure(file, system_reason(error));
 }
 
 void note_write_failure(std::string const& file, std::string const& reason)
 {
-    // A file opened again for each entry (the tree file) is reported once.
-    for (WriteFailure const& failure : noted())
-        if (failure.file == file)
-            return;
-    noted().push_back({file, reason});
+    note({file, reason, false});
+}
+
+void note_read_failure(std::string const& file, int error)
+{
+    note({file, system_reason(error), true});
 }
 
 // Every failure is noted (a file written again after a failure, as the batch

@@ -1,10 +1,11 @@
-// Output files that remember a failed write.
+// Output files that remember a failed write, and the record of the files
+// whose write or read failed.
 //
 // Every file the program writes is an OutputFile. An open, write, flush or
 // close that the system refuses (a folder in the file's place, a full disk, a
 // file grown past its limit) is noted with the file's name and the system's
 // reason, as the system gave it at the moment of the failure; the run takes
-// the notes when a project ends (take_write_failures) and fails that project,
+// the notes when a project ends (take_file_failures) and fails that project,
 // so that truncated results never pass for a successful run. Writes are buffered and may fail only at
 // the flush or the close: both are checked like the writes.
 #ifndef DROV_CORE_OUTPUT_FILE_H
@@ -18,28 +19,34 @@
 
 #include "core/file_buffer.h"
 
-// A write that failed: the file and the system's reason
-// ("No space left on device").
-struct WriteFailure {
+// A write or a read that failed: the file and the system's reason
+// ("No space left on device", "Input/output error"). A read that fails
+// (core/file_helpers.h, InputFile) is noted here as well: what was read of
+// the file is incomplete, and the project that read it fails in the same way.
+struct FileFailure {
     std::string file;
     std::string reason;
+    bool reading = false;
 };
 
 // The failures noted since the last call, in the order met; the record is
 // emptied.
-std::vector<WriteFailure> take_write_failures();
+std::vector<FileFailure> take_file_failures();
 
 // True when a failure is noted and not yet taken.
-bool write_failures_noted();
+bool file_failures_noted();
 
-// "cannot write FILE: REASON", the text that reports a failure.
-std::string write_failure_text(WriteFailure const& failure);
+// "cannot write FILE: REASON", or "FILE cannot be read: REASON", the text
+// that reports a failure.
+std::string file_failure_text(FileFailure const& failure);
 
 // Notes a failure of a file that is written by other means than an
 // OutputFile (a copy, a renamed file); `error` is the errno value.
 void note_write_failure(std::string const& file, int error);
 // As above, with the reason in words.
 void note_write_failure(std::string const& file, std::string const& reason);
+// Notes a read of the file that failed; `error` is the errno value.
+void note_read_failure(std::string const& file, int error);
 
 class OutputFile : public std::ostream {
 public:

@@ -211,7 +211,7 @@ bool AnalysisRun::open_results()
         *_ZOS_ << "\tUnable to create the results file \"" << s_.results_file << "\"\n";
         // A file that cannot be opened is reported with the system's reason,
         // as a failed write; else the old results could not be set aside.
-        if (!write_failures_noted())
+        if (!file_failures_noted())
             p_.failure_reason = std::string("the results file ") + s_.results_file.str
                                 + " cannot be created";
         remove_copies();
@@ -403,7 +403,7 @@ bool AnalysisRun::files_written()
     flush_batch_rows();
     if (E.log_stream != nullptr)
         E.log_stream->flush();
-    return !report_write_failures(proj_file.str, &p_.failure_reason);
+    return !report_file_failures(proj_file.str, &p_.failure_reason);
 }
 
 }  // namespace

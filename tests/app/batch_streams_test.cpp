@@ -340,25 +340,25 @@ TEST_F(BatchStreamsTest, ClosingNullsEveryStream)
 // each project whose rows it loses, never at the end of the run.
 TEST_F(BatchStreamsTest, UnopenableBatchFileIsNotedForEachProjectWhoseRowsItLoses)
 {
-    take_write_failures();
+    take_file_failures();
     fs::create_directory(dir_ / "tajima.sum");  // a folder cannot be opened as a file
     start("flags\n_TAJIMA_\n");
     const std::string failure = "cannot write tajima.sum: Is a directory";
-    std::vector<WriteFailure> failures = take_write_failures();
+    std::vector<FileFailure> failures = take_file_failures();
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(write_failure_text(failures[0]), failure);
+    EXPECT_EQ(file_failure_text(failures[0]), failure);
 
     ASSERT_NE(ofs_tajima, nullptr);
     flush_batch_rows();  // a project without rows loses none
-    EXPECT_FALSE(write_failures_noted());
+    EXPECT_FALSE(file_failures_noted());
     *ofs_tajima << "lost\n";
     flush_batch_rows();
-    failures = take_write_failures();
+    failures = take_file_failures();
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(write_failure_text(failures[0]), failure);
+    EXPECT_EQ(file_failure_text(failures[0]), failure);
 
     close_all_global_streams();
-    EXPECT_FALSE(write_failures_noted());
+    EXPECT_FALSE(file_failures_noted());
     EXPECT_TRUE(fs::is_directory(dir_ / "tajima.sum"));
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@ protected:
     std::string out, err;
     std::filesystem::path program = binary();  // the drovexec that run() starts
     std::string seed = "-4242";                 // DROVEXEC_SEED of the runs
+    std::string failing_read;  // the environment of fail_read(), before the command
 
     void SetUp() override
     {
@@ -88,8 +90,19 @@ protected:
     // The shell command that runs drovexec in the working folder.
     std::string drovexec_command(std::string const& arguments) const
     {
-        return "cd '" + work.string() + "' && DROVEXEC_SEED='" + seed + "' '" + program.string()
-               + "' " + arguments + " < /dev/null";
+        return "cd '" + work.string() + "' && " + failing_read + "DROVEXEC_SEED='" + seed
+               + "' '" + program.string() + "' " + arguments + " < /dev/null";
+    }
+
+    // In later runs the n-th read of `file` (a path, or the end of one:
+    // "south.txt") fails with `error`, as on a failing disk
+    // (tests/preload/fail_nth_read.cpp).
+    void fail_read(std::string const& file, int n, int error = EIO)
+    {
+        failing_read = "LD_PRELOAD='" DROV_FAIL_READ_LIB "' DROV_FAIL_READ_FILE='" + file
+                       + "' DROV_FAIL_READ_AT=" + std::to_string(n)
+                       + " DROV_FAIL_READ_ERROR=" + std::to_string(error)
+                       + " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" ";
     }
 
     // What a shell command run in the working folder prints on its output;

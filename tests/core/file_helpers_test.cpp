@@ -10,9 +10,15 @@
 #include <iterator>
 #include <string>
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/output_file.h"
 #include "support/non_regular_files.h"
 #include "support/temp_log.h"
 
@@ -114,6 +120,79 @@ TEST_F(FileHelpersTest, InputFilePutsBackAndGoesBackAcrossItsPieces)
     EXPECT_EQ(in.get(), static_cast<unsigned char>(content[65535]));
     std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(rest, content.substr(65536));
+}
+
+// Reads through /proc/self/mem, at the address of `lines` lines of text
+// that end where nothing is mapped: the reads of the text succeed, then a
+// read fails with EIO, as on a failing disk.
+class FailingFile {
+public:
+    explicit FailingFile(int lines)
+    {
+        const long page = sysconf(_SC_PAGESIZE);
+        size_ = static_cast<std::size_t>(lines) * 4;
+        const std::size_t mapped = (size_ + page - 1) / page * page;
+        char* at = static_cast<char*>(
+            mmap(nullptr, mapped + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (at == MAP_FAILED)
+            return;
+        munmap(at + mapped, page);  // the hole where the reads fail
+        text_ = at + mapped - size_;
+        for (int i = 0; i < lines; ++i)
+            std::memcpy(text_ + 4 * i, "abc\n", 4);
+        mapped_ = at;
+        length_ = mapped;
+    }
+    ~FailingFile()
+    {
+        if (mapped_ != nullptr)
+            munmap(mapped_, length_);
+    }
+    // Opens the file at the text.
+    void open(InputFile& in) const
+    {
+        in.open("/proc/self/mem", true);
+        in.seekg(static_cast<std::streamoff>(reinterpret_cast<std::uintptr_t>(text_)));
+    }
+    bool made() const { return mapped_ != nullptr; }
+
+private:
+    char* mapped_ = nullptr;
+    std::size_t length_ = 0;
+    std::size_t size_ = 0;
+    char* text_ = nullptr;
+};
+
+// A read that fails is an error of the stream, never its end: the lines
+// before it are read, then the stream is bad, the file reads nothing more
+// (not even after the state is cleared), and the failure is noted under the
+// file's path with the system's reason.
+TEST_F(FileHelpersTest, ReadThatFailsIsAnErrorNeverTheEndOfTheFile)
+{
+    for (int lines : {1, 3000}) {  // within the first piece read, and past it
+        SCOPED_TRACE(lines);
+        take_file_failures();
+        FailingFile failing(lines);
+        ASSERT_TRUE(failing.made());
+        InputFile in;
+        failing.open(in);
+        ASSERT_TRUE(in.is_open()) << in.refusal();
+        int read = 0;
+        std::string line;
+        while (std::getline(in, line))
+            ++read;
+        EXPECT_EQ(read, lines);
+        EXPECT_TRUE(in.bad());
+        EXPECT_TRUE(in.read_failed());
+        EXPECT_EQ(in.refusal(), "cannot be read: Input/output error");
+        in.clear();
+        EXPECT_FALSE(std::getline(in, line));
+        EXPECT_TRUE(in.bad());
+        std::vector<FileFailure> failures = take_file_failures();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(file_failure_text(failures[0]),
+                  "/proc/self/mem cannot be read: Input/output error");
+    }
 }
 
 TEST_F(FileHelpersTest, CopyFailuresReturnZeroAndWriteNothing)

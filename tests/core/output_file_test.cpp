@@ -28,8 +28,8 @@ class OutputFileTest : public ::testing::Test {
 protected:
     TempDir dir;
 
-    void SetUp() override { take_write_failures(); }
-    void TearDown() override { take_write_failures(); }
+    void SetUp() override { take_file_failures(); }
+    void TearDown() override { take_file_failures(); }
 };
 
 // The file size limit (ulimit -f) of this process, lowered to `bytes` while
@@ -70,9 +70,9 @@ TEST_F(OutputFileTest, FailedWriteIsNotedOnceWithTheSystemsReason)
             out.flush();
         EXPECT_FALSE(out.close()) << flush_first;
         EXPECT_TRUE(out.bad());
-        std::vector<WriteFailure> failures = take_write_failures();
+        std::vector<FileFailure> failures = take_file_failures();
         ASSERT_EQ(failures.size(), 1u) << flush_first;
-        EXPECT_EQ(write_failure_text(failures[0]), "cannot write " + name + ": File too large");
+        EXPECT_EQ(file_failure_text(failures[0]), "cannot write " + name + ": File too large");
     }
 }
 
@@ -81,7 +81,7 @@ TEST_F(OutputFileTest, WrittenFileNotesNothing)
     OutputFile out((dir / "a.txt").string());
     out << "whole\n";
     EXPECT_TRUE(out.close());
-    EXPECT_FALSE(write_failures_noted());
+    EXPECT_FALSE(file_failures_noted());
     EXPECT_EQ(read_text(dir / "a.txt"), "whole\n");
 }
 
@@ -93,7 +93,7 @@ TEST_F(OutputFileTest, ReplacedFileIsWholeOrAsItWas)
     EXPECT_EQ(read_text(path), "first\n");
     ASSERT_TRUE(replace_file(path.c_str(), "second\n"));
     EXPECT_EQ(read_text(path), "second\n");
-    EXPECT_FALSE(write_failures_noted());
+    EXPECT_FALSE(file_failures_noted());
     // The file replaced keeps its permissions: a private one stays private.
     for (fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
                            fs::perms::owner_all | fs::perms::group_read}) {
@@ -105,7 +105,7 @@ TEST_F(OutputFileTest, ReplacedFileIsWholeOrAsItWas)
     fs::create_directory(path + ".part");  // the part file cannot be made
     EXPECT_FALSE(replace_file(path.c_str(), "third\n"));
     EXPECT_EQ(read_text(path), "second\n");
-    std::vector<WriteFailure> failures = take_write_failures();
+    std::vector<FileFailure> failures = take_file_failures();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].file, path);
 }
@@ -134,9 +134,9 @@ TEST_F(OutputFileTest, FailedOpenIsNotedWithTheSystemsReason)
             EXPECT_FALSE(out.is_open());
             out << "lost\n";
             EXPECT_FALSE(out.close());
-            std::vector<WriteFailure> failures = take_write_failures();
+            std::vector<FileFailure> failures = take_file_failures();
             ASSERT_EQ(failures.size(), 1u);
-            EXPECT_EQ(write_failure_text(failures[0]),
+            EXPECT_EQ(file_failure_text(failures[0]),
                       "cannot write " + (reported_as ? std::string("shown.txt") : c.path) + ": "
                           + c.reason);
         }
@@ -154,9 +154,9 @@ TEST_F(OutputFileTest, CloseOfAFileThatFailedNotesNothingMore)
     OutputFile out((dir / "full.txt").string());
     out << "rows of a project\n";
     out.flush();
-    EXPECT_EQ(take_write_failures().size(), 1u);
+    EXPECT_EQ(take_file_failures().size(), 1u);
     EXPECT_FALSE(out.close());
-    EXPECT_FALSE(write_failures_noted());
+    EXPECT_FALSE(file_failures_noted());
 }
 
 // Files replaced together: one that cannot be written, or whose place is
@@ -179,7 +179,7 @@ TEST_F(OutputFileTest, FilesReplacedTogetherAreAllReplacedOrNone)
         EXPECT_EQ(read_text(second), "2\n");
         EXPECT_FALSE(fs::is_regular_file(first + ".part"));
         EXPECT_FALSE(fs::is_regular_file(second + ".part"));
-        EXPECT_EQ(take_write_failures().size(), 1u);
+        EXPECT_EQ(take_file_failures().size(), 1u);
         fs::remove(blocked);
     }
 
@@ -197,9 +197,9 @@ TEST_F(OutputFileTest, FilesReplacedTogetherAreAllReplacedOrNone)
         for (std::string const& path : {first, second})
             for (const char* left : {".part", ".kept"})
                 EXPECT_FALSE(fs::exists(path + left)) << path + left;
-        std::vector<WriteFailure> failures = take_write_failures();
+        std::vector<FileFailure> failures = take_file_failures();
         ASSERT_EQ(failures.size(), 1u);
-        EXPECT_EQ(write_failure_text(failures[0]), "cannot write " + second + ": Is a directory");
+        EXPECT_EQ(file_failure_text(failures[0]), "cannot write " + second + ": Is a directory");
     }
 }
 
@@ -232,7 +232,7 @@ TEST_F(OutputFileTest, OldFileThatCannotBePutBackIsReported)
         if (replace_files({{a, "new a\n"}, {b, "new b\n"}}))
             continue;  // nothing was removed in time
         bool noted = false;
-        for (WriteFailure const& failure : take_write_failures())
+        for (FileFailure const& failure : take_file_failures())
             noted = noted || (failure.file == a && failure.reason.rfind(put_back_failure, 0) == 0);
         if (noted) {
             ++put_back_failures;
@@ -354,7 +354,7 @@ TEST(HeldSignalsTest, InterruptNeverFallsBetweenTheRenamesOfAPair)
     done = true;
     interrupter.join();
     sigaction(SIGINT, &before, nullptr);
-    take_write_failures();
+    take_file_failures();
 
     ASSERT_EQ(pair_split, 0) << "an interrupt was handled between the renames";
     EXPECT_GT(interrupts_handled, 100) << "too few interrupts to tell";

@@ -224,11 +224,11 @@ TEST_F(SumStatFiles, OutputFileThatCannotBeOpenedIsNotedWithTheSystemsReason)
     std::string path = (dir / "missing_folder" / "out.txt").string();
     s.outputFileName = path.c_str();
 
-    take_write_failures();
+    take_file_failures();
     EXPECT_FALSE(s.writeToFile(1));
-    std::vector<WriteFailure> failures = take_write_failures();
+    std::vector<FileFailure> failures = take_file_failures();
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(write_failure_text(failures[0]),
+    EXPECT_EQ(file_failure_text(failures[0]),
               "cannot write " + path + ": No such file or directory");
     EXPECT_EQ(s.valuesText, "1\t\n");
 }

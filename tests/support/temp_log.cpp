@@ -34,7 +34,7 @@ std::filesystem::path TempDir::write_file(std::string const& name, std::string c
 
 TempLog::TempLog(std::filesystem::path const& folder) : path_(folder / "Drovalen_log.txt")
 {
-    take_write_failures();
+    take_file_failures();
     E.init_log_file(path_.string().c_str(), false);
     if (E.log_open != 1)
         throw std::runtime_error("cannot open the log " + path_.string());
@@ -44,7 +44,7 @@ TempLog::TempLog(std::filesystem::path const& folder) : path_(folder / "Drovalen
 TempLog::~TempLog()
 {
     E.CloseLog_file();
-    take_write_failures();
+    take_file_failures();
 }
 
 std::string TempLog::text() const

@@ -1,0 +1,56 @@
+// Preloaded into drovexec by the end-to-end tests (LD_PRELOAD), as a failing
+// disk or a network file system would: the n-th read of one file fails.
+//
+//   DROV_FAIL_READ_FILE   the file: a path, or the end of one ("south.txt")
+//   DROV_FAIL_READ_AT     n, counted over every descriptor open on that file
+//   DROV_FAIL_READ_ERROR  the errno given (5, EIO, by default; 4, EINTR,
+//                         shows that an interrupted read is tried again)
+//
+// Every other read is the system's own.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+
+using ReadFunction = ssize_t (*)(int, void*, size_t);
+
+// True when the descriptor is open on the file named by the environment.
+bool is_the_file(int fd, const char* file)
+{
+    char path[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
+    if (length <= 0)
+        return false;
+    const std::string opened(path, static_cast<std::size_t>(length));
+    const std::string wanted(file);
+    if (wanted.empty() || opened.size() < wanted.size())
+        return false;
+    if (opened.compare(opened.size() - wanted.size(), wanted.size(), wanted) != 0)
+        return false;
+    return opened.size() == wanted.size() || wanted.front() == '/'
+           || opened[opened.size() - wanted.size() - 1] == '/';
+}
+
+}  // namespace
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count)
+{
+    static ReadFunction const system_read =
+        reinterpret_cast<ReadFunction>(dlsym(RTLD_NEXT, "read"));
+    static int reads_of_the_file = 0;
+    const char* file = std::getenv("DROV_FAIL_READ_FILE");
+    const char* at = std::getenv("DROV_FAIL_READ_AT");
+    if (file != nullptr && at != nullptr && is_the_file(fd, file)
+        && ++reads_of_the_file == std::atoi(at)) {
+        const char* error = std::getenv("DROV_FAIL_READ_ERROR");
+        errno = error != nullptr ? std::atoi(error) : EIO;
+        return -1;
+    }
+    return system_read(fd, buffer, count);
+}
