@@ -312,4 +312,27 @@ TEST_F(AmovaE2E, SquaredSizeDifferencesBeyondTheLargestDistanceOverLociNameThePa
     EXPECT_THAT(file("sizes", "sizes.htm"), HasSubstr(" Fixation Index      FST : "));
 }
 
+// 46339^2 + 425^2 + 10^2 + 1^2 = 2147483647: a sum of squared size
+// differences equal to the bound is no distance either (no single locus can
+// reach the bound exactly, 2147483647 being no square).
+TEST_F(AmovaE2E, SquaredSizeDifferencesEqualToTheLargestDistanceNameThePair)
+{
+    write("sizes.drp",
+          "[Profile]\n\tTitle=\"Sizes\"\n\tNbSamples=2\n\tDataType=MICROSAT\n"
+          "\tGenotypicData=0\n\tLocusSeparator=WHITESPACE\n\tMissingData='?'\n\n"
+          "[Data]\n\t[[Samples]]\n\t\tSampleName=\"North\"\n\t\tSampleSize=2\n"
+          "\t\tSampleData={\n\t\t\tn1\t1\t100\t100\t100\t100\n"
+          "\t\t\tn2\t1\t101\t100\t100\t100\n\t\t}\n"
+          "\t\tSampleName=\"South\"\n\t\tSampleSize=2\n"
+          "\t\tSampleData={\n\t\t\ts1\t1\t46439\t525\t110\t101\n"
+          "\t\t\ts2\t1\t100\t101\t100\t100\n\t\t}\n"
+          "\t[[Structure]]\n\t\tStructureName=\"One region\"\n\t\tNbGroups=1\n"
+          "\t\tGroup={\n\t\t\t\"North\"\n\t\t\t\"South\"\n\t\t}\n");
+    run_sizes({{"TaskNumber", "512"}, {"HaplAMOVA", "1"}});
+    EXPECT_THAT(file("sizes", "Drovalen_log.txt"),
+                HasSubstr("\tDistance matrix not computed: the sum of squared differences of "
+                          "allele sizes between haplotypes n1 and s1 is 2147483647, and a "
+                          "distance must stay below 2147483647\n"));
+}
+
 }  // namespace

@@ -105,6 +105,15 @@ protected:
                        + " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" ";
     }
 
+    // In later runs `from` is renamed `to` (paths of the working folder)
+    // just before the n-th read of `file`, which then succeeds.
+    void rename_at_read(std::string const& file, int n, std::string const& from,
+                        std::string const& to)
+    {
+        fail_read(file, n);
+        failing_read += "DROV_RENAME_AT_READ='" + from + "|" + to + "' ";
+    }
+
     // What a shell command run in the working folder prints on its output;
     // the command is expected to succeed.
     std::string output_of(std::string const& command)

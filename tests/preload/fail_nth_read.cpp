@@ -1,13 +1,18 @@
 // Preloaded into drovexec by the end-to-end tests (LD_PRELOAD), as a failing
-// disk or a network file system would: the n-th read of one file fails.
+// disk or a network file system would: the n-th read of one file fails (or a
+// file is renamed right then).
 //
 //   DROV_FAIL_READ_FILE   the file: a path, or the end of one ("south.txt")
 //   DROV_FAIL_READ_AT     n, counted over every descriptor open on that file
 //   DROV_FAIL_READ_ERROR  the errno given (5, EIO, by default; 4, EINTR,
 //                         shows that an interrupted read is tried again)
+//   DROV_RENAME_AT_READ   "FROM|TO": the n-th read does not fail; FROM is
+//                         renamed TO just before it, as another member of a
+//                         lab group would while the run goes on
 //
 // Every other read is the system's own.
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -48,6 +53,12 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count)
     const char* at = std::getenv("DROV_FAIL_READ_AT");
     if (file != nullptr && at != nullptr && is_the_file(fd, file)
         && ++reads_of_the_file == std::atoi(at)) {
+        if (const char* rename_it = std::getenv("DROV_RENAME_AT_READ")) {
+            const std::string names(rename_it);
+            const std::size_t bar = names.find('|');
+            rename(names.substr(0, bar).c_str(), names.substr(bar + 1).c_str());
+            return system_read(fd, buffer, count);
+        }
         const char* error = std::getenv("DROV_FAIL_READ_ERROR");
         errno = error != nullptr ? std::atoi(error) : EIO;
         return -1;
