@@ -52,7 +52,7 @@ std::string heading_name(std::string const& line, int population)
 
 } // namespace
 
-BiosysReader::BiosysReader(imp_exp& translator, std::istream& in, std::ostream& out)
+BiosysReader::BiosysReader(imp_exp& translator, InputFile& in, std::ostream& out)
     : translator(translator), in(in), out(out)
 {
 }
@@ -73,7 +73,11 @@ int BiosysReader::run()
     if (!check_header())
         return 0;
     int read = data_type == 1 ? read_individuals() : read_genotype_lists();
-    return read && check_rest();
+    read = read && check_rest();
+    // A read that failed where the data seemed to end.
+    if (read && in.read_failed())
+        return imp_exp::unable_to_read(in);
+    return read;
 }
 
 bool BiosysReader::next_line()
@@ -355,8 +359,10 @@ int BiosysReader::next_for_name(int population) const
                                         + " is expected; one NEXT closes a population");
 }
 
-int BiosysReader::refuse(std::string const& cause)
+int BiosysReader::refuse(std::string const& cause) const
 {
+    if (in.read_failed())
+        return imp_exp::unable_to_read(in);
     *_ZOS_ << "\n\t\t" << cause << std::endl;
     return 0;
 }

@@ -22,13 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "core/file_helpers.h"
 #include "translator/biosys_format.h"
 
 class imp_exp;
 
 class BiosysReader {
 public:
-    BiosysReader(imp_exp& translator, std::istream& in, std::ostream& out);
+    BiosysReader(imp_exp& translator, InputFile& in, std::ostream& out);
 
     // 1 when the file was read; 0 after writing the cause to the log, when
     // the file gives no data type 1 to 3, a format statement that cannot be
@@ -37,12 +38,15 @@ public:
     // without individuals or that the file ends within, a line that its
     // fields cannot take, a sample size that is not one number, more
     // individuals than a run accepts, or genotype frequencies that add up
-    // to more than 1.
+    // to more than 1. A read of the file that fails refuses it, named with
+    // the system's reason (imp_exp::unable_to_read), in place of any cause
+    // found in what was read before: a file cut short by a failed read is not
+    // the file.
     int run();
 
 private:
     imp_exp& translator;
-    std::istream& in;
+    InputFile& in;
     std::ostream& out;
     std::string line;  // the line read last; empty once the file has ended
     int line_number = 0;  // of `line` in the file, from 1
@@ -103,8 +107,9 @@ private:
     // population `population` is expected: taken as the name, it would make
     // a population "NEXT" and an individual of the name line. Returns 0.
     int next_for_name(int population) const;
-    // The log line of a file that cannot be read on; returns 0.
-    static int refuse(std::string const& cause);
+    // The log line of a file that cannot be read on; returns 0. Once a read
+    // of the file has failed, that failure is the line instead.
+    int refuse(std::string const& cause) const;
     // The same for a cause on line `at` of the file.
     int refuse_line(int at, std::string const& cause) const;
     // A line "NEXT" or "END;" (blanks around it allowed) ends a population;

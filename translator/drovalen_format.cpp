@@ -8,6 +8,9 @@
 // target, the temporary project is copied to the output. Both copy lines of
 // any length whole and end the text with one more empty line.
 //
+// A source whose read fails, or one of its EXTERN files, is refused, and so
+// is a copy that cannot be read back (imp_exp::unable_to_read).
+//
 // A source's Mantel subsection is left out of the temporary project: no
 // target format holds it. The export step reads the temporary project with
 // the run's reader, so that a source is refused where a run refuses it.
@@ -17,6 +20,7 @@
 
 #include "core/errors.h"
 #include "core/keyword_line.h"
+#include "core/output_file.h"
 #include "project/cleaner.h"
 #include "project/profile_settings.h"
 #include "translator/imp_exp.h"
@@ -64,6 +68,7 @@ int imp_exp::read_drovalen()
     source_copies = std::make_unique<cleaner>();
     cleaner& clean = *source_copies;
     clean.copy_into_new_folder(core_dir, "dum_dro");
+    const bool failed_before = file_failures_noted();
     if (!clean.execute(ProfileSettings::LocusSeparator, input_name.str)
         || clean.get_clean_proj() == nullptr) {
         // A line too long or an EXTERN file that cannot be read, named.
@@ -72,6 +77,13 @@ int imp_exp::read_drovalen()
         if (!refusal.empty()) {
             *_ZOS_ << "\n\t\tTranslator is unable to read the input file " << input_name << ": "
                    << refusal << std::endl;
+            return 0;
+        }
+        // A read that failed (noted by the core, which names the file).
+        if (!failed_before && file_failures_noted()) {
+            *_ZOS_ << "\n\t\tTranslator is unable to read the input file " << input_name
+                   << ": a read of it or of a file it names, or a write of their copies, failed"
+                   << std::endl;
             return 0;
         }
         return unable_to_open_input(input_name);
@@ -84,6 +96,8 @@ int imp_exp::read_drovalen()
         input_files.push_back(external_path(source_dir, clean.source_names[i]).str);
     InputFile in(clean.get_clean_proj());
     bool copied = in.is_open() && copy_lines(in, *os, true);
+    if (in.read_failed())
+        return unable_to_read(in, "cleaned copy of the input file");
     return copied ? 1 : unable_to_open_input(input_name);
 }
 
@@ -92,5 +106,7 @@ int imp_exp::write_drovalen()
     InputFile in(input_name.str);
     if (!in.is_open())
         return unable_to_open_input(in);
-    return copy_lines(in, *os) ? 1 : unable_to_open_input(in);
+    if (copy_lines(in, *os))
+        return 1;
+    return in.read_failed() ? unable_to_read(in, "temporary project") : unable_to_open_input(in);
 }

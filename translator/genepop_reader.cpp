@@ -28,6 +28,9 @@
 // without a comma after the name, a code that is not 2 to 6 digits as the
 // diploid flag allows, a code of two alleles under the diploid flag 0 (the
 // second would be lost), an individual with other than one code per locus.
+// A read of the file that fails refuses it, naming the file and the system's
+// reason (imp_exp::unable_to_read), in place of whatever the part read would
+// give: counted short, it would lose samples unsaid.
 // The loci are counted as names separated by commas; as some programs write
 // the names of the first locus line separated by blanks, that count is taken
 // as well.
@@ -395,12 +398,20 @@ int imp_exp::read_gen_pop()
     InputFile in(input_name.str);
     if (!in.is_open())
         return unable_to_open_input(in);
+    // A read that fails ends the count early: the file is refused before
+    // the reader takes it for one of fewer samples.
     int nb_samples = count_samples(in);
+    if (in.read_failed())
+        return unable_to_read(in);
     in.clear();
     in.seekg(0);
     skip_byte_order_mark(in);
     GenePopReader reader(in, *os, diploid != 0);
-    if (reader.run(nb_samples))
+    const bool read = reader.run(nb_samples);
+    // What the reader found in a file cut short by a failed read is no cause.
+    if (in.read_failed())
+        return unable_to_read(in);
+    if (read)
         return 1;
     *_ZOS_ << "\n\t\t" << reader.cause() << ": nothing is read" << std::endl;
     return 0;

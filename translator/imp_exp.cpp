@@ -172,6 +172,17 @@ public:
     MutedSizeWarnings& operator=(MutedSizeWarnings const&) = delete;
 };
 
+// A step during which a read or a write of a file failed, noted by the core
+// (core/output_file.h), which the run reports after the step with the file
+// and the system's reason: the step stops there, so that nothing is written
+// of what was read. `start` begins the log line. Returns 0.
+int failed_file(const char* start, std::string const& step)
+{
+    *_ZOS_ << start << "Translator stops " << step
+           << ": a read or a write of a file of this translation failed" << std::endl;
+    return 0;
+}
+
 } // namespace
 
 imp_exp::imp_exp()
@@ -225,8 +236,13 @@ int imp_exp::import_data(int format, char* input, char* output, std::ostream* st
         *_ZOS_ << "\n\t\tTranslator has no reader for this format" << std::endl;
         return 0;
     }
-    // Said here, in the words of the translation: what the reader cannot open.
-    const std::string refusal = InputFile(input_name.str).refusal();
+    // Said here, in the words of the translation: what the reader cannot
+    // open, or read from its start (the open looks for a byte-order mark).
+    InputFile source(input_name.str);
+    if (source.read_failed())
+        return unable_to_read(source);
+    const std::string refusal = source.refusal();
+    source.close();
     if (refused_for_what_it_is(refusal)) {
         *_ZOS_ << "\n\t\tThe input file \"" << input_name << "\" " << refusal
                << ": nothing converted" << std::endl;
@@ -234,12 +250,15 @@ int imp_exp::import_data(int format, char* input, char* output, std::ostream* st
     }
     if (!refusal.empty())
         return unable_to_open_input(input_name, refusal);
+    const bool failed_before = file_failures_noted();
     int read = guarded("imp_exp::import_data()", [this, entry] {
         // The project format is copied as it is, without a header.
         if (code != FORMAT_DROVALEN)
             create_header();
         return (this->*entry->reader)();
     });
+    if (read && !failed_before && file_failures_noted())
+        read = failed_file("\n\t\t", "reading " + std::string(input_name.str));
     if (read)
         *_ZOS_ << "\tdone." << std::endl;
     return read;
@@ -292,7 +311,8 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
     OutputFile results(s.results_file.str, std::ios::out | std::ios::trunc);
     s.results_stream = &results;
 
-    int written = guarded("imp_exp::export_data()", [this, writer] {
+    const bool failed_before = file_failures_noted();
+    int written = guarded("imp_exp::export_data()", [this, writer, failed_before] {
         ReportedErrors errors;
         // A source project is read as a run reads it, by the run's reader;
         // what another format's reader wrote is read back, and the writer
@@ -301,10 +321,18 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
         if (source_code != 0 && source_code != FORMAT_DROVALEN) {
             if (!check_written_project())
                 return 0;
-        } else if (!(source_code == FORMAT_DROVALEN ? project->newOpen() : project->open())) {
-            *_ZOS_ << "\t\tTranslator is unable to open the Drovalen File" << errors.causes()
-                   << std::endl;
-            return 0;
+        } else {
+            const int opened =
+                source_code == FORMAT_DROVALEN ? project->newOpen() : project->open();
+            // A failed read (of an EXTERN file) is the cause of what the
+            // reader then found wrong, and no project is written of it.
+            if (!failed_before && file_failures_noted())
+                return failed_file("\t\t", "reading the project " + std::string(input_name.str));
+            if (!opened) {
+                *_ZOS_ << "\t\tTranslator is unable to open the Drovalen File" << errors.causes()
+                       << std::endl;
+                return 0;
+            }
         }
         if (writer == nullptr)
             return 1;
@@ -326,8 +354,14 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
 
 int imp_exp::check_written_project()
 {
+    const bool failed_before = file_failures_noted();
     InputFile text(input_name.str);
     ProjectCounts written = count_written(text);
+    if (text.read_failed()) {
+        *_ZOS_ << "\t\tThe project written from " << input_files.front() << ", " << text.name()
+               << ", " << text.refusal() << std::endl;
+        return 0;
+    }
     text.close();
     // The copy a run would read: comments cut, carriage returns and tabs blanks.
     cleaner copies;
@@ -357,6 +391,10 @@ int imp_exp::check_written_project()
         opened = project->newOpen();
     }
     settings::input_file = kept;
+    // A failed read (of an EXTERN file, a WinKesta source's distance file)
+    // is the cause of what the reader then found wrong.
+    if (!failed_before && file_failures_noted())
+        return failed_file("\t\t", "reading the project written from " + input_files.front());
     if (!opened) {
         *_ZOS_ << "\t\tThe project written from " << input_files.front()
                << " is refused by the project reader" << errors.causes() << std::endl;
@@ -618,7 +656,15 @@ void imp_exp::create_header(std::tm const& local_time)
 
 int imp_exp::unable_to_open_input(InputFile const& file)
 {
+    if (file.read_failed())
+        return unable_to_read(file);
     return unable_to_open_input(file.name(), file.refusal());
+}
+
+int imp_exp::unable_to_read(InputFile const& file, const char* what)
+{
+    *_ZOS_ << "\n\t\tThe " << what << " " << file.name() << " " << file.refusal() << std::endl;
+    return 0;
 }
 
 int imp_exp::unable_to_open_input(my_string const& file, std::string const& why)

@@ -18,6 +18,13 @@
 // Every line a reader takes from a file goes through read_line: lines of any
 // length, one trailing carriage return removed. Readers and writers answer 1,
 // or 0 after writing the cause to the log; a failed step writes no "done.".
+// A read of a file that fails (core/file_helpers.h, InputFile::read_failed)
+// is never the end of its data: the reader of that file refuses what it
+// read, naming the file and the system's reason (unable_to_read), before any
+// cause it would find in a file cut short. A step during which a read or a
+// write of any file failed (one that the cleaner or the project reader
+// reads, noted by the core) fails too, before the export step writes
+// anything: the driver then writes no output, and reports the failure.
 // A writer that refuses its data answers WRITER_REFUSED through refuse(): its
 // refusal stays in the output file and goes to the log, and the translation
 // fails. A format without room for comments keeps its writer's notes out of
@@ -141,6 +148,12 @@ public:
     // line, to the log: a writer's, or a reader's on the file `source` it
     // reads, which the console's text names (naming_source).
     static void tell(std::string const& text, std::string_view source = {});
+    // The log line of a file of this translation whose read failed
+    // (InputFile::read_failed: a failing disk, a network file system): "The
+    // <what> <name> cannot be read: <the system's reason>", as an input that
+    // cannot be opened is named. What was read of it is refused whole, so
+    // that no translation passes part of a file for the whole. Returns 0.
+    static int unable_to_read(InputFile const& file, const char* what = "input file");
     // A reading that goes on though its file `source` is doubtful: the
     // WARNING to the log and the console, which names `source`.
     static void warn(std::string const& text, std::string_view source);
@@ -233,7 +246,8 @@ private:
     // Statement parsing shared by read_format1, read_format2 and read_format3.
     int read_format(int data_type, std::string const& statement, BiosysFormat& format);
     // The log line of an input file that cannot be opened (the input name,
-    // or another file the reader needs), with why; returns 0.
+    // or another file the reader needs), with why; returns 0. A file whose
+    // read failed is named as unable_to_read names it.
     int unable_to_open_input(InputFile const& file);
     int unable_to_open_input(my_string const& file, std::string const& why = "");
     // The data preparation of the export step: 1, or 0 when the task checks

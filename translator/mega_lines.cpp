@@ -300,6 +300,12 @@ std::string read(std::istream& in, std::string_view source, std::vector<std::str
 {
     const std::istream::pos_type start = in.tellg();
     read_all(in, lines);
+    // A read that failed (the stream is bad) ends the file unsaid: nothing
+    // is taken of it, and no warning is made on the lines it cut.
+    if (in.bad()) {
+        lines.clear();
+        return std::string(source) + " cannot be read whole: nothing is read";
+    }
     BracketComments comments(true);
     take_comments(lines, comments);
     // A line taken as one comment ("[taxa left out [by QC]") may instead
@@ -312,6 +318,10 @@ std::string read(std::istream& in, std::string_view source, std::vector<std::str
             std::vector<std::string> again;
             BracketComments nested(false);
             read_all(in, again);
+            if (in.bad()) {
+                lines.clear();
+                return std::string(source) + " cannot be read whole: nothing is read";
+            }
             take_comments(again, nested);
             if (nested.fault.empty()) {
                 lines.swap(again);

@@ -50,8 +50,9 @@ std::size_t title_semicolon(std::string const& statement);
 
 // The lines of the file as the reader takes them, in place of those in
 // `lines`; "" when its comments are sound, else the reason that nothing is
-// read. The console's warnings on taxa that comments leave out name the
-// file `source`.
+// read, and no line where a read of the file failed (the stream bad): its
+// reader names that failure (imp_exp::unable_to_read). The console's
+// warnings on taxa that comments leave out name the file `source`.
 std::string read(std::istream& in, std::string_view source, std::vector<std::string>& lines);
 
 } // namespace mega_lines

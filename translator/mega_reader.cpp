@@ -49,7 +49,9 @@
 // taken from the Mega distance file that the Mega writer puts beside a
 // sequence file (see sequence_export.h) when that file is there and its taxa
 // are the sequences' taxa. Distances that do not fit the taxa are left out,
-// as the console and the log say: the project reader would refuse them.
+// as the console and the log say: the project reader would refuse them. A
+// distance file beside whose read fails is not left out: the translation
+// fails, naming it, as it fails for a source whose read fails.
 //
 // A file without any taxon (empty, or a title and comments only), or with a
 // taxon without a name ("# ACGT"), is refused:
@@ -454,20 +456,29 @@ struct Distances {
     std::vector<std::string> labels, values;
 };
 
+// What became of the Mega distance file beside a sequence file.
+enum class Beside { none, read, read_failed };
+
 // The matrix of the Mega distance file beside the sequence file `source`,
 // when that file is there and its taxa are the sequences' taxa; the file
 // becomes an input of the translation. Otherwise nothing, with a note when
-// the file is there.
-bool distances_beside(std::string const& source, std::vector<std::string> const& taxa,
-                      imp_exp& translator, Distances& matrix)
+// the file is there; a file whose read failed is named in the log
+// (read_failed), and the translation fails: its matrix would be cut or left
+// out unsaid.
+Beside distances_beside(std::string const& source, std::vector<std::string> const& taxa,
+                        imp_exp& translator, Distances& matrix)
 {
     std::string name = mega_distance_file_name(source);
     InputFile in(name.c_str());
     if (in.refusal() == kDoesNotExist)
-        return false;
+        return Beside::none;
     translator.input_files.push_back(name);
     MegaReader file(in, name);
-    // One that cannot be read, or that is no file to read (a FIFO, a
+    if (in.read_failed()) {
+        imp_exp::unable_to_read(in, "Mega distance file");
+        return Beside::read_failed;
+    }
+    // One that cannot be opened, or that is no file to read (a FIFO, a
     // device, a folder, another user's link), is left out with its reason.
     std::string cause = in.is_open() ? file.read_file() : "it " + in.refusal();
     if (cause.empty() && !file.distances_only())
@@ -488,12 +499,12 @@ bool distances_beside(std::string const& source, std::vector<std::string> const&
         imp_exp::tell("  The Mega distance file " + name + " beside the Mega file is left out:\n  "
                           + cause + ".\n",
                       source);
-        return false;
+        return Beside::none;
     }
     matrix.labels = file.names;
     imp_exp::tell("  The distance matrix is read from the Mega distance file " + name + ".\n",
                   source);
-    return true;
+    return Beside::read;
 }
 
 class ProjectWriter {
@@ -566,6 +577,8 @@ int imp_exp::read_mega()
     if (!in.is_open())
         return unable_to_open_input(in);
     MegaReader file(in, input_name.str);
+    if (in.read_failed())
+        return unable_to_read(in);
     std::string cause = file.read_file();
     if (cause.empty() && std::find(file.names.begin(), file.names.end(), "") != file.names.end())
         cause = "A taxon of the Mega file has no name (a blank or tab right after its \"#\"): "
@@ -603,7 +616,10 @@ int imp_exp::read_mega()
                  input_name.str);
         matrix.labels = file.names;
     } else if (!file.distances_only()) {
-        have_matrix = distances_beside(input_name.str, file.names, *this, matrix);
+        Beside beside = distances_beside(input_name.str, file.names, *this, matrix);
+        if (beside == Beside::read_failed)
+            return 0;
+        have_matrix = beside == Beside::read;
     }
     ProjectWriter(*os, file).write(sample_name, have_matrix ? &matrix : nullptr);
     return 1;

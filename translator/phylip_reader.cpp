@@ -14,10 +14,13 @@
 // states of several characters, each word then a locus (WHITESPACE).
 //
 // The sequences are laid out in one of three ways:
-// - interleaved: n named lines, none beginning with a blank, then blocks of
-//   n lines without names that continue the sequences in the same order;
-//   fits when the file is whole blocks of n lines and every sequence so
-//   continued has L characters (or words);
+// - interleaved: n named lines, then blocks of n lines without names that
+//   continue the sequences in the same order; fits when the file is whole
+//   blocks of n lines and every sequence so continued has L characters (or
+//   words). A named line that begins with a blank is rather one that goes
+//   on with a sequence (ape's colw = 1 with an indent): where one of the
+//   first n does, the file is read interleaved only when no other reading
+//   fits (names indented within their 10 columns);
 // - one line each, every sequence of L characters (or words);
 // - over several lines each: a sequence goes on over the lines after its named
 //   line, taken whole, until it holds L characters; fits when every sequence
@@ -43,7 +46,10 @@
 // both. Where none counts (data of another kind), the first reading that
 // fits is taken, passing over one that cuts a name at column 10 where a
 // blank follows later on its line when the same layout with names ending at
-// the first blank fits (the tail of the name would be data); unless the
+// the first blank fits with sequences of L characters (the tail of the name
+// would be data; names ending at the first blank that leave sequences of
+// more characters, as L words, take a strict name's tail after its blank
+// for data, and are not preferred); unless the
 // reading taken is the one over several lines taken first and the
 // interleaved layout (blocks without blank lines between them) fits with
 // other data: refused, naming both and the characters each gives. A file
@@ -63,7 +69,10 @@
 // do not bring to L characters), and one that indents lines but whose
 // sequences cannot be read over several lines (a sequence that never holds L
 // characters): the project would hold other data than the file, or none that
-// runs. The cause, with its line, goes to the log and nothing is read.
+// runs. The cause, with its line, goes to the log and nothing is read. A
+// read of the file that fails refuses it too, naming the file and the
+// system's reason (imp_exp::unable_to_read): the lines read before it are not
+// the file.
 //
 // This file reads the header and the sequence lines, chooses the reading,
 // refuses a file with its cause and writes the project; the readings of the
@@ -200,9 +209,9 @@ void write_sequences(std::ostream& out, Sequences const& sequences, int L, std::
 }
 
 // Reads the header line and the sequence lines; false, after the cause in
-// the log, when the file holds no header of two positive integers or no
-// sequence line.
-bool read_lines(std::istream& in, int& n, int& L, Lines& lines)
+// the log, when a read of the file fails, or the file holds no header of two
+// positive integers or no sequence line.
+bool read_lines(InputFile& in, int& n, int& L, Lines& lines)
 {
     std::string line;
     int line_number = 0;
@@ -211,6 +220,8 @@ bool read_lines(std::istream& in, int& n, int& L, Lines& lines)
         ++line_number;
         have = !imp_exp::is_line_blank(line);
     }
+    if (in.read_failed())
+        return imp_exp::unable_to_read(in);
     if (!have) {
         *_ZOS_ << "\n\t\tThe Phylip file is empty: it holds no header line, nothing is read"
                << std::endl;
@@ -230,6 +241,8 @@ bool read_lines(std::istream& in, int& n, int& L, Lines& lines)
         lines.text.push_back(line);
         lines.number.push_back(line_number);
     }
+    if (in.read_failed())
+        return imp_exp::unable_to_read(in);
     if (lines.text.empty()) {
         *_ZOS_ << "\n\t\tThe Phylip file holds no sequence after its header line: nothing is read"
                << std::endl;
@@ -484,13 +497,19 @@ bool take_counted(Lines const& lines, std::size_t n, int L, std::size_t kind,
 }
 
 // True when `reading` cuts a name at column 10 (see cuts_a_name) while the
-// same layout with names ending at the first blank fits: the names are then
-// taken to their blank, not cut with their tails left in the data.
-bool passed_over(Lines const& lines, std::vector<Reading> const& readings, Reading const& reading)
+// same layout with names ending at the first blank fits with every sequence
+// of the header's L characters: the names are then taken to their blank,
+// not cut with their tails left in the data. Where names ending at the first
+// blank fit only as L words of more characters ("Homo sapieE I L P", a strict
+// name that holds a blank, its data glued to it), they leave part of a name
+// in a sequence longer than the header says: the names in 10 columns are kept.
+bool passed_over(Lines const& lines, int L, std::vector<Reading> const& readings,
+                 Reading const& reading)
 {
     return cuts_a_name(lines, reading)
-           && std::any_of(readings.begin(), readings.end(), [&reading](Reading const& other) {
-                  return other.layout == reading.layout && other.split == by_first_blank;
+           && std::any_of(readings.begin(), readings.end(), [&reading, L](Reading const& other) {
+                  return other.layout == reading.layout && other.split == by_first_blank
+                         && each_has(other.sequences, &Data::characters, L);
               });
 }
 
@@ -501,7 +520,7 @@ bool passed_over(Lines const& lines, std::vector<Reading> const& readings, Readi
 bool take_first(Lines const& lines, std::size_t n, int L, std::vector<Reading> const& readings,
                 Sequences& sequences)
 {
-    auto kept = [&](Reading const& reading) { return !passed_over(lines, readings, reading); };
+    auto kept = [&](Reading const& reading) { return !passed_over(lines, L, readings, reading); };
     // A reading passed over leaves its layout's reading of names ending at
     // the first blank, which is kept: one is always found.
     Reading const& first = *std::find_if(readings.begin(), readings.end(), kept);

@@ -232,12 +232,17 @@ Reading one_per_line(Lines const& lines, Split split)
     return reading;
 }
 
+bool first_block_indented(Lines const& lines, std::size_t n)
+{
+    const std::size_t first = std::min(n, lines.text.size());
+    return std::any_of(lines.text.begin(), lines.text.begin() + static_cast<std::ptrdiff_t>(first),
+                       [](std::string const& line) { return is_blank_char(line[0]); });
+}
+
 Reading interleaved(Lines const& lines, std::size_t n, Split split)
 {
     Reading reading(Layout::interleaved, split);
-    if (lines.text.size() <= n || lines.text.size() % n != 0
-        || std::any_of(lines.text.begin(), lines.text.begin() + static_cast<std::ptrdiff_t>(n),
-                       [](std::string const& line) { return is_blank_char(line[0]); }))
+    if (lines.text.size() <= n || lines.text.size() % n != 0)
         return reading;
     for (std::size_t k = 0; k < n; ++k)
         reading.begin(lines, k);
@@ -375,15 +380,24 @@ std::vector<Reading> fitting_readings(Lines const& lines, std::size_t n, int L, 
             kept.push_back(std::move(reading));
         }
     }
-    std::vector<Reading> others;
+    // An indented line of the first block is rather one that goes on with
+    // a sequence (ape's colw = 1 with an indent): the interleaved readings
+    // of such a file are kept only where no other reading fits, as for
+    // names indented in their 10 columns.
+    const bool indented = first_block_indented(lines, n);
+    std::vector<Reading> others, indented_blocks;
     for (Split split : SPLITS)
-        others.push_back(interleaved(lines, n, split));
+        (indented ? indented_blocks : others).push_back(interleaved(lines, n, split));
     for (Split split : SPLITS)
         others.push_back(one_per_line(lines, split));
     for (Reading& reading : others)
         if (every_sequence_has(reading.sequences, L))
             readings.push_back(std::move(reading));
     std::move(over_lines.begin(), over_lines.end(), std::back_inserter(readings));
+    if (readings.empty())
+        for (Reading& reading : indented_blocks)
+            if (every_sequence_has(reading.sequences, L))
+                readings.push_back(std::move(reading));
     return readings;
 }
 

@@ -131,11 +131,16 @@ struct Reading {
 
 Reading one_per_line(Lines const& lines, Split split);
 
+// True when one of the first n sequence lines begins with a blank: as a
+// line that goes on with a sequence written one character a line does
+// (ape's colw = 1 with an indent), or a name indented within its 10 columns.
+bool first_block_indented(Lines const& lines, std::size_t n);
+
 // The sequences of an interleaved file: the names and first parts of its
 // first n lines, each later line k going on with sequence k modulo n; none
-// when the lines are not whole blocks of n, or one of the first n begins
-// with a blank, as a line without a name does (one that goes on with a
-// sequence written one character a line, ape's colw = 1 with an indent).
+// when the lines are not whole blocks of n. A first block that is indented
+// (first_block_indented) is read so only where no other reading fits (see
+// fitting_readings).
 Reading interleaved(Lines const& lines, std::size_t n, Split split);
 
 // The name as the log shows it: without the blanks that pad it.
@@ -187,8 +192,10 @@ bool sequential_first(Lines const& lines, std::size_t n, Reading const& reading)
 
 // The readings that fit the file, in the order of the layouts in
 // phylip_reader.cpp, each layout with names in columns 1 to 10 before names
-// ending at the first blank; the stop of the reading over several lines that
-// came further, when none fits so, in `furthest`.
+// ending at the first blank; the interleaved readings of a file whose first
+// block is indented only where no other reading fits. The stop of the
+// reading over several lines that came further, when none fits so, in
+// `furthest`.
 std::vector<Reading> fitting_readings(Lines const& lines, std::size_t n, int L, Stop& furthest);
 
 } // namespace phylip_readings

@@ -17,6 +17,10 @@
 // file must be found (beside the working directory, or in the core
 // directory): one that is not stops the reading, its name in the log.
 //
+// A read of one of these files that fails refuses the set, naming that file
+// and the system's reason, in place of any cause found in what was read of
+// it (a list, a population or a distance file cut short is not the file).
+//
 // A set that is not laid out so is refused, its cause (and line) in the log:
 // a list file's first line that does not begin with the number of groups,
 // or a number other than the groups its lines give; no population; a group
@@ -90,7 +94,7 @@ bool are_distances(std::vector<std::string> const& words)
 // for a row cut or too long, a word that is not a distance, or a row too
 // many; a first line of numbers is named as the label line that may be
 // missing.
-bool check_distance_rows(std::istream& dist, std::string const& path,
+bool check_distance_rows(InputFile& dist, std::string const& path,
                          std::vector<std::string> const& labels, std::string const& label_line)
 {
     const std::size_t size = labels.size();
@@ -123,6 +127,8 @@ bool check_distance_rows(std::istream& dist, std::string const& path,
                               + " distances where row " + std::to_string(row)
                               + " of the lower triangle holds " + std::to_string(row) + hint);
     }
+    if (dist.read_failed())
+        return imp_exp::unable_to_read(dist, "distance file");
     if (row < size)
         return refuse_set("The distance file " + path + " ends after " + std::to_string(row)
                           + " of the " + std::to_string(size) + " rows of its haplotype labels");
@@ -174,10 +180,12 @@ public:
 
     // The list file in `list`; the distance file as opened, with its label
     // line. False, after the cause in the log, when the set is refused.
-    bool run(std::istream& list, my_string const& dist_name, std::string const& labels)
+    bool run(InputFile& list, my_string const& dist_name, std::string const& labels)
     {
         std::string line;
         imp_exp::read_line(list, line);
+        if (list.read_failed())
+            return imp_exp::unable_to_read(list, "WinKesta list file");
         std::string first_word = line.substr(0, line.find_first_of(" \t"));
         int groups = my_atoi(first_word.c_str());
         if (!is_count(first_word) || groups < 1)
@@ -214,7 +222,7 @@ public:
     // Each group line's names, then the marker that ends the group; false,
     // after the cause in the log, for a group without population, no
     // population at all, or other groups than `groups`.
-    bool read_groups(std::istream& list, int groups, int& populations)
+    bool read_groups(InputFile& list, int groups, int& populations)
     {
         std::string line;
         int found = 0;
@@ -237,6 +245,8 @@ public:
             entries.push_back(GROUP_END);
             ++found;
         }
+        if (list.read_failed())
+            return imp_exp::unable_to_read(list, "WinKesta list file");
         if (populations == 0)
             return refuse_set("The WinKesta list file names no population: its second line, "
                               "the first group's, is empty or missing");
@@ -274,8 +284,11 @@ private:
         inputs.push_back(file_name.str);
         std::string line;
         const std::string path = file_name.str;
-        if (!imp_exp::read_line(file, line))
+        if (!imp_exp::read_line(file, line)) {
+            if (file.read_failed())
+                return imp_exp::unable_to_read(file, "population file");
             return refuse_set("The population file " + path + " is empty");
+        }
         std::vector<std::string> words = imp_exp::words_of(line);
         if (words.empty() || !is_count(words[0]))
             return refuse_set("Line 1 of the population file " + path + ", \"" + line
@@ -304,6 +317,8 @@ private:
             else
                 text.record(words[0], " ") << words[1] << '\n';
         }
+        if (file.read_failed())
+            return imp_exp::unable_to_read(file, "population file");
         if (haplotypes == 0)
             return refuse_set("The population file " + path + " holds no haplotype");
         out << "\n}\n\n";
@@ -353,6 +368,8 @@ int imp_exp::read_win_kesta()
     input_files.push_back(dist_name.str);
     std::string labels;
     read_line(dist, labels);
+    if (dist.read_failed())
+        return unable_to_read(dist, "distance file");
     std::vector<std::string> label_words = words_of(labels);
     if (label_words.empty()) {
         refuse_set("The distance file " + std::string(dist_name.str)

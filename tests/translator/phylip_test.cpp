@@ -318,7 +318,8 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
         const char* name;
         const char* source;
         const char* records;  // nullptr: the file is refused
-        const char* logged;   // the log's line after the reading's first line
+        const char* logged;   // the log's line after the reading's first line; nullptr: none
+        const char* separator = "NONE";
     };
     // Blocks of 20, 20 and 10 bases: read sequential, line 3 would go on
     // with the first sequence and line 4 would begin a sequence.
@@ -443,6 +444,42 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
          "abcdefghijk 1 EIE\nlmnopqrstuv 1 TIT\n",
          "The file is interleaved: its 2 blocks of 2 lines are joined into sequences of 3 "
          "characters"},
+        // Strict names in 10 columns that hold a blank, the data glued to
+        // them, one letter (or state) a word. Names ending at the first blank
+        // would fit only as words ("sapieE" a state), sequences of more
+        // characters than the header says: the names in 10 columns are kept.
+        {"strict names holding a blank, letters that are no DNA",
+         "2 4\nHomo sapieE I L P\nPan paniscE L L P\n", "Homo_sapie 1 EILP\nPan_panisc 1 ELLP\n",
+         nullptr},
+        {"strict names holding a blank, states of two digits",
+         "2 3\nHomo sapie12 14 16\nPan panisc12 16 16\n",
+         "Homo_sapie 1 12 14 16\nPan_panisc 1 12 16 16\n", nullptr, "WHITESPACE"},
+        {"strict names holding a blank, tabs and CRLF",
+         "2 4\r\nHomo sapieE\tI\tL\tP\r\nPan paniscE\tL\tL\tP\r\n",
+         "Homo_sapie 1 EILP\nPan_panisc 1 ELLP\n", nullptr},
+        {"strict names holding a blank, interleaved",
+         "2 6\nHomo sapieE I L\nPan paniscE L L\n\nP Q R\nP Q Q\n",
+         "Homo_sapie 1 EILPQR\nPan_panisc 1 ELLPQQ\n",
+         "The file is interleaved: its 2 blocks of 2 lines are joined into sequences of 6 "
+         "characters"},
+        {"strict names holding a blank, interleaved states of two digits",
+         "2 4\nHomo sapie12 14\nPan panisc12 16\n\n16 18\n16 16\n",
+         "Homo_sapie 1 12 14 16 18\nPan_panisc 1 12 16 16 16\n",
+         "The file is interleaved: its 2 blocks of 2 lines are joined into sequences of 4 words",
+         "WHITESPACE"},
+        // Names indented within their 10 columns: only the interleaved
+        // reading fits (an indented line of the first block is no name to
+        // the other readings), and the file is read so.
+        {"names indented in 10 columns, interleaved",
+         "2 8\n  seq1    ACGT\n  seq2    ACGA\n\nTTTT\nTTTA\n",
+         "  seq1     1 ACGTTTTT\n  seq2     1 ACGATTTA\n",
+         "The file is interleaved: its 2 blocks of 2 lines are joined into sequences of 8 "
+         "characters"},
+        {"names indented in 10 columns, interleaved letters that are no DNA",
+         "2 8\n  seq1    EILP\n  seq2    ELLP\n\nQQQQ\nQQQP\n",
+         "  seq1     1 EILPQQQQ\n  seq2     1 ELLPQQQP\n",
+         "The file is interleaved: its 2 blocks of 2 lines are joined into sequences of 8 "
+         "characters"},
         // "Gadusthunn" holds only DNA letters: either reading could be meant.
         {"names of DNA letters only", dna_letters_only.c_str(), nullptr,
          dna_letters_refused.c_str()},
@@ -468,7 +505,10 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
         take_log();
         std::string text = import_text(FORMAT_PHYLIP, "in.phy", c.source);
         std::string log = take_log();
-        EXPECT_THAT(log, HasSubstr(std::string(" ...\n\t\t") + c.logged + "\n"));
+        if (c.logged != nullptr)
+            EXPECT_THAT(log, HasSubstr(std::string(" ...\n\t\t") + c.logged + "\n"));
+        else
+            EXPECT_THAT(log, HasSubstr(" ...\tdone.\n"));
         EXPECT_THAT(log, Not(HasSubstr("WARNING")));
         if (c.records == nullptr) {
             EXPECT_EQ(status, 0);
@@ -476,7 +516,7 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
             continue;
         }
         EXPECT_EQ(status, 1);
-        EXPECT_THAT(text, HasSubstr("\t LocusSeparator=NONE\n"));
+        EXPECT_THAT(text, HasSubstr(std::string("\t LocusSeparator=") + c.separator + "\n"));
         EXPECT_THAT(text, HasSubstr(std::string("SampleData={\n") + c.records + "}\n"));
     }
 }
