@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/errors.h"
 #include "core/open_file.h"
 #include "core/output_file.h"
 
@@ -31,11 +32,40 @@ InputFile::InputFile() : std::istream(nullptr), buffer_(*this)
     init(&buffer_);
 }
 
+namespace {
+
+// A ReadFailureReports lives.
+bool reporting_read_failures = false;
+
+void report_read_failure(std::string const& path, int error)
+{
+    E.error(ERROR, "InputFile::read()", 228);
+    *_ZOS_ << "\tFile \"" << path << "\" " << kCannotBeRead << std::strerror(error)
+           << ", reading stopped" << std::endl;
+}
+
+}  // namespace
+
+ReadFailureReports::ReadFailureReports() : outer_(reporting_read_failures)
+{
+    reporting_read_failures = true;
+}
+
+ReadFailureReports::~ReadFailureReports()
+{
+    reporting_read_failures = outer_;
+}
+
 void InputFile::Buffer::on_read_failure()
 {
     const int error = errno;
     file_.setstate(std::ios::badbit);
+    if (failure_said_)
+        return;
+    failure_said_ = true;
     note_read_failure(file_.path_, error);
+    if (reporting_read_failures)
+        report_read_failure(file_.path_, error);
 }
 
 std::string InputFile::refusal() const
@@ -70,6 +100,7 @@ void InputFile::open(const char* name, bool binary)
         return;
     }
     refusal_.clear();
+    buffer_.reset_failure();
     buffer_.attach(std::move(file), false);
     clear();
     if (!binary)

@@ -31,6 +31,22 @@ bool file_failures_noted()
     return !noted().empty();
 }
 
+bool read_failure_noted()
+{
+    return std::any_of(noted().begin(), noted().end(),
+                       [](FileFailure const& failure) { return failure.reading; });
+}
+
+void forget_read_failure(std::string const& file)
+{
+    std::vector<FileFailure>& failures = noted();
+    failures.erase(std::remove_if(failures.begin(), failures.end(),
+                                  [&](FileFailure const& failure) {
+                                      return failure.reading && failure.file == file;
+                                  }),
+                   failures.end());
+}
+
 std::string file_failure_text(FileFailure const& failure)
 {
     if (failure.reading)

@@ -35,6 +35,11 @@ std::vector<FileFailure> take_file_failures();
 
 // True when a failure is noted and not yet taken.
 bool file_failures_noted();
+// True when a failed read is among them.
+bool read_failure_noted();
+// Takes the failed read of `file` out of the record: for a reader that
+// refuses what it read and says why itself, so that it is not said again.
+void forget_read_failure(std::string const& file);
 
 // "cannot write FILE: REASON", or "FILE cannot be read: REASON", the text
 // that reports a failure.
