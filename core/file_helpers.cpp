@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -45,6 +46,12 @@ void report_read_failure(std::string const& path, int error)
 }
 
 }  // namespace
+
+void end_run_if_read_failed(InputFile const& in)
+{
+    if (in.read_failed())
+        throw std::runtime_error(std::string(in.name()) + " " + in.refusal());
+}
 
 ReadFailureReports::ReadFailureReports() : outer_(reporting_read_failures)
 {

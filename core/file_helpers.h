@@ -85,6 +85,12 @@ private:
     std::vector<int> source_lines_;
 };
 
+// For a reader in the middle of an analysis, which cannot go on with part of
+// its file: a read of `in` that failed ends the project's run there, by a
+// std::runtime_error that names the file and why ("HapFreqPar.txt cannot be
+// read: Input/output error").
+void end_run_if_read_failed(InputFile const& in);
+
 // While one lives, a read of an InputFile that fails is reported at once in
 // the log, where it stands, as a line too long to read is (an ERROR, then
 // the file and the system's reason): the readers of a project stop at the

@@ -76,7 +76,9 @@ public:
     // When the open file ends with `end`, cuts its last `cut` bytes, so that
     // what is written next stands in their place (a file opened with
     // std::ios::in | std::ios::app); false, leaving the file as it is,
-    // otherwise.
+    // otherwise. A read interrupted by a signal is made again; a read, or the
+    // cut, that fails gives false as well, with the stream bad and the
+    // failure noted: the file's end is then unknown, not another one.
     bool cut_end(std::string const& end, std::size_t cut);
     // The bytes the open file holds, what is buffered included.
     std::size_t size();
@@ -101,6 +103,9 @@ private:
     protected:
         void on_write_failure() override;
     };
+    // cut_end where the file's end cannot be read (or, `writing`, cut).
+    bool failed_at_end(bool writing);
+
     Buffer buffer_;
     std::string reported_name_;  // set by report_as; empty: the file's own name
     std::string refusal_;

@@ -215,7 +215,9 @@ bool AnalysisRun::open_results()
     int opened = open_results_file(s_, results_, xmlOutput);
     if (opened == 0) {
         E.error(ERROR, RUN, 9);
-        *_ZOS_ << "\tUnable to create the results file \"" << s_.results_file << "\"\n";
+        // A bad stream: the end of the results to continue could not be read.
+        *_ZOS_ << "\tUnable to " << (results_.bad() ? "read the end of" : "create")
+               << " the results file \"" << s_.results_file << "\"\n";
         // A file that cannot be opened is reported with the system's reason,
         // as a failed write; else the old results could not be set aside.
         if (!file_failures_noted())

@@ -6,6 +6,7 @@
 // a run (the denominator of the progress percentage).
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <new>
 #include <string>
@@ -54,7 +55,8 @@ public:
     }
 
     // Makes the phase-file folder, the list file and the head of every phase
-    // file; false when the folder cannot be made.
+    // file; false when the folder cannot be made, which fails the project as
+    // a file that cannot be written does: the phase files are lost.
     bool create()
     {
         delete[] s_.phase_streams;
@@ -66,6 +68,7 @@ public:
         folder.extract_path();
         folder += "PhaseDistribution";
         if (!MY_CreateDirectory(folder.str)) {
+            note_write_failure(folder.str, errno);
             report_unopened("folder", folder);
             release();
             return false;
