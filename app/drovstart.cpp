@@ -190,6 +190,11 @@ void show_failure_cause(my_string const& log_path, my_string const& input)
     while (std::getline(log, line))
         if (line.find_first_not_of(" \t") != std::string::npos)
             cause = line.substr(line.find_first_not_of(" \t"));
+    // A line read before a failed read is not the last: the failure is said.
+    if (log.read_failed()) {
+        forget_read_failure(log_path.str);
+        cause = std::string(log_path.str) + " " + log.refusal();
+    }
     std::cerr << "drovexec: translation failed: "
               << escaped_controls(imp_exp::naming_source(cause, input.is_null() ? "" : input.str))
               << " (see "
