@@ -109,8 +109,9 @@ bool warn_if_settings_not_in_force(my_string const& settings_arg, my_string cons
 }
 
 // A file that the run needs before it starts ("dro_run.drs", the run list,
-// "drovalen.ini") cannot be written, or the settings it is made from cannot
-// be read: the file and the system's reason are said, and nothing runs.
+// "drovalen.ini") cannot be written, or a file it is made from or looked at
+// with (the settings in force, the run list) cannot be read whole: the file
+// and the system's reason are said, and nothing runs.
 int cannot_write()
 {
     for (FileFailure const& failure : take_file_failures())
