@@ -33,10 +33,11 @@ void report_unopened(const char* what, my_string const& path)
 }
 
 // The linkage-disequilibrium file of an earlier run is emptied, as the tests of
-// each sample append to it; a missing file is left to them to create.
+// each sample append to it; a missing file is left to them to create. It is
+// only opened (as bytes, no mark looked for): nothing of it is read.
 void empty_ld_file(my_string const& path)
 {
-    if (!InputFile(path.str).is_open())
+    if (!InputFile(path.str, true).is_open())
         return;
     if (!OutputFile(path.str, std::ios::trunc))
         report_unopened("file", path);

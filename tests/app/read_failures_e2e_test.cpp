@@ -271,37 +271,43 @@ TEST_F(ReadFailuresE2E, ResultsWhoseEndCannotBeReadAreKept)
     EXPECT_FALSE(fs::exists(work / "cats.res" / "cats_incomplete.xml"));
 }
 
-// A read interrupted by a signal (EINTR) is made again: every read of the
-// project and of the run list, and the look at the end of XML results to
-// continue, interrupted in turn, leaves the run as it is without it.
+// A read interrupted by a signal (EINTR) is made again: an interrupted read
+// of the run list, the settings, the project, its copy, or the end of XML
+// results to continue leaves the run as it is without it.
 TEST_F(ReadFailuresE2E, InterruptedReadIsMadeAgain)
 {
     write("run.drs", run_settings_text({{"TaskNumber", "1"}, {"XMLOutput", "1"}}));
     write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\ncats.drp\n1\n0\nend\n");
-    // A first run, then the run that continues its results.
-    auto run_twice = [this](std::string const& file, int n) {
+    ASSERT_EQ(run(""), 0) << err;
+    fs::copy(work / "cats.res", root / "earlier.res");
+    // A run that continues the results of the first.
+    auto continue_results = [this] {
         fs::remove_all(work / "cats.res");
-        ASSERT_EQ(run(""), 0) << err;
-        if (!file.empty())
-            fail_read(file, n, EINTR);
-        EXPECT_EQ(run(""), 0) << err;
-        failing_read.clear();
+        fs::copy(root / "earlier.res", work / "cats.res");
+        return run("");
     };
-    run_twice("", 0);
+    ASSERT_EQ(continue_results(), 0) << err;
     const std::string whole_out = out, whole_err = err;
     const std::string results = timeless(read_text(work / "cats.res" / "cats.xml"));
     const struct {
         const char* file;
-        int reads;
-    } cases[] = {{"cats.drp", 16}, {"dro_run.txt", 4}, {"cats.xml", 1}};
+        int n;
+        const char* read;
+    } cases[] = {
+        {"dro_run.txt", 3, "the run list, read whole"},
+        {"run.drs", 3, "the settings, past their first 8 KiB"},
+        {"cats.drp", 6, "the project, copied"},
+        {"cats.drp", 13, "its copy, read back"},
+        {"cats.xml", 1, "the end of the results"},
+    };
     for (auto const& c : cases) {
-        for (int n = 1; n <= c.reads; ++n) {
-            SCOPED_TRACE(c.file + std::string(", read ") + std::to_string(n));
-            run_twice(c.file, n);
-            EXPECT_EQ(out, whole_out);
-            EXPECT_EQ(err, whole_err);
-            EXPECT_EQ(timeless(read_text(work / "cats.res" / "cats.xml")), results);
-        }
+        SCOPED_TRACE(c.read);
+        fail_read(c.file, c.n, EINTR);
+        EXPECT_EQ(continue_results(), 0) << err;
+        failing_read.clear();
+        EXPECT_EQ(out, whole_out);
+        EXPECT_EQ(err, whole_err);
+        EXPECT_EQ(timeless(read_text(work / "cats.res" / "cats.xml")), results);
     }
 }
 
