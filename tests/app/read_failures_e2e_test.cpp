@@ -112,10 +112,11 @@ protected:
     // Runs `arguments` as the n-th read of `file` fails, for n = 1, 2, ...
     // up to the first run that no read of the file fails in (its console is
     // then that of a run without failures); `check` looks at each run whose
-    // read failed. Before each run the result folders are removed and
-    // `prepare` is called. Returns the number of runs whose read failed.
+    // read failed, given its exit status. Before each run the result folders
+    // are removed and `prepare` is called. Returns the number of runs whose
+    // read failed.
     int each_failed_read(std::string const& file, std::string const& arguments,
-                         std::function<void()> const& check,
+                         std::function<void(int)> const& check,
                          std::function<void()> const& prepare = [] {})
     {
         auto prepared_run = [&] {
@@ -131,10 +132,11 @@ protected:
         for (int n = 1; n <= 60; ++n) {
             SCOPED_TRACE(file + ", read " + std::to_string(n));
             fail_read(file, n);
-            if (prepared_run() == status && out == whole_out && err == whole_err)
+            const int failed_status = prepared_run();
+            if (failed_status == status && out == whole_out && err == whole_err)
                 break;
             ++failed;
-            check();
+            check(failed_status);
         }
         failing_read.clear();
         return failed;
@@ -142,10 +144,10 @@ protected:
 
     // A project whose read failed: not run, `file` named with why, and no
     // analysis ran; the first ERROR of its log, when it has one, is the read.
-    void expect_not_analysed(std::string const& project, std::string const& file)
+    void expect_not_analysed(int status, std::string const& project, std::string const& file)
     {
         const std::string stem = project.substr(0, project.size() - 4);
-        EXPECT_EQ(exit_status, 1);
+        EXPECT_EQ(status, 1);
         EXPECT_TRUE(says_unread(out + err, file)) << out << err;
         EXPECT_THAT(out, Not(HasSubstr(project + ": ran")));
         const fs::path results = work / (stem + ".res") / (stem + ".htm");
@@ -160,14 +162,6 @@ protected:
             EXPECT_THAT(text.substr(error, text.find('\n', error) - error),
                         HasSubstr("from function \"InputFile::read()\" : unable to read a file"));
         }
-    }
-
-    int exit_status = 0;
-
-    int run(std::string const& arguments)
-    {
-        exit_status = DrovexecTest::run(arguments);
-        return exit_status;
     }
 };
 
@@ -190,7 +184,7 @@ TEST_F(ReadFailuresE2E, ReadThatFailsStopsItsProjectBeforeAnyAnalysis)
         SCOPED_TRACE(c.file);
         const int failed =
             each_failed_read(c.file, std::string(c.project) + " run.drs",
-                             [&] { expect_not_analysed(c.project, c.file); });
+                             [&](int status) { expect_not_analysed(status, c.project, c.file); });
         EXPECT_GE(failed, c.at_least);
     }
 }
@@ -209,8 +203,8 @@ TEST_F(ReadFailuresE2E, RunListThatCannotBeReadWholeRunsNoProject)
     list += "end\n";
     write("dro_run.txt", list);
 
-    const int failed = each_failed_read("dro_run.txt", "", [&] {
-        EXPECT_EQ(exit_status, 1);
+    const int failed = each_failed_read("dro_run.txt", "", [&](int status) {
+        EXPECT_EQ(status, 1);
         EXPECT_TRUE(says_unread(out + err, "dro_run.txt")) << out << err;
         EXPECT_FALSE(fs::exists(work / "cats.res"));
         EXPECT_EQ(read_text(work / "dro_run.txt"), list);
@@ -230,8 +224,8 @@ TEST_F(ReadFailuresE2E, SettingsFileThatCannotBeReadWholeStopsTheRun)
     };
     int failed = each_failed_read(
         "run.drs", "cats.drp run.drs",
-        [&] {
-            EXPECT_EQ(exit_status, 1);
+        [&](int status) {
+            EXPECT_EQ(status, 1);
             EXPECT_TRUE(says_unread(out + err, "run.drs")) << out << err;
             EXPECT_EQ(read_text(work / "dro_run.txt"), "earlier run list\n");
             EXPECT_EQ(read_text(work / "dro_run.drs"), "earlier settings\n");
@@ -241,8 +235,8 @@ TEST_F(ReadFailuresE2E, SettingsFileThatCannotBeReadWholeStopsTheRun)
     EXPECT_GE(failed, 4);
 
     write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\ncats.drp\n0\n0\nend\n");
-    failed = each_failed_read("run.drs", "", [&] {
-        EXPECT_EQ(exit_status, 1);
+    failed = each_failed_read("run.drs", "", [&](int status) {
+        EXPECT_EQ(status, 1);
         EXPECT_THAT(err, HasSubstr("drovexec: settings file 'run.drs' cannot be read: "
                                    "Input/output error, run stopped"));
         EXPECT_THAT(out, HasSubstr("    cats.drp: not run: the settings file 'run.drs' cannot be "
