@@ -95,7 +95,8 @@ TEST_F(NonRegularFilesE2E, CommandLineFileNamedAsAFolderIsRefused)
         const char* arguments;
         const char* refusal;
     } cases[] = {
-        {"p.drp/ p.drs", "Project file 'p.drp/' cannot be read: Not a directory, aborting drovexec\n"},
+        {"p.drp/ p.drs",
+         "Project file 'p.drp/' cannot be read: Not a directory, aborting drovexec\n"},
         {"p.drp p.drs/", "The setting file 'p.drs/' cannot be read: Not a directory, aborting "
                          "drovexec\n"},
     };
