@@ -34,12 +34,28 @@ namespace {
 // What a project, or the whole walk, came to.
 enum Outcome { FAILED = 0, DONE = 1, STOPPED = -1 };
 
-// The run list, read line by line; lines too long to be held stop the run
-// with a message instead of being cut.
+// The run list, read whole before any project runs, so that a list that
+// cannot be read whole runs none of its projects; then handed out line by
+// line. A line too long to be held stops the run where it stands, with a
+// message, instead of being cut: the lines after it are never read.
 class RunListReader {
 public:
-    explicit RunListReader(my_string const& path) : in(path.str), name(path) {}
-    bool is_open() const { return in.is_open(); }
+    explicit RunListReader(my_string const& path) : name(path)
+    {
+        InputFile in(path.str);
+        opened = in.is_open();
+        my_string line;
+        int got;
+        while ((got = read_run_list_line(in, line)) == 1)
+            lines.push_back(line);
+        ends_too_long = got < 0;
+        if (in.read_failed())
+            refusal = in.refusal();
+    }
+    bool is_open() const { return opened; }
+    // Why the list could not be read whole ("cannot be read: Input/output
+    // error"); empty when it was.
+    std::string const& unread() const { return refusal; }
 
     // 1: a line was read; 0: the list has ended; -1: the line is too long,
     // which is said unless `quiet`, and ends the reading of the list.
@@ -48,20 +64,26 @@ public:
         if (too_long)
             return -1;
         ++line_number;
-        int got = read_run_list_line(in, line);
-        too_long = got < 0;
+        if (line_number <= static_cast<int>(lines.size())) {
+            line = lines[line_number - 1];
+            return 1;
+        }
+        too_long = ends_too_long && line_number == static_cast<int>(lines.size()) + 1;
         if (too_long && !quiet)
             std::cerr << "drovexec: line " << line_number << " of " << name
                       << " is too long, run stopped" << std::endl;
-        return got;
+        return too_long ? -1 : 0;
     }
 
     // The number of the last line read.
     int line() const { return line_number; }
 
 private:
-    InputFile in;
     my_string name;
+    bool opened = false;
+    std::vector<my_string> lines;
+    bool ends_too_long = false;  // the line after the last of `lines` is too long
+    std::string refusal;
     int line_number = 0;
     bool too_long = false;
 };
@@ -168,6 +190,11 @@ void show_failure_cause(my_string const& log_path, my_string const& input)
     while (std::getline(log, line))
         if (line.find_first_not_of(" \t") != std::string::npos)
             cause = line.substr(line.find_first_not_of(" \t"));
+    // A line read before a failed read is not the last: the failure is said.
+    if (log.read_failed()) {
+        forget_read_failure(log_path.str);
+        cause = std::string(log_path.str) + " " + log.refusal();
+    }
     std::cerr << "drovexec: translation failed: "
               << escaped_controls(imp_exp::naming_source(cause, input.is_null() ? "" : input.str))
               << " (see "
@@ -305,13 +332,16 @@ Outcome stop_run(const char* reason, my_string const& name)
     return STOPPED;
 }
 
-// A settings file in force that cannot be read stops the run. A missing one
-// is said by the log's "did not find" lines, the path on a line of its own,
-// and by the console's "settings file not found:"; any other reason `why` (a
-// folder, a file without read permission) is said on one line with the path,
-// since a folder would open and read as an empty settings file.
+// A settings file in force that cannot be read, or read whole, stops the
+// run. A missing one is said by the log's "did not find" lines, the path on a
+// line of its own, and by the console's "settings file not found:"; any other
+// reason `why` (a folder, a file without read permission, a read that
+// failed) is said on one line with the path, since a folder would open and
+// read as an empty settings file.
 Outcome stop_for_settings(bool associated, std::string const& why)
 {
+    // A read of it that failed is said here, not again at the project's end.
+    forget_read_failure(set_file.str);
     PPP->failure_reason = std::string(associated ? "the associated settings file '"
                                                  : "the settings file '")
                           + set_file.str + "' " + why + ", run stopped";
@@ -379,7 +409,9 @@ Outcome process_project(RunListReader& list, my_string const& mode)
             return stop_for_settings(true, why);
     }
     run_settings.keep_null_distrib_from_run_list = -1;
-    run_settings.read_settings(set_file, !explore);
+    why = run_settings.read_settings(set_file, !explore);
+    if (!why.empty() && (associated_settings || !explore))
+        return stop_for_settings(associated_settings, why);
     // A file that gives TaskNumber no number asks for nothing: the project is
     // read, but its run is not counted as done.
     bool asks_nothing = run_settings.task_number_not_given && selects_no_analysis(run_settings);
@@ -766,8 +798,15 @@ int drovstart(const char* directory)
     Outcome outcome = DONE;
     project_outcomes.clear();
     RunListReader list(run_file);
-    if (list.is_open())
+    if (!list.unread().empty()) {
+        // Said here, not again with the failures of the run's files.
+        forget_read_failure(run_file.str);
+        std::cerr << "drovexec: " << run_file << " " << list.unread() << ", run stopped"
+                  << std::endl;
+        outcome = STOPPED;
+    } else if (list.is_open()) {
         outcome = walk_run_list(list);
+    }
     if (!project_outcomes.empty())
         std::cout << "Projects of the run list:" << '\n';
     for (std::string const& line : project_outcomes)

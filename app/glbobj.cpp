@@ -271,9 +271,7 @@ std::string read_global_flags(const char* directory)
                    + ": no batch summary file is written";
         my_string line;
         line.read_line(in);  // the first line is a title
-        if (in.fail())
-            return "";
-        for (int n = 0; n < MAX_FLAG_LINES; ++n) {
+        for (int n = 0; n < MAX_FLAG_LINES && !in.fail(); ++n) {
             line.read_line(in);
             line.to_upper();
             for (BatchFlag const& f : FLAGS) {
@@ -283,6 +281,15 @@ std::string read_global_flags(const char* directory)
             // A last line without a newline has been examined above.
             if (!in.good())
                 break;
+        }
+        // Part of the file would leave batch files unwritten unsaid; the
+        // failure is said here, not with the failures of a project.
+        if (in.read_failed()) {
+            forget_read_failure(path);
+            for (BatchFlag const& f : FLAGS)
+                *f.flag = 0;
+            return "the batch flags file '" + path + "' " + in.refusal()
+                   + ": no batch summary file is written";
         }
     } catch (...) {
         report_memory("read_global_flags()");

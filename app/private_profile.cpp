@@ -55,10 +55,38 @@ std::size_t section_size(const char* file_name)
     return static_cast<std::size_t>(std::min<std::uintmax_t>(bytes, INT_MAX - 2)) + 2;
 }
 
-std::vector<char> section_of(const char* file_name)
+// GetPrivateProfileSection; `unread`, when given, gets why a read of the
+// file failed.
+int read_key_lines(const char* file_name, int size, char* entries, std::string* unread)
+{
+    if (size < 1)
+        return 0;
+    entries[0] = '\0';
+    InputFile in(file_name);
+    if (!in.is_open())
+        return 0;
+    int used = 0;  // bytes of the entries so far, without the final NUL
+    std::string line;
+    for (int n = 0; n < MAX_LINES && std::getline(in, line); ++n) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!is_key_line(line))
+            continue;
+        if (line.size() + 2 > static_cast<std::size_t>(size - used))
+            return 0;  // the entry, its NUL and the final NUL do not fit
+        std::memcpy(entries + used, line.c_str(), line.size() + 1);
+        used += static_cast<int>(line.size()) + 1;
+        entries[used] = '\0';
+    }
+    if (in.read_failed() && unread != nullptr)
+        *unread = in.refusal();
+    return in.read_failed() ? 0 : 1;
+}
+
+std::vector<char> section_of(const char* file_name, std::string* unread = nullptr)
 {
     std::vector<char> entries(section_size(file_name));
-    GetPrivateProfileSection("", file_name, static_cast<int>(entries.size()), entries.data());
+    read_key_lines(file_name, static_cast<int>(entries.size()), entries.data(), unread);
     return entries;
 }
 
@@ -89,26 +117,7 @@ int value_among(const char* entries, const char* key, char* value, int size)
 int GetPrivateProfileSection(const char* /*section*/, const char* file_name, int const& size,
                              char* entries)
 {
-    if (size < 1)
-        return 0;
-    entries[0] = '\0';
-    InputFile in(file_name);
-    if (!in.is_open())
-        return 0;
-    int used = 0;  // bytes of the entries so far, without the final NUL
-    std::string line;
-    for (int n = 0; n < MAX_LINES && std::getline(in, line); ++n) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!is_key_line(line))
-            continue;
-        if (line.size() + 2 > static_cast<std::size_t>(size - used))
-            return 0;  // the entry, its NUL and the final NUL do not fit
-        std::memcpy(entries + used, line.c_str(), line.size() + 1);
-        used += static_cast<int>(line.size()) + 1;
-        entries[used] = '\0';
-    }
-    return 1;
+    return read_key_lines(file_name, size, entries, nullptr);
 }
 
 int GetPrivateProfileString(const char* /*section*/, const char* key,
@@ -124,8 +133,9 @@ int GetPrivateProfileString(const char* /*section*/, const char* key,
 }
 
 PrivateProfileScan::PrivateProfileScan(const char* file_name)
-    : file_name_(file_name), entries_(section_of(file_name)), outer_(innermost_scan)
+    : file_name_(file_name), outer_(innermost_scan)
 {
+    entries_ = section_of(file_name, &unread_);
     innermost_scan = this;
 }
 

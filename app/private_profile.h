@@ -17,8 +17,9 @@
 
 // Reads the file once and copies its key lines into `entries`, each as it
 // stands followed by a NUL, and one NUL more after the last. 1 when they all
-// fit in `size` bytes; 0 when the file cannot be opened or they do not all fit
-// (entries then holds those that fit, ended alike).
+// fit in `size` bytes; 0 when the file cannot be opened, a read of it fails
+// or they do not all fit (entries then holds those read that fit, ended
+// alike).
 int GetPrivateProfileSection(const char* section, const char* file_name, int const& size,
                              char* entries);
 
@@ -47,8 +48,14 @@ public:
     // there): a key given twice, or given no value, is told by them.
     std::vector<std::string> values_of(const char* key) const;
 
+    // Why the file could not be read whole ("cannot be read: Input/output
+    // error"): its key lines are then those read before the read that
+    // failed. Empty when it was read (or could not be opened at all).
+    std::string const& unread() const { return unread_; }
+
 private:
     std::string file_name_;
+    std::string unread_;
     std::vector<char> entries_;
     PrivateProfileScan* outer_;  // the scan that was living before this one
 };

@@ -304,7 +304,10 @@ public:
     // With `warn`, what silently changes results gets a WARNING in the log
     // and in file_warnings (settings_file_report.h): the start of each
     // project asks for it. A distance code out of its range reads 0.
-    void read_settings(my_string& file_name, bool warn = false);
+    // Returns why the file could not be read whole ("cannot be read:
+    // Input/output error"; the settings are then left as they were, the
+    // failure noted with the failed reads), else an empty text.
+    std::string read_settings(my_string& file_name, bool warn = false);
     void print_settings(my_string& file_name);
     // The "Settings used for Calculations" block of the results file
     void print_pretty_settings(std::ostream& os);

@@ -62,6 +62,9 @@ public:
     {
     }
 
+    // Why the file could not be read whole (PrivateProfileScan::unread).
+    std::string const& unread() const { return scan_.unread(); }
+
     // The value of the key, or null when the file gives none.
     const char* find(const char* key, int size = VALUE_SIZE)
     {
@@ -161,10 +164,13 @@ private:
 
 }  // namespace
 
-void settings::read_settings(my_string& file_name, bool warn)
+std::string settings::read_settings(my_string& file_name, bool warn)
 {
     SettingsFileReport report;
     FieldReader r(file_name.str, report);
+    // Part of a file would set the keys it lacks to 0, and warn of them.
+    if (!r.unread().empty())
+        return r.unread();
 
     r.always("TaskNumber", TaskNumber);
     r.always("XMLOutput", XMLOutput);
@@ -316,4 +322,5 @@ void settings::read_settings(my_string& file_name, bool warn)
         report.unknown_lines = unknown_key_lines(file_name.str, report.known_keys);
         file_warnings = warn_about_settings_file(report, *this);
     }
+    return "";
 }

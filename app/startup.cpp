@@ -2,6 +2,7 @@
 // given on the command line, the checks made before a run, "drovalen.ini".
 #include "app/startup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/glbobj.h"
@@ -63,7 +65,8 @@ std::string unknown_argument_refusal(my_string const& argument)
 // after the core directory), cut after its extension; empty when none. A
 // translation names no project to run: its ".drp" line may be the output
 // file it is about to write, and its log reports an input it cannot read.
-my_string first_listed_project(const char* run_list)
+// `unread` gets why the list could not be read up to that line.
+my_string first_listed_project(const char* run_list, std::string& unread)
 {
     InputFile in(run_list);
     my_string line;
@@ -77,18 +80,23 @@ my_string first_listed_project(const char* run_list)
             return line + ".drp";
         }
     }
+    if (in.read_failed())
+        unread = in.refusal();
     return my_string();
 }
 
 // The settings file in force is the working directory's "dro_run.drs" only
 // in the default modes of a run list whose core directory is the working
-// directory; otherwise a copied settings argument would be ignored.
-void warn_if_settings_not_in_force(my_string const& settings_arg, my_string const& run_list)
+// directory; otherwise a copied settings argument would be ignored. False,
+// and nothing said, when the run list cannot be read up to its mode.
+bool warn_if_settings_not_in_force(my_string const& settings_arg, my_string const& run_list)
 {
     InputFile in(run_list.str);
     my_string core, mode;
     read_run_list_line(in, core);
     read_run_list_line(in, mode);
+    if (in.read_failed())
+        return false;
     bool other_mode = !std::strcmp(mode.str, "use_spe_settings")
                       || !std::strcmp(mode.str, "use_ass_settings")
                       || !std::strcmp(mode.str, "translate");
@@ -97,11 +105,13 @@ void warn_if_settings_not_in_force(my_string const& settings_arg, my_string cons
         std::cerr << "Warning: the settings file '" << settings_arg << "' is copied to "
                   << default_settings_name << " in the working directory, but the run list "
                   << run_list << " takes its settings from elsewhere" << std::endl;
+    return true;
 }
 
 // A file that the run needs before it starts ("dro_run.drs", the run list,
-// "drovalen.ini") cannot be written: the system's reason is said, and nothing
-// runs.
+// "drovalen.ini") cannot be written, or a file it is made from or looked at
+// with (the settings in force, the run list) cannot be read whole: the file
+// and the system's reason are said, and nothing runs.
 int cannot_write()
 {
     for (FileFailure const& failure : take_file_failures())
@@ -169,22 +179,38 @@ Arguments sorted_arguments(int argc, char** argv)
     return arguments;
 }
 
+// Why a file named on the command line cannot be read. A name that ends
+// with '/' names a folder: the system refuses it for any other file ("Not a
+// directory"), where the file itself, opened by its name in its folder,
+// would be read, and its results written under a name the user never gave.
+std::string argument_refusal_reason(const char* path)
+{
+    std::string why = unreadable_file_reason(path);
+    const std::string name = path;
+    struct stat info;
+    if (why.empty() && !name.empty() && name.back() == '/' && stat(path, &info) != 0)
+        why = kCannotBeRead + std::strerror(errno);
+    return why;
+}
+
 // Why the project to run cannot be read: the project argument, or else the
 // first project of the run list, which must exist. Empty when it can.
 std::string project_refusal(my_string const& project_arg, my_string const& run_list)
 {
     if (!project_arg.is_null()) {
-        std::string why = unreadable_file_reason(project_arg.str);
+        std::string why = argument_refusal_reason(project_arg.str);
         if (why.empty())
             return "";
         return "Project file '" + std::string(project_arg.str) + "' " + why
                + ", aborting drovexec\n\n";
     }
     std::string list_why = unreadable_file_reason(run_list.str);
+    my_string project;
+    if (list_why.empty())
+        project = first_listed_project(run_list.str, list_why);
     if (!list_why.empty())
         return "The necessary file " + std::string(run_list.str) + " " + list_why
                + ", aborting drovexec\n\n";
-    my_string project = first_listed_project(run_list.str);
     std::string why = project.is_null() ? "" : unreadable_file_reason(project.str);
     if (why.empty())
         return "";
@@ -211,7 +237,7 @@ std::string line_break_refusal(my_string const& project_arg, my_string const& ru
 
 std::string settings_refusal(my_string const& settings_arg)
 {
-    std::string why = unreadable_file_reason(settings_arg.str);
+    std::string why = argument_refusal_reason(settings_arg.str);
     if (why.empty())
         return "";
     return "The setting file '" + std::string(settings_arg.str) + "' " + why
@@ -220,15 +246,22 @@ std::string settings_refusal(my_string const& settings_arg)
 
 // KeepNullDistrib of a settings file, read as a run reads it; the run list
 // written for a project carries it, since the run list's value replaces the
-// settings file's. 0 for a file that cannot be read.
-int keep_null_distrib_of(const char* settings_file)
+// settings file's. 0 for a file that cannot be opened; false when a read of
+// it fails (noted with the failed reads), as the value would be a guess.
+bool keep_null_distrib_of(const char* settings_file, int& keep_null_distrib)
 {
-    if (!can_read(settings_file))
-        return 0;
+    keep_null_distrib = 0;
+    const InputFile looked_at(settings_file);
+    if (looked_at.read_failed())
+        return false;
+    if (!looked_at.is_open())
+        return true;
     settings read;
     my_string name(settings_file);
-    read.read_settings(name, false);
-    return read.KeepNullDistrib;
+    if (!read.read_settings(name, false).empty())
+        return false;
+    keep_null_distrib = read.KeepNullDistrib;
+    return true;
 }
 
 // The run list of one project in the working directory, with the project's
@@ -266,7 +299,7 @@ bool write_run_files(Arguments const& arguments, my_string const& run_list,
         std::string text, why;
         if (!read_file_text(arguments.settings.str, text, why)) {
             std::cerr << "drovexec: the settings file '" << arguments.settings
-                      << "' cannot be read, aborting drovexec" << std::endl;
+                      << "' cannot be read: " << why << ", aborting drovexec" << std::endl;
             return false;
         }
         files.push_back({default_settings_name, text});
@@ -275,8 +308,10 @@ bool write_run_files(Arguments const& arguments, my_string const& run_list,
         // The run list carries the KeepNullDistrib of the settings in force.
         const char* settings = arguments.settings.is_null() ? default_settings_name
                                                              : arguments.settings.str;
-        files.push_back(
-            {run_list.str, dro_run_text(arguments.project, keep_null_distrib_of(settings))});
+        int keep_null_distrib = 0;
+        if (!keep_null_distrib_of(settings, keep_null_distrib))
+            return false;
+        files.push_back({run_list.str, dro_run_text(arguments.project, keep_null_distrib)});
     }
     files.push_back({"drovalen.ini", drovalen_ini_text(program)});
     return replace_files(std::move(files));
@@ -413,7 +448,8 @@ int drovexec_main(int argc, char** argv)
         return cannot_write();
     if (!arguments.settings.is_null()) {
         settings_given = arguments.settings;
-        warn_if_settings_not_in_force(arguments.settings, run_list);
+        if (!warn_if_settings_not_in_force(arguments.settings, run_list))
+            return cannot_write();
     }
     int all_done = drovstart("");
     std::cout << "Drovexec terminated gracefully" << '\n' << std::flush;

@@ -26,12 +26,12 @@ enum ExceptionType { NOT_ENOUGH_MEMORY };
 
 class Errors {
 public:
-    static const int NUM_MESSAGES = 228;
+    static const int NUM_MESSAGES = 229;
 
     int log_open;                           // 1 while the last init_log_file succeeded
     OutputFile* log_stream;              // owned; replaced by each init_log_file
     my_string log_name;                     // path given to the last init_log_file
-    MY_TArrayAsVector<my_string> messages;  // the fixed message table, indices 0..223
+    MY_TArrayAsVector<my_string> messages;  // the fixed message table, indices 0..228
     std::ostream* results_stream;           // not owned; set by the run control
     // WARNING reports of these indices are left out, neither written nor
     // counted: a step that reads text of its own making sets them for the

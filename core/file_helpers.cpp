@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/errors.h"
 #include "core/open_file.h"
 #include "core/output_file.h"
 
@@ -31,11 +33,46 @@ InputFile::InputFile() : std::istream(nullptr), buffer_(*this)
     init(&buffer_);
 }
 
+namespace {
+
+// A ReadFailureReports lives.
+bool reporting_read_failures = false;
+
+void report_read_failure(std::string const& path, int error)
+{
+    E.error(ERROR, "InputFile::read()", 228);
+    *_ZOS_ << "\tFile \"" << path << "\" " << kCannotBeRead << std::strerror(error)
+           << ", reading stopped" << std::endl;
+}
+
+}  // namespace
+
+void end_run_if_read_failed(InputFile const& in)
+{
+    if (in.read_failed())
+        throw std::runtime_error(std::string(in.name()) + " " + in.refusal());
+}
+
+ReadFailureReports::ReadFailureReports() : outer_(reporting_read_failures)
+{
+    reporting_read_failures = true;
+}
+
+ReadFailureReports::~ReadFailureReports()
+{
+    reporting_read_failures = outer_;
+}
+
 void InputFile::Buffer::on_read_failure()
 {
     const int error = errno;
     file_.setstate(std::ios::badbit);
+    if (failure_said_)
+        return;
+    failure_said_ = true;
     note_read_failure(file_.path_, error);
+    if (reporting_read_failures)
+        report_read_failure(file_.path_, error);
 }
 
 std::string InputFile::refusal() const
@@ -70,6 +107,7 @@ void InputFile::open(const char* name, bool binary)
         return;
     }
     refusal_.clear();
+    buffer_.reset_failure();
     buffer_.attach(std::move(file), false);
     clear();
     if (!binary)

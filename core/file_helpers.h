@@ -51,7 +51,8 @@ public:
     // failed read is never its end), and the failure is noted with the
     // failed writes (core/output_file.h) under the path the file was opened
     // by, so that the project that reads it fails even where its reader
-    // takes the bad stream for the end of its data.
+    // takes the bad stream for the end of its data. While a
+    // ReadFailureReports lives, the failure is reported in the log as well.
     bool read_failed() const { return buffer_.read_error() != 0; }
 
     // Line k of this file is line source_lines[k - 1] of `source` (numbers
@@ -67,18 +68,43 @@ private:
     class Buffer : public FileBuffer {
     public:
         explicit Buffer(InputFile& file) : file_(file) {}
+        // A file opened anew has no failure said yet.
+        void reset_failure() { failure_said_ = false; }
 
     protected:
         void on_read_failure() override;
 
     private:
         InputFile& file_;
+        bool failure_said_ = false;  // noted (and reported) already
     };
     Buffer buffer_;
     std::string path_;  // as opened
     my_string name_;
     std::string refusal_;
     std::vector<int> source_lines_;
+};
+
+// For a reader in the middle of an analysis, which cannot go on with part of
+// its file: a read of `in` that failed ends the project's run there, by a
+// std::runtime_error that names the file and why ("HapFreqPar.txt cannot be
+// read: Input/output error").
+void end_run_if_read_failed(InputFile const& in);
+
+// While one lives, a read of an InputFile that fails is reported at once in
+// the log, where it stands, as a line too long to read is (an ERROR, then
+// the file and the system's reason): the readers of a project stop at the
+// bad stream, and what they say after it never comes first. A project's run
+// and its exploration hold one.
+class ReadFailureReports {
+public:
+    ReadFailureReports();
+    ~ReadFailureReports();
+    ReadFailureReports(ReadFailureReports const&) = delete;
+    ReadFailureReports& operator=(ReadFailureReports const&) = delete;
+
+private:
+    bool outer_;  // whether failures were reported before this one
 };
 
 // The number of the line read after the line numbered `number` of `in`: one

@@ -236,6 +236,7 @@ const char* const message_texts[] = {
     /* 225 */ "keyword given more than once in project file",
     /* 226 */ "unknown value assigned to \"DataType\"",
     /* 227 */ "count that is not a whole number taken to the nearest whole number",
+    /* 228 */ "unable to read a file",
 };
 
 static_assert(sizeof(message_texts) / sizeof(message_texts[0]) == Errors::NUM_MESSAGES,

@@ -31,6 +31,22 @@ bool file_failures_noted()
     return !noted().empty();
 }
 
+bool read_failure_noted()
+{
+    return std::any_of(noted().begin(), noted().end(),
+                       [](FileFailure const& failure) { return failure.reading; });
+}
+
+void forget_read_failure(std::string const& file)
+{
+    std::vector<FileFailure>& failures = noted();
+    failures.erase(std::remove_if(failures.begin(), failures.end(),
+                                  [&](FileFailure const& failure) {
+                                      return failure.reading && failure.file == file;
+                                  }),
+                   failures.end());
+}
+
 std::string file_failure_text(FileFailure const& failure)
 {
     if (failure.reading)
@@ -132,13 +148,33 @@ bool OutputFile::cut_end(std::string const& end, std::size_t cut)
         return false;
     const int fd = buffer_.descriptor();
     struct stat info;
-    if (fstat(fd, &info) != 0 || static_cast<std::size_t>(info.st_size) < std::max(end.size(), cut))
+    if (fstat(fd, &info) != 0)
+        return failed_at_end(false);
+    if (static_cast<std::size_t>(info.st_size) < std::max(end.size(), cut))
         return false;
     std::string tail(end.size(), '\0');
     const off_t at = info.st_size - static_cast<off_t>(end.size());
-    if (pread(fd, &tail[0], tail.size(), at) != static_cast<ssize_t>(tail.size()) || tail != end)
+    ssize_t got;
+    do
+        got = pread(fd, &tail[0], tail.size(), at);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        return failed_at_end(false);
+    if (got != static_cast<ssize_t>(tail.size()) || tail != end)
         return false;
-    return ftruncate(fd, info.st_size - static_cast<off_t>(cut)) == 0;
+    return ftruncate(fd, info.st_size - static_cast<off_t>(cut)) == 0 || failed_at_end(true);
+}
+
+// A file whose end cannot be read, or cut, is never taken for one that does
+// not end as expected: the failure is noted and the stream is bad.
+bool OutputFile::failed_at_end(bool writing)
+{
+    if (writing)
+        note_write_failure(buffer_.name, errno);
+    else
+        note_read_failure(buffer_.name, errno);
+    setstate(std::ios::badbit);
+    return false;
 }
 
 std::size_t OutputFile::size()

@@ -35,6 +35,11 @@ std::vector<FileFailure> take_file_failures();
 
 // True when a failure is noted and not yet taken.
 bool file_failures_noted();
+// True when a failed read is among them.
+bool read_failure_noted();
+// Takes the failed read of `file` out of the record: for a reader that
+// refuses what it read and says why itself, so that it is not said again.
+void forget_read_failure(std::string const& file);
 
 // "cannot write FILE: REASON", or "FILE cannot be read: REASON", the text
 // that reports a failure.
@@ -71,7 +76,9 @@ public:
     // When the open file ends with `end`, cuts its last `cut` bytes, so that
     // what is written next stands in their place (a file opened with
     // std::ios::in | std::ios::app); false, leaving the file as it is,
-    // otherwise.
+    // otherwise. A read interrupted by a signal is made again; a read, or the
+    // cut, that fails gives false as well, with the stream bad and the
+    // failure noted: the file's end is then unknown, not another one.
     bool cut_end(std::string const& end, std::size_t cut);
     // The bytes the open file holds, what is buffered included.
     std::size_t size();
@@ -96,6 +103,9 @@ private:
     protected:
         void on_write_failure() override;
     };
+    // cut_end where the file's end cannot be read (or, `writing`, cut).
+    bool failed_at_end(bool writing);
+
     Buffer buffer_;
     std::string reported_name_;  // set by report_as; empty: the file's own name
     std::string refusal_;

@@ -76,10 +76,9 @@ char declared_separator(std::string const& line, std::size_t key_end)
 
 // The separator of the project's own LocusSeparator line, searched in the
 // profile (up to the [Data] section); `found` false when there is none.
-char read_declared_separator(const char* project_file, bool& found)
+char read_declared_separator(std::istream& in, bool& found)
 {
     found = false;
-    InputFile in(project_file);
     // A line too long to read ends the search: the cleaning stops there.
     std::vector<char> buffer(my_string::line_buffer_size);
     while (in.getline(buffer.data(), my_string::line_buffer_size)) {
@@ -276,11 +275,17 @@ int cleaner::execute(char given_separator, const char* project)
 // The project's own separator when it declares one, else the given one.
 // False, after an error naming it, for a separator that cannot be mapped
 // safely: left in place it would be read as part of the data (a sequence
-// "A.C.G.T" as seven sites).
+// "A.C.G.T" as seven sites); false as well when the profile could not be
+// read (the failed read is noted), as its separator is then unknown.
 bool cleaner::separator_for(char given, char& separator) const
 {
     bool found = false;
-    separator = read_declared_separator(project_file.str, found);
+    InputFile in(project_file.str);
+    separator = read_declared_separator(in, found);
+    if (in.read_failed()) {
+        separator = 0;
+        return false;
+    }
     if (!found)
         separator = given;
     if (separator == 0 || !separator_is_unsafe(separator))
@@ -461,10 +466,10 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
     copied[index] = out.fail() || in.bad() || too_long ? 0 : 1;
     if (copied[index] == 0)
         MY_DeleteFile(cleaned_names[index].str);
-    if (!too_long)
-        return copied[index];
-    refuse_long_line(source.str, source_line);
-    return -1;
+    if (too_long)
+        refuse_long_line(source.str, source_line);
+    // A read that failed is noted: the project is not read on part of the file.
+    return too_long || in.read_failed() ? -1 : copied[index];
 }
 
 std::string cleaned_line(std::string const& line, char locus_separator)

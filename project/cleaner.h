@@ -70,7 +70,8 @@ public:
     // regular file or a file given as the value EXTERN is missing, unreadable
     // or no regular file (looked at before any is opened or copied; no copy
     // exists then), or when a line of the project or of a file it names is
-    // too long to read.
+    // too long to read or a read of one of them fails (the failure is noted
+    // with the failed reads, core/output_file.h).
     int execute(char locus_separator, const char* project_file);
     // Why the last execute refused the project, naming the file (and line)
     // at fault, for the run's closing line; empty when it did not, or when
@@ -104,8 +105,9 @@ public:
     int clean_proj_file(int const& index);
     // The copy of an EXTERN file: 1 when written, 0 when its copy cannot be
     // made, -1 (no copy) after the report of a file that cannot be opened
-    // (replaced since it was looked at) or of a line too long to read. Sample data and distance matrices lose their
-    // empty lines; a haplotype list keeps them.
+    // (replaced since it was looked at) or of a line too long to read, and
+    // after a read of the file that failed. Sample data and distance
+    // matrices lose their empty lines; a haplotype list keeps them.
     int clean_haplo_file(int const& index);
     int clean_matrix_file(int const& index);
     int clean_pop_file(int const& index);

@@ -122,6 +122,9 @@ int explore_project(Project& p, char* dir)
             *_ZOS_ << "\tdone ! \n";
         }
     }
+    // A read that failed, reported where it failed, ends the file early.
+    if (in.read_failed())
+        return 0;
     if (found == 0) {
         E.error(ERROR, EXPLORE, 128);
         return 0;
@@ -146,6 +149,7 @@ int explore_project(Project& p, char* dir)
 // and the next project of the run list is explored as usual.
 int Project::explore(char* dir)
 {
+    ReadFailureReports read_failures;
     try {
         return explore_project(*this, dir);
     } catch (...) {

@@ -126,6 +126,10 @@ int Project::open()
                 E.error(ERROR, OPEN, 128);
                 return 0;
             }
+            // A read that failed ends the subsections as the file's end
+            // does: what was read is only part of the project.
+            if (read_failure_noted())
+                return 0;
             done_since(start, "");
             return 1;
         }

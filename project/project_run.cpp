@@ -107,12 +107,17 @@ int AnalysisRun::execute()
         *_ZOS_ << "\n No valid project is opened...." << std::endl;
         return 0;
     }
+    // A file that fails to be read stops the run where it is reported:
+    // nothing runs on part of the data.
+    ReadFailureReports read_failures;
     // Held open until the run ends, so that the file stays in place meanwhile.
     InputFile project_file(settings::input_file.str);
     if (!project_file.is_open()) {
         E.error(ERROR, RUN, 126);
         return 0;
     }
+    if (project_file.read_failed())
+        return 0;
     Population::reset_small_names();
     SumStat.startProject();
     if (!clean_project_file()) {
@@ -126,7 +131,9 @@ int AnalysisRun::execute()
     try {
         start_results_text();
         read_project();
-        if (!p_.newOpen()) {
+        // A reader that took a failed read for the end of its data (the
+        // look at the copies' encoding, an EXTERN file) read only part of it.
+        if (!p_.newOpen() || read_failure_noted()) {
             std::string text = std::string("Error opening project... ") + settings::input_file.str;
             p_.print_error_message();
             return stop(text.c_str());
@@ -208,7 +215,9 @@ bool AnalysisRun::open_results()
     int opened = open_results_file(s_, results_, xmlOutput);
     if (opened == 0) {
         E.error(ERROR, RUN, 9);
-        *_ZOS_ << "\tUnable to create the results file \"" << s_.results_file << "\"\n";
+        // A bad stream: the end of the results to continue could not be read.
+        *_ZOS_ << "\tUnable to " << (results_.bad() ? "read the end of" : "create")
+               << " the results file \"" << s_.results_file << "\"\n";
         // A file that cannot be opened is reported with the system's reason,
         // as a failed write; else the old results could not be set aside.
         if (!file_failures_noted())

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "analyses/popgen/pop_genetics.h"
@@ -159,8 +160,13 @@ void run_group_level(Project& p)
     p.profile = own_profile;
 
     // The population level starts from the settings file again. What the
-    // task checks ruled out for these data stays ruled out.
-    s.read_settings(s.settings_file);
+    // task checks ruled out for these data stays ruled out. A file that can
+    // no longer be read whole ends the run: the group level's settings are
+    // not the population level's.
+    const std::string unread = s.read_settings(s.settings_file);
+    if (!unread.empty())
+        throw std::runtime_error(std::string("the settings file '") + s.settings_file.str
+                                 + "' " + unread);
     p.apply_task_switches();
     apply_individual_level_rule(p);
 

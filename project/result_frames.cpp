@@ -414,6 +414,9 @@ int open_results_file(settings& s, OutputFile& results, bool xml)
             return 1;
         if (results.cut_end(xml_footer_end, xml_footer_cut))
             return 2;
+        // A file whose end could not be read is not set aside as incomplete.
+        if (results.bad())
+            return 0;
         results.close();
         if (!set_aside_incomplete_results(name))
             return 0;

@@ -75,7 +75,8 @@ void write_older_results_footer(std::ostream& out);
 // "<name>_incomplete.xml" (or "_incomplete_2" ... when taken), with a WARNING
 // on the console and in the log, and a new file is created. Otherwise the
 // file is created afresh. Returns 0 when the file cannot be opened (or the
-// incomplete one renamed), 1 for a new file, 2 for a continued one.
+// incomplete one renamed, or its end read: the failure is noted), 1 for a
+// new file, 2 for a continued one.
 int open_results_file(settings& s, OutputFile& results, bool xml);
 
 // Starts the text of a run on settings::results_stream. A new results file

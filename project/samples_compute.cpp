@@ -6,6 +6,7 @@
 // a run (the denominator of the progress percentage).
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <new>
 #include <string>
@@ -32,10 +33,11 @@ void report_unopened(const char* what, my_string const& path)
 }
 
 // The linkage-disequilibrium file of an earlier run is emptied, as the tests of
-// each sample append to it; a missing file is left to them to create.
+// each sample append to it; a missing file is left to them to create. It is
+// only opened (as bytes, no mark looked for): nothing of it is read.
 void empty_ld_file(my_string const& path)
 {
-    if (!InputFile(path.str).is_open())
+    if (!InputFile(path.str, true).is_open())
         return;
     if (!OutputFile(path.str, std::ios::trunc))
         report_unopened("file", path);
@@ -54,7 +56,8 @@ public:
     }
 
     // Makes the phase-file folder, the list file and the head of every phase
-    // file; false when the folder cannot be made.
+    // file; false when the folder cannot be made, which fails the project as
+    // a file that cannot be written does: the phase files are lost.
     bool create()
     {
         delete[] s_.phase_streams;
@@ -66,6 +69,7 @@ public:
         folder.extract_path();
         folder += "PhaseDistribution";
         if (!MY_CreateDirectory(folder.str)) {
+            note_write_failure(folder.str, errno);
             report_unopened("folder", folder);
             release();
             return false;

@@ -181,6 +181,8 @@ void ScanPasses::setUp()
     InputFile paramIn(paramName.str);
     if (paramIn) {
         readSimParamFile(paramIn, params);
+        // Part of the file would simulate with other parameters than its own.
+        end_run_if_read_failed(paramIn);
         projectSimulationMode = true;
         pass.meanObsFct = params.fct;
         pass.meanObsFst = params.fst();
@@ -214,6 +216,8 @@ bool ScanPasses::readSimulatedFile(SimulatedLoci& loci)
     bool shortLine = false;
     const int records = in ? readSimulatedValues(in, pass.hierarchical, loci.fst, loci.hetBP, shortLine)
                            : 0;
+    // Part of the simulated values would test the loci against fewer loci.
+    end_run_if_read_failed(in);
     if (records > 0 && shortLine) {
         g.warnData(WHERE, INVALID_DATA_MESSAGE);
         std::string text = "\tThe simulated values of \"" + std::string(s.SimFileNameForFDist2.str)

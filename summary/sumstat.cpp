@@ -157,8 +157,14 @@ bool TSumStat::readDefSSFile(my_string const& name)
         line.read_line(in);
         checkForStat(line);
     }
-    // A line too long to read (reported with the file and line) leaves the
-    // keywords after it unread: none is taken.
+    // A line too long to read (reported with the file and line), or a read
+    // that failed, leaves the keywords after it unread: none is taken.
+    if (in.read_failed()) {
+        // Said here, not with the failures of a project.
+        forget_read_failure(defFileName.str);
+        std::cerr << "drovexec: the summary-statistics keyword file \"" << defFileName << "\" "
+                  << in.refusal() << ": no summary statistics are written" << std::endl;
+    }
     if (in.bad()) {
         resetComputationFlags();
         return false;

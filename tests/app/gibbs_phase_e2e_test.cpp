@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/e2e_fixture.h"
+#include "support/non_regular_files.h"
 #include "support/run_settings.h"
 #include "support/temp_log.h"
 
@@ -99,6 +100,38 @@ TEST_F(GibbsPhaseE2E, ResultSectionPhaseFilesAndTheirRoundTrip)
 
 // A sample without ambiguous individual: the result ends with the sample
 // properties and every phase file says so in the sample's data.
+// A FIFO at the name of the phase folder or of a phase file is refused for
+// what it is, never waited on, and fails the project: its phase files are
+// lost, as any output that cannot be written.
+TEST_F(GibbsPhaseE2E, PhaseFileThatCannotBeWrittenFailsTheProject)
+{
+    write("p.drp", fixture());
+    write("p.drs", run_settings_text({{"TaskNumber", "8"},
+                                      {"GibbsInferGamPhase", "1"},
+                                      {"GibbsOutputGamPhase", "1"},
+                                      {"GibbsBurnIn", "200"},
+                                      {"GibbsNumSamples", "1"}}));
+    limit_time(60);
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {"p.res/PhaseDistribution", "Not a directory"},
+        {"p.res/PhaseDistribution/QKR_PhaseDistribution.drb", "is a FIFO, not a regular file"},
+        {"p.res/PhaseDistribution/QKR_Best_Phases.drp", "is a FIFO, not a regular file"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(work / "p.res");
+        fs::create_directories((work / c.file).parent_path());
+        ASSERT_TRUE(make_fifo(work / c.file));
+        EXPECT_EQ(run("p.drp p.drs"), 1);
+        const std::string failure = "cannot write " + std::string(c.file) + ": " + c.why;
+        EXPECT_THAT(err, HasSubstr("drovexec: " + failure + " (p.drp counts as not run)"));
+        EXPECT_THAT(out, HasSubstr("    p.drp: not run: " + failure));
+    }
+}
+
 TEST_F(GibbsPhaseE2E, SampleWithoutAmbiguousIndividual)
 {
     std::string project = fixture();

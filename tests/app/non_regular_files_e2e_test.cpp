@@ -81,6 +81,35 @@ TEST_F(NonRegularFilesE2E, CommandLineFilesThatAreNoRegularFilesAreRefused)
     }
 }
 
+// A project or settings file named with a '/' after it is named as a
+// folder, which a file is not: it is refused as the system refuses it,
+// before any file is written, the run list and its settings copy left as
+// they were.
+TEST_F(NonRegularFilesE2E, CommandLineFileNamedAsAFolderIsRefused)
+{
+    write("p.drp", project_text());
+    write("p.drs", run_settings_text({{"TaskNumber", "1"}}));
+    write("dro_run.txt", "earlier run list\n");
+    write("dro_run.drs", "earlier settings\n");
+    const struct {
+        const char* arguments;
+        const char* refusal;
+    } cases[] = {
+        {"p.drp/ p.drs",
+         "Project file 'p.drp/' cannot be read: Not a directory, aborting drovexec\n"},
+        {"p.drp p.drs/", "The setting file 'p.drs/' cannot be read: Not a directory, aborting "
+                         "drovexec\n"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(run(c.arguments), 1);
+        EXPECT_THAT(out, StartsWith(c.refusal));
+        EXPECT_EQ(read_text(work / "dro_run.txt"), "earlier run list\n");
+        EXPECT_EQ(read_text(work / "dro_run.drs"), "earlier settings\n");
+        EXPECT_FALSE(fs::exists(work / "p.res"));
+    }
+}
+
 // A project whose EXTERN file cannot be read is not run: its closing line
 // and its log name the file, its line and why, nothing is copied into its
 // result folder, and the next project of the run list runs.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <cstdint>
@@ -192,6 +193,37 @@ TEST_F(FileHelpersTest, ReadThatFailsIsAnErrorNeverTheEndOfTheFile)
         ASSERT_EQ(failures.size(), 1u);
         EXPECT_EQ(file_failure_text(failures[0]),
                   "/proc/self/mem cannot be read: Input/output error");
+    }
+}
+
+// While a ReadFailureReports lives, a read that fails is reported in the log
+// where it fails, once however often the file is read after it; without
+// one it is only noted. A reader that says the failure itself takes it out
+// of the record.
+TEST_F(FileHelpersTest, ReadThatFailsIsReportedWhileReportsAreOn)
+{
+    TempLog log(dir.path());
+    for (bool reporting : {false, true}) {
+        SCOPED_TRACE(reporting);
+        FailingFile failing(1);
+        ASSERT_TRUE(failing.made());
+        std::optional<ReadFailureReports> reports;
+        if (reporting)
+            reports.emplace();
+        InputFile in;
+        failing.open(in);
+        std::string line;
+        while (std::getline(in, line)) {
+        }
+        in.clear();
+        EXPECT_FALSE(std::getline(in, line));
+        EXPECT_EQ(log.take(), reporting ? "   1 #[ERROR # 1] from function \"InputFile::read()\" : "
+                                          "unable to read a file\n\tFile \"/proc/self/mem\" cannot "
+                                          "be read: Input/output error, reading stopped\n"
+                                        : "");
+        EXPECT_TRUE(read_failure_noted());
+        forget_read_failure("/proc/self/mem");
+        EXPECT_FALSE(file_failures_noted());
     }
 }
 

@@ -4,6 +4,7 @@
 //
 //   DROV_FAIL_READ_FILE   the file: a path, or the end of one ("south.txt")
 //   DROV_FAIL_READ_AT     n, counted over every descriptor open on that file
+//                         and over read and pread (a look at the file's end)
 //   DROV_FAIL_READ_ERROR  the errno given (5, EIO, by default; 4, EINTR,
 //                         shows that an interrupted read is tried again)
 //   DROV_RENAME_AT_READ   "FROM|TO": the n-th read does not fail; FROM is
@@ -23,6 +24,7 @@
 namespace {
 
 using ReadFunction = ssize_t (*)(int, void*, size_t);
+using PreadFunction = ssize_t (*)(int, void*, size_t, off_t);
 
 // True when the descriptor is open on the file named by the environment.
 bool is_the_file(int fd, const char* file)
@@ -42,26 +44,45 @@ bool is_the_file(int fd, const char* file)
            || opened[opened.size() - wanted.size() - 1] == '/';
 }
 
+// True when this read of the descriptor is the one that fails; errno is then
+// set. Where a rename is asked for, it is made instead, and the read goes on.
+bool fails_now(int fd)
+{
+    static int reads_of_the_file = 0;
+    const char* file = std::getenv("DROV_FAIL_READ_FILE");
+    const char* at = std::getenv("DROV_FAIL_READ_AT");
+    if (file == nullptr || at == nullptr || !is_the_file(fd, file)
+        || ++reads_of_the_file != std::atoi(at))
+        return false;
+    if (const char* rename_it = std::getenv("DROV_RENAME_AT_READ")) {
+        const std::string names(rename_it);
+        const std::size_t bar = names.find('|');
+        std::rename(names.substr(0, bar).c_str(), names.substr(bar + 1).c_str());
+        return false;
+    }
+    const char* error = std::getenv("DROV_FAIL_READ_ERROR");
+    errno = error != nullptr ? std::atoi(error) : EIO;
+    return true;
+}
+
 }  // namespace
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count)
 {
     static ReadFunction const system_read =
         reinterpret_cast<ReadFunction>(dlsym(RTLD_NEXT, "read"));
-    static int reads_of_the_file = 0;
-    const char* file = std::getenv("DROV_FAIL_READ_FILE");
-    const char* at = std::getenv("DROV_FAIL_READ_AT");
-    if (file != nullptr && at != nullptr && is_the_file(fd, file)
-        && ++reads_of_the_file == std::atoi(at)) {
-        if (const char* rename_it = std::getenv("DROV_RENAME_AT_READ")) {
-            const std::string names(rename_it);
-            const std::size_t bar = names.find('|');
-            rename(names.substr(0, bar).c_str(), names.substr(bar + 1).c_str());
-            return system_read(fd, buffer, count);
-        }
-        const char* error = std::getenv("DROV_FAIL_READ_ERROR");
-        errno = error != nullptr ? std::atoi(error) : EIO;
-        return -1;
-    }
-    return system_read(fd, buffer, count);
+    return fails_now(fd) ? -1 : system_read(fd, buffer, count);
+}
+
+// pread and pread64 are one function of the C library under two names.
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
+{
+    static PreadFunction const system_pread =
+        reinterpret_cast<PreadFunction>(dlsym(RTLD_NEXT, "pread"));
+    return fails_now(fd) ? -1 : system_pread(fd, buffer, count, offset);
+}
+
+extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset)
+{
+    return pread(fd, buffer, count, offset);
 }

@@ -1,0 +1,308 @@
+// End-to-end tests of the reads that fail, as on a failing disk: the n-th
+// read of one file fails (DrovexecTest::fail_read), for every n up to the
+// last read of the file. A project whose file or EXTERN file fails is not
+// run, and no analysis runs on part of its data; a run list or a settings
+// file that fails stops the run; each names the file and why. A read
+// interrupted by a signal is made again, and the run is as without it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+
+#include "app/e2e_fixture.h"
+#include "support/run_settings.h"
+#include "support/temp_log.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// The three colonies of nancycats3.drp four times over (Colony1 to Colony12)
+// and a structure of four groups after them: the structure stands past the
+// first 8 KiB that one read takes, in the project and in its cleaned copy.
+std::string cats_project()
+{
+    const std::string text = read_text(fs::path(DROV_TEST_DATA) / "run" / "nancycats3.drp");
+    const std::size_t samples = text.find("[[Samples]]\n") + 12;
+    std::string project = text.substr(0, samples);
+    project.replace(project.find("NbSamples=3"), 11, "NbSamples=12");
+    for (int copy = 0; copy < 4; ++copy) {
+        std::string colonies = text.substr(samples);
+        for (int c = 1; c <= 3; ++c) {
+            const std::string name = "\"Colony" + std::to_string(c) + "\"";
+            colonies.replace(colonies.find(name), name.size(),
+                             "\"Colony" + std::to_string(c + 3 * copy) + "\"");
+        }
+        project += colonies;
+    }
+    project += "\t[[Structure]]\n\t\tStructureName=\"Four times\"\n\t\tNbGroups=4\n";
+    for (int group = 0; group < 4; ++group) {
+        project += "\t\tGroup={\n";
+        for (int c = 1; c <= 3; ++c)
+            project += "\t\t\t\"Colony" + std::to_string(c + 3 * group) + "\"\n";
+        project += "\t\t}\n";
+    }
+    return project;
+}
+
+// One sample of 1024 gene copies (16 KiB, no SampleSize) in "south.txt".
+const char* const EXTERN_PROJECT = "[Profile]\n"
+                                   "\tTitle=\"Extern\"\n"
+                                   "\tNbSamples=1\n"
+                                   "\tDataType=DNA\n"
+                                   "\tGenotypicData=0\n"
+                                   "\tLocusSeparator=NONE\n"
+                                   "\tMissingData='?'\n"
+                                   "[Data]\n"
+                                   "\t[[Samples]]\n"
+                                   "\t\tSampleName=\"South\"\n"
+                                   "\t\tSampleData= EXTERN \"south.txt\"\n";
+
+std::string south_sample()
+{
+    std::string text;
+    for (int i = 0; i < 1024; ++i) {
+        std::string id = std::to_string(10000 + i).substr(1);  // 0000 to 1023
+        std::string sequence = "ACGTACG";
+        for (int site = 0; site < 7; ++site)
+            if ((i >> site) & 1)
+                sequence[site] = 'T';
+        text += "h" + id + " 1 " + sequence + "\n";  // 16 bytes
+    }
+    return text;
+}
+
+// The text of a run with its dates, anchor stamps and computing time made
+// constant.
+std::string timeless(std::string text)
+{
+    static const std::regex date(R"(\d\d/\d\d/\d\d at \d\d:\d\d:\d\d)");
+    static const std::regex stamp(R"(\d\d_\d\d_\d\dat\d\d_\d\d_\d\d_\d+_\d+)");
+    static const std::regex time(R"(run : \d+h \d+m \d+s \d+ ms)");
+    text = std::regex_replace(text, date, "DATE");
+    text = std::regex_replace(text, stamp, "STAMP");
+    return std::regex_replace(text, time, "run : TIME");
+}
+
+// True when `text` says that the file (a path ending with `file`, quoted or
+// not) cannot be read, with the system's reason.
+bool says_unread(std::string const& text, std::string const& file)
+{
+    const std::string name = std::regex_replace(file, std::regex("\\."), "\\.");
+    return std::regex_search(text, std::regex(name + "'? cannot be read: Input/output error"));
+}
+
+class ReadFailuresE2E : public DrovexecTest {
+protected:
+    void SetUp() override
+    {
+        DrovexecTest::SetUp();
+        write("cats.drp", cats_project());
+        write("p.drp", EXTERN_PROJECT);
+        write("south.txt", south_sample());
+        write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    }
+
+    // Runs `arguments` as the n-th read of `file` fails, for n = 1, 2, ...
+    // up to the first run that no read of the file fails in (its console is
+    // then that of a run without failures); `check` looks at each run whose
+    // read failed, given its exit status. Before each run the result folders
+    // are removed and `prepare` is called. Returns the number of runs whose
+    // read failed.
+    int each_failed_read(std::string const& file, std::string const& arguments,
+                         std::function<void(int)> const& check,
+                         std::function<void()> const& prepare = [] {})
+    {
+        auto prepared_run = [&] {
+            fs::remove_all(work / "cats.res");
+            fs::remove_all(work / "p.res");
+            prepare();
+            return run(arguments);
+        };
+        failing_read.clear();
+        const int status = prepared_run();
+        const std::string whole_out = out, whole_err = err;
+        int failed = 0;
+        for (int n = 1; n <= 60; ++n) {
+            SCOPED_TRACE(file + ", read " + std::to_string(n));
+            fail_read(file, n);
+            const int failed_status = prepared_run();
+            if (failed_status == status && out == whole_out && err == whole_err)
+                break;
+            ++failed;
+            check(failed_status);
+        }
+        failing_read.clear();
+        return failed;
+    }
+
+    // A project whose read failed: not run, `file` named with why, and no
+    // analysis ran; the first ERROR of its log, when it has one, is the read.
+    void expect_not_analysed(int status, std::string const& project, std::string const& file)
+    {
+        const std::string stem = project.substr(0, project.size() - 4);
+        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(says_unread(out + err, file)) << out << err;
+        EXPECT_THAT(out, Not(HasSubstr(project + ": ran")));
+        const fs::path results = work / (stem + ".res") / (stem + ".htm");
+        if (fs::exists(results)) {
+            EXPECT_THAT(read_text(results), Not(HasSubstr("ANALYSES AT THE")));
+        }
+        const fs::path log = work / (stem + ".res") / "Drovalen_log.txt";
+        if (fs::exists(log)) {
+            const std::string text = read_text(log);
+            const std::size_t error = text.find("#[ERROR");
+            ASSERT_NE(error, std::string::npos) << text;
+            EXPECT_THAT(text.substr(error, text.find('\n', error) - error),
+                        HasSubstr("from function \"InputFile::read()\" : unable to read a file"));
+        }
+    }
+};
+
+// Whichever read of the project or of its EXTERN file fails, the project is
+// not run, names the file that failed, and is never analysed on part of its
+// data: not a sample of 512 gene copies out of 1024, nor the samples without
+// their structure, nor with another first reason (a missing section, sample
+// data that cannot be read).
+TEST_F(ReadFailuresE2E, ReadThatFailsStopsItsProjectBeforeAnyAnalysis)
+{
+    const struct {
+        const char* project;
+        const char* file;
+        int at_least;  // reads of the file: the startup's, the copy's, its reading back
+    } cases[] = {
+        {"cats.drp", "cats.drp", 12},
+        {"p.drp", "south.txt", 10},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.file);
+        const int failed =
+            each_failed_read(c.file, std::string(c.project) + " run.drs",
+                             [&](int status) { expect_not_analysed(status, c.project, c.file); });
+        EXPECT_GE(failed, c.at_least);
+    }
+}
+
+// The run list is read whole before a project runs: whichever read of it
+// fails, the run stops naming it, no project runs, and the list stays.
+TEST_F(ReadFailuresE2E, RunListThatCannotBeReadWholeRunsNoProject)
+{
+    // Three projects named by paths long enough to make the list 9 KiB.
+    std::string long_path;
+    for (int i = 0; i < 1500; ++i)
+        long_path += "./";
+    std::string list = ".\nuse_spe_settings\nrun.drs\n";
+    for (int k = 0; k < 3; ++k)
+        list += long_path + "cats.drp\n0\n0\n";
+    list += "end\n";
+    write("dro_run.txt", list);
+
+    const int failed = each_failed_read("dro_run.txt", "", [&](int status) {
+        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(says_unread(out + err, "dro_run.txt")) << out << err;
+        EXPECT_FALSE(fs::exists(work / "cats.res"));
+        EXPECT_EQ(read_text(work / "dro_run.txt"), list);
+    });
+    EXPECT_GE(failed, 4);
+}
+
+// A settings file that cannot be read whole is refused as one that cannot be
+// read: on the command line before any file is written, the run list and its
+// settings copy left as they were; in the run list, the run stops naming it
+// before its project is read.
+TEST_F(ReadFailuresE2E, SettingsFileThatCannotBeReadWholeStopsTheRun)
+{
+    auto earlier_files = [this] {
+        write("dro_run.txt", "earlier run list\n");
+        write("dro_run.drs", "earlier settings\n");
+    };
+    int failed = each_failed_read(
+        "run.drs", "cats.drp run.drs",
+        [&](int status) {
+            EXPECT_EQ(status, 1);
+            EXPECT_TRUE(says_unread(out + err, "run.drs")) << out << err;
+            EXPECT_EQ(read_text(work / "dro_run.txt"), "earlier run list\n");
+            EXPECT_EQ(read_text(work / "dro_run.drs"), "earlier settings\n");
+            EXPECT_FALSE(fs::exists(work / "cats.res"));
+        },
+        earlier_files);
+    EXPECT_GE(failed, 4);
+
+    write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\ncats.drp\n0\n0\nend\n");
+    failed = each_failed_read("run.drs", "", [&](int status) {
+        EXPECT_EQ(status, 1);
+        EXPECT_THAT(err, HasSubstr("drovexec: settings file 'run.drs' cannot be read: "
+                                   "Input/output error, run stopped"));
+        EXPECT_THAT(out, HasSubstr("    cats.drp: not run: the settings file 'run.drs' cannot be "
+                                   "read: Input/output error, run stopped"));
+        EXPECT_FALSE(fs::exists(work / "cats.res" / "cats.htm"));
+    });
+    EXPECT_GE(failed, 2);
+}
+
+// XML results continued by a later run: a read of their end that fails keeps
+// them as they are, neither continued nor set aside as incomplete, and fails
+// the project naming them.
+TEST_F(ReadFailuresE2E, ResultsWhoseEndCannotBeReadAreKept)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}, {"XMLOutput", "1"}}));
+    write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\ncats.drp\n1\n0\nend\n");
+    ASSERT_EQ(run(""), 0) << err;
+    const std::string earlier = read_text(work / "cats.res" / "cats.xml");
+
+    fail_read("cats.xml", 1);
+    EXPECT_EQ(run(""), 1);
+    const std::string failure = "cats.res/cats.xml cannot be read: Input/output error";
+    EXPECT_THAT(err, HasSubstr("drovexec: " + failure + " (cats.drp counts as not run)"));
+    EXPECT_THAT(out, HasSubstr("    cats.drp: not run: " + failure));
+    EXPECT_EQ(read_text(work / "cats.res" / "cats.xml"), earlier);
+    EXPECT_FALSE(fs::exists(work / "cats.res" / "cats_incomplete.xml"));
+}
+
+// A read interrupted by a signal (EINTR) is made again: an interrupted read
+// of the run list, the settings, the project, its copy, or the end of XML
+// results to continue leaves the run as it is without it.
+TEST_F(ReadFailuresE2E, InterruptedReadIsMadeAgain)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}, {"XMLOutput", "1"}}));
+    write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\ncats.drp\n1\n0\nend\n");
+    ASSERT_EQ(run(""), 0) << err;
+    fs::copy(work / "cats.res", root / "earlier.res");
+    // A run that continues the results of the first.
+    auto continue_results = [this] {
+        fs::remove_all(work / "cats.res");
+        fs::copy(root / "earlier.res", work / "cats.res");
+        return run("");
+    };
+    ASSERT_EQ(continue_results(), 0) << err;
+    const std::string whole_out = out, whole_err = err;
+    const std::string results = timeless(read_text(work / "cats.res" / "cats.xml"));
+    const struct {
+        const char* file;
+        int n;
+        const char* read;
+    } cases[] = {
+        {"dro_run.txt", 3, "the run list, read whole"},
+        {"run.drs", 3, "the settings, past their first 8 KiB"},
+        {"cats.drp", 6, "the project, copied"},
+        {"cats.drp", 13, "its copy, read back"},
+        {"cats.xml", 1, "the end of the results"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.read);
+        fail_read(c.file, c.n, EINTR);
+        EXPECT_EQ(continue_results(), 0) << err;
+        failing_read.clear();
+        EXPECT_EQ(out, whole_out);
+        EXPECT_EQ(err, whole_err);
+        EXPECT_EQ(timeless(read_text(work / "cats.res" / "cats.xml")), results);
+    }
+}
+
+}  // namespace
