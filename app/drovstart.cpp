@@ -142,23 +142,22 @@ void open_log(my_string const& log_path)
 }
 
 // The export step into the output file: true when it was written. An output
-// that is one of the inputs is never opened; a failed step leaves no output
-// file, except the refusal that a writer wrote into it.
+// that is one of the inputs is never opened. The output is written whole or
+// not at all: a step that fails on the way (a file it reads fails) leaves an
+// old output as it was; only the refusal that a writer wrote replaces it.
 bool write_output(imp_exp& translator, int to, my_string& temporary, my_string& output)
 {
     if (!translator.may_write(output))
         return false;
-    OutputFile target(output.str);
-    if (!target.is_open()) {
+    std::ostringstream text;
+    const int written = translator.export_data(to, temporary.str, output.str, &text);
+    if (written != 1 && written != WRITER_REFUSED)
+        return false;
+    if (!replace_file(output.str, text.str())) {
         *_ZOS_ << "Cannot write the output file " << output << std::endl;
         return false;
     }
-    int written = translator.export_data(to, temporary.str, output.str, &target);
-    // An output cut by a failed write is not left as if it were whole.
-    bool closed = target.close();
-    if (written == 0 || !closed)
-        MY_DeleteFile(output.str);
-    return written == 1 && closed;
+    return written == 1;
 }
 
 // Source file to temporary project to output file. The temporary project is

@@ -93,22 +93,25 @@ void InputFile::open(const char* name, bool binary)
     path_ = name;
     std::string why;
     FileDescriptor file = open_file(name, FileUse::read, why);
-    if (!file.is_open()) {
-        buffer_.close();
+    const int error = errno;
+    // A file opened anew has no failure of the one read before, even where
+    // it cannot be opened.
+    buffer_.reset_failure();
+    buffer_.attach(std::move(file), false);
+    if (!buffer_.is_open()) {
         // The system's own reasons say why the file cannot be read; the
         // words of the refusal (a FIFO, a folder, a link) say what it is.
-        if (errno == ENOENT)
+        if (error == ENOENT)
             refusal_ = kDoesNotExist;
-        else if (why == std::strerror(errno))
+        else if (why == std::strerror(error))
             refusal_ = kCannotBeRead + why;
         else
             refusal_ = why;
         setstate(std::ios::failbit);
+        errno = error;
         return;
     }
     refusal_.clear();
-    buffer_.reset_failure();
-    buffer_.attach(std::move(file), false);
     clear();
     if (!binary)
         skip_byte_order_mark(*this);

@@ -193,6 +193,11 @@ TEST_F(FileHelpersTest, ReadThatFailsIsAnErrorNeverTheEndOfTheFile)
         ASSERT_EQ(failures.size(), 1u);
         EXPECT_EQ(file_failure_text(failures[0]),
                   "/proc/self/mem cannot be read: Input/output error");
+        // A file opened anew, even one that cannot be, has no failure of the
+        // one read before.
+        in.open(path("missing").c_str());
+        EXPECT_FALSE(in.read_failed());
+        EXPECT_EQ(in.refusal(), kDoesNotExist);
     }
 }
 

@@ -48,9 +48,6 @@ struct FailedRead {
     std::string failing;  // the file whose read fails, as the console names it
     int n;                // its read that fails
     std::string logged;   // the translator's line in the log; "" where another part names it
-    // The read fails in the export step, after the driver has opened the
-    // output, which it removes: an old output is not looked at.
-    bool in_export = false;
 };
 
 std::vector<FailedRead> genepop_cases()
@@ -91,8 +88,6 @@ protected:
         EXPECT_THAT(log, Not(HasSubstr("Writing")));
         EXPECT_FALSE(fs::exists(work / c.lines[3]));
         EXPECT_EQ(translator_temporaries(work), "");
-        if (c.in_export)
-            return;
 
         // An output of an earlier translation stays as it was.
         std::vector<std::pair<std::string, std::string>> files = c.files;
@@ -154,7 +149,7 @@ TEST_F(FailedReadE2E, SourcesAndSideFilesWhoseReadFailsAreRefusedWithoutOutput)
         // The project written names the distance file, read again as it is
         // read back.
         {"WinKesta distance file, read back", kesta, kesta_files, "kesta.dis", 3,
-         "", true},
+         ""},
         {"WinKesta population file", kesta, kesta_files, "kesta_valley.pop", 1,
          "The population file kesta_valley.pop cannot be read: Input/output error"},
         {"WinKesta population file, at its end", kesta, kesta_files, "kesta_valley.pop", 2,
@@ -189,9 +184,11 @@ TEST_F(FailedReadE2E, ProjectWhoseExternFileCannotBeReadIsRefusedWithoutOutput)
     const std::vector<std::string> lines = {"Drovalen", "WinKesta", "set/colonies.drp",
                                             "back.lst"};
     // Looked at by the cleaner (read 1), then copied (reads 2 and 3): the
-    // cleaner names it, or the import step stops where its copy is cut.
-    const std::string stops = "Translator stops reading set/colonies.drp: a read or a write of a "
-                              "file of this translation failed";
+    // cleaner names it, or stops at the read that failed, which the core
+    // names.
+    const std::string stops = "Translator is unable to read the input file set/colonies.drp: a "
+                              "read of it or of a file it names, or a write of their copies, "
+                              "failed";
     const std::vector<FailedRead> cases = {
         {"EXTERN file looked at", lines, files, "set/kesta.dis", 1,
          "Translator is unable to read the input file set/colonies.drp: the external file "

@@ -830,11 +830,13 @@ TEST_F(TranslateE2E, ProjectFormatTargetKeepsWhatARunWouldRefuse)
         ASSERT_EQ(run(""), 0) << err;
         EXPECT_THAT(read_text(work / "out.drp"), HasSubstr(c.kept));
 
-        // Any other target keeps the checks.
+        // Any other target keeps the checks; the output of the translation
+        // before stays as it was.
+        const std::string earlier = read_text(work / "out.drp");
         lines[1] = c.other;
         add_translation(lines);
         EXPECT_EQ(run(""), 1) << err;
-        EXPECT_FALSE(fs::exists(work / "out.drp"));
+        EXPECT_EQ(read_text(work / "out.drp"), earlier);
         std::string log = read_text(work / "Drovalen_log.txt");
         EXPECT_THAT(log, HasSubstr("\t\tTranslator is unable to prepare the data of the Drovalen "
                                    "File: " + std::string(c.cause) + "\n"));
