@@ -103,9 +103,11 @@ int MY_CopyFile(const char* dest, const char* src);
 
 // Makes `text` the whole content of the file at `path`: it is written to
 // path + ".part" beside it, which then replaces the file, so that a failed
-// write or a killed run never leaves the file cut short. False when it
-// cannot be written; the file is then left as it was and the failure, under
-// `path`, noted with the other write failures (core/output_file.h).
+// write or a killed run never leaves the file cut short. The new file keeps
+// the permissions of the old one, and its group where the user is a member
+// of it (else a warning on the console says so). False when it cannot be
+// written; the file is then left as it was and the failure, under `path`,
+// noted with the other write failures (core/output_file.h).
 bool replace_file(const char* path, std::string const& text);
 
 // As replace_file, through a part file of this process's own

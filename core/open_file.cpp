@@ -1,13 +1,17 @@
 #include "core/open_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "core/file_helpers.h"
@@ -131,10 +135,30 @@ std::string where(Place const& place)
     return folder.empty() ? place.name : folder + (folder == "/" ? "" : "/") + place.name;
 }
 
+// The owner that a network file system shows for the files of an owner it
+// maps away (root's under root_squash, everyone's under all_squash): the
+// system's overflow uid, 65534 when it cannot be read.
+uid_t overflow_uid()
+{
+    static const uid_t uid = [] {
+        long value = 65534;
+        if (FILE* file = std::fopen("/proc/sys/fs/overflowuid", "r")) {
+            if (std::fscanf(file, "%ld", &value) != 1)
+                value = 65534;
+            std::fclose(file);
+        }
+        return static_cast<uid_t>(value);
+    }();
+    return uid;
+}
+
 // True when the user running or the superuser made the link: it is followed.
+// A link shown as the overflow user's may be root's (or, under all_squash,
+// the user's own) on a mount that squashes owners: no one else can be told
+// from them there, so it is followed as root's is.
 bool trusted_maker(uid_t uid)
 {
-    return uid == geteuid() || uid == 0;
+    return uid == geteuid() || uid == 0 || uid == overflow_uid();
 }
 
 // The text of the link open (O_PATH) as `link`, whose size is `size`.
@@ -149,6 +173,17 @@ bool link_text(int link, off_t size, std::string& text, std::string& refusal)
     }
     text.assign(target.data(), static_cast<std::size_t>(length));
     return true;
+}
+
+// True when the link, open (O_PATH) as `link`, names by `text` an open
+// file that no path reaches: a link of /proc/<pid>/fd to a pipe, a socket or
+// an inode of no folder ("pipe:[4026]", "socket:[17]", "anon_inode:[eventfd]").
+bool names_an_open_file(int link, std::string const& text)
+{
+    struct statfs system;
+    const std::size_t colon = text.find(':');
+    return colon != std::string::npos && text.find('/') > colon && fstatfs(link, &system) == 0
+           && system.f_type == PROC_SUPER_MAGIC;
 }
 
 // The name itself, never followed (a link is opened as the link), opened
@@ -314,6 +349,22 @@ int open_name(Place const& place, FileUse use)
     return read_only;
 }
 
+// Refuses the open file that the link at the place names without a path,
+// for what its descriptor shows it is (a pipe: "is a FIFO, not a regular
+// file"). False, with why, where it cannot be looked at.
+bool refuse_open_file(Place const& place, FileUse use, std::string& refusal)
+{
+    struct stat info;
+    FileDescriptor file(openat(place.dir, place.name.c_str(), O_PATH | O_CLOEXEC));
+    if (!file.is_open() || fstat(file.get(), &info) != 0)
+        refused(errno, std::strerror(errno), refusal);
+    else if (use == FileUse::folder)
+        refused(ENOTDIR, std::strerror(ENOTDIR), refusal);
+    else
+        refused(EPERM, not_regular_reason(info.st_mode), refusal);
+    return false;
+}
+
 // Follows the link at the place, where its maker is trusted: the link is
 // opened itself, its maker looked at, and its text read from that very
 // link, so that what is then opened is what that link names.
@@ -346,6 +397,10 @@ FileDescriptor follow_link(Place const& place, FileUse use, std::string& refusal
     std::string target;
     if (!link_text(link.get(), info.st_size, target, refusal))
         return FileDescriptor();
+    if (names_an_open_file(link.get(), target)) {
+        refuse_open_file(place, use, refusal);
+        return FileDescriptor();
+    }
     return open_at(place.dir, target, use, refusal, links + 1, linked_path(place.shown, target),
                    true);
 }
@@ -469,6 +524,8 @@ bool followed_path(std::string const& path, std::string& target, std::string& re
         std::string text;
         if (!link_text(name.get(), info.st_size, text, refusal))
             return false;
+        if (names_an_open_file(name.get(), text))
+            return refuse_open_file(place, FileUse::write, refusal);
         target = linked_path(target, text);
     }
 }
@@ -520,6 +577,57 @@ int rename_file(std::string const& from, std::string const& to)
     });
 }
 
+int remove_folder(std::string const& path)
+{
+    return at_place(path,
+                    [](int dir, const char* name) { return unlinkat(dir, name, AT_REMOVEDIR); });
+}
+
+int link_file(std::string const& from, std::string const& to)
+{
+    return at_place(from, [&to](int from_dir, const char* from_name) {
+        return at_place(to, [from_dir, from_name](int to_dir, const char* to_name) {
+            return linkat(from_dir, from_name, to_dir, to_name, 0);
+        });
+    });
+}
+
+int look_at(std::string const& path, struct stat& info)
+{
+    return at_place(path, [&info](int dir, const char* name) {
+        return fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW);
+    });
+}
+
+bool folder_names(std::string const& path, std::vector<std::string>& names,
+                  std::string& refusal)
+{
+    names.clear();
+    FileDescriptor folder = open_file(path, FileUse::folder, refusal);
+    if (!folder.is_open())
+        return false;
+    // The folder open by path only (O_PATH) is opened again to be read.
+    DIR* listing = nullptr;
+    const int readable = openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable >= 0 && (listing = fdopendir(readable)) == nullptr)
+        close(readable);
+    if (listing == nullptr) {
+        refused(errno, std::strerror(errno), refusal);
+        return false;
+    }
+    errno = 0;
+    while (struct dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    const int error = errno;
+    closedir(listing);
+    if (error != 0)
+        refused(error, std::strerror(error), refusal);
+    return error == 0;
+}
+
 std::string foreign_link_refusal(uid_t uid)
 {
     return "is a link that another user (" + user_named(uid) + ") made, which is not followed";
@@ -555,8 +663,12 @@ bool HeldFolder::removed() const
 
 bool HeldFolder::still_in_place() const
 {
-    struct stat now, kept;
-    return folder_.is_open() && stat(path_.c_str(), &now) == 0
-           && fstat(folder_.get(), &kept) == 0 && now.st_dev == kept.st_dev
-           && now.st_ino == kept.st_ino;
+    // The path walked by the rule, a name at a time, as the folder was
+    // opened: the system's own walk refuses a path longer than PATH_MAX.
+    std::string refusal;
+    FileDescriptor now = open_file(path_, FileUse::folder, refusal);
+    struct stat at_path, kept;
+    return folder_.is_open() && now.is_open() && fstat(now.get(), &at_path) == 0
+           && fstat(folder_.get(), &kept) == 0 && at_path.st_dev == kept.st_dev
+           && at_path.st_ino == kept.st_ino;
 }

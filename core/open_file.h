@@ -23,7 +23,9 @@
 #define DROV_CORE_OPEN_FILE_H
 
 #include <string>
+#include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // What a file is opened for.
@@ -83,6 +85,24 @@ int make_folder(std::string const& path, std::string* refusal = nullptr);
 // itself, never followed.
 int remove_file(std::string const& path);
 int rename_file(std::string const& from, std::string const& to);
+
+// Removes the folder, which must be empty; as rmdir, its parent found by
+// the rule above.
+int remove_folder(std::string const& path);
+
+// Makes `to` a second name (a hard link) of the file at `from`, as link;
+// a link at `from` gets the second name itself, never followed.
+int link_file(std::string const& from, std::string const& to);
+
+// What stands at the name of `path` itself, as lstat: a link is looked at,
+// never followed; its folder is found by the rule above.
+int look_at(std::string const& path, struct stat& info);
+
+// The names in the folder `path` ("." and ".." left out), the folder opened
+// by the rule above. False, with why in the words of open_file, when it
+// cannot be opened or read.
+bool folder_names(std::string const& path, std::vector<std::string>& names,
+                  std::string& refusal);
 
 // The refusal of a link that `uid` made: "is a link that another user
 // (uid 4202) made, which is not followed", with the user's name where the

@@ -1,9 +1,9 @@
 #include "project/cleaner.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "core/keyword_line.h"
+#include "core/open_file.h"
 #include "core/output_file.h"
 
 namespace {
@@ -550,13 +551,12 @@ bool cleaner::make_copy_folder(my_string const& project_stem)
     for (int k = 1; k <= 100000; ++k) {
         std::string folder = std::string(new_folder_parent.str) + new_folder_stem.str + "_"
                              + std::to_string(k);
-        std::error_code failed;
-        if (std::filesystem::create_directory(folder, failed)) {
+        if (make_folder(folder) == 0) {
             results_folder = (folder + "/").c_str();
             own_folder = true;
             return true;
         }
-        if (!std::filesystem::exists(folder))
+        if (errno != EEXIST)
             break;  // the parent takes no new folder
     }
     return false;
@@ -571,8 +571,7 @@ void cleaner::rm_clean_files()
         }
     }
     // Only an empty folder is removed: nothing but the copies was ever in it.
-    std::error_code failed;
     if (own_folder)
-        std::filesystem::remove(results_folder.str, failed);
+        remove_folder(results_folder.str);
     own_folder = false;
 }
