@@ -6,7 +6,6 @@
 // a run (the denominator of the progress percentage).
 
 #include <algorithm>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>

@@ -31,7 +31,6 @@
 // run could not find.
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
