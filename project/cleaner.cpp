@@ -227,6 +227,11 @@ void cleaner::copy_into_new_folder(my_string const& parent, my_string const& ste
     new_folder_stem = stem;
 }
 
+void cleaner::name_project_as(std::string const& name)
+{
+    project_name = name;
+}
+
 void cleaner::find_extern_files_in(my_string const& folder)
 {
     source_folder = folder;
@@ -346,10 +351,11 @@ bool cleaner::source_is_readable(int index)
     if (index > 0 && cleaned_names[index].is_null())
         return true;  // no copy is made of it
     my_string path = source_path(index);
-    std::string why = unreadable_file_reason(path.str);
+    bool for_what_it_is = false;
+    std::string why = unreadable_file_reason(path.str, &for_what_it_is);
     if (why.empty())
         return true;
-    if (!gives_files[index] && !refused_for_what_it_is(why)) {
+    if (!gives_files[index] && !for_what_it_is) {
         if (index > 0)
             cleaned_names[index] = my_string();
         return true;
@@ -363,11 +369,14 @@ void cleaner::refuse_source(int index, std::string const& why)
     static const int report_of_kind[] = {126, 36, 200, 192, 200};
     E.error(ERROR, "cleaner::execute()", report_of_kind[kinds[index]]);
     const std::string path = source_path(index).str;
-    std::string file = index == 0 ? "project file \"" + path + "\""
-                                  : "external file \"" + path + "\" named on line "
-                                        + std::to_string(entry_lines[index]);
-    *_ZOS_ << "\tThe " << file << " " << why << ": the project is not read" << std::endl;
-    refusal_ = "the " + file + " " + why;
+    auto file = [&](std::string const& name) {
+        return index == 0 ? "project file " + name
+                          : "external file " + name + " named on line "
+                                + std::to_string(entry_lines[index]);
+    };
+    *_ZOS_ << "\tThe " << file("\"" + path + "\"") << " " << why << ": the project is not read"
+           << std::endl;
+    refusal_ = "the " + file(refusal_name(index, path)) + " " + why;
 }
 
 int cleaner::clean_proj_file(int const& index)
@@ -413,7 +422,7 @@ int cleaner::clean_proj_file(int const& index)
         MY_DeleteFile(copy_name.str);
         copied[index] = 0;
         if (too_long)
-            refuse_long_line(source.str, source_line);
+            refuse_long_line(index, source.str, source_line);
         return 0;
     }
     return 1;
@@ -463,7 +472,7 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
         MY_DeleteFile(cleaned_names[index].str);
     if (!too_long)
         return copied[index];
-    refuse_long_line(source.str, source_line);
+    refuse_long_line(index, source.str, source_line);
     return -1;
 }
 
@@ -502,11 +511,16 @@ int cleaner::line_has_external()
     return 1;
 }
 
-void cleaner::refuse_long_line(const char* file, int line)
+void cleaner::refuse_long_line(int index, const char* file, int line)
 {
     report_long_line(file, line);
-    refusal_ = "line " + std::to_string(line) + " of \"" + file + "\" is longer than "
-               + std::to_string(my_string::max_length) + " characters";
+    refusal_ = "line " + std::to_string(line) + " of " + refusal_name(index, file)
+               + " is longer than " + std::to_string(my_string::max_length) + " characters";
+}
+
+std::string cleaner::refusal_name(int index, std::string const& path) const
+{
+    return index == 0 && !project_name.empty() ? project_name : "\"" + path + "\"";
 }
 
 // The copy of an EXTERN file lies in the results folder under the file's own

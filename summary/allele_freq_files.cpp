@@ -20,6 +20,7 @@
 #include "core/file_helpers.h"
 #include "core/open_file.h"
 #include "core/output_file.h"
+#include "core/replace_file.h"
 #include "core/run_lock.h"
 
 namespace {

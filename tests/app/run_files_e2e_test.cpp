@@ -16,6 +16,7 @@
 #include "app/e2e_fixture.h"
 #include "app/shared_folder_fixture.h"
 #include "core/file_helpers.h"
+#include "core/replace_file.h"
 #include "core/run_lock.h"
 #include "support/non_regular_files.h"
 #include "support/other_user.h"

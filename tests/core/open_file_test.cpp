@@ -254,6 +254,40 @@ TEST(HeldFolderTest, FilesGoIntoTheFolderHeldAfterItIsRenamedAway)
     EXPECT_EQ(held.path_now(), "");
 }
 
+// Below the held result folder, a folder on the way that cannot be walked
+// is named in the refusal ("its folder sub"): missing, a file, or another
+// user's link, which is not followed.
+TEST(HeldFolderTest, RefusalBelowTheFolderHeldNamesItsFolder)
+{
+    TempDir dir;
+    fs::create_directory(dir / "p.res");
+    fs::create_directory(dir / "elsewhere");
+    (void)dir.write_file("p.res/file", kOld);
+    const fs::path theirs = dir / "p.res" / "theirs";
+    ASSERT_EQ(symlink((dir / "elsewhere").c_str(), theirs.c_str()), 0);
+    if (lchown(theirs.c_str(), kMemberB, kLabGroup) != 0)
+        GTEST_SKIP() << "needs the superuser, to give a link to another user";
+    const std::string path = (dir / "p.res").string() + "/";
+    HeldFolder held(path);
+    ASSERT_EQ(held.refusal(), "");
+
+    const struct {
+        const char* name;
+        std::string refusal;
+    } cases[] = {
+        {"none/p.htm", "its folder none: No such file or directory"},
+        {"file/p.htm", "its folder file: Not a directory"},
+        {"theirs/p.htm", "its folder theirs " + kLinkOf4202},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string refusal;
+        EXPECT_FALSE(open_file(path + c.name, FileUse::write, refusal).is_open());
+        EXPECT_EQ(refusal, c.refusal);
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+}
+
 // A result folder whose path is longer than PATH_MAX (4096 characters),
 // which the system's own walk of a path refuses, is held, receives its
 // files and is told in place until it is renamed away.
