@@ -8,7 +8,7 @@
 #ifndef DROV_AMOVA_AMOVA_TABLE_H
 #define DROV_AMOVA_AMOVA_TABLE_H
 
-#include <fstream>
+#include <ostream>
 
 #include "amova/amova_results.h"
 #include "core/pointer_arrays.h"

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -24,6 +23,7 @@
 #include "core/open_file.h"
 #include "core/output_file.h"
 #include "core/random.h"
+#include "core/replace_file.h"
 #include "core/run_lock.h"
 #include "project/project.h"
 #include "summary/sumstat.h"

@@ -10,7 +10,6 @@
 #ifndef DROV_APP_SETTINGS_H
 #define DROV_APP_SETTINGS_H
 
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>

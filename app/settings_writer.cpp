@@ -6,7 +6,6 @@
 // decimals.
 
 #include <cstdio>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 

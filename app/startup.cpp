@@ -18,6 +18,7 @@
 #include "core/conversions.h"
 #include "core/file_helpers.h"
 #include "core/output_file.h"
+#include "core/replace_file.h"
 #include "core/run_lock.h"
 #include "project/project.h"
 

@@ -15,7 +15,6 @@
 #ifndef DROV_COMPARISONS_MANTEL_H
 #define DROV_COMPARISONS_MANTEL_H
 
-#include <fstream>
 #include <memory>
 #include <ostream>
 

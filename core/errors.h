@@ -8,7 +8,6 @@
 #ifndef DROV_CORE_ERRORS_H
 #define DROV_CORE_ERRORS_H
 
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>

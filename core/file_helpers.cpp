@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +74,11 @@ void InputFile::Buffer::on_read_failure()
         report_read_failure(file_.path_, error);
 }
 
+bool InputFile::refused_for_what_it_is() const
+{
+    return refused_as_ == Refusal::not_regular || refused_as_ == Refusal::foreign_link;
+}
+
 std::string InputFile::refusal() const
 {
     if (read_failed())
@@ -91,9 +95,10 @@ void InputFile::open(const char* name, bool binary)
 {
     name_ = name;
     path_ = name;
-    std::string why;
+    Refusal why;
     FileDescriptor file = open_file(name, FileUse::read, why);
     const int error = errno;
+    refused_as_ = why.kind;
     // A file opened anew has no failure of the one read before, even where
     // it cannot be opened.
     buffer_.reset_failure();
@@ -101,12 +106,12 @@ void InputFile::open(const char* name, bool binary)
     if (!buffer_.is_open()) {
         // The system's own reasons say why the file cannot be read; the
         // words of the refusal (a FIFO, a folder, a link) say what it is.
-        if (error == ENOENT)
+        if (why.kind == Refusal::missing)
             refusal_ = kDoesNotExist;
-        else if (why == std::strerror(error))
-            refusal_ = kCannotBeRead + why;
+        else if (why.kind == Refusal::system && why.folder.empty())
+            refusal_ = kCannotBeRead + refusal_words(why);
         else
-            refusal_ = why;
+            refusal_ = refusal_words(why);
         setstate(std::ios::failbit);
         errno = error;
         return;
@@ -170,42 +175,12 @@ int MY_DeleteFile(const char* path)
     return remove_file(path) == 0 ? 1 : 0;
 }
 
-namespace {
-
-// What a file that is neither a folder nor a regular file is.
-const char* file_kind_name(mode_t mode)
+std::string unreadable_file_reason(const char* path, bool* for_what_it_is)
 {
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "a file of another kind";
-}
-
-}  // namespace
-
-std::string not_regular_reason(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "is a folder, not a file";
-    if (!S_ISREG(mode))
-        return std::string("is ") + file_kind_name(mode) + ", not a regular file";
-    return "";
-}
-
-std::string unreadable_file_reason(const char* path)
-{
-    return InputFile(path).refusal();
-}
-
-bool refused_for_what_it_is(std::string const& refusal)
-{
-    return !refusal.empty() && refusal != kDoesNotExist
-           && refusal.compare(0, kCannotBeRead.size(), kCannotBeRead) != 0;
+    InputFile file(path);
+    if (for_what_it_is != nullptr)
+        *for_what_it_is = file.refused_for_what_it_is();
+    return file.refusal();
 }
 
 bool can_read(const char* path)
@@ -291,233 +266,4 @@ my_string buildDrovalenLogFileName(my_string const& project)
     my_string name = results_folder(project, base);
     name += "Drovalen_log.txt";
     return name;
-}
-
-namespace {
-
-std::string part_name(FileText const& file)
-{
-    return file.path + file.part_suffix;
-}
-
-// The name a file keeps its old content under while it is replaced with others.
-std::string kept_name(std::string const& path)
-{
-    return path + ".kept";
-}
-
-// Writes all of `text` to the descriptor; false, with errno set, when a write fails.
-bool write_all(int fd, std::string const& text)
-{
-    const char* next = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = write(fd, next, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        next += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Writes the text into the part file of `file`, a new file of this run's
-// own with the permissions of the file it replaces: a part file left by a
-// run that was killed is removed first, and
-// whatever then stands in its place (another user's link, in a folder that
-// others may write) is never written through. A part file that cannot be
-// written whole is removed, its failure noted under the file's path.
-bool write_part(FileText const& file)
-{
-    const std::string part = part_name(file);
-    const int removed = remove_file(part) == 0 || errno == ENOENT ? 0 : errno;
-    std::string refusal;
-    FileDescriptor made = open_file(part, FileUse::new_file, refusal);
-    if (!made.is_open()) {
-        // What stands there and cannot be removed says why better than "File exists".
-        if (removed != 0)
-            note_write_failure(file.path, "its part file " + part + " cannot be removed: "
-                                              + std::strerror(removed));
-        else
-            note_write_failure(file.path, refusal);
-        return false;
-    }
-    const int fd = made.release();
-    // The file replaced keeps its permissions (a private file stays private).
-    struct stat old;
-    if (lstat(file.path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        fchmod(fd, old.st_mode & 0777);
-    bool written = write_all(fd, file.text);
-    int error = errno;
-    if (close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written)
-        return true;
-    note_write_failure(file.path, error);
-    MY_DeleteFile(part.c_str());
-    return false;
-}
-
-// Removes the part files of the first `count` files, those written.
-void remove_parts(std::vector<FileText> const& files, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        MY_DeleteFile(part_name(files[i]).c_str());
-}
-
-}  // namespace
-
-HeldSignals::HeldSignals()
-{
-    sigset_t held;
-    sigemptyset(&held);
-    for (int number : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&held, number);
-    sigprocmask(SIG_BLOCK, &held, &before_);
-}
-
-HeldSignals::~HeldSignals()
-{
-    sigprocmask(SIG_SETMASK, &before_, nullptr);
-}
-
-namespace {
-
-// What stood at a file's path before it was replaced.
-enum class Old { none, kept, not_kept };
-
-// Keeps the file at `path` under its kept name until every file is
-// replaced: a second name of the file (a hard link), so that the file stays
-// in place meanwhile; moved there on a file system without hard links.
-// Old::none when no file stands at `path` (a folder there is left to refuse
-// the rename); Old::not_kept, with errno set, when one stands there and
-// cannot be kept.
-Old keep_old(std::string const& path)
-{
-    const std::string kept = kept_name(path);
-    remove_file(kept);  // left by a run killed while it replaced the files
-    if (link(path.c_str(), kept.c_str()) == 0)
-        return Old::kept;
-    if (errno == ENOENT || is_folder(path.c_str()))
-        return Old::none;
-    return rename_file(path, kept) == 0 ? Old::kept : Old::not_kept;
-}
-
-// Every file gets its old file back, or, among the first `replaced`, which
-// were replaced, is removed when it had none; the part files go. A file
-// that cannot be put back stays under its kept name, as the failure noted
-// says.
-void put_back(std::vector<FileText> const& files, std::vector<Old> const& old,
-              std::size_t replaced)
-{
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string& path = files[i].path;
-        const std::string kept = kept_name(path);
-        if (old[i] == Old::kept) {
-            // A rename onto a second name of the same file does nothing:
-            // that name is then removed.
-            if (rename_file(kept, path) == 0)
-                remove_file(kept);
-            else
-                note_write_failure(path, "its old file cannot be put back and is kept as " + kept
-                                             + ": " + std::strerror(errno));
-        } else if (old[i] == Old::none && i < replaced) {
-            remove_file(path);
-        }
-    }
-    remove_parts(files, files.size());
-}
-
-// Keeps the old file of every file to replace; false, with every file as it
-// was and the failure noted, when one cannot be kept: once replaced, it
-// could not be put back.
-bool keep_all(std::vector<FileText> const& files, std::vector<Old>& old)
-{
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        old[i] = keep_old(files[i].path);
-        if (old[i] == Old::not_kept) {
-            const std::string kept = kept_name(files[i].path);
-            note_write_failure(files[i].path, "its old file cannot be kept as " + kept + ": "
-                                                  + std::strerror(errno));
-            put_back(files, old, 0);
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
-bool read_file_text(const char* path, std::string& text, std::string& refusal)
-{
-    text.clear();
-    FileDescriptor file = open_file(path, FileUse::read, refusal);
-    if (!file.is_open() && errno == ENOENT)
-        refusal.clear();
-    if (!file.is_open())
-        return refusal.empty();
-    char block[65536];
-    for (;;) {
-        const ssize_t got = read(file.get(), block, sizeof block);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            refusal = std::strerror(errno);
-            return false;
-        }
-        if (got == 0)
-            return true;
-        text.append(block, static_cast<std::size_t>(got));
-    }
-}
-
-bool replace_file(const char* path, std::string const& text)
-{
-    return replace_files({{path, text}});
-}
-
-bool replace_shared_file(const char* path, std::string const& text)
-{
-    FileText file{path, text};
-    file.part_suffix = "." + std::to_string(getpid()) + ".part";
-    return replace_files({file});
-}
-
-bool replace_files(std::vector<FileText> files)
-{
-    for (FileText& file : files) {
-        std::string target, refusal;
-        if (!followed_path(file.path, target, refusal)) {
-            note_write_failure(file.path, refusal);
-            return false;
-        }
-        file.path = std::move(target);
-    }
-    for (std::size_t written = 0; written < files.size(); ++written) {
-        if (!write_part(files[written])) {
-            remove_parts(files, written);
-            return false;
-        }
-    }
-    HeldSignals held;
-    // A failed rename leaves its own file as it was; only files replaced
-    // together need their old ones kept, to be put back.
-    std::vector<Old> old(files.size(), Old::none);
-    if (files.size() > 1 && !keep_all(files, old))
-        return false;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (rename_file(part_name(files[i]), files[i].path) != 0) {
-            note_write_failure(files[i].path, errno);
-            put_back(files, old, i);
-            return false;
-        }
-    }
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (old[i] == Old::kept)
-            remove_file(kept_name(files[i].path));
-    return true;
 }

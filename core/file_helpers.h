@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include <signal.h>
 #include <sys/types.h>
 
 #include "core/file_buffer.h"
 #include "core/my_string.h"
+#include "core/open_file.h"
 
 // Passes over a UTF-8 byte-order mark (EF BB BF) at the stream's position,
 // which text editors may write at the start of a file: read as text it would
@@ -47,6 +47,10 @@ public:
     // the system's reason. Once a read of the open file has failed, that
     // failure: "cannot be read: Input/output error".
     std::string refusal() const;
+    // True when the refusal says what stands at the name and must never be
+    // read (a FIFO, a device, a folder, another user's link), not that
+    // nothing can be read there.
+    bool refused_for_what_it_is() const;
     // True once a read of the file has failed. The stream is then bad (a
     // failed read is never its end), and the failure is noted with the
     // failed writes (core/output_file.h) under the path the file was opened
@@ -82,6 +86,7 @@ private:
     std::string path_;  // as opened
     my_string name_;
     std::string refusal_;
+    Refusal::Kind refused_as_ = Refusal::none;
     std::vector<int> source_lines_;
 };
 
@@ -127,61 +132,6 @@ int MY_DeleteFile(const char* path);
 // or a write fails.
 int MY_CopyFile(const char* dest, const char* src);
 
-// Makes `text` the whole content of the file at `path`: it is written to
-// path + ".part" beside it, which then replaces the file, so that a failed
-// write or a killed run never leaves the file cut short. False when it
-// cannot be written; the file is then left as it was and the failure, under
-// `path`, noted with the other write failures (core/output_file.h).
-bool replace_file(const char* path, std::string const& text);
-
-// As replace_file, through a part file of this process's own
-// (path + ".<pid>.part"), for a file that runs of other working folders may
-// replace at the same time: each writes its own part file, so that the file
-// is always the whole text of one of them.
-bool replace_shared_file(const char* path, std::string const& text);
-
-// The signals that end a run from the console (SIGINT, SIGTERM, SIGHUP) are
-// held while the object lives, so that none falls between two steps that
-// must be taken together; a signal held meanwhile takes effect when they are
-// released.
-class HeldSignals {
-public:
-    HeldSignals();
-    ~HeldSignals();
-    HeldSignals(HeldSignals const&) = delete;
-    HeldSignals& operator=(HeldSignals const&) = delete;
-
-private:
-    sigset_t before_;
-};
-
-// A file to replace and its new content.
-struct FileText {
-    std::string path;
-    std::string text;
-    std::string part_suffix = ".part";  // the part file is path + part_suffix
-};
-
-// Replaces the files together, as replace_file replaces one: every part file
-// is written before any file is replaced, so that one that cannot be written
-// leaves them all as they were (and no part file). A part file is always a
-// new file of this run's own, never written through what stands at its name.
-// Each old file is kept as path + ".kept" until all are replaced; one that
-// cannot be kept leaves them all as they were, as it could not be put back.
-// When a rename fails, the files replaced before it get their old content
-// back (or are removed when they had none); an old file that cannot be put
-// back stays under its kept name, as the failure noted says. SIGINT, SIGTERM
-// and SIGHUP wait until the files are replaced. A link at a path that the
-// user or the superuser made is followed (the file replaces what it names);
-// another user's link, a FIFO or a folder there refuses them all, naming it.
-bool replace_files(std::vector<FileText> files);
-
-// The whole content of the file at `path`, byte for byte, into `text`;
-// empty when no file stands there. False, with why in `refusal` (the words
-// of open_file), when one stands there and cannot be read: opened by the
-// rule of open_file, a FIFO, a device or another user's link is refused.
-bool read_file_text(const char* path, std::string& text, std::string& refusal);
-
 // True when `path` names an existing folder.
 bool is_folder(const char* path);
 
@@ -194,17 +144,8 @@ inline const std::string kCannotBeRead = "cannot be read: ";
 // it can. Opens the file by the rule of open_file and closes it: for a
 // file of the user's choosing, looked at before anything is written; a
 // reader opens the file itself (an InputFile) and takes its refusal.
-std::string unreadable_file_reason(const char* path);
-
-// True when `refusal` (of InputFile or unreadable_file_reason) says what
-// stands at the name and must never be read (a FIFO, a device, a folder,
-// another user's link), not that nothing can be read there.
-bool refused_for_what_it_is(std::string const& refusal);
-
-// Why a file of these modes (stat's st_mode) is no regular file: "is a
-// FIFO, not a regular file", "is a folder, not a file"; empty for a
-// regular file.
-std::string not_regular_reason(mode_t mode);
+// `for_what_it_is`, when given, is set as InputFile::refused_for_what_it_is.
+std::string unreadable_file_reason(const char* path, bool* for_what_it_is = nullptr);
 
 // True when the file is a regular file that can be opened for reading.
 bool can_read(const char* path);

@@ -1,16 +1,19 @@
 #include "core/open_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
-
-#include "core/file_helpers.h"
 
 FileDescriptor::~FileDescriptor()
 {
@@ -39,6 +42,84 @@ int FileDescriptor::release()
 
 namespace {
 
+// "uid 4202", with the user's name where the system knows it ("bob, uid 4202").
+std::string user_named(uid_t uid)
+{
+    std::string named = "uid " + std::to_string(uid);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    std::vector<char> text(4096);
+    if (getpwuid_r(uid, &entry, text.data(), text.size(), &found) == 0 && found != nullptr)
+        named = std::string(found->pw_name) + ", " + named;
+    return named;
+}
+
+// What a file that is neither a folder nor a regular file is.
+const char* file_kind_name(mode_t mode)
+{
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "a file of another kind";
+}
+
+std::string foreign_link_words(Refusal const& refusal)
+{
+    const std::string link = "a link that another user (" + user_named(refusal.maker)
+                             + ") made, which is not followed";
+    switch (refusal.place) {
+    case Refusal::led_to:
+        return "leads to " + refusal.link + ", " + link;
+    case Refusal::on_the_way:
+        return "is reached through " + refusal.link + ", " + link;
+    case Refusal::at_the_name:
+        break;
+    }
+    return "is " + link;
+}
+
+}  // namespace
+
+std::string not_regular_reason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "is a folder, not a file";
+    if (!S_ISREG(mode))
+        return std::string("is ") + file_kind_name(mode) + ", not a regular file";
+    return "";
+}
+
+std::string refusal_words(Refusal const& refusal)
+{
+    std::string words;
+    switch (refusal.kind) {
+    case Refusal::none:
+        return "";
+    case Refusal::missing:
+    case Refusal::system:
+        words = std::strerror(refusal.error);
+        break;
+    case Refusal::not_regular:
+        words = not_regular_reason(refusal.mode);
+        break;
+    case Refusal::foreign_link:
+        words = foreign_link_words(refusal);
+        break;
+    }
+    if (refusal.folder.empty())
+        return words;
+    // The system's reason follows a colon; the words of the rule follow the name.
+    const bool systems = refusal.kind == Refusal::missing || refusal.kind == Refusal::system;
+    return "its folder " + refusal.folder + (systems ? ": " : " ") + words;
+}
+
+namespace {
+
 // Links followed one after another before the open is refused, as the
 // system refuses a path (ELOOP).
 constexpr int kMaxLinks = 40;
@@ -55,49 +136,55 @@ Held& held()
     return folder;
 }
 
-// A folder, open, and a name in it.
-struct Place {
-    FileDescriptor owned;  // the folder when opened for this place
-    int dir = AT_FDCWD;
-    std::string name;
-    std::string shown;          // the path of the name as the user reaches it
-    bool through_link = false;  // a link led here
-};
-
-std::string without_trailing_slashes(std::string path)
+Refusal system_refusal(int error)
 {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
+    Refusal refusal;
+    refusal.kind = error == ENOENT ? Refusal::missing : Refusal::system;
+    refusal.error = error;
+    return refusal;
 }
 
-void refused(int error, std::string const& reason, std::string& refusal)
+Refusal not_regular(mode_t mode)
 {
-    refusal = reason;
-    errno = error;
+    Refusal refusal;
+    refusal.kind = Refusal::not_regular;
+    refusal.error = EPERM;
+    refusal.mode = mode;
+    return refusal;
 }
 
-FileDescriptor open_at(int dir, std::string const& path, FileUse use, std::string& refusal,
-                       int links, std::string const& shown, bool through_link);
-FileDescriptor open_in_place(Place const& place, FileUse use, std::string& refusal, int links);
-
-// "uid 4202", with the user's name where the system knows it ("bob, uid 4202").
-std::string user_named(uid_t uid)
+// Gives `why` as the refusal, its error in errno; false, for the caller to return.
+bool refuse(Refusal const& why, Refusal& refusal)
 {
-    std::string named = "uid " + std::to_string(uid);
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    std::vector<char> text(4096);
-    if (getpwuid_r(uid, &entry, text.data(), text.size(), &found) == 0 && found != nullptr)
-        named = std::string(found->pw_name) + ", " + named;
-    return named;
+    refusal = why;
+    errno = why.error;
+    return false;
 }
 
-// `what` ("leads to t2"), then ", a link that another user (uid 4202) made,
-// which is not followed".
-std::string another_users_link(std::string const& what, uid_t uid)
+// The owner that a network file system shows for the files of an owner it
+// maps away (root's under root_squash, everyone's under all_squash): the
+// system's overflow uid, 65534 when it cannot be read.
+uid_t overflow_uid()
 {
-    return what + ", a link that another user (" + user_named(uid) + ") made, which is not followed";
+    static const uid_t uid = [] {
+        long value = 65534;
+        if (FILE* file = std::fopen("/proc/sys/fs/overflowuid", "r")) {
+            if (std::fscanf(file, "%ld", &value) != 1)
+                value = 65534;
+            std::fclose(file);
+        }
+        return static_cast<uid_t>(value);
+    }();
+    return uid;
+}
+
+// True when the user running or the superuser made the link: it is followed.
+// A link shown as the overflow user's may be root's (or, under all_squash,
+// the user's own) on a mount that squashes owners: no one else can be told
+// from them there, so it is followed as root's is.
+bool trusted_maker(uid_t uid)
+{
+    return uid == geteuid() || uid == 0 || uid == overflow_uid();
 }
 
 // What the system names the open folder: its path; empty where it cannot tell.
@@ -111,46 +198,6 @@ std::string name_of_open(int fd)
     return std::string(text.data(), static_cast<std::size_t>(length));
 }
 
-// The path that the link at `link` (a path) names by `text`: a relative
-// text is taken from the link's folder.
-std::string linked_path(std::string const& link, std::string const& text)
-{
-    const std::size_t slash = link.find_last_of('/');
-    if ((!text.empty() && text.front() == '/') || slash == std::string::npos)
-        return text;
-    return link.substr(0, slash + 1) + text;
-}
-
-// The path of the place's name as the user reaches it: from the folder's
-// own path where the system tells it, else as the links led there.
-std::string where(Place const& place)
-{
-    const std::string folder = place.dir == AT_FDCWD ? "" : name_of_open(place.dir);
-    if (place.dir != AT_FDCWD && folder.empty())
-        return place.shown;
-    return folder.empty() ? place.name : folder + (folder == "/" ? "" : "/") + place.name;
-}
-
-// True when the user running or the superuser made the link: it is followed.
-bool trusted_maker(uid_t uid)
-{
-    return uid == geteuid() || uid == 0;
-}
-
-// The text of the link open (O_PATH) as `link`, whose size is `size`.
-bool link_text(int link, off_t size, std::string& text, std::string& refusal)
-{
-    std::vector<char> target(static_cast<std::size_t>(size > 0 ? size : 4095) + 1);
-    const ssize_t length = readlinkat(link, "", target.data(), target.size());
-    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
-        const int error = length < 0 ? errno : ENAMETOOLONG;
-        refused(error, std::strerror(error), refusal);
-        return false;
-    }
-    text.assign(target.data(), static_cast<std::size_t>(length));
-    return true;
-}
-
 // The name itself, never followed (a link is opened as the link), opened
 // by path only and looked at; closed, with errno set, where it cannot be.
 FileDescriptor open_itself(int dir, std::string const& name, struct stat& info)
@@ -161,121 +208,288 @@ FileDescriptor open_itself(int dir, std::string const& name, struct stat& info)
     return itself;
 }
 
-// The names of `path` from its last to its first, to be taken from the back.
-void push_names(std::string const& path, std::vector<std::string>& names)
+// The text of the link open (O_PATH) as `link`, whose size is `size`; 0, or
+// the system's error.
+int link_text(int link, off_t size, std::string& text)
 {
-    std::size_t end = path.size();
-    while (end > 0) {
-        const std::size_t slash = path.find_last_of('/', end - 1);
-        const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
-        if (end > begin)
-            names.push_back(path.substr(begin, end - begin));
-        if (slash == std::string::npos)
-            break;
-        end = slash;
-    }
+    std::vector<char> target(static_cast<std::size_t>(size > 0 ? size : 4095) + 1);
+    const ssize_t length = readlinkat(link, "", target.data(), target.size());
+    if (length < 0)
+        return errno;
+    if (static_cast<std::size_t>(length) >= target.size())
+        return ENAMETOOLONG;
+    text.assign(target.data(), static_cast<std::size_t>(length));
+    return 0;
 }
 
-// Opens the folder `folder` relative to `dir` one name at a time, so that a
-// link on the way, as at the file's own name, is followed only where its
-// maker is trusted; `folder` itself when that is `dir`.
-bool open_folder_path(int dir, std::string const& folder, Place& place, std::string& refusal)
+// True when the link, open (O_PATH) as `link`, names by `text` an open
+// file that no path reaches: a link of /proc/<pid>/fd to a pipe, a socket or
+// an inode of no folder ("pipe:[4026]", "socket:[17]", "anon_inode:[eventfd]").
+bool names_an_open_file(int link, std::string const& text)
+{
+    struct statfs system;
+    const std::size_t colon = text.find(':');
+    return colon != std::string::npos && text.find('/') > colon && fstatfs(link, &system) == 0
+           && system.f_type == PROC_SUPER_MAGIC;
+}
+
+// The names of `path`, in order; "." alone for a path of none ("/").
+std::vector<std::string> names_of(std::string const& path)
 {
     std::vector<std::string> names;
-    push_names(folder, names);
-    FileDescriptor current;
-    int at = dir;
-    if (!folder.empty() && folder.front() == '/') {
-        current = FileDescriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        at = current.get();
+    std::size_t begin = 0;
+    while (begin < path.size()) {
+        std::size_t end = path.find('/', begin);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > begin)
+            names.push_back(path.substr(begin, end - begin));
+        begin = end + 1;
     }
-    int links = 0;
-    while (!names.empty()) {
-        const std::string name = names.back();
-        names.pop_back();
-        if (name == ".")
+    if (names.empty())
+        names.push_back(".");
+    return names;
+}
+
+// A name still to be walked, and how a refusal there is worded.
+struct Step {
+    std::string name;
+    // The last name of what it resolves (of the path, or of a folder below
+    // the held result folder): a link refused there is named at the name,
+    // or where the user's links led, not as one on the way.
+    bool ends_origin = false;
+    bool through_link = false;  // a link's text gave it
+    std::string origin;         // the folder below the held result folder that it resolves
+};
+
+// Where a walk ends: the folder that holds the last name, open, the name,
+// and what stands there.
+struct Spot {
+    FileDescriptor owned;  // the folder, when the walk opened it
+    int dir = AT_FDCWD;    // the folder: owned, the held result folder or the working folder
+    std::string name;
+    bool found = false;    // something stands at the name, as `info` says
+    struct stat info {};   // the name itself: a link there is looked at, not followed
+    bool no_path = false;  // a link to an open file that no path reaches: `info` is the file's
+    std::string path;      // the name's path as walked, links' texts in place of the links
+};
+
+// Walks a path a name at a time from the working folder, the root or the
+// held result folder. Each name is opened itself (O_PATH, O_NOFOLLOW) and
+// looked at: a folder is held open to walk on from, a link followed where
+// its maker is trusted, its text read from the link opened, so that what is
+// walked is what that link names. Links followed, and walks started again,
+// count against one budget of kMaxLinks.
+class Walk {
+public:
+    // `follow_last`: a link at the last name is followed to what it names;
+    // else the walk ends at the link itself.
+    explicit Walk(bool follow_last) : follow_last_(follow_last) {}
+
+    // The spot at the end of `path`; false, with why, where it cannot be reached.
+    bool to(std::string const& path, Spot& spot, Refusal& refusal);
+    // Counts a walk started again; false once the budget is spent.
+    bool again() { return ++links_ <= kMaxLinks; }
+
+private:
+    bool follow_last_;
+    int links_ = 0;
+    std::vector<Step> steps_;  // taken from the back
+    FileDescriptor folder_;    // the folder walked to, when the walk opened it
+    int at_ = AT_FDCWD;        // the folder walked to
+    std::string walked_;       // its path as walked, ending with '/' (empty: the working folder)
+
+    void start(std::string const& path);
+    void move_to(FileDescriptor folder, std::string const& path);
+    bool read_link(Step const& step, int link, struct stat const& info, std::string& text,
+                   Refusal& refusal);
+    void follow(Step const& step, std::string const& text);
+    bool end_at_open_file(Step const& step, Spot& spot, Refusal& refusal);
+    bool end_at(Step const& step, struct stat const* info, Spot& spot);
+    bool refused(Step const& step, Refusal why, Refusal& refusal) const;
+    Refusal foreign_link(Step const& step, uid_t maker) const;
+    std::string path_of(std::string const& name) const;
+};
+
+bool Walk::to(std::string const& path, Spot& spot, Refusal& refusal)
+{
+    if (path.empty())
+        return refuse(system_refusal(ENOENT), refusal);
+    start(path);
+    for (;;) {  // the last step ends the walk
+        const Step step = steps_.back();
+        steps_.pop_back();
+        const bool last = steps_.empty();
+        if (step.name == "." && !last)
             continue;
         struct stat info;
-        FileDescriptor next = open_itself(at, name, info);
-        if (!next.is_open()) {
-            refused(errno, std::strerror(errno), refusal);
-            return false;
+        FileDescriptor itself = open_itself(at_, step.name, info);
+        if (!itself.is_open()) {
+            if (last && errno == ENOENT)
+                return end_at(step, nullptr, spot);
+            return refused(step, system_refusal(errno), refusal);
         }
-        if (S_ISLNK(info.st_mode)) {
+        if (S_ISLNK(info.st_mode) && (follow_last_ || !last)) {
             std::string text;
-            if (!trusted_maker(info.st_uid)) {
-                refused(EPERM, another_users_link("is reached through " + name, info.st_uid),
-                        refusal);
+            if (!read_link(step, itself.get(), info, text, refusal))
                 return false;
-            }
-            if (++links > kMaxLinks) {
-                refused(ELOOP, std::strerror(ELOOP), refusal);
-                return false;
-            }
-            if (!link_text(next.get(), info.st_size, text, refusal))
-                return false;
-            push_names(text, names);
-            if (!text.empty() && text.front() == '/') {
-                current = FileDescriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-                at = current.get();
-            }
+            if (names_an_open_file(itself.get(), text))
+                return end_at_open_file(step, spot, refusal);
+            follow(step, text);
             continue;
         }
-        if (!S_ISDIR(info.st_mode)) {
-            refused(ENOTDIR, std::strerror(ENOTDIR), refusal);
-            return false;
-        }
-        current = std::move(next);
-        at = current.get();
+        if (last)
+            return end_at(step, &info, spot);
+        if (!S_ISDIR(info.st_mode))
+            return refused(step, system_refusal(ENOTDIR), refusal);
+        move_to(std::move(itself), walked_ + step.name + "/");
     }
-    place.owned = std::move(current);
-    place.dir = place.owned.is_open() ? place.owned.get() : dir;
+}
+
+// The names of `path`, from where it starts. Below the held result folder
+// each folder resolves on its own: a refusal there is one of that folder.
+void Walk::start(std::string const& path)
+{
+    Held const& result = held();
+    const bool below_held = result.fd >= 0 && path.size() > result.prefix.size()
+                            && path.compare(0, result.prefix.size(), result.prefix) == 0;
+    folder_ = FileDescriptor();
+    at_ = below_held ? result.fd : AT_FDCWD;
+    walked_ = below_held ? result.prefix : "";
+    if (!below_held && path.front() == '/')
+        move_to(FileDescriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/");
+    const std::vector<std::string> names =
+        names_of(below_held ? path.substr(result.prefix.size()) : path);
+    steps_.clear();
+    for (std::size_t i = names.size(); i-- > 0;) {
+        const bool last = i + 1 == names.size();
+        steps_.push_back({names[i], below_held || last, false,
+                          below_held && !last ? names[i] : std::string()});
+    }
+}
+
+void Walk::move_to(FileDescriptor folder, std::string const& path)
+{
+    folder_ = std::move(folder);
+    at_ = folder_.get();
+    walked_ = path;
+}
+
+// The text of the link at the step, open as `link`, where its maker is
+// trusted and the budget lasts.
+bool Walk::read_link(Step const& step, int link, struct stat const& info, std::string& text,
+                     Refusal& refusal)
+{
+    if (!trusted_maker(info.st_uid))
+        return refused(step, foreign_link(step, info.st_uid), refusal);
+    if (++links_ > kMaxLinks)
+        return refused(step, system_refusal(ELOOP), refusal);
+    const int error = link_text(link, info.st_size, text);
+    return error == 0 || refused(step, system_refusal(error), refusal);
+}
+
+// The names of the link's text take the place of the link at the step.
+void Walk::follow(Step const& step, std::string const& text)
+{
+    if (!text.empty() && text.front() == '/')
+        move_to(FileDescriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/");
+    const std::vector<std::string> names = names_of(text);
+    for (std::size_t i = names.size(); i-- > 0;) {
+        const bool last = i + 1 == names.size();
+        steps_.push_back({names[i], last && step.ends_origin, true, step.origin});
+    }
+}
+
+// The walk ends at the open file that the link at the step names without a
+// path, as the link's descriptor, followed by the system, shows it.
+bool Walk::end_at_open_file(Step const& step, Spot& spot, Refusal& refusal)
+{
+    if (!steps_.empty())
+        return refused(step, system_refusal(ENOTDIR), refusal);
+    struct stat file;
+    FileDescriptor opened(openat(at_, step.name.c_str(), O_PATH | O_CLOEXEC));
+    if (!opened.is_open() || fstat(opened.get(), &file) != 0)
+        return refused(step, system_refusal(errno), refusal);
+    spot.no_path = true;
+    return end_at(step, &file, spot);
+}
+
+bool Walk::end_at(Step const& step, struct stat const* info, Spot& spot)
+{
+    spot.owned = std::move(folder_);
+    spot.dir = at_;
+    spot.name = step.name;
+    spot.found = info != nullptr;
+    if (info != nullptr)
+        spot.info = *info;
+    spot.path = walked_ + step.name;
     return true;
 }
 
-// The folder that holds the last name of `path`, relative to `dir`.
-bool place_in(int dir, std::string const& path, Place& place, std::string& refusal)
+bool Walk::refused(Step const& step, Refusal why, Refusal& refusal) const
 {
-    const std::string whole = without_trailing_slashes(path);
-    const std::size_t slash = whole.find_last_of('/');
-    place.dir = dir;
-    if (slash == std::string::npos) {
-        place.name = whole;
-        return true;
-    }
-    place.name = whole.substr(slash + 1);
-    return open_folder_path(dir, slash == 0 ? "/" : whole.substr(0, slash), place, refusal);
+    why.folder = step.origin;
+    return refuse(why, refusal);
 }
 
-// The place of `path`: within the held result folder, relative to it,
-// each folder below it opened by the rule of open_file; elsewhere as
-// place_in finds it.
-bool place_of(std::string const& path, Place& place, std::string& refusal)
+// Another user's link at the step, named where it stands: at the name, as
+// the folder that holds it names it where the user's links led there, or by
+// its own name on the way.
+Refusal Walk::foreign_link(Step const& step, uid_t maker) const
 {
-    Held const& folder = held();
-    if (folder.fd < 0 || path.size() <= folder.prefix.size()
-        || path.compare(0, folder.prefix.size(), folder.prefix) != 0)
-        return place_in(AT_FDCWD, path, place, refusal);
-    std::string rest = without_trailing_slashes(path.substr(folder.prefix.size()));
-    place.dir = folder.fd;
-    for (std::size_t slash; (slash = rest.find('/')) != std::string::npos;) {
-        const std::string name = rest.substr(0, slash);
-        rest.erase(0, rest.find_first_not_of('/', slash));
-        std::string why;
-        FileDescriptor below = open_at(place.dir, name, FileUse::folder, why, 0, name, false);
-        if (!below.is_open()) {
-            // The system's reason follows a colon; the words of a refusal
-            // ("is a link ...") follow the name.
-            const int error = errno;
-            refused(error, "its folder " + name + (why == std::strerror(error) ? ": " : " ") + why,
-                    refusal);
-            return false;
-        }
-        place.owned = std::move(below);
-        place.dir = place.owned.get();
+    Refusal why;
+    why.kind = Refusal::foreign_link;
+    why.error = EPERM;
+    why.maker = maker;
+    if (!step.ends_origin) {
+        why.place = Refusal::on_the_way;
+        why.link = step.name;
+    } else if (step.through_link) {
+        why.place = Refusal::led_to;
+        why.link = path_of(step.name);
     }
-    place.name = rest;
-    return true;
+    return why;
+}
+
+// The path of the name in the folder walked to: from the folder's own path
+// where the system tells it, else as the walk reached it.
+std::string Walk::path_of(std::string const& name) const
+{
+    if (at_ == AT_FDCWD)
+        return name;
+    const std::string folder = name_of_open(at_);
+    if (folder.empty())
+        return walked_ + name;
+    return folder + (folder == "/" ? "" : "/") + name;
+}
+
+// Why what stands at the name (stat's st_mode) is not opened for `use`;
+// none where it may be.
+Refusal refusal_for(mode_t mode, FileUse use)
+{
+    if (use == FileUse::folder)
+        return S_ISDIR(mode) ? Refusal() : system_refusal(ENOTDIR);
+    if (use == FileUse::new_file)
+        return system_refusal(EEXIST);
+    if (S_ISREG(mode))
+        return Refusal();
+    // As the system refuses a folder opened for writing.
+    if (S_ISDIR(mode) && use != FileUse::read)
+        return system_refusal(EISDIR);
+    return not_regular(mode);
+}
+
+// Refuses what the walk found where it is not to be opened for `use`; a
+// missing name where the use needs an existing file.
+bool may_open(Spot const& spot, FileUse use, Refusal& refusal)
+{
+    if (!spot.found)
+        return (use != FileUse::read && use != FileUse::folder)
+               || refuse(system_refusal(ENOENT), refusal);
+    Refusal why = refusal_for(spot.info.st_mode, use);
+    if (why.kind == Refusal::none && spot.no_path)
+        why = system_refusal(ENOENT);  // an open file no path reaches is not opened
+    return why.kind == Refusal::none || refuse(why, refusal);
 }
 
 int open_flags(FileUse use)
@@ -302,205 +516,134 @@ int open_flags(FileUse use)
 
 // Opens the name itself, never through a link. A lock file that this user
 // may not write (another member's) is opened for reading: it locks as well.
-int open_name(Place const& place, FileUse use)
+int open_name(Spot const& spot, FileUse use)
 {
-    const int fd = openat(place.dir, place.name.c_str(), open_flags(use), 0666);
+    const int fd = openat(spot.dir, spot.name.c_str(), open_flags(use), 0666);
     if (fd >= 0 || use != FileUse::lock || errno != EACCES)
         return fd;
     const int read_only =
-        openat(place.dir, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        openat(spot.dir, spot.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (read_only < 0 && errno == ENOENT)
         errno = EACCES;  // missing, in a folder this user cannot write
     return read_only;
 }
 
-// Follows the link at the place, where its maker is trusted: the link is
-// opened itself, its maker looked at, and its text read from that very
-// link, so that what is then opened is what that link names.
-FileDescriptor follow_link(Place const& place, FileUse use, std::string& refusal, int links)
+// True when the name no longer stands for what the walk found there.
+bool changed(Spot const& spot)
 {
-    if (use == FileUse::new_file) {
-        refused(EEXIST, std::strerror(EEXIST), refusal);
-        return FileDescriptor();
-    }
-    if (links >= kMaxLinks) {
-        refused(ELOOP, std::strerror(ELOOP), refusal);
-        return FileDescriptor();
-    }
-    struct stat info;
-    FileDescriptor link = open_itself(place.dir, place.name, info);
-    if (!link.is_open()) {
-        refused(errno, std::strerror(errno), refusal);
-        return FileDescriptor();
-    }
-    if (!S_ISLNK(info.st_mode))  // replaced since: open what stands there now
-        return open_at(place.dir, place.name, use, refusal, links + 1, place.shown,
-                       place.through_link);
-    if (!trusted_maker(info.st_uid)) {
-        refused(EPERM,
-                place.through_link ? another_users_link("leads to " + where(place), info.st_uid)
-                                   : foreign_link_refusal(info.st_uid),
-                refusal);
-        return FileDescriptor();
-    }
-    std::string target;
-    if (!link_text(link.get(), info.st_size, target, refusal))
-        return FileDescriptor();
-    return open_at(place.dir, target, use, refusal, links + 1, linked_path(place.shown, target),
-                   true);
+    struct stat now;
+    const bool found = fstatat(spot.dir, spot.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (found != spot.found)
+        return true;
+    return found
+           && (now.st_dev != spot.info.st_dev || now.st_ino != spot.info.st_ino
+               || (now.st_mode & S_IFMT) != (spot.info.st_mode & S_IFMT));
 }
 
-// Why the open of the name failed, in words: a link, a FIFO or a socket
-// (which a non-blocking open refuses with ENXIO) say what they are.
-FileDescriptor refuse_open(Place const& place, FileUse use, std::string& refusal, int links)
+// Keeps the open file where it is of the kind the use needs (`info` its
+// fstat); a file to be written anew is emptied only then.
+FileDescriptor kept(FileDescriptor file, struct stat const& info, FileUse use,
+                    Refusal& refusal)
 {
-    const int error = errno;
-    struct stat info;
-    const bool found = fstatat(place.dir, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-    if (found && S_ISLNK(info.st_mode))
-        return follow_link(place, use, refusal, links);
-    if (found && error == ENXIO && !S_ISDIR(info.st_mode)) {
-        refused(EPERM, not_regular_reason(info.st_mode), refusal);
-        return FileDescriptor();
-    }
-    // A link when it was opened, and no link since (another file, or none):
-    // opened again, as often as links are followed.
-    if (error == ELOOP && links < kMaxLinks)
-        return open_in_place(place, use, refusal, links + 1);
-    refused(error, std::strerror(error), refusal);
-    return FileDescriptor();
-}
-
-// Keeps the open file where it is of the kind the use needs; a file to be
-// written anew is emptied only then.
-FileDescriptor check_opened(FileDescriptor file, Place const& place, FileUse use,
-                            std::string& refusal, int links)
-{
-    struct stat info;
-    if (fstat(file.get(), &info) != 0) {
-        refused(errno, std::strerror(errno), refusal);
-        return FileDescriptor();
-    }
-    if (S_ISLNK(info.st_mode))  // a folder's open of the link itself
-        return follow_link(place, use, refusal, links);
-    const bool wanted = use == FileUse::folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
-    if (!wanted) {
-        refused(use == FileUse::folder ? ENOTDIR : EPERM,
-                use == FileUse::folder ? std::strerror(ENOTDIR) : not_regular_reason(info.st_mode),
-                refusal);
+    const bool folder = use == FileUse::folder;
+    if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) {
+        refuse(folder ? system_refusal(ENOTDIR) : not_regular(info.st_mode), refusal);
         return FileDescriptor();
     }
     if (use == FileUse::write && info.st_size > 0 && ftruncate(file.get(), 0) != 0) {
-        refused(errno, std::strerror(errno), refusal);
+        refuse(system_refusal(errno), refusal);
         return FileDescriptor();
     }
     return file;
 }
 
-FileDescriptor open_in_place(Place const& place, FileUse use, std::string& refusal, int links)
-{
-    FileDescriptor file(open_name(place, use));
-    if (!file.is_open())
-        return refuse_open(place, use, refusal, links);
-    return check_opened(std::move(file), place, use, refusal, links);
-}
-
-// The path (a link's text) relative to `dir`; `shown` as the user reaches it.
-FileDescriptor open_at(int dir, std::string const& path, FileUse use, std::string& refusal,
-                       int links, std::string const& shown, bool through_link)
-{
-    Place place;
-    place.shown = shown;
-    place.through_link = through_link;
-    if (!place_in(dir, path, place, refusal))
-        return FileDescriptor();
-    return open_in_place(place, use, refusal, links);
-}
-
 }  // namespace
+
+FileDescriptor open_file(std::string const& path, FileUse use, Refusal& refusal)
+{
+    refusal = Refusal();
+    // A part file is never whatever stands at its name, a link included.
+    Walk walk(use != FileUse::new_file);
+    for (;;) {
+        Spot spot;
+        if (!walk.to(path, spot, refusal) || !may_open(spot, use, refusal))
+            return FileDescriptor();
+        FileDescriptor file(open_name(spot, use));
+        if (file.is_open()) {
+            struct stat info;
+            if (fstat(file.get(), &info) != 0) {
+                refuse(system_refusal(errno), refusal);
+                return FileDescriptor();
+            }
+            if (!S_ISLNK(info.st_mode))  // a link opened by path only: the name changed
+                return kept(std::move(file), info, use, refusal);
+        } else {
+            const int error = errno;
+            if (!changed(spot)) {
+                refuse(system_refusal(error), refusal);
+                return FileDescriptor();
+            }
+        }
+        // Changed between the look and the open (a link appeared, the file
+        // went): walked again, as a link followed.
+        if (!walk.again()) {
+            refuse(system_refusal(ELOOP), refusal);
+            return FileDescriptor();
+        }
+    }
+}
 
 FileDescriptor open_file(std::string const& path, FileUse use, std::string& refusal)
 {
-    refusal.clear();
-    Place place;
-    place.shown = path;
-    if (!place_of(path, place, refusal))
-        return FileDescriptor();
-    return open_in_place(place, use, refusal, 0);
+    Refusal why;
+    FileDescriptor file = open_file(path, use, why);
+    refusal = refusal_words(why);
+    errno = why.error;  // the words may have looked up a user's name
+    return file;
 }
 
 bool followed_path(std::string const& path, std::string& target, std::string& refusal)
 {
-    refusal.clear();
-    target = path;
-    for (int links = 0;; ++links) {
-        Place place;
-        if (!place_of(target, place, refusal))
-            return false;
-        struct stat info;
-        FileDescriptor name = open_itself(place.dir, place.name, info);
-        if (!name.is_open()) {
-            if (errno == ENOENT)
-                return true;
-            refused(errno, std::strerror(errno), refusal);
-            return false;
-        }
-        if (S_ISREG(info.st_mode))
-            return true;
-        if (S_ISDIR(info.st_mode)) {  // as an open for writing says it
-            refused(EISDIR, std::strerror(EISDIR), refusal);
-            return false;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            refused(EPERM, not_regular_reason(info.st_mode), refusal);
-            return false;
-        }
-        if (!trusted_maker(info.st_uid)) {
-            refused(EPERM,
-                    links == 0 ? foreign_link_refusal(info.st_uid)
-                               : another_users_link("leads to " + where(place), info.st_uid),
-                    refusal);
-            return false;
-        }
-        if (links >= kMaxLinks) {
-            refused(ELOOP, std::strerror(ELOOP), refusal);
-            return false;
-        }
-        std::string text;
-        if (!link_text(name.get(), info.st_size, text, refusal))
-            return false;
-        target = linked_path(target, text);
-    }
+    Walk walk(true);
+    Spot spot;
+    Refusal why;
+    const bool placed = walk.to(path, spot, why) && may_open(spot, FileUse::write, why);
+    refusal = refusal_words(why);
+    errno = why.error;
+    if (placed)
+        target = spot.path;
+    return placed;
 }
 
 namespace {
 
-// `act` on the folder and the name of `path`; -1, with errno set, when its
-// folder cannot be found, why in `refusal`.
+// `act` on the folder and the last name of `path`, a link there not
+// followed; -1, with errno set and why, when the walk there fails.
 template <class Act>
-int at_place(std::string const& path, Act act, std::string& refusal)
+int at_name(std::string const& path, Act act, Refusal& refusal)
 {
-    Place place;
-    return place_of(path, place, refusal) ? act(place.dir, place.name.c_str()) : -1;
+    Walk walk(false);
+    Spot spot;
+    return walk.to(path, spot, refusal) ? act(spot.dir, spot.name.c_str()) : -1;
 }
 
 template <class Act>
-int at_place(std::string const& path, Act act)
+int at_name(std::string const& path, Act act)
 {
-    std::string refusal;
-    return at_place(path, act, refusal);
+    Refusal refusal;
+    return at_name(path, act, refusal);
 }
 
 }  // namespace
 
 int make_folder(std::string const& path, std::string* refusal)
 {
-    std::string why;
+    Refusal why;
     const int made =
-        at_place(path, [](int dir, const char* name) { return mkdirat(dir, name, 0777); }, why);
+        at_name(path, [](int dir, const char* name) { return mkdirat(dir, name, 0777); }, why);
     if (made != 0 && refusal != nullptr) {
         const int error = errno;
-        *refusal = why.empty() ? std::strerror(error) : why;
+        *refusal = why.kind != Refusal::none ? refusal_words(why) : std::strerror(error);
         errno = error;
     }
     return made;
@@ -508,25 +651,74 @@ int make_folder(std::string const& path, std::string* refusal)
 
 int remove_file(std::string const& path)
 {
-    return at_place(path, [](int dir, const char* name) { return unlinkat(dir, name, 0); });
+    return at_name(path, [](int dir, const char* name) { return unlinkat(dir, name, 0); });
 }
 
 int rename_file(std::string const& from, std::string const& to)
 {
-    return at_place(from, [&to](int from_dir, const char* from_name) {
-        return at_place(to, [from_dir, from_name](int to_dir, const char* to_name) {
+    return at_name(from, [&to](int from_dir, const char* from_name) {
+        return at_name(to, [from_dir, from_name](int to_dir, const char* to_name) {
             return renameat(from_dir, from_name, to_dir, to_name);
         });
     });
 }
 
-std::string foreign_link_refusal(uid_t uid)
+int remove_folder(std::string const& path)
 {
-    return "is a link that another user (" + user_named(uid) + ") made, which is not followed";
+    return at_name(path,
+                   [](int dir, const char* name) { return unlinkat(dir, name, AT_REMOVEDIR); });
 }
 
-HeldFolder::HeldFolder(std::string const& path) : path_(without_trailing_slashes(path))
+int link_file(std::string const& from, std::string const& to)
 {
+    return at_name(from, [&to](int from_dir, const char* from_name) {
+        return at_name(to, [from_dir, from_name](int to_dir, const char* to_name) {
+            return linkat(from_dir, from_name, to_dir, to_name, 0);
+        });
+    });
+}
+
+int look_at(std::string const& path, struct stat& info)
+{
+    return at_name(path, [&info](int dir, const char* name) {
+        return fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW);
+    });
+}
+
+bool folder_names(std::string const& path, std::vector<std::string>& names,
+                  std::string& refusal)
+{
+    names.clear();
+    FileDescriptor folder = open_file(path, FileUse::folder, refusal);
+    if (!folder.is_open())
+        return false;
+    // The folder open by path only (O_PATH) is opened again to be read.
+    DIR* listing = nullptr;
+    const int readable = openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable >= 0 && (listing = fdopendir(readable)) == nullptr)
+        close(readable);
+    if (listing == nullptr) {
+        refusal = std::strerror(errno);
+        return false;
+    }
+    errno = 0;
+    while (struct dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    const int error = errno;
+    closedir(listing);
+    if (error != 0)
+        refusal = std::strerror(error);
+    return error == 0;
+}
+
+HeldFolder::HeldFolder(std::string const& path)
+{
+    path_ = path;
+    while (path_.size() > 1 && path_.back() == '/')
+        path_.pop_back();
     folder_ = open_file(path_, FileUse::folder, refusal_);
     if (!folder_.is_open()) {
         error_ = errno;
@@ -555,8 +747,12 @@ bool HeldFolder::removed() const
 
 bool HeldFolder::still_in_place() const
 {
-    struct stat now, kept;
-    return folder_.is_open() && stat(path_.c_str(), &now) == 0
-           && fstat(folder_.get(), &kept) == 0 && now.st_dev == kept.st_dev
-           && now.st_ino == kept.st_ino;
+    // The path walked by the rule, a name at a time, as the folder was
+    // opened: the system's own walk refuses a path longer than PATH_MAX.
+    std::string refusal;
+    FileDescriptor now = open_file(path_, FileUse::folder, refusal);
+    struct stat at_path, kept;
+    return folder_.is_open() && now.is_open() && fstat(now.get(), &at_path) == 0
+           && fstat(folder_.get(), &kept) == 0 && at_path.st_dev == kept.st_dev
+           && at_path.st_ino == kept.st_ino;
 }

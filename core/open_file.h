@@ -4,26 +4,34 @@
 // name the run is about to open: a link to a private file of the user, a
 // FIFO that would block the open for good, a device that reads without end.
 // Looking at the name first and then opening it leaves a gap between the
-// two; so a file is opened once, and what was opened is looked at (fstat)
-// before a byte is cut, written or read:
+// two; so a path is walked a name at a time, each folder on the way held
+// open, the last name opened relative to the folder that holds it, and what
+// was opened looked at (fstat) before a byte is cut, written or read:
 //
-// - A link is followed only where the user running or the superuser made
-//   it; any other is refused, naming its maker. A link followed is read
-//   (its own descriptor, then its text) and its target opened by the same
-//   rule, so that what is opened is what that link names.
-// - The open never waits (O_NONBLOCK): a FIFO is refused, never waited on.
+// - A link, at the file's own name or at a folder on the way, is followed
+//   only where the user running or the superuser made it (or the overflow
+//   user, whom a network file system shows for the owners it maps away,
+//   root among them); any other is refused, naming its maker. A link
+//   followed is read (its own descriptor, then its text) and what it names
+//   walked by the same rule, so that what is opened is what that link
+//   names. At most 40 links are followed in one open, as by the system.
+// - The open never follows a link itself (O_NOFOLLOW) and never waits
+//   (O_NONBLOCK): a FIFO is refused, never waited on. A name that changed
+//   between the look and the open is walked again.
 // - Only a regular file (or a folder, for a folder) is kept; a file to be
 //   written anew is emptied only then.
 //
 // The result folder of the project that runs is held open (HeldFolder):
-// every path within it is opened relative to that descriptor, so that a
-// result folder renamed or replaced by a link while the project runs
-// receives nothing of the run.
+// every path within it is walked from that descriptor, so that a result
+// folder renamed or replaced by a link while the project runs receives
+// nothing of the run.
 #ifndef DROV_CORE_OPEN_FILE_H
 #define DROV_CORE_OPEN_FILE_H
 
 #include <string>
+#include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // What a file is opened for.
@@ -57,13 +65,48 @@ private:
     int fd_ = -1;
 };
 
+// Why a file is not opened, as a value; refusal_words says it.
+struct Refusal {
+    enum Kind {
+        none,          // opened
+        missing,       // nothing stands at the name, or at a folder on the way (ENOENT)
+        system,        // the system's error
+        not_regular,   // a FIFO, a device, a socket or a folder where a file is read
+        foreign_link,  // a link that another user made, which is not followed
+    };
+    // Where a link refused stands.
+    enum Place {
+        at_the_name,  // the file's own name
+        led_to,       // where the user's own links lead
+        on_the_way,   // a folder on the way to the file
+    };
+    Kind kind = none;
+    int error = 0;       // the system's error: ENOENT when missing, EPERM for what the rule refuses
+    mode_t mode = 0;     // not_regular: what stands there (stat's st_mode)
+    uid_t maker = 0;     // foreign_link: who made the link
+    Place place = at_the_name;  // foreign_link
+    std::string link;    // led_to: the link's path; on_the_way: its name
+    std::string folder;  // the folder below the held result folder that cannot be walked
+};
+
+// The words of a refusal, which follow the file's name: the system's reason
+// ("Permission denied", "No such file or directory"), "is a FIFO, not a
+// regular file", "is a folder, not a file", "is a link that another user
+// (bob, uid 4202) made, which is not followed", "leads to /w/middle, a link
+// that ...", "is reached through data, a link that ..."; below the held
+// result folder "its folder sub: No such file or directory", "its folder
+// sub is a link that ...". Empty for none.
+std::string refusal_words(Refusal const& refusal);
+
+// Why a file of these modes (stat's st_mode) is no regular file: "is a
+// FIFO, not a regular file", "is a folder, not a file"; empty for a
+// regular file.
+std::string not_regular_reason(mode_t mode);
+
 // Opens the file at `path` for `use`, by the rule above. A refusal leaves
-// the descriptor closed and says why in words that follow the file's name:
-// the system's reason ("Permission denied", "No such file or directory"),
-// "is a FIFO, not a regular file", "is a folder, not a file", or "is a link
-// that another user (uid 4202) made, which is not followed"; errno then
-// holds the system's error (EPERM for a link or a file refused for its
-// kind).
+// the descriptor closed, says why, and leaves its error in errno.
+FileDescriptor open_file(std::string const& path, FileUse use, Refusal& refusal);
+// As above, why in words (refusal_words).
 FileDescriptor open_file(std::string const& path, FileUse use, std::string& refusal);
 
 // Where a file that replaces the one at `path` is placed: `path` itself, or
@@ -73,21 +116,24 @@ FileDescriptor open_file(std::string const& path, FileUse use, std::string& refu
 // folder) stands at the name: nothing is to replace it.
 bool followed_path(std::string const& path, std::string& target, std::string& refusal);
 
-// Makes the folder `path` with the permissions the umask allows; relative
-// to the held result folder where the path lies within it. As mkdir; where
-// it fails, `refusal` (when given) says why in the words of open_file.
+// Makes the folder `path` with the permissions the umask allows. As mkdir;
+// where it fails, `refusal` (when given) says why in the words above.
 int make_folder(std::string const& path, std::string* refusal = nullptr);
 
-// Removes the file, or renames it, within the held result folder relative
-// to it; as unlink and rename. A link at the name is removed or renamed
-// itself, never followed.
+// The name itself, a link at it never followed, in its folder reached by
+// the rule above; as unlink, rename, rmdir (the folder must be empty),
+// link (`to` made a second name of the file at `from`) and lstat.
 int remove_file(std::string const& path);
 int rename_file(std::string const& from, std::string const& to);
+int remove_folder(std::string const& path);
+int link_file(std::string const& from, std::string const& to);
+int look_at(std::string const& path, struct stat& info);
 
-// The refusal of a link that `uid` made: "is a link that another user
-// (uid 4202) made, which is not followed", with the user's name where the
-// system knows it ("(bob, uid 4202)").
-std::string foreign_link_refusal(uid_t uid);
+// The names in the folder `path` ("." and ".." left out), the folder opened
+// by the rule above. False, with why in its words, when it cannot be opened
+// or read.
+bool folder_names(std::string const& path, std::vector<std::string>& names,
+                  std::string& refusal);
 
 // The result folder of the project that runs, open for as long as the
 // object lives: the files of the run within it are opened relative to it.
@@ -109,7 +155,7 @@ public:
     // The folder's path, without a final '/'.
     std::string const& path() const { return path_; }
     // True while `path` still names the folder held (not renamed, removed or
-    // replaced since).
+    // replaced since), the path walked by the rule above.
     bool still_in_place() const;
     // The path at which the folder held stands now, as the system names it;
     // empty where it was removed or the system cannot tell.

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 
 #include "core/errors.h"
 #include "core/math_functions.h"

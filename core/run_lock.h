@@ -20,8 +20,10 @@
 // A lock file that cannot be opened at all (a folder in its place, a file of
 // another user that cannot be read, a folder that cannot be written) is
 // refused: without it a second run would write over the first one's files
-// unsaid. So is a link or anything else that is not a file of its own: the
-// lock would reach another file. A file system that keeps no locks is not
+// unsaid. It is opened by the rule of open_file (core/open_file.h): a link
+// that the user or the superuser made is followed, another user's is
+// refused naming its maker, and a FIFO or a device is refused for what it
+// is, never waited on. A file system that keeps no locks is not
 // refused: there the run goes on unlocked, as it can do no better. A network
 // file system that locks only files open for writing cannot lock a
 // read-only lock file: that is refused, as the run would go on unlocked.

@@ -14,7 +14,6 @@
 #define DROV_MODEL_POPULATION_H
 
 #include <cstddef>
-#include <fstream>
 #include <istream>
 #include <ostream>
 #include <string>

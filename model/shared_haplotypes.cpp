@@ -2,7 +2,6 @@
 // of haplotypes at distance 0 shared by two samples, and records of one
 // sample that point at the same haplotype definition.
 
-#include <fstream>
 #include <memory>
 #include <new>
 #include <unordered_map>

@@ -1,16 +1,16 @@
 #include "project/cleaner.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "core/keyword_line.h"
+#include "core/open_file.h"
 #include "core/output_file.h"
 
 namespace {
@@ -226,6 +226,11 @@ void cleaner::copy_into_new_folder(my_string const& parent, my_string const& ste
     new_folder_stem = stem;
 }
 
+void cleaner::name_project_as(std::string const& name)
+{
+    project_name = name;
+}
+
 void cleaner::find_extern_files_in(my_string const& folder)
 {
     source_folder = folder;
@@ -351,10 +356,11 @@ bool cleaner::source_is_readable(int index)
     if (index > 0 && cleaned_names[index].is_null())
         return true;  // no copy is made of it
     my_string path = source_path(index);
-    std::string why = unreadable_file_reason(path.str);
+    bool for_what_it_is = false;
+    std::string why = unreadable_file_reason(path.str, &for_what_it_is);
     if (why.empty())
         return true;
-    if (!gives_files[index] && !refused_for_what_it_is(why)) {
+    if (!gives_files[index] && !for_what_it_is) {
         if (index > 0)
             cleaned_names[index] = my_string();
         return true;
@@ -368,11 +374,14 @@ void cleaner::refuse_source(int index, std::string const& why)
     static const int report_of_kind[] = {126, 36, 200, 192, 200};
     E.error(ERROR, "cleaner::execute()", report_of_kind[kinds[index]]);
     const std::string path = source_path(index).str;
-    std::string file = index == 0 ? "project file \"" + path + "\""
-                                  : "external file \"" + path + "\" named on line "
-                                        + std::to_string(entry_lines[index]);
-    *_ZOS_ << "\tThe " << file << " " << why << ": the project is not read" << std::endl;
-    refusal_ = "the " + file + " " + why;
+    auto file = [&](std::string const& name) {
+        return index == 0 ? "project file " + name
+                          : "external file " + name + " named on line "
+                                + std::to_string(entry_lines[index]);
+    };
+    *_ZOS_ << "\tThe " << file("\"" + path + "\"") << " " << why << ": the project is not read"
+           << std::endl;
+    refusal_ = "the " + file(refusal_name(index, path)) + " " + why;
 }
 
 int cleaner::clean_proj_file(int const& index)
@@ -418,7 +427,7 @@ int cleaner::clean_proj_file(int const& index)
         MY_DeleteFile(copy_name.str);
         copied[index] = 0;
         if (too_long)
-            refuse_long_line(source.str, source_line);
+            refuse_long_line(index, source.str, source_line);
         return 0;
     }
     return 1;
@@ -467,7 +476,7 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
     if (copied[index] == 0)
         MY_DeleteFile(cleaned_names[index].str);
     if (too_long)
-        refuse_long_line(source.str, source_line);
+        refuse_long_line(index, source.str, source_line);
     // A read that failed is noted: the project is not read on part of the file.
     return too_long || in.read_failed() ? -1 : copied[index];
 }
@@ -507,11 +516,16 @@ int cleaner::line_has_external()
     return 1;
 }
 
-void cleaner::refuse_long_line(const char* file, int line)
+void cleaner::refuse_long_line(int index, const char* file, int line)
 {
     report_long_line(file, line);
-    refusal_ = "line " + std::to_string(line) + " of \"" + file + "\" is longer than "
-               + std::to_string(my_string::max_length) + " characters";
+    refusal_ = "line " + std::to_string(line) + " of " + refusal_name(index, file)
+               + " is longer than " + std::to_string(my_string::max_length) + " characters";
+}
+
+std::string cleaner::refusal_name(int index, std::string const& path) const
+{
+    return index == 0 && !project_name.empty() ? project_name : "\"" + path + "\"";
 }
 
 // The copy of an EXTERN file lies in the results folder under the file's own
@@ -555,13 +569,12 @@ bool cleaner::make_copy_folder(my_string const& project_stem)
     for (int k = 1; k <= 100000; ++k) {
         std::string folder = std::string(new_folder_parent.str) + new_folder_stem.str + "_"
                              + std::to_string(k);
-        std::error_code failed;
-        if (std::filesystem::create_directory(folder, failed)) {
+        if (make_folder(folder) == 0) {
             results_folder = (folder + "/").c_str();
             own_folder = true;
             return true;
         }
-        if (!std::filesystem::exists(folder))
+        if (errno != EEXIST)
             break;  // the parent takes no new folder
     }
     return false;
@@ -576,8 +589,7 @@ void cleaner::rm_clean_files()
         }
     }
     // Only an empty folder is removed: nothing but the copies was ever in it.
-    std::error_code failed;
     if (own_folder)
-        std::filesystem::remove(results_folder.str, failed);
+        remove_folder(results_folder.str);
     own_folder = false;
 }

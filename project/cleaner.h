@@ -96,6 +96,9 @@ public:
     // separator; empty: the working folder) in place of the project's folder,
     // for a project written elsewhere than the files it names.
     void find_extern_files_in(my_string const& folder);
+    // Before execute: refusal() names the project file `name` in place of
+    // its quoted path (a temporary file, named by what it was written from).
+    void name_project_as(std::string const& name);
 
     // Deletes the copies that execute wrote, then a folder of the cleaner's
     // own; a results folder and the source files are never touched.
@@ -132,6 +135,7 @@ private:
     my_string new_folder_parent;  // copy_into_new_folder: where the new folder goes,
     my_string new_folder_stem;    // and the stem of its name (empty: a results folder)
     bool own_folder = false;      // results_folder is a new folder execute made
+    std::string project_name;     // see name_project_as
     MY_TArrayAsVector<int> copied;  // 1 where execute wrote the copy of entry i
     std::vector<int> proj_lines;    // see get_proj_lines
     // The project line of each source entry (0 for the project), and 1 where
@@ -148,7 +152,10 @@ private:
     // Reports that source `index` cannot be read, naming it and why: the
     // project is refused.
     void refuse_source(int index, std::string const& why);
-    void refuse_long_line(const char* file, int line);
+    void refuse_long_line(int index, const char* file, int line);
+    // Source `index` as refusal() names it: its path in quotes, or the
+    // project by the name given to name_project_as.
+    std::string refusal_name(int index, std::string const& path) const;
     int clean_extern_file(int index, bool keep_empty_lines);
     void add_entry(my_string const& source, my_string const& cleaned, int kind);
     my_string copy_name_for(my_string const& quoted_name) const;

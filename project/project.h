@@ -8,7 +8,6 @@
 #define DROV_PROJECT_PROJECT_H
 
 #include <ctime>
-#include <fstream>
 #include <string>
 
 #include "amova/amova_results.h"

@@ -5,7 +5,6 @@
 // (EXTERN "name": during a run their cleaned copies, else the name in the
 // project's folder unless it begins with '/') are numbered from 1 on their own.
 
-#include <fstream>
 #include <new>
 
 #include "core/errors.h"

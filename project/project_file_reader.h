@@ -12,7 +12,6 @@
 #define DROV_PROJECT_PROJECT_FILE_READER_H
 
 #include <ctime>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>

@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
 #include "core/errors.h"
 #include "core/file_helpers.h"

@@ -7,7 +7,6 @@
 
 #include "project/project_run.h"
 
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>

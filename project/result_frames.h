@@ -20,7 +20,6 @@
 #ifndef DROV_PROJECT_RESULT_FRAMES_H
 #define DROV_PROJECT_RESULT_FRAMES_H
 
-#include <fstream>
 #include <ostream>
 
 #include "core/my_string.h"

@@ -1,6 +1,5 @@
 #include "project/result_tree.h"
 
-#include <fstream>
 #include <string>
 
 #include "app/glbobj.h"

@@ -6,7 +6,6 @@
 #ifndef DROV_PROJECT_SAMPLES_H
 #define DROV_PROJECT_SAMPLES_H
 
-#include <fstream>
 #include <ostream>
 
 #include "core/my_string.h"

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <string>

@@ -7,7 +7,6 @@
 #ifndef DROV_PROJECT_STRUCTURE_H
 #define DROV_PROJECT_STRUCTURE_H
 
-#include <fstream>
 #include <istream>
 #include <ostream>
 #include <string>

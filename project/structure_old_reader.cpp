@@ -8,7 +8,6 @@
 #include "project/structure.h"
 
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "core/errors.h"

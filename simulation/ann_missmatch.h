@@ -27,7 +27,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <istream>
 #include <memory>

@@ -10,6 +10,7 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "analyses/popgen/pop_genetics.h"
 #include "app/settings.h"
@@ -19,6 +20,7 @@
 #include "core/file_helpers.h"
 #include "core/open_file.h"
 #include "core/output_file.h"
+#include "core/replace_file.h"
 #include "core/run_lock.h"
 
 namespace {
@@ -46,10 +48,10 @@ void remove_stale_parts(std::string const& name)
     const fs::path table(name);
     const fs::path folder = table.has_parent_path() ? table.parent_path() : fs::path(".");
     const std::string start = table.filename().string() + ".";
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::string file = entry->path().filename().string();
+    std::vector<std::string> files;
+    std::string refusal;
+    folder_names(folder.string(), files, refusal);
+    for (std::string const& file : files) {
         if (file.size() <= start.size() + 5 || file.compare(0, start.size(), start) != 0
             || file.compare(file.size() - 5, 5, ".part") != 0)
             continue;

@@ -2,7 +2,6 @@
 // class's first member, tabulated per sample and merged within samples.
 
 #include <algorithm>
-#include <fstream>
 #include <iomanip>
 #include <string>
 #include <unordered_map>

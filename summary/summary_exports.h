@@ -5,7 +5,6 @@
 #ifndef DROV_SUMMARY_SUMMARY_EXPORTS_H
 #define DROV_SUMMARY_SUMMARY_EXPORTS_H
 
-#include <fstream>
 #include <string>
 #include "core/output_file.h"
 

@@ -5,7 +5,6 @@
 // left in each sample and in the pooled allele counts.
 
 #include <algorithm>
-#include <fstream>
 #include <iomanip>
 #include <limits>
 #include <string>

@@ -7,7 +7,6 @@
 #include "summary/sumstat.h"
 
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <limits>
 

@@ -12,7 +12,6 @@
 #include "translator/biosys_reader.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "core/errors.h"
 #include "core/file_helpers.h"

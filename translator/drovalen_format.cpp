@@ -15,7 +15,6 @@
 // target format holds it. The export step reads the temporary project with
 // the run's reader, so that a source is refused where a run refuses it.
 #include <cctype>
-#include <fstream>
 #include <memory>
 
 #include "core/errors.h"

@@ -35,7 +35,6 @@
 // the names of the first locus line separated by blanks, that count is taken
 // as well.
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <new>
 #include <sstream>
@@ -242,8 +241,9 @@ int imp_exp::import_data(int format, char* input, char* output, std::ostream* st
     if (source.read_failed())
         return unable_to_read(source);
     const std::string refusal = source.refusal();
+    const bool for_what_it_is = source.refused_for_what_it_is();
     source.close();
-    if (refused_for_what_it_is(refusal)) {
+    if (for_what_it_is) {
         *_ZOS_ << "\n\t\tThe input file \"" << input_name << "\" " << refusal
                << ": nothing converted" << std::endl;
         return 0;
@@ -368,13 +368,10 @@ int imp_exp::check_written_project()
     copies.copy_into_new_folder(core_dir, "dum_dro");
     // Its EXTERN names are read where the reader below finds them.
     copies.find_extern_files_in(source_dir);
+    // The project written is a temporary file: named by its source.
+    copies.name_project_as("the project written from " + input_files.front());
     if (!copies.execute(0, input_name.str) || copies.get_clean_proj() == nullptr) {
-        // The project written is a temporary file: named by its source.
-        std::string why = copies.refusal();
-        const std::string written_name = "\"" + std::string(input_name.str) + "\"";
-        const std::size_t at = why.find(written_name);
-        if (at != std::string::npos)
-            why.replace(at, written_name.size(), "the project written from " + input_files.front());
+        const std::string& why = copies.refusal();
         *_ZOS_ << "\t\tTranslator is unable to make the copy of the project it wrote that a run "
                   "would read" << (why.empty() ? "" : ": ") << why << std::endl;
         return 0;

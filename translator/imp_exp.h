@@ -39,7 +39,6 @@
 #define DROV_TRANSLATOR_IMP_EXP_H
 
 #include <ctime>
-#include <fstream>
 #include <istream>
 #include <memory>
 #include <ostream>

@@ -28,7 +28,6 @@
 // reader then leaves the matrix out. A file of that name already there is
 // kept under a back-up name; none is written over an input or the output.
 #include <algorithm>
-#include <fstream>
 #include <iomanip>
 #include <string>
 

@@ -35,7 +35,6 @@
 // run could not find.
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <unordered_set>
 #include <vector>

@@ -27,7 +27,6 @@
 // reading, so it is not written, and the refusal names the haplotype.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <unordered_set>
 

@@ -14,7 +14,6 @@
 #include <climits>
 #include <cmath>
 #include <ctime>
-#include <fstream>
 #include <iomanip>
 #include <new>
 #include <numeric>

@@ -11,6 +11,7 @@
 // many loci can be estimated without enumerating all phases in the EM.
 
 #include <cstdio>
+#include <fstream>
 #include <iomanip>
 #include <memory>
 #include <numeric>

@@ -13,7 +13,6 @@
 #ifndef DROV_ANALYSES_HAPLOTYPES_GENOT_SAMPLE_H
 #define DROV_ANALYSES_HAPLOTYPES_GENOT_SAMPLE_H
 
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>

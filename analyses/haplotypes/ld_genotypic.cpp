@@ -4,7 +4,6 @@
 // significant pairs; and the allele frequencies of the sample that the
 // equilibrium likelihood reads.
 
-#include <fstream>
 #include <iomanip>
 #include <string>
 #include <vector>

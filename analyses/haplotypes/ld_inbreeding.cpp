@@ -10,7 +10,6 @@
 // parameter file "HapFreqPar.txt" of the working directory.
 
 #include <cstdlib>
-#include <fstream>
 #include <iomanip>
 #include <string>
 

@@ -6,7 +6,6 @@
 // ends the driver.
 
 #include <ctime>
-#include <fstream>
 #include <iomanip>
 
 #include "analyses/popgen/driver_frame.h"

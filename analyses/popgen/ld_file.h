@@ -5,7 +5,6 @@
 #ifndef DROV_ANALYSES_POPGEN_LD_FILE_H
 #define DROV_ANALYSES_POPGEN_LD_FILE_H
 
-#include <fstream>
 #include "core/output_file.h"
 
 // Opens the LD file at `path` (settings::ld_file) for appending. False, after a WARNING from `where`

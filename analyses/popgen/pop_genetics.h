@@ -22,7 +22,6 @@
 #define DROV_ANALYSES_POPGEN_POP_GENETICS_H
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <vector>

@@ -28,6 +28,7 @@ protected:
     std::filesystem::path program = binary();  // the drovexec that run() starts
     std::string seed = "-4242";                 // DROVEXEC_SEED of the runs
     std::string failing_read;  // the environment of fail_read(), before the command
+    std::string failing_renames;  // the environment of fail_renames(), before the command
 
     void SetUp() override
     {
@@ -61,11 +62,13 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // Runs drovexec as run() does, but as the user `uid` of kLabGroup under
-    // the umask `mask` (see support/other_user.h), from a copy of the program
-    // that every user may run: the build folder may stand where others cannot
-    // reach it. -1 when the run could not start as that user.
-    int run_as(uid_t uid, mode_t mask, std::string const& arguments)
+    // Runs drovexec as run() does, but as the user `uid` of kLabGroup (or of
+    // `groups`, the first its own) under the umask `mask` (see
+    // support/other_user.h), from a copy of the program that every user may
+    // run: the build folder may stand where others cannot reach it. -1 when
+    // the run could not start as that user.
+    int run_as(uid_t uid, mode_t mask, std::string const& arguments,
+               std::vector<gid_t> const& groups = {kLabGroup})
     {
         namespace fs = std::filesystem;
         const fs::path shared = root / "bin";
@@ -79,7 +82,7 @@ protected:
         }
         const fs::path own = program;
         program = shared / "drovexec";
-        const int status = run_as_user(uid, kLabGroup, mask, drovexec_command(arguments),
+        const int status = run_as_user(uid, groups, mask, drovexec_command(arguments),
                                        root / "out.txt", root / "err.txt");
         program = own;
         out = read_text(root / "out.txt");
@@ -90,7 +93,8 @@ protected:
     // The shell command that runs drovexec in the working folder.
     std::string drovexec_command(std::string const& arguments) const
     {
-        return "cd '" + work.string() + "' && " + failing_read + "DROVEXEC_SEED='" + seed
+        return "cd '" + work.string() + "' && " + failing_read + failing_renames
+               + "DROVEXEC_SEED='" + seed
                + "' '" + program.string() + "' " + arguments + " < /dev/null";
     }
 
@@ -112,6 +116,16 @@ protected:
     {
         fail_read(file, n);
         failing_read += "DROV_RENAME_AT_READ='" + from + "|" + to + "' ";
+    }
+
+    // In later runs the renames numbered `first` to `last`, counted over the
+    // run, fail with EIO (tests/preload/fail_renames.cpp).
+    void fail_renames(int first, int last)
+    {
+        failing_renames = "LD_PRELOAD='" DROV_FAIL_RENAMES_LIB "' DROV_FAIL_RENAMES_FROM="
+                          + std::to_string(first) + " DROV_FAIL_RENAMES_TO="
+                          + std::to_string(last)
+                          + " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" ";
     }
 
     // What a shell command run in the working folder prints on its output;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,23 @@ TEST_F(NonRegularFilesE2E, CommandLineFileNamedAsAFolderIsRefused)
         EXPECT_EQ(read_text(work / "dro_run.drs"), "earlier settings\n");
         EXPECT_FALSE(fs::exists(work / "p.res"));
     }
+}
+
+// A settings file that is the user's link to /dev/stdin, with a pipe on
+// standard input, is refused for what the link leads to: the pipe.
+TEST_F(NonRegularFilesE2E, SettingsLinkedToAPipeOnStandardInputAreRefusedAsAFifo)
+{
+    write("p.drp", project_text());
+    fs::create_symlink("/dev/stdin", work / "x.drs");
+    std::ofstream(root / "piped.sh") << "#!/bin/sh\necho 'TaskNumber=1' | '" << program.string()
+                                     << "' \"$@\"\n";
+    fs::permissions(root / "piped.sh", fs::perms::owner_all);
+    program = root / "piped.sh";
+
+    EXPECT_EQ(run("p.drp x.drs"), 1);
+    EXPECT_THAT(out, StartsWith("The setting file 'x.drs' is a FIFO, not a regular file, "
+                                "aborting drovexec\n"));
+    EXPECT_FALSE(fs::exists(work / "dro_run.drs"));
 }
 
 // A project whose EXTERN file cannot be read is not run: its closing line

@@ -9,12 +9,14 @@
 #include <set>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/e2e_fixture.h"
 #include "app/shared_folder_fixture.h"
 #include "core/file_helpers.h"
+#include "core/replace_file.h"
 #include "core/run_lock.h"
 #include "support/non_regular_files.h"
 #include "support/other_user.h"
@@ -212,6 +214,43 @@ TEST_F(SharedFolderE2E, ResultsAreNeverWrittenThroughALinkOfAnotherMember)
     EXPECT_TRUE(fs::exists(work / "elsewhere" / "example.htm"));
 }
 
+// A file replaced whole keeps its group where the member whose run replaces
+// it is in that group: in a lab's folder that is not setgid, one member's
+// allele-frequency table of the lab group (0660) stays the lab's when
+// another member's run, whose own group is another, replaces it. Where that
+// member is not in the file's group, the file is still replaced, in the
+// member's own group, and the console says so.
+TEST_F(SharedFolderE2E, FileReplacedWholeKeepsItsGroup)
+{
+    if (!switching)
+        GTEST_SKIP() << "needs the superuser, to run as two members of a group";
+    const gid_t own_group = 4202, another_lab = 4203;
+    project_writing_allele_frequencies();
+    write("dro_run.txt", ".\nuse_spe_settings\nexample.drs\ndata/a.drp\n0\n0\nend\n");
+    share();
+    ASSERT_EQ(chmod(work.c_str(), 0775), 0);  // the files made there take the maker's group
+    ASSERT_EQ(chmod((work / "data").c_str(), 0775), 0);
+    const fs::path table = work / "data" / "AllAlleleFreqs.txt";
+    const std::string not_kept =
+        "drovexec: WARNING: data/AllAlleleFreqs.txt is replaced, but cannot keep its group (gid "
+        "4203), of which the user running is not a member: it is now of the group (gid 4202)\n";
+    for (gid_t group : {kLabGroup, another_lab}) {
+        SCOPED_TRACE(group);
+        write("data/AllAlleleFreqs.txt", "earlier table\n");
+        ASSERT_EQ(chown(table.c_str(), kMemberA, group), 0);
+        ASSERT_EQ(chmod(table.c_str(), 0660), 0);
+
+        EXPECT_EQ(run_as(kMemberB, 002, "", {own_group, kLabGroup}), 0) << err;
+        struct stat info {};
+        ASSERT_EQ(stat(table.c_str(), &info), 0);
+        EXPECT_NE(read_text(table), "earlier table\n");
+        EXPECT_EQ(info.st_uid, kMemberB);
+        EXPECT_EQ(info.st_mode & 0777, 0660u);
+        EXPECT_EQ(info.st_gid, group == kLabGroup ? kLabGroup : own_group);
+        EXPECT_EQ(err, group == kLabGroup ? "" : not_kept);
+    }
+}
+
 // Two projects of one folder, run at the same time from two working
 // folders, each replace the allele-frequency table beside them whole: the
 // table is always one run's, never a mix of both, and no part file stays.
@@ -351,6 +390,34 @@ TEST_F(RunFilesE2E, AlleleFrequencyTableThatIsTheUsersLinkIsReplacedWhereItLeads
                                                                                       : ".lock")
                 << entry.path();
     }
+}
+
+// A project whose path is longer than PATH_MAX (4096 characters), which the
+// system's own walk of a path refuses, runs and writes its results into
+// its result folder, which is told in place: no move is named.
+TEST_F(RunFilesE2E, ProjectPastPathMaxRuns)
+{
+    const std::string name(200, 'd');
+    std::string path;
+    int folder = open(work.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    while (path.size() <= 4200 && folder >= 0) {
+        ASSERT_EQ(mkdirat(folder, name.c_str(), 0777), 0);
+        const int below = openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        close(folder);
+        folder = below;
+        path += name + "/";
+    }
+    ASSERT_GE(folder, 0);
+    const std::string project = read_text(work / "example.drp");
+    const int copy = openat(folder, "p.drp", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    close(folder);
+    ASSERT_GE(copy, 0);
+    EXPECT_EQ(::write(copy, project.data(), project.size()),
+              static_cast<ssize_t>(project.size()));
+    close(copy);
+
+    EXPECT_EQ(run(path + "p.drp example.drs"), 0) << out;
+    EXPECT_THAT(out, HasSubstr(path + "p.drp: ran\n"));
 }
 
 // A backslash in a project's name is part of the name: "back\\slash.drp"

@@ -337,6 +337,32 @@ TEST_F(WriteFailureE2E, OldFileThatCannotBeKeptLeavesBothAsTheyWere)
         EXPECT_FALSE(fs::exists(work / part)) << part;
 }
 
+// When the second to the fourth renames fail while the run files are
+// replaced together (as on a failing disk), every file left otherwise than
+// as it was is named with where its old file is: the settings copy, already
+// replaced, keeps its old file under its kept name; the run list, never
+// replaced, is still in place, and no kept name is left unsaid.
+TEST_F(WriteFailureE2E, OldFileLeftUnderItsKeptNameIsNamed)
+{
+    write("dro_run.drs", "OLD\n");
+    write("dro_run.txt", "OLD LIST\n");
+    write("drovalen.ini", "OLD INI\n");
+    fail_renames(2, 4);
+
+    EXPECT_EQ(run("example.drp example.drs"), 1);
+    EXPECT_EQ(err, "drovexec: cannot write dro_run.txt: Input/output error, aborting drovexec\n"
+                   "drovexec: cannot write dro_run.drs: its old file cannot be put back and is "
+                   "kept as dro_run.drs.kept: Input/output error, aborting drovexec\n");
+    EXPECT_EQ(read_text(work / "dro_run.drs.kept"), "OLD\n");
+    EXPECT_EQ(read_text(work / "dro_run.txt"), "OLD LIST\n");
+    EXPECT_EQ(read_text(work / "drovalen.ini"), "OLD INI\n");
+    for (auto const& entry : fs::directory_iterator(work)) {
+        if (entry.path().extension() == ".kept" || entry.path().extension() == ".part") {
+            EXPECT_THAT(err, HasSubstr(entry.path().filename().string())) << entry.path();
+        }
+    }
+}
+
 // The batch rows of a project are in their files when the project ends: a
 // run killed in the second project of its run list keeps the first one's
 // rows, whole. This test holds the lock of the second project's result

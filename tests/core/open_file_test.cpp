@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,17 @@ bool own_link_to_zero(fs::path const& dir)
     return make_link_to_zero(dir / "at");
 }
 
+// A link to /proc/self/fd/N, N an open pipe (as /dev/stdin is, with a pipe
+// on standard input): the text of that last link, "pipe:[4026]", is no path.
+bool own_link_to_a_pipe(fs::path const& dir)
+{
+    static int ends[2] = {-1, -1};  // open while the tests run
+    if (ends[0] < 0 && pipe(ends) != 0)
+        return false;
+    const std::string open_pipe = "/proc/self/fd/" + std::to_string(ends[0]);
+    return symlink(open_pipe.c_str(), (dir / "at").c_str()) == 0;
+}
+
 bool own_dangling_link(fs::path const& dir)
 {
     return symlink("nowhere", (dir / "at").c_str()) == 0;
@@ -85,6 +97,15 @@ bool own_dangling_link(fs::path const& dir)
 bool link_of_another_user(fs::path const& dir)
 {
     return own_link(dir) && lchown((dir / "at").c_str(), kMemberB, kLabGroup) == 0;
+}
+
+// The owner that a network file system shows for an owner it maps away
+// (root under root_squash): such a link is followed as root's is.
+const uid_t kOverflowUid = 65534;
+
+bool link_of_the_overflow_user(fs::path const& dir)
+{
+    return own_link(dir) && lchown((dir / "at").c_str(), kOverflowUid, kOverflowUid) == 0;
 }
 
 // at -> middle, a link of uid 4202 -> target.
@@ -134,8 +155,12 @@ TEST(OpenFileTest, WhatStandsAtTheNameIsOpenedOrRefusedForEachUse)
         {"own chain of links", own_chain, true, {"", "", "", exists, ""}},
         {"own link to /dev/zero", own_link_to_zero, false, {device, device, device, exists, device}},
         {"own dangling link", own_dangling_link, false, {missing, "", "", exists, ""}},
+        {"own link to an open pipe", own_link_to_a_pipe, false,
+         {fifo_refusal, fifo_refusal, fifo_refusal, exists, fifo_refusal}},
         {"link of uid 4202", link_of_another_user, true,
          {kLinkOf4202, kLinkOf4202, kLinkOf4202, exists, kLinkOf4202}},
+        {"link of uid 65534, the overflow user", link_of_the_overflow_user, true,
+         {"", "", "", exists, ""}},
         {"own link to a link of uid 4202", own_link_to_theirs, true,
          {kLeadsToTheirs, kLeadsToTheirs, kLeadsToTheirs, exists, kLeadsToTheirs}},
     };
@@ -146,7 +171,7 @@ TEST(OpenFileTest, WhatStandsAtTheNameIsOpenedOrRefusedForEachUse)
             TempDir dir;
             const fs::path target = dir.write_file("target", kOld);
             if (!c.make(dir.path())) {
-                ASSERT_THAT(c.stand, HasSubstr("link of uid 4202")) << "cannot be made";
+                ASSERT_THAT(c.stand, HasSubstr("link of uid")) << "cannot be made";
                 continue;  // not the superuser
             }
             const fs::path behind = c.make == regular_file ? dir / "at" : target;
@@ -229,6 +254,67 @@ TEST(HeldFolderTest, FilesGoIntoTheFolderHeldAfterItIsRenamedAway)
     EXPECT_EQ(held.path_now(), "");
 }
 
+// Below the held result folder, a folder on the way that cannot be walked
+// is named in the refusal ("its folder sub"): missing, a file, or another
+// user's link, which is not followed.
+TEST(HeldFolderTest, RefusalBelowTheFolderHeldNamesItsFolder)
+{
+    TempDir dir;
+    fs::create_directory(dir / "p.res");
+    fs::create_directory(dir / "elsewhere");
+    (void)dir.write_file("p.res/file", kOld);
+    const fs::path theirs = dir / "p.res" / "theirs";
+    ASSERT_EQ(symlink((dir / "elsewhere").c_str(), theirs.c_str()), 0);
+    if (lchown(theirs.c_str(), kMemberB, kLabGroup) != 0)
+        GTEST_SKIP() << "needs the superuser, to give a link to another user";
+    const std::string path = (dir / "p.res").string() + "/";
+    HeldFolder held(path);
+    ASSERT_EQ(held.refusal(), "");
+
+    const struct {
+        const char* name;
+        std::string refusal;
+    } cases[] = {
+        {"none/p.htm", "its folder none: No such file or directory"},
+        {"file/p.htm", "its folder file: Not a directory"},
+        {"theirs/p.htm", "its folder theirs " + kLinkOf4202},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string refusal;
+        EXPECT_FALSE(open_file(path + c.name, FileUse::write, refusal).is_open());
+        EXPECT_EQ(refusal, c.refusal);
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+}
+
+// A result folder whose path is longer than PATH_MAX (4096 characters),
+// which the system's own walk of a path refuses, is held, receives its
+// files and is told in place until it is renamed away.
+TEST(HeldFolderTest, FolderPastPathMaxIsToldInPlace)
+{
+    TempDir dir;
+    const std::string name(200, 'd');
+    std::string path = dir.path().string();
+    FileDescriptor folder(open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor parent;
+    while (path.size() <= 4200) {
+        ASSERT_EQ(mkdirat(folder.get(), name.c_str(), 0777), 0);
+        parent = std::move(folder);
+        folder = FileDescriptor(openat(parent.get(), name.c_str(), O_PATH | O_DIRECTORY));
+        path += "/" + name;
+    }
+    HeldFolder held(path + "/");
+    ASSERT_EQ(held.refusal(), "");
+    EXPECT_TRUE(held.still_in_place());
+    std::string refusal;
+    EXPECT_TRUE(open_file(path + "/p.htm", FileUse::write, refusal).is_open()) << refusal;
+    EXPECT_EQ(faccessat(folder.get(), "p.htm", F_OK, 0), 0);
+
+    ASSERT_EQ(renameat(parent.get(), name.c_str(), parent.get(), "moved"), 0);
+    EXPECT_FALSE(held.still_in_place());
+}
+
 // While a thread swaps a name between a plain file and a link to a victim
 // file that another user made (made under a temporary name, given to uid
 // 4202, renamed into place), the name is opened for writing thousands of
@@ -280,8 +366,9 @@ TEST(OpenFileTest, NameSwappedWithAnotherUsersLinkNeverWritesThroughIt)
 }
 
 // A link on the way to a file, at a folder of its path, is followed by the
-// same rule as one at the file's own name: the user's own link is, another
-// user's is refused naming it and its maker.
+// same rule as one at the file's own name: the user's own link is, and one
+// shown as the overflow user's; another user's is refused naming it and its
+// maker.
 TEST(OpenFileTest, LinkAtAFolderOfThePathIsFollowedByTheSameRule)
 {
     TempDir dir;
@@ -289,7 +376,9 @@ TEST(OpenFileTest, LinkAtAFolderOfThePathIsFollowedByTheSameRule)
     (void)dir.write_file("real/data.txt", kOld);
     ASSERT_EQ(symlink("real", (dir / "own").c_str()), 0);
     ASSERT_EQ(symlink((dir / "real").c_str(), (dir / "theirs").c_str()), 0);
-    if (lchown((dir / "theirs").c_str(), kMemberB, kLabGroup) != 0)
+    ASSERT_EQ(symlink("real", (dir / "squashed").c_str()), 0);
+    if (lchown((dir / "theirs").c_str(), kMemberB, kLabGroup) != 0
+        || lchown((dir / "squashed").c_str(), kOverflowUid, kOverflowUid) != 0)
         GTEST_SKIP() << "needs the superuser, to give a link to another user";
     ASSERT_EQ(symlink("../theirs/", (dir / "real" / "back").c_str()), 0);
     const std::string through_theirs =
@@ -302,6 +391,7 @@ TEST(OpenFileTest, LinkAtAFolderOfThePathIsFollowedByTheSameRule)
     } cases[] = {
         {"own/data.txt", ""},
         {"own/./../own/data.txt", ""},
+        {"squashed/data.txt", ""},
         {"theirs/data.txt", through_theirs},
         {"own/back/data.txt", through_theirs},
     };
@@ -340,7 +430,9 @@ TEST(OpenFileTest, ReplacementIsPlacedWhereTheUsersOwnLinksLead)
         {"own link to /dev/zero", own_link_to_zero, "", "is a character device, not a regular file"},
         {"folder", folder, "", "Is a directory"},
         {"FIFO", fifo, "", "is a FIFO, not a regular file"},
+        {"own link to an open pipe", own_link_to_a_pipe, "", "is a FIFO, not a regular file"},
         {"link of uid 4202", link_of_another_user, "", kLinkOf4202},
+        {"link of uid 65534, the overflow user", link_of_the_overflow_user, "target", ""},
         {"own link to a link of uid 4202", own_link_to_theirs, "",
          "leads to DIR/middle, a link that another user (uid 4202) made, which is not followed"},
     };

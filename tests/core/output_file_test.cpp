@@ -16,8 +16,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "core/file_helpers.h"
 #include "core/output_file.h"
+#include "core/replace_file.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;

@@ -11,9 +11,10 @@
 namespace {
 
 // In the child: becomes the user, or ends with status 127.
-void become(uid_t uid, gid_t group, mode_t mask)
+void become(uid_t uid, std::vector<gid_t> const& groups, mode_t mask)
 {
-    if (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(uid) != 0)
+    if (groups.empty() || setgroups(groups.size(), groups.data()) != 0
+        || setgid(groups.front()) != 0 || setuid(uid) != 0)
         _exit(127);
     umask(mask);
 }
@@ -36,9 +37,10 @@ bool can_switch_users()
 {
     if (geteuid() != 0)
         return false;
+    const std::vector<gid_t> groups{kLabGroup};
     const pid_t pid = fork();
     if (pid == 0) {
-        become(kMemberA, kLabGroup, 022);
+        become(kMemberA, groups, 022);
         _exit(0);
     }
     return pid > 0 && status_of(pid) == 0;
@@ -47,13 +49,20 @@ bool can_switch_users()
 int run_as_user(uid_t uid, gid_t group, mode_t mask, std::string const& command,
                 std::filesystem::path const& out, std::filesystem::path const& err)
 {
+    return run_as_user(uid, std::vector<gid_t>{group}, mask, command, out, err);
+}
+
+int run_as_user(uid_t uid, std::vector<gid_t> const& groups, mode_t mask,
+                std::string const& command, std::filesystem::path const& out,
+                std::filesystem::path const& err)
+{
     const pid_t pid = fork();
     if (pid == 0) {
         const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0)
             _exit(127);
-        become(uid, group, mask);
+        become(uid, groups, mask);
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

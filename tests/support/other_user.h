@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -24,6 +25,11 @@ bool can_switch_users();
 // died.
 int run_as_user(uid_t uid, gid_t group, mode_t mask, std::string const& command,
                 std::filesystem::path const& out, std::filesystem::path const& err);
+// As above, the user being a member of `groups`: the first is the group of
+// the files they make, the others the groups they may give files to.
+int run_as_user(uid_t uid, std::vector<gid_t> const& groups, mode_t mask,
+                std::string const& command, std::filesystem::path const& out,
+                std::filesystem::path const& err);
 
 // Gives the folder and all below it to `group`, writable by the group, the
 // folders setgid so that what is made in them stays the group's: a folder a

@@ -1,0 +1,299 @@
+#include "core/replace_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/open_file.h"
+#include "core/output_file.h"
+
+HeldSignals::HeldSignals()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int number : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&held, number);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+}
+
+HeldSignals::~HeldSignals()
+{
+    sigprocmask(SIG_SETMASK, &before_, nullptr);
+}
+
+namespace {
+
+std::string part_name(FileText const& file)
+{
+    return file.path + file.part_suffix;
+}
+
+// The name a file keeps its old content under while it is replaced with others.
+std::string kept_name(std::string const& path)
+{
+    return path + ".kept";
+}
+
+// Writes all of `text` to the descriptor; false, with errno set, when a write fails.
+bool write_all(int fd, std::string const& text)
+{
+    const char* next = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = write(fd, next, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// "gid 4200", with the group's name where the system knows it ("lab, gid 4200").
+std::string group_named(gid_t gid)
+{
+    std::string named = "gid " + std::to_string(gid);
+    struct group entry;
+    struct group* found = nullptr;
+    std::vector<char> text(4096);
+    if (getgrgid_r(gid, &entry, text.data(), text.size(), &found) == 0 && found != nullptr)
+        named = std::string(found->gr_name) + ", " + named;
+    return named;
+}
+
+// Gives the part file open as `fd` the group `group` of the file it
+// replaces: a new file takes the group of the user, which other members of
+// the old file's group may not be in. Only a member of the group (or the
+// superuser) may give it; where it cannot be given, the words of a warning
+// that says so once the file is replaced.
+std::string keep_group(int fd, gid_t group, std::string const& path)
+{
+    struct stat part;
+    if (fstat(fd, &part) != 0 || part.st_gid == group
+        || fchown(fd, static_cast<uid_t>(-1), group) == 0)
+        return "";
+    const std::string why = errno == EPERM ? ", of which the user running is not a member"
+                                           : std::string(" (") + std::strerror(errno) + ")";
+    return path + " is replaced, but cannot keep its group (" + group_named(group) + ")" + why
+           + ": it is now of the group (" + group_named(part.st_gid) + ")";
+}
+
+// Writes the text into the part file of `file`, a new file of this run's
+// own with the permissions and the group of the file it replaces (where the
+// group cannot be kept, the warning's words in `lost_group`): a part file
+// left by a run that was killed is removed first, and whatever then stands
+// in its place (another user's link, in a folder that others may write) is
+// never written through. A part file that cannot be written whole is
+// removed, its failure noted under the file's path.
+bool write_part(FileText const& file, std::string& lost_group)
+{
+    const std::string part = part_name(file);
+    const int removed = remove_file(part) == 0 || errno == ENOENT ? 0 : errno;
+    std::string refusal;
+    FileDescriptor made = open_file(part, FileUse::new_file, refusal);
+    if (!made.is_open()) {
+        // What stands there and cannot be removed says why better than "File exists".
+        if (removed != 0)
+            note_write_failure(file.path, "its part file " + part + " cannot be removed: "
+                                              + std::strerror(removed));
+        else
+            note_write_failure(file.path, refusal);
+        return false;
+    }
+    const int fd = made.release();
+    // The file replaced keeps its group (a lab's table stays the lab's) and
+    // its permissions (a private file stays private).
+    struct stat old;
+    if (look_at(file.path, old) == 0 && S_ISREG(old.st_mode)) {
+        lost_group = keep_group(fd, old.st_gid, file.path);
+        fchmod(fd, old.st_mode & 0777);
+    }
+    bool written = write_all(fd, file.text);
+    int error = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written)
+        return true;
+    note_write_failure(file.path, error);
+    remove_file(part);
+    return false;
+}
+
+// Removes the part files of the first `count` files, those written.
+void remove_parts(std::vector<FileText> const& files, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        remove_file(part_name(files[i]));
+}
+
+// What stood at a file's path before it was replaced: nothing, the old
+// file kept under a second name (linked) or moved to its kept name.
+enum class Old { none, linked, moved, not_kept };
+
+// Keeps the file at `path` under its kept name until every file is
+// replaced: a second name of the file (a hard link), so that the file stays
+// in place meanwhile; moved there on a file system without hard links.
+// Old::none when no file stands at `path` (a folder there is left to refuse
+// the rename); Old::not_kept, with errno set, when one stands there and
+// cannot be kept.
+Old keep_old(std::string const& path)
+{
+    const std::string kept = kept_name(path);
+    remove_file(kept);  // left by a run killed while it replaced the files
+    if (link_file(path, kept) == 0)
+        return Old::linked;
+    struct stat info;
+    if (errno == ENOENT || (look_at(path, info) == 0 && S_ISDIR(info.st_mode)))
+        return Old::none;
+    return rename_file(path, kept) == 0 ? Old::moved : Old::not_kept;
+}
+
+// Gives the file its old file back, or removes it where it had none and
+// was `replaced`. Empty when nothing is left; else where its old file is
+// left, in words that follow the file's name.
+std::string put_back_one(std::string const& path, Old old, bool replaced)
+{
+    const std::string kept = kept_name(path);
+    if (old == Old::linked && !replaced) {
+        // Never replaced: the old file is still in place.
+        if (remove_file(kept) == 0)
+            return "";
+        return "its old file is in place, and its second name " + kept + " is left: "
+               + std::strerror(errno);
+    }
+    if (old == Old::linked || old == Old::moved) {
+        if (rename_file(kept, path) == 0)
+            return "";
+        return "its old file cannot be put back and is kept as " + kept + ": "
+               + std::strerror(errno);
+    }
+    if (replaced)
+        remove_file(path);
+    return "";
+}
+
+// Every file gets its old file back, or, among the first `replaced`, which
+// were replaced, is removed when it had none; the part files go. A file
+// whose old file cannot be put back is noted, with where that file is.
+void put_back(std::vector<FileText> const& files, std::vector<Old> const& old,
+              std::size_t replaced)
+{
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string left = put_back_one(files[i].path, old[i], i < replaced);
+        if (!left.empty())
+            note_write_failure(files[i].path, left);
+    }
+    remove_parts(files, files.size());
+}
+
+// Keeps the old file of every file to replace; false, with every file as it
+// was and the failure noted, when one cannot be kept: once replaced, it
+// could not be put back.
+bool keep_all(std::vector<FileText> const& files, std::vector<Old>& old)
+{
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        old[i] = keep_old(files[i].path);
+        if (old[i] == Old::not_kept) {
+            const std::string kept = kept_name(files[i].path);
+            note_write_failure(files[i].path, "its old file cannot be kept as " + kept + ": "
+                                                  + std::strerror(errno));
+            put_back(files, old, 0);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool read_file_text(const char* path, std::string& text, std::string& refusal)
+{
+    text.clear();
+    Refusal why;
+    FileDescriptor file = open_file(path, FileUse::read, why);
+    // Nothing at the name is an empty text; what cannot be read says why.
+    refusal = why.kind == Refusal::missing ? "" : refusal_words(why);
+    if (!file.is_open())
+        return refusal.empty();
+    char block[65536];
+    for (;;) {
+        const ssize_t got = read(file.get(), block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            refusal = std::strerror(errno);
+            return false;
+        }
+        if (got == 0)
+            return true;
+        text.append(block, static_cast<std::size_t>(got));
+    }
+}
+
+bool replace_file(const char* path, std::string const& text)
+{
+    return replace_files({{path, text}});
+}
+
+bool replace_shared_file(const char* path, std::string const& text)
+{
+    FileText file{path, text};
+    file.part_suffix = "." + std::to_string(getpid()) + ".part";
+    return replace_files({file});
+}
+
+bool replace_files(std::vector<FileText> files)
+{
+    for (FileText& file : files) {
+        std::string target, refusal;
+        if (!followed_path(file.path, target, refusal)) {
+            note_write_failure(file.path, refusal);
+            return false;
+        }
+        file.path = std::move(target);
+    }
+    std::vector<std::string> lost_groups(files.size());
+    for (std::size_t written = 0; written < files.size(); ++written) {
+        if (!write_part(files[written], lost_groups[written])) {
+            remove_parts(files, written);
+            return false;
+        }
+    }
+    HeldSignals held;
+    // A failed rename leaves its own file as it was; only files replaced
+    // together need their old ones kept, to be put back.
+    std::vector<Old> old(files.size(), Old::none);
+    if (files.size() > 1 && !keep_all(files, old))
+        return false;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (rename_file(part_name(files[i]), files[i].path) != 0) {
+            // The file that failed is noted first, as the cause, with where
+            // its old file is left when it is.
+            const std::string failure = std::strerror(errno);
+            const std::string left = put_back_one(files[i].path, old[i], false);
+            note_write_failure(files[i].path, left.empty() ? failure : failure + "; " + left);
+            old[i] = Old::none;
+            put_back(files, old, i);
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (old[i] != Old::none)
+            remove_file(kept_name(files[i].path));
+    for (std::string const& warning : lost_groups)
+        if (!warning.empty())
+            std::cerr << "drovexec: WARNING: " << warning << std::endl;
+    return true;
+}

@@ -1,0 +1,70 @@
+// Files replaced whole: the new text is written to a part file beside the
+// file, which then takes the file's name by a rename, so that a failed write
+// or a killed run never leaves the file cut short. Every name is reached by
+// the rule of open_file (core/open_file.h): a link that the user or the
+// superuser made at a file is followed (the file replaces what it names);
+// another user's link, a FIFO or a folder there refuses the replacement,
+// naming it. A part file is always a new file of the run's own, never
+// written through what stands at its name.
+#ifndef DROV_CORE_REPLACE_FILE_H
+#define DROV_CORE_REPLACE_FILE_H
+
+#include <string>
+#include <vector>
+
+#include <signal.h>
+
+// Makes `text` the whole content of the file at `path`, through the part
+// file path + ".part". The new file keeps the permissions of the old one,
+// and its group where the user is a member of it (else a warning on the
+// console says so). False when it cannot be written; the file is then left
+// as it was and the failure, under `path`, noted with the other write
+// failures (core/output_file.h).
+bool replace_file(const char* path, std::string const& text);
+
+// As replace_file, through a part file of this process's own
+// (path + ".<pid>.part"), for a file that runs of other working folders may
+// replace at the same time: each writes its own part file, so that the file
+// is always the whole text of one of them.
+bool replace_shared_file(const char* path, std::string const& text);
+
+// A file to replace and its new content.
+struct FileText {
+    std::string path;
+    std::string text;
+    std::string part_suffix = ".part";  // the part file is path + part_suffix
+};
+
+// Replaces the files together, as replace_file replaces one: every part file
+// is written before any file is replaced, so that one that cannot be written
+// leaves them all as they were (and no part file). Each old file is kept as
+// path + ".kept" until all are replaced; one that cannot be kept leaves them
+// all as they were, as it could not be put back. When a rename fails, the
+// files replaced before it get their old content back (or are removed when
+// they had none); an old file that cannot be put back stays under its kept
+// name, as the failure noted says. SIGINT, SIGTERM and SIGHUP wait until the
+// files are replaced.
+bool replace_files(std::vector<FileText> files);
+
+// The whole content of the file at `path`, byte for byte, into `text`;
+// empty when no file stands there. False, with why in `refusal` (the words
+// of open_file), when one stands there and cannot be read: opened by the
+// rule of open_file, a FIFO, a device or another user's link is refused.
+bool read_file_text(const char* path, std::string& text, std::string& refusal);
+
+// The signals that end a run from the console (SIGINT, SIGTERM, SIGHUP) are
+// held while the object lives, so that none falls between two steps that
+// must be taken together; a signal held meanwhile takes effect when they are
+// released.
+class HeldSignals {
+public:
+    HeldSignals();
+    ~HeldSignals();
+    HeldSignals(HeldSignals const&) = delete;
+    HeldSignals& operator=(HeldSignals const&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+#endif
