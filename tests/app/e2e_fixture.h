@@ -27,8 +27,8 @@ protected:
     std::string out, err;
     std::filesystem::path program = binary();  // the drovexec that run() starts
     std::string seed = "-4242";                 // DROVEXEC_SEED of the runs
-    std::string failing_read;  // the environment of fail_read(), before the command
-    std::string failing_renames;  // the environment of fail_renames(), before the command
+    // The environment of fail_read() and fail_renames(), before the command.
+    std::string failing_read, failing_renames;
 
     void SetUp() override
     {
@@ -93,20 +93,23 @@ protected:
     // The shell command that runs drovexec in the working folder.
     std::string drovexec_command(std::string const& arguments) const
     {
-        return "cd '" + work.string() + "' && " + failing_read + failing_renames
-               + "DROVEXEC_SEED='" + seed
-               + "' '" + program.string() + "' " + arguments + " < /dev/null";
+        std::string failing;
+        if (!failing_read.empty() || !failing_renames.empty())
+            failing = "LD_PRELOAD='" DROV_FAILING_DISK_LIB "' "
+                      "ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" "
+                      + failing_read + failing_renames;
+        return "cd '" + work.string() + "' && " + failing + "DROVEXEC_SEED='" + seed + "' '"
+               + program.string() + "' " + arguments + " < /dev/null";
     }
 
     // In later runs the n-th read of `file` (a path, or the end of one:
     // "south.txt") fails with `error`, as on a failing disk
-    // (tests/preload/fail_nth_read.cpp).
+    // (tests/preload/failing_disk.cpp).
     void fail_read(std::string const& file, int n, int error = EIO)
     {
-        failing_read = "LD_PRELOAD='" DROV_FAIL_READ_LIB "' DROV_FAIL_READ_FILE='" + file
-                       + "' DROV_FAIL_READ_AT=" + std::to_string(n)
-                       + " DROV_FAIL_READ_ERROR=" + std::to_string(error)
-                       + " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" ";
+        failing_read = "DROV_FAIL_READ_FILE='" + file + "' DROV_FAIL_READ_AT="
+                       + std::to_string(n) + " DROV_FAIL_READ_ERROR=" + std::to_string(error)
+                       + " ";
     }
 
     // In later runs `from` is renamed `to` (paths of the working folder)
@@ -119,13 +122,11 @@ protected:
     }
 
     // In later runs the renames numbered `first` to `last`, counted over the
-    // run, fail with EIO (tests/preload/fail_renames.cpp).
+    // run, fail with EIO.
     void fail_renames(int first, int last)
     {
-        failing_renames = "LD_PRELOAD='" DROV_FAIL_RENAMES_LIB "' DROV_FAIL_RENAMES_FROM="
-                          + std::to_string(first) + " DROV_FAIL_RENAMES_TO="
-                          + std::to_string(last)
-                          + " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" ";
+        failing_renames = "DROV_FAIL_RENAMES_FROM=" + std::to_string(first)
+                          + " DROV_FAIL_RENAMES_TO=" + std::to_string(last) + " ";
     }
 
     // What a shell command run in the working folder prints on its output;

@@ -1,6 +1,6 @@
 // End-to-end tests of translations whose source, or a file read with it,
 // cannot be read to its end: the built drovexec, its n-th read of that file
-// made to fail as on a failing disk (tests/preload/fail_nth_read.cpp),
+// made to fail as on a failing disk (tests/preload/failing_disk.cpp),
 // refuses what it read, names the file and the system's reason, writes no
 // output (an old output stays as it was) and exits with status 1. A read
 // that is interrupted (EINTR) is tried again: the translation is the same

@@ -1,17 +1,20 @@
 // Preloaded into drovexec by the end-to-end tests (LD_PRELOAD), as a failing
 // disk or a network file system would: the n-th read of one file fails (or a
-// file is renamed right then).
+// file is renamed right then), or renames fail.
 //
-//   DROV_FAIL_READ_FILE   the file: a path, or the end of one ("south.txt")
-//   DROV_FAIL_READ_AT     n, counted over every descriptor open on that file
-//                         and over read and pread (a look at the file's end)
-//   DROV_FAIL_READ_ERROR  the errno given (5, EIO, by default; 4, EINTR,
-//                         shows that an interrupted read is tried again)
-//   DROV_RENAME_AT_READ   "FROM|TO": the n-th read does not fail; FROM is
-//                         renamed TO just before it, as another member of a
-//                         lab group would while the run goes on
+//   DROV_FAIL_READ_FILE     the file: a path, or the end of one ("south.txt")
+//   DROV_FAIL_READ_AT       n, counted over every descriptor open on that file
+//                           and over read and pread (a look at the file's end)
+//   DROV_FAIL_READ_ERROR    the errno given (5, EIO, by default; 4, EINTR,
+//                           shows that an interrupted read is tried again)
+//   DROV_RENAME_AT_READ     "FROM|TO": the n-th read does not fail; FROM is
+//                           renamed TO just before it, as another member of a
+//                           lab group would while the run goes on
+//   DROV_FAIL_RENAMES_FROM  the renames (renameat, by which the program
+//   DROV_FAIL_RENAMES_TO    renames every file) numbered from FROM to TO,
+//                           counted from 1 over the run, fail with EIO
 //
-// Every other read is the system's own.
+// Every other read and rename is the system's own.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,7 @@ namespace {
 
 using ReadFunction = ssize_t (*)(int, void*, size_t);
 using PreadFunction = ssize_t (*)(int, void*, size_t, off_t);
+using RenameFunction = int (*)(int, const char*, int, const char*);
 
 // True when the descriptor is open on the file named by the environment.
 bool is_the_file(int fd, const char* file)
@@ -42,6 +46,12 @@ bool is_the_file(int fd, const char* file)
         return false;
     return opened.size() == wanted.size() || wanted.front() == '/'
            || opened[opened.size() - wanted.size() - 1] == '/';
+}
+
+int number_in(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::atoi(value) : 0;
 }
 
 // True when this read of the descriptor is the one that fails; errno is then
@@ -85,4 +95,18 @@ extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
 extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset)
 {
     return pread(fd, buffer, count, offset);
+}
+
+extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to)
+{
+    static RenameFunction const system_rename =
+        reinterpret_cast<RenameFunction>(dlsym(RTLD_NEXT, "renameat"));
+    static int renames = 0;
+    ++renames;
+    if (renames >= number_in("DROV_FAIL_RENAMES_FROM")
+        && renames <= number_in("DROV_FAIL_RENAMES_TO")) {
+        errno = EIO;
+        return -1;
+    }
+    return system_rename(from_dir, from, to_dir, to);
 }
