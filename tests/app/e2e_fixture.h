@@ -20,6 +20,19 @@
 #include "support/other_user.h"
 #include "support/temp_log.h"
 
+// A project of one sample whose data stand in "south.txt", named on line 11.
+inline const char* const EXTERN_PROJECT = "[Profile]\n"
+                                          "\tTitle=\"Extern\"\n"
+                                          "\tNbSamples=1\n"
+                                          "\tDataType=DNA\n"
+                                          "\tGenotypicData=0\n"
+                                          "\tLocusSeparator=NONE\n"
+                                          "\tMissingData='?'\n"
+                                          "[Data]\n"
+                                          "\t[[Samples]]\n"
+                                          "\t\tSampleName=\"South\"\n"
+                                          "\t\tSampleData= EXTERN \"south.txt\"\n";
+
 class DrovexecTest : public ::testing::Test {
 protected:
     TempDir root;  // holds the working folder and the captured console output

@@ -26,19 +26,6 @@ using ::testing::StartsWith;
 
 namespace {
 
-// One sample whose data stand in "south.txt", named on line 11.
-const char* const EXTERN_PROJECT = "[Profile]\n"
-                                   "\tTitle=\"Extern\"\n"
-                                   "\tNbSamples=1\n"
-                                   "\tDataType=DNA\n"
-                                   "\tGenotypicData=0\n"
-                                   "\tLocusSeparator=NONE\n"
-                                   "\tMissingData='?'\n"
-                                   "[Data]\n"
-                                   "\t[[Samples]]\n"
-                                   "\t\tSampleName=\"South\"\n"
-                                   "\t\tSampleData= EXTERN \"south.txt\"\n";
-
 class NonRegularFilesE2E : public DrovexecTest {
 protected:
     void SetUp() override

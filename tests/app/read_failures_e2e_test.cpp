@@ -51,19 +51,7 @@ std::string cats_project()
     return project;
 }
 
-// One sample of 1024 gene copies (16 KiB, no SampleSize) in "south.txt".
-const char* const EXTERN_PROJECT = "[Profile]\n"
-                                   "\tTitle=\"Extern\"\n"
-                                   "\tNbSamples=1\n"
-                                   "\tDataType=DNA\n"
-                                   "\tGenotypicData=0\n"
-                                   "\tLocusSeparator=NONE\n"
-                                   "\tMissingData='?'\n"
-                                   "[Data]\n"
-                                   "\t[[Samples]]\n"
-                                   "\t\tSampleName=\"South\"\n"
-                                   "\t\tSampleData= EXTERN \"south.txt\"\n";
-
+// The 1024 gene copies (16 KiB, no SampleSize) of EXTERN_PROJECT's "south.txt".
 std::string south_sample()
 {
     std::string text;
