@@ -578,8 +578,11 @@ FileDescriptor open_file(std::string const& path, FileUse use, Refusal& refusal)
             if (!S_ISLNK(info.st_mode))  // a link opened by path only: the name changed
                 return kept(std::move(file), info, use, refusal);
         } else {
+            // ELOOP: the name, opened without following, is a link now,
+            // whatever stands there by the time it is looked at again (a
+            // file made anew may even reuse the inode the walk saw).
             const int error = errno;
-            if (!changed(spot)) {
+            if (error != ELOOP && !changed(spot)) {
                 refuse(system_refusal(error), refusal);
                 return FileDescriptor();
             }
