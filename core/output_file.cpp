@@ -85,7 +85,12 @@ void note_write_failure(std::string const& file, std::string const& reason)
 
 void note_read_failure(std::string const& file, int error)
 {
-    note({file, system_reason(error), true});
+    note_read_failure(file, system_reason(error));
+}
+
+void note_read_failure(std::string const& file, std::string const& reason)
+{
+    note({file, reason, true});
 }
 
 // Every failure is noted (a file written again after a failure, as the batch

@@ -52,6 +52,8 @@ void note_write_failure(std::string const& file, int error);
 void note_write_failure(std::string const& file, std::string const& reason);
 // Notes a read of the file that failed; `error` is the errno value.
 void note_read_failure(std::string const& file, int error);
+// As above, with the reason in words.
+void note_read_failure(std::string const& file, std::string const& reason);
 
 class OutputFile : public std::ostream {
 public:

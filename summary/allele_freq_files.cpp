@@ -76,13 +76,16 @@ void write_all_frequencies(std::string const& name, std::string const& tables, b
     if (followed_path(name, table, why)) {
         RunLock lock(table + ".lock", nullptr);
         why = lock.refusal();
-        if (why.empty())
-            remove_stale_parts(table);
-        // Replaced without them, the earlier tables would be lost. A FIFO, a
-        // device or another user's link is refused, never read.
-        if (why.empty() && append)
-            read_file_text(table.c_str(), text, why);
         if (why.empty()) {
+            remove_stale_parts(table);
+            // Replaced without them, the earlier tables would be lost: a table
+            // that cannot be read whole is left as it is. A FIFO, a device or
+            // another user's link is refused, never read.
+            if (append && !read_file_text(table.c_str(), text, why)) {
+                note_read_failure(name, why);
+                warn_unable_to_create(name, WHERE);
+                return;
+            }
             text += tables;
             if (!replace_shared_file(table.c_str(), text))
                 warn_unable_to_create(name, WHERE);

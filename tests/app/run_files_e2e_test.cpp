@@ -366,6 +366,23 @@ TEST_F(RunFilesE2E, AlleleFrequencyTableThatIsNoRegularFileIsNotAppendedTo)
     }
 }
 
+// An allele-frequency table to append to whose read fails is left as it is:
+// replaced by what was read of it, its earlier tables would be lost. The
+// project fails naming the table and why.
+TEST_F(RunFilesE2E, AlleleFrequencyTableWhoseReadFailsIsLeftAsItIs)
+{
+    project_writing_allele_frequencies();
+    write("dro_run.txt", ".\nuse_spe_settings\nexample.drs\ndata/a.drp\n1\n0\nend\n");
+    write("data/AllAlleleFreqs.txt", "earlier table\n");
+    fail_read("AllAlleleFreqs.txt", 1);
+
+    EXPECT_EQ(run(""), 1);
+    const std::string failure = "data/AllAlleleFreqs.txt cannot be read: Input/output error";
+    EXPECT_THAT(err, HasSubstr("drovexec: " + failure + " (data/a.drp counts as not run)"));
+    EXPECT_THAT(out, HasSubstr("    data/a.drp: not run: " + failure));
+    EXPECT_EQ(read_text(work / "data" / "AllAlleleFreqs.txt"), "earlier table\n");
+}
+
 // The user's own link at the allele-frequency table (to a table kept in a
 // collection elsewhere) is followed: the table it names gets the run's
 // tables, appended or in place of the earlier ones, and the link stays.
