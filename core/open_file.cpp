@@ -637,6 +637,17 @@ int at_name(std::string const& path, Act act)
     return at_name(path, act, refusal);
 }
 
+// `act` on the folders and last names of `from` and of `to`, as at_name.
+template <class Act>
+int at_names(std::string const& from, std::string const& to, Act act)
+{
+    return at_name(from, [&](int from_dir, const char* from_name) {
+        return at_name(to, [&](int to_dir, const char* to_name) {
+            return act(from_dir, from_name, to_dir, to_name);
+        });
+    });
+}
+
 }  // namespace
 
 int make_folder(std::string const& path, std::string* refusal)
@@ -659,11 +670,7 @@ int remove_file(std::string const& path)
 
 int rename_file(std::string const& from, std::string const& to)
 {
-    return at_name(from, [&to](int from_dir, const char* from_name) {
-        return at_name(to, [from_dir, from_name](int to_dir, const char* to_name) {
-            return renameat(from_dir, from_name, to_dir, to_name);
-        });
-    });
+    return at_names(from, to, renameat);
 }
 
 int remove_folder(std::string const& path)
@@ -674,10 +681,9 @@ int remove_folder(std::string const& path)
 
 int link_file(std::string const& from, std::string const& to)
 {
-    return at_name(from, [&to](int from_dir, const char* from_name) {
-        return at_name(to, [from_dir, from_name](int to_dir, const char* to_name) {
-            return linkat(from_dir, from_name, to_dir, to_name, 0);
-        });
+    return at_names(from, to, [](int from_dir, const char* from_name, int to_dir,
+                                 const char* to_name) {
+        return linkat(from_dir, from_name, to_dir, to_name, 0);
     });
 }
 
