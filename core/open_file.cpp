@@ -68,10 +68,34 @@ const char* file_kind_name(mode_t mode)
     return "a file of another kind";
 }
 
+// The owner that the system shows for the files of an owner it cannot map
+// to one of its own: root's and everyone's on a network file system that
+// squashes owners, every other user's inside a user namespace. The system's
+// overflow uid, 65534 when it cannot be read.
+uid_t overflow_uid()
+{
+    static const uid_t uid = [] {
+        long value = 65534;
+        if (FILE* file = std::fopen("/proc/sys/fs/overflowuid", "r")) {
+            if (std::fscanf(file, "%ld", &value) != 1)
+                value = 65534;
+            std::fclose(file);
+        }
+        return static_cast<uid_t>(value);
+    }();
+    return uid;
+}
+
+// Links shown as the overflow user may be anyone's, so their maker is never
+// trusted; the words say why, where another user's name the maker.
 std::string foreign_link_words(Refusal const& refusal)
 {
-    const std::string link = "a link that another user (" + user_named(refusal.maker)
-                             + ") made, which is not followed";
+    const std::string link =
+        refusal.maker == overflow_uid()
+            ? "a link shown as the overflow user (" + user_named(refusal.maker)
+                  + "): on this file system its maker cannot be told, so it is not followed"
+            : "a link that another user (" + user_named(refusal.maker)
+                  + ") made, which is not followed";
     switch (refusal.place) {
     case Refusal::led_to:
         return "leads to " + refusal.link + ", " + link;
@@ -161,30 +185,13 @@ bool refuse(Refusal const& why, Refusal& refusal)
     return false;
 }
 
-// The owner that a network file system shows for the files of an owner it
-// maps away (root's under root_squash, everyone's under all_squash): the
-// system's overflow uid, 65534 when it cannot be read.
-uid_t overflow_uid()
-{
-    static const uid_t uid = [] {
-        long value = 65534;
-        if (FILE* file = std::fopen("/proc/sys/fs/overflowuid", "r")) {
-            if (std::fscanf(file, "%ld", &value) != 1)
-                value = 65534;
-            std::fclose(file);
-        }
-        return static_cast<uid_t>(value);
-    }();
-    return uid;
-}
-
 // True when the user running or the superuser made the link: it is followed.
-// A link shown as the overflow user's may be root's (or, under all_squash,
-// the user's own) on a mount that squashes owners: no one else can be told
-// from them there, so it is followed as root's is.
+// A link shown as the overflow user is not: anyone's may show so (the local
+// nobody account's, another user's seen from a user namespace, root's
+// through a mount that squashes it).
 bool trusted_maker(uid_t uid)
 {
-    return uid == geteuid() || uid == 0 || uid == overflow_uid();
+    return uid != overflow_uid() && (uid == geteuid() || uid == 0);
 }
 
 // What the system names the open folder: its path; empty where it cannot tell.
@@ -271,6 +278,7 @@ struct Spot {
     bool found = false;    // something stands at the name, as `info` says
     struct stat info {};   // the name itself: a link there is looked at, not followed
     bool no_path = false;  // a link to an open file that no path reaches: `info` is the file's
+    bool folder_named = false;  // the path ends with '/': it names a folder
     std::string path;      // the name's path as walked, links' texts in place of the links
 };
 
@@ -293,6 +301,7 @@ public:
 
 private:
     bool follow_last_;
+    bool folder_named_ = false;  // the path ends with '/'
     int links_ = 0;
     std::vector<Step> steps_;  // taken from the back
     FileDescriptor folder_;    // the folder walked to, when the walk opened it
@@ -338,6 +347,8 @@ bool Walk::to(std::string const& path, Spot& spot, Refusal& refusal)
             follow(step, text);
             continue;
         }
+        if (last && folder_named_ && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode))
+            return refused(step, system_refusal(ENOTDIR), refusal);
         if (last)
             return end_at(step, &info, spot);
         if (!S_ISDIR(info.st_mode))
@@ -353,6 +364,9 @@ void Walk::start(std::string const& path)
     Held const& result = held();
     const bool below_held = result.fd >= 0 && path.size() > result.prefix.size()
                             && path.compare(0, result.prefix.size(), result.prefix) == 0;
+    // As the system reads a path, a final '/' names a folder: "south.txt/"
+    // never reads the file south.txt.
+    folder_named_ = path.size() > 1 && path.back() == '/';
     folder_ = FileDescriptor();
     at_ = below_held ? result.fd : AT_FDCWD;
     walked_ = below_held ? result.prefix : "";
@@ -420,6 +434,7 @@ bool Walk::end_at(Step const& step, struct stat const* info, Spot& spot)
     spot.dir = at_;
     spot.name = step.name;
     spot.found = info != nullptr;
+    spot.folder_named = folder_named_;
     if (info != nullptr)
         spot.info = *info;
     spot.path = walked_ + step.name;
@@ -483,9 +498,12 @@ Refusal refusal_for(mode_t mode, FileUse use)
 // missing name where the use needs an existing file.
 bool may_open(Spot const& spot, FileUse use, Refusal& refusal)
 {
-    if (!spot.found)
-        return (use != FileUse::read && use != FileUse::folder)
-               || refuse(system_refusal(ENOENT), refusal);
+    if (!spot.found) {
+        if (use == FileUse::read || use == FileUse::folder)
+            return refuse(system_refusal(ENOENT), refusal);
+        // A file is never made at a name that ends with '/', as by the system.
+        return !spot.folder_named || refuse(system_refusal(EISDIR), refusal);
+    }
     Refusal why = refusal_for(spot.info.st_mode, use);
     if (why.kind == Refusal::none && spot.no_path)
         why = system_refusal(ENOENT);  // an open file no path reaches is not opened
@@ -652,9 +670,14 @@ int at_names(std::string const& from, std::string const& to, Act act)
 
 int make_folder(std::string const& path, std::string* refusal)
 {
+    // A folder is made at a name that ends with '/' (and where a file
+    // stands there, it exists, as the system says).
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     Refusal why;
     const int made =
-        at_name(path, [](int dir, const char* name) { return mkdirat(dir, name, 0777); }, why);
+        at_name(folder, [](int dir, const char* name) { return mkdirat(dir, name, 0777); }, why);
     if (made != 0 && refusal != nullptr) {
         const int error = errno;
         *refusal = why.kind != Refusal::none ? refusal_words(why) : std::strerror(error);

@@ -9,9 +9,10 @@
 // was opened looked at (fstat) before a byte is cut, written or read:
 //
 // - A link, at the file's own name or at a folder on the way, is followed
-//   only where the user running or the superuser made it (or the overflow
-//   user, whom a network file system shows for the owners it maps away,
-//   root among them); any other is refused, naming its maker. A link
+//   only where the user running or the superuser made it; any other is
+//   refused, naming its maker. A link shown as the overflow user (nobody,
+//   whom a network file system or a user namespace shows for the owners it
+//   maps away) is refused too: its maker cannot be told. A link
 //   followed is read (its own descriptor, then its text) and what it names
 //   walked by the same rule, so that what is opened is what that link
 //   names. At most 40 links are followed in one open, as by the system.
@@ -19,7 +20,9 @@
 //   (O_NONBLOCK): a FIFO is refused, never waited on. A name that changed
 //   between the look and the open is walked again.
 // - Only a regular file (or a folder, for a folder) is kept; a file to be
-//   written anew is emptied only then.
+//   written anew is emptied only then. A path that ends with '/' names a
+//   folder, as the system reads it: "south.txt/" is refused ("Not a
+//   directory"), never taken for south.txt.
 //
 // The result folder of the project that runs is held open (HeldFolder):
 // every path within it is walked from that descriptor, so that a result
@@ -93,7 +96,9 @@ struct Refusal {
 // ("Permission denied", "No such file or directory"), "is a FIFO, not a
 // regular file", "is a folder, not a file", "is a link that another user
 // (bob, uid 4202) made, which is not followed", "leads to /w/middle, a link
-// that ...", "is reached through data, a link that ..."; below the held
+// that ...", "is reached through data, a link that ...", "is a link shown
+// as the overflow user (nobody, uid 65534): on this file system its maker
+// cannot be told, so it is not followed"; below the held
 // result folder "its folder sub: No such file or directory", "its folder
 // sub is a link that ...". Empty for none.
 std::string refusal_words(Refusal const& refusal);

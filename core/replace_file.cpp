@@ -75,8 +75,9 @@ std::string group_named(gid_t gid)
 // replaces: a new file takes the group of the user, which other members of
 // the old file's group may not be in. Only a member of the group (or the
 // superuser) may give it; where it cannot be given, the words of a warning
-// that says so once the file is replaced.
-std::string keep_group(int fd, gid_t group, std::string const& path)
+// that says so once the file is replaced. The group's permission bits are
+// then dropped: what the old group might read must not pass to the user's.
+std::string keep_group(int fd, gid_t group, std::string const& path, mode_t& mode)
 {
     struct stat part;
     if (fstat(fd, &part) != 0 || part.st_gid == group
@@ -84,9 +85,35 @@ std::string keep_group(int fd, gid_t group, std::string const& path)
         return "";
     const std::string why = errno == EPERM ? ", of which the user running is not a member"
                                            : std::string(" (") + std::strerror(errno) + ")";
+    const bool dropped = (mode & 0070) != 0;
+    mode &= ~static_cast<mode_t>(0070);
     return path + " is replaced, but cannot keep its group (" + group_named(group) + ")" + why
-           + ": it is now of the group (" + group_named(part.st_gid) + ")";
+           + ": it is now of the group (" + group_named(part.st_gid) + ")"
+           + (dropped ? ", with no permission for that group" : "");
 }
+
+// Writes all of `text` into the open file and closes it; false, the
+// failure noted under `path`, where a write or the close fails.
+bool write_and_close(FileDescriptor file, std::string const& text, std::string const& path)
+{
+    const int fd = file.release();
+    bool written = write_all(fd, text);
+    int error = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written)
+        note_write_failure(path, error);
+    return written;
+}
+
+// What became of a file's new text.
+enum class Written {
+    failed,     // nothing, or not all of it: the failure is noted
+    part_file,  // its part file, to be renamed
+    in_place,   // the file itself
+};
 
 // Writes the text into the part file of `file`, a new file of this run's
 // own with the permissions and the group of the file it replaces (where the
@@ -94,8 +121,10 @@ std::string keep_group(int fd, gid_t group, std::string const& path)
 // left by a run that was killed is removed first, and whatever then stands
 // in its place (another user's link, in a folder that others may write) is
 // never written through. A part file that cannot be written whole is
-// removed, its failure noted under the file's path.
-bool write_part(FileText const& file, std::string& lost_group)
+// removed, its failure noted under the file's path. Where no part file can
+// be made (a folder the user may not write) and `may_write_in_place`, the
+// text goes into the file itself where the user may write it.
+Written write_part(FileText const& file, std::string& lost_group, bool may_write_in_place)
 {
     const std::string part = part_name(file);
     const int removed = remove_file(part) == 0 || errno == ENOENT ? 0 : errno;
@@ -103,32 +132,44 @@ bool write_part(FileText const& file, std::string& lost_group)
     FileDescriptor made = open_file(part, FileUse::new_file, refusal);
     if (!made.is_open()) {
         // What stands there and cannot be removed says why better than "File exists".
-        if (removed != 0)
+        if (removed != 0) {
             note_write_failure(file.path, "its part file " + part + " cannot be removed: "
                                               + std::strerror(removed));
-        else
-            note_write_failure(file.path, refusal);
-        return false;
+            return Written::failed;
+        }
+        // The user may write the file but not its folder: the text, whole
+        // in memory, is written into the file, as the user asked.
+        std::string ignored;
+        FileDescriptor in_place;
+        if (may_write_in_place)
+            in_place = open_file(file.path, FileUse::write, ignored);
+        if (in_place.is_open())
+            return write_and_close(std::move(in_place), file.text, file.path) ? Written::in_place
+                                                                              : Written::failed;
+        note_write_failure(file.path, "its part file " + part + " cannot be made: " + refusal);
+        return Written::failed;
     }
-    const int fd = made.release();
     // The file replaced keeps its group (a lab's table stays the lab's) and
     // its permissions (a private file stays private).
+    // An old file that cannot be looked at is not taken for none: its
+    // permissions would be lost with it.
     struct stat old;
-    if (look_at(file.path, old) == 0 && S_ISREG(old.st_mode)) {
-        lost_group = keep_group(fd, old.st_gid, file.path);
-        fchmod(fd, old.st_mode & 0777);
+    const bool found = look_at(file.path, old) == 0;
+    if (!found && errno != ENOENT) {
+        note_write_failure(file.path, errno);
+        made = FileDescriptor();
+        remove_file(part);
+        return Written::failed;
     }
-    bool written = write_all(fd, file.text);
-    int error = errno;
-    if (close(fd) != 0 && written) {
-        written = false;
-        error = errno;
+    if (found && S_ISREG(old.st_mode)) {
+        mode_t mode = old.st_mode & 0777;
+        lost_group = keep_group(made.get(), old.st_gid, file.path, mode);
+        fchmod(made.get(), mode);
     }
-    if (written)
-        return true;
-    note_write_failure(file.path, error);
+    if (write_and_close(std::move(made), file.text, file.path))
+        return Written::part_file;
     remove_file(part);
-    return false;
+    return Written::failed;
 }
 
 // Removes the part files of the first `count` files, those written.
@@ -265,8 +306,14 @@ bool replace_files(std::vector<FileText> files)
         file.path = std::move(target);
     }
     std::vector<std::string> lost_groups(files.size());
+    // Files replaced together must each have a part file: one written in
+    // place could not be put back.
+    const bool alone = files.size() == 1;
     for (std::size_t written = 0; written < files.size(); ++written) {
-        if (!write_part(files[written], lost_groups[written])) {
+        const Written made = write_part(files[written], lost_groups[written], alone);
+        if (made == Written::in_place)
+            return true;
+        if (made == Written::failed) {
             remove_parts(files, written);
             return false;
         }

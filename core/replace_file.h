@@ -17,8 +17,11 @@
 // Makes `text` the whole content of the file at `path`, through the part
 // file path + ".part". The new file keeps the permissions of the old one,
 // and its group where the user is a member of it (else a warning on the
-// console says so). False when it cannot be written; the file is then left
-// as it was and the failure, under `path`, noted with the other write
+// console says so, and the group is given none of its permissions). Where
+// no part file can be made beside a file the user may write (in a folder the
+// user may not write), the text is written into the file itself. False when
+// it cannot be written; the file is then left as it was (but where a write
+// in place fails) and the failure, under `path`, noted with the other write
 // failures (core/output_file.h).
 bool replace_file(const char* path, std::string const& text);
 

@@ -353,8 +353,13 @@ my_string cleaner::source_path(int index) const
 // file, which a reader must never open.
 bool cleaner::source_is_readable(int index)
 {
-    if (index > 0 && cleaned_names[index].is_null())
-        return true;  // no copy is made of it
+    // No copy is made of a name without a file's own name (".."); one that
+    // ends with '/' names a folder, which the line gives as its file: what
+    // stands there is refused (a file "south.txt" is never read for it).
+    const my_string& name = source_names[index];
+    const bool folder_named = name.length > 0 && name.str[name.length - 1] == '/';
+    if (index > 0 && cleaned_names[index].is_null() && !(gives_files[index] && folder_named))
+        return true;
     my_string path = source_path(index);
     bool for_what_it_is = false;
     std::string why = unreadable_file_reason(path.str, &for_what_it_is);

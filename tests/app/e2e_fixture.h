@@ -42,6 +42,9 @@ protected:
     std::string seed = "-4242";                 // DROVEXEC_SEED of the runs
     // The environment of fail_read() and fail_renames(), before the command.
     std::string failing_read, failing_renames;
+    // What the runs start drovexec through, its environment after it
+    // ("unshare -r env ", in a user namespace); empty: drovexec itself.
+    std::string launcher;
 
     void SetUp() override
     {
@@ -111,7 +114,7 @@ protected:
             failing = "LD_PRELOAD='" DROV_FAILING_DISK_LIB "' "
                       "ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" "
                       + failing_read + failing_renames;
-        return "cd '" + work.string() + "' && " + failing + "DROVEXEC_SEED='" + seed + "' '"
+        return "cd '" + work.string() + "' && " + failing + launcher + "DROVEXEC_SEED='" + seed + "' '"
                + program.string() + "' " + arguments + " < /dev/null";
     }
 

@@ -128,6 +128,12 @@ TEST_F(NonRegularFilesE2E, ExternFileThatCannotBeReadFailsItsProjectAlone)
     std::vector<Case> cases = {
         {"does not exist", "south.txt", nullptr},
         {"cannot be read: Not a directory", "p2.drp/south.txt", nullptr},
+        // A final '/' names a folder: the file south.txt is never read for it.
+        {"cannot be read: Not a directory", "south.txt/",
+         [](fs::path const& named) {
+             std::ofstream(named.parent_path()) << "h1 1 ACGT\n";
+             return true;
+         }},
     };
     for (NonRegularFile const& odd : NON_REGULAR_FILES)
         cases.push_back({std::string("is ") + odd.kind, "south.txt", odd.make});

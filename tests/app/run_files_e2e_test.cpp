@@ -219,7 +219,8 @@ TEST_F(SharedFolderE2E, ResultsAreNeverWrittenThroughALinkOfAnotherMember)
 // allele-frequency table of the lab group (0660) stays the lab's when
 // another member's run, whose own group is another, replaces it. Where that
 // member is not in the file's group, the file is still replaced, in the
-// member's own group, and the console says so.
+// member's own group, which gets none of the old group's permissions (it
+// may hold users the file was never shared with), and the console says so.
 TEST_F(SharedFolderE2E, FileReplacedWholeKeepsItsGroup)
 {
     if (!switching)
@@ -233,7 +234,8 @@ TEST_F(SharedFolderE2E, FileReplacedWholeKeepsItsGroup)
     const fs::path table = work / "data" / "AllAlleleFreqs.txt";
     const std::string not_kept =
         "drovexec: WARNING: data/AllAlleleFreqs.txt is replaced, but cannot keep its group (gid "
-        "4203), of which the user running is not a member: it is now of the group (gid 4202)\n";
+        "4203), of which the user running is not a member: it is now of the group (gid 4202), "
+        "with no permission for that group\n";
     for (gid_t group : {kLabGroup, another_lab}) {
         SCOPED_TRACE(group);
         write("data/AllAlleleFreqs.txt", "earlier table\n");
@@ -245,7 +247,7 @@ TEST_F(SharedFolderE2E, FileReplacedWholeKeepsItsGroup)
         ASSERT_EQ(stat(table.c_str(), &info), 0);
         EXPECT_NE(read_text(table), "earlier table\n");
         EXPECT_EQ(info.st_uid, kMemberB);
-        EXPECT_EQ(info.st_mode & 0777, 0660u);
+        EXPECT_EQ(info.st_mode & 0777, group == kLabGroup ? 0660u : 0600u);
         EXPECT_EQ(info.st_gid, group == kLabGroup ? kLabGroup : own_group);
         EXPECT_EQ(err, group == kLabGroup ? "" : not_kept);
     }

@@ -326,4 +326,110 @@ TEST_F(SharedFolderLinksE2E, PartFileIsNeverOpenedThroughALinkToAFileOfTheUser)
     EXPECT_TRUE(fs::is_symlink(work / "dro_run.txt.part"));
 }
 
+// The words of a link shown as the overflow user, whose maker no one can
+// tell: the local nobody account, any user seen from a user namespace, root
+// through a mount that squashes it.
+const std::string kLinkOfNobody =
+    "a link shown as the overflow user (nobody, uid 65534): on this file system its maker "
+    "cannot be told, so it is not followed";
+
+// A link shown as the overflow user is never followed, at the file's name or
+// at a folder on the way: the run is refused, naming it, and the user's
+// private file or folder that it names is left as it was.
+TEST_F(SharedFolderLinksE2E, LinkWhoseMakerCannotBeToldIsNotFollowed)
+{
+    const struct {
+        const char* name;  // where nobody's link stands
+        bool folder;       // it names a private folder; else a private file
+        std::string refusal;
+    } cases[] = {
+        {"gen_div.sum", false, "cannot write gen_div.sum: is " + kLinkOfNobody},
+        {"AllAlleleFreqs.txt", false, "is " + kLinkOfNobody},
+        {"example.res", true, kLinkOfNobody},
+    };
+    AlarmGuard guard(300);
+    write("glbstreams.txt", "flags\n_GENE_DIVERSITY_\n");
+    std::string settings = read_text(work / "example.drs");
+    const std::string off = "ComputeAllAlleleFreqs=0";
+    write("example.drs", settings.replace(settings.find(off), off.size(),
+                                          "ComputeAllAlleleFreqs=1"));
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* made : {"example.res", "gen_div.sum", "AllAlleleFreqs.txt"})
+            fs::remove_all(work / made);
+        share();
+        const fs::path mine = private_file(kMemberA, "results.txt", "A's own results\n");
+        const fs::path target = c.folder ? mine.parent_path() : mine;
+        fs::create_symlink(target, work / c.name);
+        ASSERT_EQ(lchown((work / c.name).c_str(), 65534, 65534), 0);
+
+        EXPECT_EQ(run_as(kMemberA, 002, "example.drp example.drs"), 1);
+        EXPECT_THAT(err, HasSubstr(c.refusal));
+        EXPECT_EQ(read_text(mine), "A's own results\n");
+        EXPECT_EQ(fs::directory_iterator(mine.parent_path())->path(), mine)
+            << "nothing else is written into the private folder";
+        fs::remove(work / c.name);
+    }
+}
+
+// Seen from a user namespace (a rootless container), every other user's
+// files show as the overflow user: another member's link at a batch file is
+// refused, and the private file of the member who runs keeps its one line.
+TEST_F(SharedFolderLinksE2E, AnotherMembersLinkSeenFromAUserNamespaceIsNotFollowed)
+{
+    if (as_member(kMemberA, "unshare -r true") != 0)
+        GTEST_SKIP() << "this machine lets no unprivileged user make a user namespace";
+    write("glbstreams.txt", "flags\n_GENE_DIVERSITY_\n");
+    share();
+    const fs::path mine = private_file(kMemberA, "results.txt", "A's own results\n");
+    ASSERT_EQ(as_member(kMemberB, link_command(mine, "gen_div.sum")), 0)
+        << read_text(root / "command.err");
+    launcher = "unshare -r env ";
+    AlarmGuard guard(300);
+
+    EXPECT_EQ(run_as(kMemberA, 002, "example.drp example.drs"), 1);
+    EXPECT_THAT(err, HasSubstr("cannot write gen_div.sum: is " + kLinkOfNobody));
+    EXPECT_EQ(read_text(mine), "A's own results\n");
+}
+
+// An output that the user may write, in a folder the user may not write
+// (0555), where no part file can be made beside it: the translation, whole
+// in memory, is written into the file itself. Where no file stands there,
+// nothing can be written, and the part file is named with the reason.
+TEST_F(SharedFolderLinksE2E, OutputInAFolderTheUserMayNotWriteIsWrittenInPlace)
+{
+    const fs::path genepop = fs::path(DROV_TEST_DATA) / "translator" / "wolves.gen";
+    write("data/wolves.gen", read_text(genepop));
+    add_translation({"Genepop", "Drovalen", "data/wolves.gen", "data/whole.drp", "1"});
+    ASSERT_EQ(run(""), 0) << err;
+    const std::string translated = read_text(work / "data" / "whole.drp");
+    add_translation({"Genepop", "Drovalen", "data/wolves.gen", "out/wolves.drp", "1"});
+    share();
+    fs::create_directory(work / "out");
+    AlarmGuard guard(300);
+    for (bool file_stands : {true, false}) {
+        SCOPED_TRACE(file_stands ? "the user's own file stands there" : "no file stands there");
+        fs::remove(work / "out" / "wolves.drp");
+        if (file_stands) {
+            write("out/wolves.drp", "an older translation\n");
+            ASSERT_EQ(chown((work / "out" / "wolves.drp").c_str(), kMemberA, kLabGroup), 0);
+        }
+        ASSERT_EQ(chown((work / "out").c_str(), kMemberA, kLabGroup), 0);
+        ASSERT_EQ(chmod((work / "out").c_str(), 0555), 0);
+
+        const int status = run_as(kMemberA, 002, "");
+        ASSERT_EQ(chmod((work / "out").c_str(), 0755), 0);
+        if (file_stands) {
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_EQ(read_text(work / "out" / "wolves.drp"), translated);
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_THAT(err, HasSubstr("cannot write out/wolves.drp: its part file "
+                                       "out/wolves.drp.part cannot be made: Permission denied"));
+            EXPECT_FALSE(fs::exists(work / "out" / "wolves.drp"));
+        }
+        EXPECT_FALSE(fs::exists(work / "out" / "wolves.drp.part"));
+    }
+}
+
 }  // namespace

@@ -156,6 +156,18 @@ public:
         in.seekg(static_cast<std::streamoff>(reinterpret_cast<std::uintptr_t>(text_)));
     }
     bool made() const { return mapped_ != nullptr; }
+    // Maps the hole with more text: a read made there now would succeed.
+    bool fill_hole()
+    {
+        const long page = sysconf(_SC_PAGESIZE);
+        void* hole = mmap(mapped_ + length_, page, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        if (hole == MAP_FAILED)
+            return false;
+        std::memcpy(hole, "xyz\n", 4);
+        length_ += page;
+        return true;
+    }
 
 private:
     char* mapped_ = nullptr;
@@ -186,8 +198,10 @@ TEST_F(FileHelpersTest, ReadThatFailsIsAnErrorNeverTheEndOfTheFile)
         EXPECT_TRUE(in.bad());
         EXPECT_TRUE(in.read_failed());
         EXPECT_EQ(in.refusal(), "cannot be read: Input/output error");
+        // Not even where the next read would now succeed: no read is made.
+        ASSERT_TRUE(failing.fill_hole());
         in.clear();
-        EXPECT_FALSE(std::getline(in, line));
+        EXPECT_FALSE(std::getline(in, line)) << line;
         EXPECT_TRUE(in.bad());
         std::vector<FileFailure> failures = take_file_failures();
         ASSERT_EQ(failures.size(), 1u);

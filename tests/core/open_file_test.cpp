@@ -99,9 +99,12 @@ bool link_of_another_user(fs::path const& dir)
     return own_link(dir) && lchown((dir / "at").c_str(), kMemberB, kLabGroup) == 0;
 }
 
-// The owner that a network file system shows for an owner it maps away
-// (root under root_squash): such a link is followed as root's is.
+// The owner that a network file system or a user namespace shows for an
+// owner it maps away: such a link may be anyone's, and is refused.
 const uid_t kOverflowUid = 65534;
+const std::string kLinkOfTheOverflowUser =
+    "is a link shown as the overflow user (nobody, uid 65534): on this file system its maker "
+    "cannot be told, so it is not followed";
 
 bool link_of_the_overflow_user(fs::path const& dir)
 {
@@ -160,7 +163,8 @@ TEST(OpenFileTest, WhatStandsAtTheNameIsOpenedOrRefusedForEachUse)
         {"link of uid 4202", link_of_another_user, true,
          {kLinkOf4202, kLinkOf4202, kLinkOf4202, exists, kLinkOf4202}},
         {"link of uid 65534, the overflow user", link_of_the_overflow_user, true,
-         {"", "", "", exists, ""}},
+         {kLinkOfTheOverflowUser, kLinkOfTheOverflowUser, kLinkOfTheOverflowUser, exists,
+          kLinkOfTheOverflowUser}},
         {"own link to a link of uid 4202", own_link_to_theirs, true,
          {kLeadsToTheirs, kLeadsToTheirs, kLeadsToTheirs, exists, kLeadsToTheirs}},
     };
@@ -366,9 +370,9 @@ TEST(OpenFileTest, NameSwappedWithAnotherUsersLinkNeverWritesThroughIt)
 }
 
 // A link on the way to a file, at a folder of its path, is followed by the
-// same rule as one at the file's own name: the user's own link is, and one
-// shown as the overflow user's; another user's is refused naming it and its
-// maker.
+// same rule as one at the file's own name: the user's own link is; another
+// user's is refused naming it and its maker, and one shown as the overflow
+// user's saying that its maker cannot be told.
 TEST(OpenFileTest, LinkAtAFolderOfThePathIsFollowedByTheSameRule)
 {
     TempDir dir;
@@ -391,7 +395,9 @@ TEST(OpenFileTest, LinkAtAFolderOfThePathIsFollowedByTheSameRule)
     } cases[] = {
         {"own/data.txt", ""},
         {"own/./../own/data.txt", ""},
-        {"squashed/data.txt", ""},
+        {"squashed/data.txt",
+         "is reached through squashed, a link shown as the overflow user (nobody, uid 65534): on "
+         "this file system its maker cannot be told, so it is not followed"},
         {"theirs/data.txt", through_theirs},
         {"own/back/data.txt", through_theirs},
     };
@@ -432,7 +438,8 @@ TEST(OpenFileTest, ReplacementIsPlacedWhereTheUsersOwnLinksLead)
         {"FIFO", fifo, "", "is a FIFO, not a regular file"},
         {"own link to an open pipe", own_link_to_a_pipe, "", "is a FIFO, not a regular file"},
         {"link of uid 4202", link_of_another_user, "", kLinkOf4202},
-        {"link of uid 65534, the overflow user", link_of_the_overflow_user, "target", ""},
+        {"link of uid 65534, the overflow user", link_of_the_overflow_user, "",
+         kLinkOfTheOverflowUser},
         {"own link to a link of uid 4202", own_link_to_theirs, "",
          "leads to DIR/middle, a link that another user (uid 4202) made, which is not followed"},
     };
@@ -453,3 +460,108 @@ TEST(OpenFileTest, ReplacementIsPlacedWhereTheUsersOwnLinksLead)
 }
 
 }  // namespace
+
+namespace {
+
+// A chain of `links` links of the user's own, l1 -> l2 -> ... -> target,
+// made in `dir`; "l1" names the first.
+void chain_of_links(fs::path const& dir, int links)
+{
+    for (int i = 1; i <= links; ++i) {
+        const std::string next = i == links ? "target" : "l" + std::to_string(i + 1);
+        ASSERT_EQ(symlink(next.c_str(), (dir / ("l" + std::to_string(i))).c_str()), 0);
+    }
+}
+
+}  // namespace
+
+// The user's own links are followed one after another up to the system's
+// limit of 40, also at a folder on the way; the 41st, or a loop, is refused
+// as the system refuses it, and the walk ends.
+TEST(OpenFileTest, LinksAreFollowedUpToFortyAndALoopEnds)
+{
+    const std::string too_many = "Too many levels of symbolic links";
+    const struct {
+        const char* chain;
+        int links;     // a chain of this many links to "target"; 0: a loop of two
+        const char* path;
+        std::string refusal;
+    } cases[] = {
+        {"chain of 40", 40, "l1", ""},
+        {"chain of 41", 41, "l1", too_many},
+        {"chain of 40 to a folder, on the way", 40, "l1/data.txt", ""},
+        {"chain of 41 to a folder, on the way", 41, "l1/data.txt", too_many},
+        {"loop of two", 0, "l1", too_many},
+        {"loop of two, on the way", 0, "l1/data.txt", too_many},
+    };
+    AlarmGuard guard(60);  // a walk that never ends fails the test
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.chain);
+        TempDir dir;
+        const bool to_folder = std::string(c.path).find('/') != std::string::npos;
+        if (to_folder) {
+            fs::create_directory(dir / "target");
+            (void)dir.write_file("target/data.txt", kOld);
+        } else {
+            (void)dir.write_file("target", kOld);
+        }
+        if (c.links > 0) {
+            chain_of_links(dir.path(), c.links);
+        } else {
+            ASSERT_EQ(symlink("l2", (dir / "l1").c_str()), 0);
+            ASSERT_EQ(symlink("l1", (dir / "l2").c_str()), 0);
+        }
+        std::string refusal = "not set";
+        FileDescriptor file = open_file((dir / c.path).string(), FileUse::read, refusal);
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(file.is_open(), c.refusal.empty());
+    }
+}
+
+// A path that ends with '/' names a folder, as the system reads it: a file
+// there is refused for every use and every act on a name, never taken for
+// the file, and none is made there.
+TEST(OpenFileTest, FinalSlashNamesAFolderNeverAFile)
+{
+    const std::string not_a_folder = "Not a directory";
+    const struct {
+        const char* stand;
+        bool (*make)(fs::path const& dir);
+        std::string refusals[5];  // read, write, append, new_file, lock
+    } cases[] = {
+        {"regular file", regular_file,
+         {not_a_folder, not_a_folder, not_a_folder, not_a_folder, not_a_folder}},
+        {"own link to a file", own_link,
+         {not_a_folder, not_a_folder, not_a_folder, "File exists", not_a_folder}},
+        {"missing", nothing,
+         {"No such file or directory", "Is a directory", "Is a directory", "Is a directory",
+          "Is a directory"}},
+        {"folder", folder,
+         {"is a folder, not a file", "Is a directory", "Is a directory", "File exists",
+          "Is a directory"}},
+    };
+    for (auto const& c : cases) {
+        for (int u = 0; u < 5; ++u) {
+            SCOPED_TRACE(std::string(c.stand) + ", " + kUseNames[u]);
+            TempDir dir;
+            const fs::path target = dir.write_file("target", kOld);
+            ASSERT_TRUE(c.make(dir.path()));
+            std::string refusal = "not set";
+            FileDescriptor file = open_file((dir / "at").string() + "/", kUses[u], refusal);
+            EXPECT_EQ(refusal, c.refusals[u]);
+            EXPECT_FALSE(file.is_open());
+            EXPECT_EQ(read_text(target), kOld);
+            EXPECT_EQ(fs::exists(dir / "at"), c.make != nothing);
+        }
+    }
+    TempDir dir;
+    const fs::path file = dir.write_file("data.txt", kOld);
+    struct stat info;
+    EXPECT_NE(look_at(file.string() + "/", info), 0);
+    EXPECT_EQ(errno, ENOTDIR);
+    EXPECT_NE(remove_file(file.string() + "/"), 0);
+    EXPECT_EQ(errno, ENOTDIR);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(make_folder((dir / "made").string() + "/"), 0);
+    EXPECT_TRUE(fs::is_directory(dir / "made"));
+}
