@@ -219,6 +219,17 @@ TEST_F(NonRegularFilesE2E, InputsLinkedByAnotherUserAreRefusedNamingTheMaker)
     fs::remove(work / "data");
     ASSERT_TRUE(link("their_data", "data", false));
     EXPECT_EQ(run(""), 0) << out;
+
+    // A link shown as the overflow user may be anyone's: it is refused too.
+    fs::remove(work / "data");
+    ASSERT_TRUE(link("their_data", "data", false));
+    ASSERT_EQ(lchown((work / "data").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(run(""), 1);
+    EXPECT_THAT(out, HasSubstr("    p1.drp: not run: the external file \"data/south.txt\" named on "
+                               "line 11 is reached through data, a link shown as the overflow "
+                               "user (nobody, uid 65534): on this file system its maker cannot be "
+                               "told, so it is not followed"));
+    EXPECT_FALSE(fs::exists(work / "p1.res" / "south.txt"));
 }
 
 // The settings file of a run list, in mode "use_spe_settings" or a project's
