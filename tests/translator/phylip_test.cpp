@@ -364,15 +364,6 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
     // 0/1 data over several lines, names to the first blank: read
     // interleaved, "1" would be a name and "cd_2" data.
     const char* const zero_one = "2 6\nab_1 0 1\n1 0\n0 1\ncd_2 1 1\n0 0\n1 0\n";
-    // The same shape of other symbols: no reading counts, and the
-    // interleaved one fits by words, "cd_2" among them.
-    const std::string other_refused =
-        "Line 3 of the Phylip file begins the sequence \"P\" when the file is read interleaved "
-        "with names ending at the first blank (3 blocks of 2 lines) and goes on with the sequence "
-        "\"ab_1\" when it is read sequential with names ending at the first blank (each sequence "
-        "over the lines after its name); the first layout gives the header's 2 sequences of 6 "
-        "words (6 to 9 characters), the second the header's 2 sequences of 6 characters, with "
-        "other data: nothing is read";
     // Blocks of 0/1 data; read sequential, the second name is glued into
     // the first sequence, or (of 0 and 1 alone) is data of it as well.
     auto zero_one_blocks = [](const char* second) {
@@ -386,6 +377,12 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
         "interleaved (3 blocks of 2 lines) and goes on with the sequence \"ab_cd_efgh\" when it "
         "is read sequential (each sequence over the lines after its name); both layouts give the "
         "header's 2 sequences of 30 characters, with other data: nothing is read";
+    const std::string relaxed_words = first_blank + "3 words";
+    const char* const letter_states_refused =
+        "Line 2 of the Phylip file begins the sequence \"abcdefgh A\" when the file is read one "
+        "sequence a line and begins the sequence \"abcdefgh\" when it is read one sequence a line "
+        "with names ending at the first blank; both layouts give the header's 2 sequences of 3 "
+        "words, with other data: nothing is read";
     const std::vector<Case> cases = {
         {"interleaved, names holding '_'", interleaved.c_str(),
          "Homo_sapie 1 TGGAAAGCACTTAGGAAGCAAGTGGATACAGGTTAAACCAACGTACGTAC\n"
@@ -467,6 +464,48 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
          "Homo_sapie 1 12 14 16 18\nPan_panisc 1 12 16 16 16\n",
          "The file is interleaved: its 2 blocks of 2 lines are joined into sequences of 4 words",
          "WHITESPACE"},
+        // Names padded to fewer than 10 columns, the first state running over
+        // columns 10 and 11. Both name rules give 3 words of numbers: names in
+        // 10 columns would cut the first state, and are passed over.
+        {"relaxed names padded to 9 columns, states of three digits",
+         "2 3\nseq1     152 154 160\nseq2     150 154 162\n",
+         "seq1 1 152 154 160\nseq2 1 150 154 162\n", relaxed_words.c_str(), "WHITESPACE"},
+        {"relaxed names padded to 9 columns, CRLF",
+         "2 3\r\nseq1     152 154 160\r\nseq2     150 154 162\r\n",
+         "seq1 1 152 154 160\nseq2 1 150 154 162\n", relaxed_words.c_str(), "WHITESPACE"},
+        {"relaxed names of 8 characters and a blank, states of two digits",
+         "2 3\nabcdefgh 12 14 16\nijklmnop 12 16 16\n",
+         "abcdefgh 1 12 14 16\nijklmnop 1 12 16 16\n", relaxed_words.c_str(), "WHITESPACE"},
+        {"relaxed names of 8 characters and a tab, states of two digits",
+         "2 3\nabcdefgh\t12 14 16\nijklmnop\t12 16 16\n",
+         "abcdefgh 1 12 14 16\nijklmnop 1 12 16 16\n", relaxed_words.c_str(), "WHITESPACE"},
+        {"relaxed names padded to the longest, states of three digits",
+         "3 3\nseq_long 152 154 160\ns2       150 154 162\nseq3     150 156 160\n",
+         "seq_long 1 152 154 160\ns2 1 150 154 162\nseq3 1 150 156 160\n", relaxed_words.c_str(),
+         "WHITESPACE"},
+        {"relaxed names padded to 9 columns, interleaved states of three digits",
+         "2 5\nseq1     152 154 160\nseq2     150 154 162\n\n170 172\n170 174\n",
+         "seq1 1 152 154 160 170 172\nseq2 1 150 154 162 170 174\n",
+         "The file is interleaved: its 2 blocks of 2 lines are joined into sequences of 5 words",
+         "WHITESPACE"},
+        // States of letters: which name rule the writer meant cannot be told.
+        {"names of 8 characters and a blank, states of two letters",
+         "2 3\nabcdefgh AB CD EF\nijklmnop AB CC EF\n", nullptr, letter_states_refused},
+        // Indented lines going on with states of several characters: read
+        // sequential by words, not as interleaved blocks whose first holds
+        // an indented line.
+        {"sequential states of two digits, indented lines going on",
+         "3 3\nx         11 12\n   13\ny         21 22\n   23\nz         31 32\n   33\n",
+         "x          1 11 12 13\ny          1 21 22 23\nz          1 31 32 33\n",
+         "The sequences go on over several lines: the file's 6 lines hold 3 sequences of 3 words",
+         "WHITESPACE"},
+        // Read sequential by characters, "13 14" would begin a third
+        // sequence: the header's 2 sequences come by words, interleaved.
+        {"interleaved states of two digits, a later block line indented",
+         "2 4\nA         10 12\nB         11 12\n\n13 14\n   13 15\n",
+         "A          1 10 12 13 14\nB          1 11 12 13 15\n",
+         "The file is interleaved: its 2 blocks of 2 lines are joined into sequences of 4 words",
+         "WHITESPACE"},
         // Names indented within their 10 columns: only the interleaved
         // reading fits (an indented line of the first block is no name to
         // the other readings), and the file is read so.
@@ -489,8 +528,13 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
          "ab_1 1 011001\ncd_2 1 110010\n",
          "The sequences go on over several lines: the file's 6 lines hold 2 sequences of 6 "
          "characters"},
-        {"other symbols, sequential or interleaved by words",
-         "2 6\nab_1 E P\nP E\nE P\ncd_2 P P\nE E\nP E\n", nullptr, other_refused.c_str()},
+        // The same shape of other symbols: no reading counts, and read
+        // interleaved, "cd_2" would be a state, 9 characters where the data
+        // are one character a state.
+        {"other symbols, sequential", "2 6\nab_1 E P\nP E\nE P\ncd_2 P P\nE E\nP E\n",
+         "ab_1 1 EPPEEP\ncd_2 1 PPEEPE\n",
+         "The sequences go on over several lines: the file's 6 lines hold 2 sequences of 6 "
+         "characters"},
         {"0/1 data, interleaved, names holding '_'", zero_one_interleaved.c_str(),
          "ab_cd_efgh 1 010101010101010101011111111111\n"
          "Pongo_abel 1 010101010101010101011111111111\n",
