@@ -22,10 +22,12 @@
 //   first n does, the file is read interleaved only when no other reading
 //   fits (names indented within their 10 columns);
 // - one line each, every sequence of L characters (or words);
-// - over several lines each: a sequence goes on over the lines after its named
-//   line, taken whole, until it holds L characters; fits when every sequence
-//   then holds exactly L, and the file holds n of them or indents a line (as
-//   writers indent the lines that go on).
+// - over several lines each: a sequence goes on over the lines after its
+//   named line, taken whole, until it holds L units of the data (below);
+//   fits when every sequence then holds exactly L, and the file holds n of
+//   them or, counted in characters, indents a line (as writers indent the
+//   lines that go on; counted in words, a named line taken for one that goes
+//   on adds as little as one word, so only n sequences tell them apart).
 // Each layout is read with names in columns 1 to 10, then with names ending
 // at the first blank (other programs pad names to fewer columns, or write
 // longer names with a blank after them). The readings that fit are taken in
@@ -34,26 +36,36 @@
 // file's first block (lines that go on may be written without indentation,
 // ape's indent = 0); interleaved; one line each; over several lines.
 //
-// A reading counts when every sequence holds L characters, each a symbol of
-// the kind of data the file holds: DNA (the IUPAC codes, - ? . ~ *) where a
-// reading counts so, else 0/1 data (0 1 - ? . ~ *). A name cut at column 10
-// leaves its tail in the data, a word or characters beyond L, and a name
-// taken into a sequence (a named line read as one that goes on) brings
-// letters, digits or `_` that no sequence of that kind holds. The file is
-// read the first way that counts, the log naming the first reading that fits
-// when it is set aside so; where two readings that count give other data,
-// which one the writer meant cannot be told, and the file is refused, naming
-// both. Where none counts (data of another kind), the first reading that
-// fits is taken, passing over one that cuts a name at column 10 where a
-// blank follows later on its line when the same layout with names ending at
-// the first blank fits with sequences of L characters (the tail of the name
-// would be data; names ending at the first blank that leave sequences of
-// more characters, as L words, take a strict name's tail after its blank
-// for data, and are not preferred); unless the
-// reading taken is the one over several lines taken first and the
-// interleaved layout (blocks without blank lines between them) fits with
-// other data: refused, naming both and the characters each gives. A file
-// that fits none is read one line per sequence.
+// Every reading is judged by one count, in the unit of the data: characters
+// (states of one character) where a reading gives the header's n sequences
+// of L characters, else words (states of several characters) where one
+// gives n sequences of L words, else the unit in which one gives sequences
+// of L. A reading that holds L units only in the other unit does not count.
+// A reading counts when every sequence holds L units of the data, each a
+// symbol of the kind of data the file holds: in characters DNA (the IUPAC
+// codes, - ? . ~ *) where a reading counts so, else 0/1 data (0 1 - ? . ~
+// *); in words numbers, as allele sizes (digits, - ? . ~ *). A name cut at
+// column 10 leaves its tail in the data, a word or characters beyond L, and
+// a name taken into a sequence (a named line read as one that goes on)
+// brings letters, digits or `_` that no sequence of that kind holds. The
+// file is read the first way that counts, the log naming the first reading
+// that fits when it does not count; where two readings that count give
+// other data, which one the writer meant cannot be told, and the file is
+// refused, naming both. One shape is told apart: a reading that cuts a name
+// at column 10 where a blank follows later on its line is passed over when
+// the same layout with names ending at the first blank counts too (a name
+// padded to fewer columns whose first state of several characters runs over
+// columns 10 and 11, "seq1     152 154 160"; a 10-column name holding a
+// blank with its states glued to it, "Homo sapie12 14 16", has no such
+// reading, as "sapie12" is no number). Where none counts (data of another
+// kind), the first reading that holds L units of the data is taken, unless
+// another that does gives other data: the interleaved layout (blocks
+// without blank lines between them) when the reading taken is the one over
+// several lines taken first, or the same layout with the other name rule
+// (with states of letters, a name padded to fewer columns that runs into
+// its first state cannot be told from a 10-column name holding a blank);
+// the file is then refused, naming both. A file that fits none is read one
+// line per sequence.
 //
 // Sequences whose length is the same for every record but not L are named in
 // the log, and so is a header that counts other sequences than the file holds;
@@ -402,43 +414,20 @@ std::vector<std::string> roles(Lines const& lines, Reading const& reading)
     return role;
 }
 
-// What the sequences of a reading hold: the header's L characters, or L
-// words and the characters these make.
-std::string held(Reading const& reading, int L)
-{
-    if (each_has(reading.sequences, &Data::characters, L))
-        return std::to_string(L) + " characters";
-    auto [fewest, most] = std::minmax_element(
-        reading.sequences.begin(), reading.sequences.end(),
-        [](Sequence const& a, Sequence const& b) { return a.data.characters() < b.data.characters(); });
-    std::string characters = std::to_string(fewest->data.characters());
-    if (most->data.characters() != fewest->data.characters())
-        characters += " to " + std::to_string(most->data.characters());
-    return std::to_string(L) + " words (" + characters + " characters)";
-}
-
-// What two readings that fit give, in characters: a reading of words does
-// not hold the header's number of characters.
-std::string what_both_give(std::size_t n, int L, Reading const& first, Reading const& second)
+// What two readings that fit give: both hold the header's L units of the data.
+std::string what_both_give(std::size_t n, int L, Unit unit, Reading const& first,
+                           Reading const& second)
 {
     const bool header_count = first.sequences.size() == n && second.sequences.size() == n;
-    if (each_has(first.sequences, &Data::characters, L)
-        && each_has(second.sequences, &Data::characters, L))
-        return "both layouts give "
-               + (header_count ? "the header's " + std::to_string(n) + " sequences of "
-                               : "sequences of the header's ")
-               + std::to_string(L) + " characters";
-    auto gives = [n, L](Reading const& reading) {
-        std::size_t count = reading.sequences.size();
-        return (count == n ? "the header's " : "") + std::to_string(count) + " sequences of "
-               + held(reading, L);
-    };
-    return "the first layout gives " + gives(first) + ", the second " + gives(second);
+    return "both layouts give "
+           + (header_count ? "the header's " + std::to_string(n) + " sequences of "
+                           : "sequences of the header's ")
+           + std::to_string(L) + " " + unit_name(unit);
 }
 
 // The cause of refusing a file that two readings take with other data: the
 // first line that they take otherwise, the interleaved reading named first.
-bool refuse_both_layouts(Lines const& lines, std::size_t n, int L, Reading const& one,
+bool refuse_both_layouts(Lines const& lines, std::size_t n, int L, Unit unit, Reading const& one,
                          Reading const& other)
 {
     Reading const& first = one.layout <= other.layout ? one : other;
@@ -453,83 +442,100 @@ bool refuse_both_layouts(Lines const& lines, std::size_t n, int L, Reading const
                        as_first[k] + " when the file is read " + layout_description(first, lines, n)
                            + " and " + as_second[k] + " when it is read "
                            + layout_description(second, lines, n) + "; "
-                           + what_both_give(n, L, first, second) + ", with other data");
+                           + what_both_give(n, L, unit, first, second) + ", with other data");
 }
 
-// The sequences of the reading, the layout said in the log; false, after
-// the cause in the log, when a name is met twice.
-bool take(Lines const& lines, std::size_t n, int L, Reading const& reading, Sequences& sequences)
+// The sequences of the reading, of L units each, the layout said in the
+// log; false, after the cause in the log, when a name is met twice.
+bool take(Lines const& lines, std::size_t n, int L, Unit unit, Reading const& reading,
+          Sequences& sequences)
 {
     if (!names_unique(reading.sequences))
         return false;
     sequences = reading.sequences;
     if (reading.layout == Layout::interleaved)
         *_ZOS_ << "\n\t\tThe file is interleaved: its " << lines.text.size() / n << " blocks of "
-               << n << " lines are joined into sequences of " << L
-               << (words_are_loci(sequences, L) ? " words" : " characters") << "\n";
+               << n << " lines are joined into sequences of " << L << " " << unit_name(unit)
+               << "\n";
     else if (reading.layout == Layout::over_lines)
         *_ZOS_ << "\n\t\tThe sequences go on over several lines: the file's " << lines.text.size()
-               << " lines hold " << sequences.size() << " sequences of " << L << " characters\n";
+               << " lines hold " << sequences.size() << " sequences of " << L << " "
+               << unit_name(unit) << "\n";
     else if (reading.split == by_first_blank)
         *_ZOS_ << "\n\t\tThe names end at the first blank of each line, not at column 10: so "
-                  "every sequence has the header's " << L << " characters\n";
+                  "every sequence has the header's " << L << " " << unit_name(unit) << "\n";
     return true;
 }
 
-// The reading that counts as data of the kind `kind` (see the top), or the
-// first of several that give the same data; false, after the cause in the
-// log, when two give other data or a name is met twice. A reading set aside
-// before it is named in the log.
-bool take_counted(Lines const& lines, std::size_t n, int L, std::size_t kind,
-                  std::vector<Reading> const& readings,
-                  std::vector<Reading>::const_iterator counted, Sequences& sequences)
-{
-    auto other = std::find_if(counted + 1, readings.end(), [&](Reading const& reading) {
-        return counts(reading, L, kind) && !same_data(reading.sequences, counted->sequences);
-    });
-    if (other != readings.end())
-        return refuse_both_layouts(lines, n, L, *counted, *other);
-    if (counted != readings.begin())
-        *_ZOS_ << "\n\t\tRead " << layout_name(readings.front()) << ", "
-               << why_not_counted(readings.front(), L, kind);
-    return take(lines, n, L, *counted, sequences);
-}
-
 // True when `reading` cuts a name at column 10 (see cuts_a_name) while the
-// same layout with names ending at the first blank fits with every sequence
-// of the header's L characters: the names are then taken to their blank,
-// not cut with their tails left in the data. Where names ending at the first
-// blank fit only as L words of more characters ("Homo sapieE I L P", a strict
-// name that holds a blank, its data glued to it), they leave part of a name
-// in a sequence longer than the header says: the names in 10 columns are kept.
-bool passed_over(Lines const& lines, int L, std::vector<Reading> const& readings,
+// same layout with names ending at the first blank counts as data of the
+// kind `kind` too: with states of several characters, names padded to fewer
+// columns whose first state runs over columns 10 and 11 ("seq1     152 154
+// 160"). The names are then taken to their blank, not cut with the head of
+// that state. A 10-column name holding a blank, its states glued to it
+// ("Homo sapie12 14 16"), leaves no such reading: names ending at the first
+// blank would make "sapie12" a state, which is no number.
+bool passed_over(Lines const& lines, int L, std::size_t kind, std::vector<Reading> const& readings,
                  Reading const& reading)
 {
     return cuts_a_name(lines, reading)
-           && std::any_of(readings.begin(), readings.end(), [&reading, L](Reading const& other) {
+           && std::any_of(readings.begin(), readings.end(), [&](Reading const& other) {
                   return other.layout == reading.layout && other.split == by_first_blank
-                         && each_has(other.sequences, &Data::characters, L);
+                         && counts(other, L, kind);
               });
 }
 
-// No reading counts (data of another kind): the first that fits is taken,
-// one that cuts names passed over (see passed_over), unless it is the
-// sequential reading tried first and an interleaved one gives other data, as
-// which the writer meant cannot be told.
-bool take_first(Lines const& lines, std::size_t n, int L, std::vector<Reading> const& readings,
-                Sequences& sequences)
+// The first reading that counts as data of the kind `kind` (see the top), one
+// that cuts names passed over (see passed_over); false, after the cause in
+// the log, when another that counts gives other data or a name is met
+// twice. The first reading that fits is named in the log when it does not
+// count.
+bool take_counted(Lines const& lines, std::size_t n, int L, std::size_t kind,
+                  std::vector<Reading> const& readings, Sequences& sequences)
 {
-    auto kept = [&](Reading const& reading) { return !passed_over(lines, L, readings, reading); };
+    auto chosen = [&](Reading const& reading) {
+        return counts(reading, L, kind) && !passed_over(lines, L, kind, readings, reading);
+    };
     // A reading passed over leaves its layout's reading of names ending at
-    // the first blank, which is kept: one is always found.
-    Reading const& first = *std::find_if(readings.begin(), readings.end(), kept);
-    auto blocks = std::find_if(readings.begin(), readings.end(), [&kept](Reading const& reading) {
-        return reading.layout == Layout::interleaved && kept(reading);
+    // the first blank, which counts: one is always found.
+    auto counted = std::find_if(readings.begin(), readings.end(), chosen);
+    auto other = std::find_if(counted + 1, readings.end(), [&](Reading const& reading) {
+        return chosen(reading) && !same_data(reading.sequences, counted->sequences);
     });
-    if (sequential_first(lines, n, first) && blocks != readings.end()
-        && !same_data(first.sequences, blocks->sequences))
-        return refuse_both_layouts(lines, n, L, first, *blocks);
-    return take(lines, n, L, first, sequences);
+    const Unit unit = DATA_KINDS[kind].unit;
+    if (other != readings.end())
+        return refuse_both_layouts(lines, n, L, unit, *counted, *other);
+    if (!counts(readings.front(), L, kind))
+        *_ZOS_ << "\n\t\tRead " << layout_name(readings.front()) << ", "
+               << why_not_counted(readings.front(), L, kind);
+    return take(lines, n, L, unit, *counted, sequences);
+}
+
+// No reading counts (data of another kind): the first that holds L units of
+// the data is taken, unless another that does gives other data where which
+// one the writer meant cannot be told: the interleaved layout, against the
+// sequential reading tried first (see sequential_first), or the same layout
+// with the other name rule.
+bool take_first(Lines const& lines, std::size_t n, int L, Unit unit,
+                std::vector<Reading> const& readings, Sequences& sequences)
+{
+    auto holds = [&](Reading const& reading) { return each_holds(reading.sequences, L, unit); };
+    // The unit of the data is one that a reading holds: one is always found.
+    Reading const& first = *std::find_if(readings.begin(), readings.end(), holds);
+    auto differs = [&](Reading const& reading) {
+        return holds(reading) && !same_data(reading.sequences, first.sequences);
+    };
+    auto blocks = std::find_if(readings.begin(), readings.end(), [&holds](Reading const& reading) {
+        return reading.layout == Layout::interleaved && holds(reading);
+    });
+    if (sequential_first(lines, n, first) && blocks != readings.end() && differs(*blocks))
+        return refuse_both_layouts(lines, n, L, unit, first, *blocks);
+    auto twin = std::find_if(readings.begin(), readings.end(), [&](Reading const& reading) {
+        return reading.layout == first.layout && reading.split != first.split && differs(reading);
+    });
+    if (twin != readings.end())
+        return refuse_both_layouts(lines, n, L, unit, first, *twin);
+    return take(lines, n, L, unit, first, sequences);
 }
 
 // The sequences of the file in the reading chosen as the top says, the
@@ -538,16 +544,15 @@ bool take_first(Lines const& lines, std::size_t n, int L, std::vector<Reading> c
 bool read_sequences(Lines const& lines, std::size_t n, int L, Sequences& sequences)
 {
     Stop stop;
-    const std::vector<Reading> readings = fitting_readings(lines, n, L, stop);
+    Unit unit = Unit::characters;
+    const std::vector<Reading> readings = fitting_readings(lines, n, L, unit, stop);
     for (std::size_t kind = 0; kind < KIND_COUNT; ++kind) {
-        auto counted = std::find_if(readings.begin(), readings.end(), [&](Reading const& reading) {
-            return counts(reading, L, kind);
-        });
-        if (counted != readings.end())
-            return take_counted(lines, n, L, kind, readings, counted, sequences);
+        auto counted = [&](Reading const& reading) { return counts(reading, L, kind); };
+        if (DATA_KINDS[kind].unit == unit && std::any_of(readings.begin(), readings.end(), counted))
+            return take_counted(lines, n, L, kind, readings, sequences);
     }
     if (!readings.empty())
-        return take_first(lines, n, L, readings, sequences);
+        return take_first(lines, n, L, unit, readings, sequences);
     if (looks_interleaved(lines, n))
         return refuse_interleaved(lines, n, L);
     if (indents_a_line(lines))

@@ -42,6 +42,11 @@ long long words(std::string_view data)
     return count;
 }
 
+long long units(std::string_view data, Unit unit)
+{
+    return unit == Unit::words ? words(data) : characters(data);
+}
+
 // What a character of a sequence is, as bits, so that those of a text can
 // be or-ed together: BLANK for a blank or tab, else the bit outside(k) of
 // each kind of data k whose symbol it is not.
@@ -202,20 +207,25 @@ bool every_sequence_has(Sequences const& sequences, int L)
         if (is_blank(sequence.name))
             return false;
     return !sequences.empty()
-           && (each_has(sequences, &Data::characters, L) || each_has(sequences, &Data::words, L));
+           && (each_holds(sequences, L, Unit::characters) || each_holds(sequences, L, Unit::words));
 }
 
 } // namespace
 
-bool each_has(Sequences const& sequences, long long (Data::*count)() const, int L)
+bool each_holds(Sequences const& sequences, int L, Unit unit)
 {
     return std::all_of(sequences.begin(), sequences.end(),
-                       [&](Sequence const& sequence) { return (sequence.data.*count)() == L; });
+                       [&](Sequence const& sequence) { return sequence.data.held(unit) == L; });
+}
+
+const char* unit_name(Unit unit)
+{
+    return unit == Unit::words ? "words" : "characters";
 }
 
 bool words_are_loci(Sequences const& sequences, int L)
 {
-    return !each_has(sequences, &Data::characters, L) && each_has(sequences, &Data::words, L);
+    return !each_holds(sequences, L, Unit::characters) && each_holds(sequences, L, Unit::words);
 }
 
 void Reading::begin(Lines const& lines, std::size_t k)
@@ -261,10 +271,10 @@ std::string shown(std::string_view name)
 namespace {
 
 // The sequences, each going on over the lines after its named line (taken
-// whole) until it holds L characters; false, with where and why in `stop`,
-// when a line that begins a sequence has no name or a sequence never holds
-// exactly L characters.
-bool read_over_lines(Lines const& lines, int L, Reading& reading, Stop& stop)
+// whole) until it holds L units; false, with where and why in `stop`, when a
+// line that begins a sequence has no name or a sequence never holds exactly
+// L units.
+bool read_over_lines(Lines const& lines, int L, Unit unit, Reading& reading, Stop& stop)
 {
     const std::size_t count = lines.text.size();
     for (std::size_t k = 0; k < count; ++k) {
@@ -274,24 +284,25 @@ bool read_over_lines(Lines const& lines, int L, Reading& reading, Stop& stop)
             stop = {k, 0, lines.number[k], "has no sequence name"};
             return false;
         }
-        long long held = sequence.data.characters();
-        while (held < L && k + 1 < count && held + characters(lines.text[k + 1]) <= L) {
+        long long held = sequence.data.held(unit);
+        while (held < L && k + 1 < count && held + units(lines.text[k + 1], unit) <= L) {
             ++k;
             reading.sequence_of.push_back(reading.sequences.size() - 1);
             reading.sequences.back().data.add(lines.text[k]);
-            held += characters(lines.text[k]);
+            held += units(lines.text[k], unit);
         }
         if (held != L) {
+            const std::string name = std::string(" ") + unit_name(unit);
             std::string cause = "begins the sequence \"" + shown(sequence.name) + "\", which holds "
-                                + std::to_string(held) + " characters up to line "
+                                + std::to_string(held) + name + " up to line "
                                 + std::to_string(lines.number[k]);
             if (held < L && k + 1 < count)
-                cause += " and " + std::to_string(held + characters(lines.text[k + 1]))
+                cause += " and " + std::to_string(held + units(lines.text[k + 1], unit))
                          + " with line " + std::to_string(lines.number[k + 1]);
             else if (held < L)
                 cause += ", the end of the file";
             stop = {k + 1, held, sequence.line,
-                    cause + ", never the header's " + std::to_string(L) + " characters"};
+                    cause + ", never the header's " + std::to_string(L) + name};
             return false;
         }
     }
@@ -323,9 +334,10 @@ bool indents_a_line(Lines const& lines)
 
 std::string why_not_counted(Reading const& reading, int L, std::size_t kind)
 {
+    const Unit unit = DATA_KINDS[kind].unit;
     for (Sequence const& sequence : reading.sequences) {
         const bool symbols = sequence.data.all_of(kind);
-        const long long held = sequence.data.characters();
+        const long long held = sequence.data.held(unit);
         if (symbols && held == L)
             continue;
         std::string would = "the sequence \"" + shown(sequence.name) + "\" of line "
@@ -333,7 +345,8 @@ std::string why_not_counted(Reading const& reading, int L, std::size_t kind)
         if (!symbols)
             return would + '"' + sequence.data.first_not_of(kind) + "\", which no "
                    + DATA_KINDS[kind].sequence + " holds";
-        return would + std::to_string(held) + " characters, not the header's " + std::to_string(L);
+        return would + std::to_string(held) + " " + unit_name(unit) + ", not the header's "
+               + std::to_string(L);
     }
     return "";
 }
@@ -366,16 +379,26 @@ bool sequential_first(Lines const& lines, std::size_t n, Reading const& reading)
            && lines.text.size() > n && lines.number[n] == lines.number[n - 1] + 1;
 }
 
-std::vector<Reading> fitting_readings(Lines const& lines, std::size_t n, int L, Stop& furthest)
+namespace {
+
+// The readings that fit, the sequences over several lines counted in `unit`
+// (see fitting_readings).
+std::vector<Reading> readings_in(Lines const& lines, std::size_t n, int L, Unit unit,
+                                 Stop& furthest)
 {
+    // A file that indents lines may count other sequences in its header.
+    // Not so in words: a named line taken for one that goes on adds as
+    // little as one word, its name, so only the header's n sequences tell
+    // the sequences apart.
+    const bool any_number_fits = unit == Unit::characters && indents_a_line(lines);
     std::vector<Reading> readings, over_lines;
     for (Split split : SPLITS) {
         Reading reading(Layout::over_lines, split);
         Stop stop;
-        if (!read_over_lines(lines, L, reading, stop)) {
+        if (!read_over_lines(lines, L, unit, reading, stop)) {
             if (furthest.cause.empty() || stop.further_than(furthest))
                 furthest = stop;
-        } else if (reading.sequences.size() == n || indents_a_line(lines)) {
+        } else if (reading.sequences.size() == n || any_number_fits) {
             auto& kept = sequential_first(lines, n, reading) ? readings : over_lines;
             kept.push_back(std::move(reading));
         }
@@ -398,6 +421,34 @@ std::vector<Reading> fitting_readings(Lines const& lines, std::size_t n, int L, 
         for (Reading& reading : indented_blocks)
             if (every_sequence_has(reading.sequences, L))
                 readings.push_back(std::move(reading));
+    return readings;
+}
+
+} // namespace
+
+std::vector<Reading> fitting_readings(Lines const& lines, std::size_t n, int L, Unit& unit,
+                                      Stop& furthest)
+{
+    // True when a reading holds sequences of L units, the header's n of
+    // them where `header_count`.
+    auto any_holds = [n, L](std::vector<Reading> const& readings, Unit in, bool header_count) {
+        return std::any_of(readings.begin(), readings.end(), [&](Reading const& reading) {
+            return each_holds(reading.sequences, L, in)
+                   && (!header_count || reading.sequences.size() == n);
+        });
+    };
+    unit = Unit::characters;
+    std::vector<Reading> readings = readings_in(lines, n, L, unit, furthest);
+    if (any_holds(readings, unit, true))
+        return readings;
+    // The sequences over several lines are read again, counted in words. A
+    // refusal names where the reading counted in characters stopped.
+    Stop in_words_stop;
+    std::vector<Reading> in_words = readings_in(lines, n, L, Unit::words, in_words_stop);
+    if (any_holds(in_words, Unit::words, true) || !any_holds(readings, unit, false)) {
+        unit = Unit::words;
+        return in_words;
+    }
     return readings;
 }
 

@@ -20,19 +20,27 @@ bool is_blank_char(char c);
 
 bool is_blank(std::string_view text);
 
-// The kinds of data that a reading may take a file's sequences as, and
-// their symbols: DNA (the IUPAC codes of the bases and of their ambiguities,
-// in either case) and 0/1 data (two-state characters, as restriction sites
-// or presence and absence), each with the gap, missing and unknown
-// characters - ? . ~ *.
+// What the header's number L counts: the characters of a sequence (states
+// of one character), or its blank-separated words (states of several
+// characters).
+enum class Unit { characters, words };
+
+// The kinds of data that a reading may take a file's sequences as, the unit
+// their states are counted in and their symbols: DNA (the IUPAC codes of the
+// bases and of their ambiguities, in either case) and 0/1 data (two-state
+// characters, as restriction sites or presence and absence), states of one
+// character; numbers (allele sizes or codes), states of several characters.
+// Each kind has the gap, missing and unknown characters - ? . ~ *.
 struct DataKind {
     const char* sequence;  // a sequence of this kind, as the log names it
+    Unit unit;
     std::string_view symbols;
 };
 
 const DataKind DATA_KINDS[] = {
-    {"DNA sequence", "ACGTURYKMSWBDHVNacgturykmswbdhvn-?.~*"},
-    {"sequence of 0/1 data", "01-?.~*"},
+    {"DNA sequence", Unit::characters, "ACGTURYKMSWBDHVNacgturykmswbdhvn-?.~*"},
+    {"sequence of 0/1 data", Unit::characters, "01-?.~*"},
+    {"sequence of numbers", Unit::words, "0123456789-?.~*"},
 };
 constexpr std::size_t KIND_COUNT = std::size(DATA_KINDS);
 
@@ -55,6 +63,8 @@ public:
     char first_not_of(std::size_t kind) const { return first_outside[kind]; }
 
     long long words() const;
+
+    long long held(Unit unit) const { return unit == Unit::words ? words() : characters(); }
 
     // The parts joined by a blank.
     std::string joined() const;
@@ -105,7 +115,11 @@ struct Sequence {
 };
 using Sequences = std::vector<Sequence>;
 
-bool each_has(Sequences const& sequences, long long (Data::*count)() const, int L);
+// True when every sequence holds L units.
+bool each_holds(Sequences const& sequences, int L, Unit unit);
+
+// "characters" or "words", as the log names the unit.
+const char* unit_name(Unit unit);
 
 // Each blank-separated word is a locus (states of several characters) when
 // every sequence has L words but not every one L characters.
@@ -147,8 +161,8 @@ Reading interleaved(Lines const& lines, std::size_t n, Split split);
 std::string shown(std::string_view name);
 
 // Where a reading of sequences over several lines stopped: the line index it
-// reached and the characters of the sequence it stopped in (to tell which
-// name rule came further), and the cause with the line it names.
+// reached and the units of the sequence it stopped in (to tell which name
+// rule came further), and the cause with the line it names.
 struct Stop {
     std::size_t reached = 0;
     long long held = 0;
@@ -173,8 +187,8 @@ bool indents_a_line(Lines const& lines);
 
 // Why a reading does not count as data of the kind `kind` (see
 // phylip_reader.cpp): the first sequence that would hold a character that is
-// no symbol of that kind, or other than the header's L characters; "" when
-// the reading counts.
+// no symbol of that kind, or other than the header's L units of that kind;
+// "" when the reading counts.
 std::string why_not_counted(Reading const& reading, int L, std::size_t kind);
 
 bool counts(Reading const& reading, int L, std::size_t kind);
@@ -190,13 +204,18 @@ std::string layout_name(Reading const& reading);
 // phylip_reader.cpp).
 bool sequential_first(Lines const& lines, std::size_t n, Reading const& reading);
 
-// The readings that fit the file, in the order of the layouts in
-// phylip_reader.cpp, each layout with names in columns 1 to 10 before names
-// ending at the first blank; the interleaved readings of a file whose first
-// block is indented only where no other reading fits. The stop of the
-// reading over several lines that came further, when none fits so, in
-// `furthest`.
-std::vector<Reading> fitting_readings(Lines const& lines, std::size_t n, int L, Stop& furthest);
+// The unit of the data, the one in which a reading gives the header's n
+// sequences of L units (characters tried first), else one in which a
+// reading gives sequences of L units; and the readings that fit the file,
+// every sequence of L characters or every one of L words, sequences over
+// several lines counted in the unit of the data. They come in the order of
+// the layouts in phylip_reader.cpp, each layout with names in columns 1 to
+// 10 before names ending at the first blank; the interleaved readings of a
+// file whose first block is indented only where no other reading fits. The
+// stop of the reading over several lines, counted in characters, that came
+// further, when none fits so, in `furthest`.
+std::vector<Reading> fitting_readings(Lines const& lines, std::size_t n, int L, Unit& unit,
+                                      Stop& furthest);
 
 } // namespace phylip_readings
 

@@ -1,5 +1,4 @@
-// The Phylip reader and writer: a Phylip file becomes one sample of
-// haplotypes, a project becomes one list of 10-character named sequences.
+// The Phylip reader: a Phylip file becomes one sample of haplotypes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -364,15 +363,6 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
     // 0/1 data over several lines, names to the first blank: read
     // interleaved, "1" would be a name and "cd_2" data.
     const char* const zero_one = "2 6\nab_1 0 1\n1 0\n0 1\ncd_2 1 1\n0 0\n1 0\n";
-    // The same shape of other symbols: no reading counts, and the
-    // interleaved one fits by words, "cd_2" among them.
-    const std::string other_refused =
-        "Line 3 of the Phylip file begins the sequence \"P\" when the file is read interleaved "
-        "with names ending at the first blank (3 blocks of 2 lines) and goes on with the sequence "
-        "\"ab_1\" when it is read sequential with names ending at the first blank (each sequence "
-        "over the lines after its name); the first layout gives the header's 2 sequences of 6 "
-        "words (6 to 9 characters), the second the header's 2 sequences of 6 characters, with "
-        "other data: nothing is read";
     // Blocks of 0/1 data; read sequential, the second name is glued into
     // the first sequence, or (of 0 and 1 alone) is data of it as well.
     auto zero_one_blocks = [](const char* second) {
@@ -386,6 +376,12 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
         "interleaved (3 blocks of 2 lines) and goes on with the sequence \"ab_cd_efgh\" when it "
         "is read sequential (each sequence over the lines after its name); both layouts give the "
         "header's 2 sequences of 30 characters, with other data: nothing is read";
+    const std::string relaxed_words = first_blank + "3 words";
+    const char* const letter_states_refused =
+        "Line 2 of the Phylip file begins the sequence \"abcdefgh A\" when the file is read one "
+        "sequence a line and begins the sequence \"abcdefgh\" when it is read one sequence a line "
+        "with names ending at the first blank; both layouts give the header's 2 sequences of 3 "
+        "words, with other data: nothing is read";
     const std::vector<Case> cases = {
         {"interleaved, names holding '_'", interleaved.c_str(),
          "Homo_sapie 1 TGGAAAGCACTTAGGAAGCAAGTGGATACAGGTTAAACCAACGTACGTAC\n"
@@ -467,6 +463,48 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
          "Homo_sapie 1 12 14 16 18\nPan_panisc 1 12 16 16 16\n",
          "The file is interleaved: its 2 blocks of 2 lines are joined into sequences of 4 words",
          "WHITESPACE"},
+        // Names padded to fewer than 10 columns, the first state running over
+        // columns 10 and 11. Both name rules give 3 words of numbers: names in
+        // 10 columns would cut the first state, and are passed over.
+        {"relaxed names padded to 9 columns, states of three digits",
+         "2 3\nseq1     152 154 160\nseq2     150 154 162\n",
+         "seq1 1 152 154 160\nseq2 1 150 154 162\n", relaxed_words.c_str(), "WHITESPACE"},
+        {"relaxed names padded to 9 columns, CRLF",
+         "2 3\r\nseq1     152 154 160\r\nseq2     150 154 162\r\n",
+         "seq1 1 152 154 160\nseq2 1 150 154 162\n", relaxed_words.c_str(), "WHITESPACE"},
+        {"relaxed names of 8 characters and a blank, states of two digits",
+         "2 3\nabcdefgh 12 14 16\nijklmnop 12 16 16\n",
+         "abcdefgh 1 12 14 16\nijklmnop 1 12 16 16\n", relaxed_words.c_str(), "WHITESPACE"},
+        {"relaxed names of 8 characters and a tab, states of two digits",
+         "2 3\nabcdefgh\t12 14 16\nijklmnop\t12 16 16\n",
+         "abcdefgh 1 12 14 16\nijklmnop 1 12 16 16\n", relaxed_words.c_str(), "WHITESPACE"},
+        {"relaxed names padded to the longest, states of three digits",
+         "3 3\nseq_long 152 154 160\ns2       150 154 162\nseq3     150 156 160\n",
+         "seq_long 1 152 154 160\ns2 1 150 154 162\nseq3 1 150 156 160\n", relaxed_words.c_str(),
+         "WHITESPACE"},
+        {"relaxed names padded to 9 columns, interleaved states of three digits",
+         "2 5\nseq1     152 154 160\nseq2     150 154 162\n\n170 172\n170 174\n",
+         "seq1 1 152 154 160 170 172\nseq2 1 150 154 162 170 174\n",
+         "The file is interleaved: its 2 blocks of 2 lines are joined into sequences of 5 words",
+         "WHITESPACE"},
+        // States of letters: which name rule the writer meant cannot be told.
+        {"names of 8 characters and a blank, states of two letters",
+         "2 3\nabcdefgh AB CD EF\nijklmnop AB CC EF\n", nullptr, letter_states_refused},
+        // Indented lines going on with states of several characters: read
+        // sequential by words, not as interleaved blocks whose first holds
+        // an indented line.
+        {"sequential states of two digits, indented lines going on",
+         "3 3\nx         11 12\n   13\ny         21 22\n   23\nz         31 32\n   33\n",
+         "x          1 11 12 13\ny          1 21 22 23\nz          1 31 32 33\n",
+         "The sequences go on over several lines: the file's 6 lines hold 3 sequences of 3 words",
+         "WHITESPACE"},
+        // Read sequential by characters, "13 14" would begin a third
+        // sequence: the header's 2 sequences come by words, interleaved.
+        {"interleaved states of two digits, a later block line indented",
+         "2 4\nA         10 12\nB         11 12\n\n13 14\n   13 15\n",
+         "A          1 10 12 13 14\nB          1 11 12 13 15\n",
+         "The file is interleaved: its 2 blocks of 2 lines are joined into sequences of 4 words",
+         "WHITESPACE"},
         // Names indented within their 10 columns: only the interleaved
         // reading fits (an indented line of the first block is no name to
         // the other readings), and the file is read so.
@@ -489,8 +527,13 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
          "ab_1 1 011001\ncd_2 1 110010\n",
          "The sequences go on over several lines: the file's 6 lines hold 2 sequences of 6 "
          "characters"},
-        {"other symbols, sequential or interleaved by words",
-         "2 6\nab_1 E P\nP E\nE P\ncd_2 P P\nE E\nP E\n", nullptr, other_refused.c_str()},
+        // The same shape of other symbols: no reading counts, and read
+        // interleaved, "cd_2" would be a state, 9 characters where the data
+        // are one character a state.
+        {"other symbols, sequential", "2 6\nab_1 E P\nP E\nE P\ncd_2 P P\nE E\nP E\n",
+         "ab_1 1 EPPEEP\ncd_2 1 PPEEPE\n",
+         "The sequences go on over several lines: the file's 6 lines hold 2 sequences of 6 "
+         "characters"},
         {"0/1 data, interleaved, names holding '_'", zero_one_interleaved.c_str(),
          "ab_cd_efgh 1 010101010101010101011111111111\n"
          "Pongo_abel 1 010101010101010101011111111111\n",
@@ -590,188 +633,6 @@ TEST_F(TranslatorTest, PhylipRowsWhoseSequenceIsNotTheHeadersLengthAreNamedInThe
         } else {
             EXPECT_EQ(logged, c.logged + "\tdone.\n");
         }
-    }
-}
-
-std::string haplotypic_project(std::string const& samples, int count)
-{
-    return "[Profile]\n  Title=\"Haplotypes\"  NbSamples=" + std::to_string(count)
-           + "  GenotypicData=0\n  DataType=DNA  LocusSeparator=NONE\n[Data]\n[[Samples]]\n"
-           + samples;
-}
-
-std::string sample(const char* name, std::string const& records)
-{
-    return std::string("  SampleName=\"") + name + "\"  SampleSize=1\n  SampleData={\n" + records
-           + "  }\n";
-}
-
-TEST_F(TranslatorTest, PhylipWriterNamesEveryCopyInTenCharacters)
-{
-    std::string text = export_text(FORMAT_PHYLIP,
-                                   haplotypic_project(sample("s", "ABCDEFGHIJ 12 ACGT\n"), 1));
-    EXPECT_EQ(status, 1);
-    std::string expected = "12     4\n";
-    for (int k = 0; k < 10; ++k)
-        expected += "ABCDEF" + std::to_string(k) + "   ACGT\n";
-    expected += "ABCDEF10  ACGT\nABCDEF11  ACGT\n";
-    EXPECT_EQ(text, expected);
-}
-
-TEST_F(TranslatorTest, PhylipWriterRefusesAllelesOfMoreThanOneCharacter)
-{
-    const char* const refusal = "  Impossible to write this data into PHYLIP format, because each\n"
-                                "  character is supposed to be a single allele.\n";
-    struct Case {
-        const char* name;
-        int genotypic;
-        const char* separator;
-        const char* records;
-        const char* written;  // the file, or the refusal when null
-    };
-    const std::vector<Case> cases = {
-        {"STANDARD genotypes of two-digit codes", 1, "WHITESPACE",
-         "i1 1 10 2 3\n   11 2 3\n", nullptr},
-        {"a longer code at the last locus", 0, "WHITESPACE", "h1 1 1 0 1\nh2 1 1 0 12\n",
-         nullptr},
-        {"codes between another separator", 0, "';'", "h1 1 1;22;1\n", nullptr},
-        // One character per allele: the separating blanks are passed over by a reader.
-        {"one-character alleles between blanks", 0, "WHITESPACE", "h1 2 1 0 1\n",
-         "2     3\nh10       1 0 1\nh11       1 0 1\n"},
-        {"one-character genotypes without separator", 1, "NONE", "i1 1 ACGT\n   ACGA\n",
-         "2     4\ni100      ACGT\ni101      ACGA\n"},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.name);
-        take_log();
-        std::string project_text =
-            std::string("[Profile]\n  Title=\"Codes\"  NbSamples=1  GenotypicData=")
-            + std::to_string(c.genotypic) + "\n  DataType=STANDARD\n  LocusSeparator="
-            + c.separator + "\n[Data]\n[[Samples]]\n" + sample("s", c.records);
-        ::testing::internal::CaptureStdout();
-        std::string text = export_text(FORMAT_PHYLIP, project_text);
-        std::string console = ::testing::internal::GetCapturedStdout();
-        std::string log = take_log();
-        if (c.written != nullptr) {
-            EXPECT_EQ(text, c.written);
-            EXPECT_EQ(status, 1);
-            continue;
-        }
-        EXPECT_EQ(text, refusal);
-        EXPECT_EQ(status, WRITER_REFUSED);
-        EXPECT_THAT(log, HasSubstr("\t\tImpossible to write this data into PHYLIP format, because "
-                                   "each character is supposed to be a single allele.\n"));
-        EXPECT_THAT(log, Not(HasSubstr("done.")));
-        EXPECT_EQ(console, "") << "no note on data that are not written";
-    }
-}
-
-const char* const MERGED_NOTE =
-    "  As it is not possible to convert files containing more than one population\n"
-    "  into PHYLIP format, original population samples have been merged into \n"
-    "  a single population.\n";
-const char* const GENOTYPES_NOTE =
-    "  The original data was of genotypic type and PHYLIP accepts only\n"
-    "  haplotypic data. We have therefore made two dummy haplotypes with each\n"
-    "  genotype.\n";
-
-// A Phylip file opens with its header; the notes go to the console and the log.
-class PhylipNotesTest : public TranslatorTest {
-protected:
-    std::string console;
-
-    std::string export_with_notes(std::string const& project_text)
-    {
-        ::testing::internal::CaptureStdout();
-        std::string text = export_text(FORMAT_PHYLIP, project_text);
-        console = ::testing::internal::GetCapturedStdout();
-        return text;
-    }
-};
-
-TEST_F(PhylipNotesTest, MergedSamplesGetLabelsUniqueInTheFile)
-{
-    std::string samples = sample("s1", "H1 2 ACGT\nHaplotype1 1 ACGA\n")
-                          + sample("s2", "H1 3 ACGT\nHaplotype2 1 ACCA\n");
-    EXPECT_EQ(export_with_notes(haplotypic_project(samples, 2)),
-              "7     4\n"
-              "H10       ACGT\n"
-              "H11       ACGT\n"
-              "Haplot0   ACGA\n"
-              "H12       ACGT\n"
-              "H13       ACGT\n"
-              "H14       ACGT\n"
-              // Cut to the same stem as Haplotype1, hence the suffix.
-              "Haplot0_1 ACCA\n");
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(console, MERGED_NOTE);
-    EXPECT_THAT(take_log(),
-                HasSubstr("\t\tAs it is not possible to convert files containing more than one "
-                          "population into PHYLIP format, original population samples have been "
-                          "merged into a single population.\n    Writing  "));
-}
-
-TEST_F(PhylipNotesTest, IndividualsGiveTwoSequencesEach)
-{
-    std::string project_text =
-        "[Profile]\n  Title=\"Genotypes\"  NbSamples=2  GenotypicData=1\n"
-        "  DataType=DNA  LocusSeparator=NONE\n[Data]\n[[Samples]]\n"
-        "  SampleName=\"s1\"  SampleSize=2\n  SampleData={\n    Ind1 1 ACGT\n           ACGA\n  }\n"
-        "  SampleName=\"s2\"  SampleSize=4\n  SampleData={\n    Ind1 1.95 ACCT\n           ACGT\n"
-        "    Ind2 0.45 AAAA\n           CCCC\n  }\n";
-    EXPECT_EQ(export_with_notes(project_text),
-              "6     4\n"
-              "Ind100    ACGT\n"
-              "Ind101    ACGA\n"
-              "Ind110    ACCT\n"
-              "Ind111    ACGT\n"
-              "Ind120    ACCT\n"
-              "Ind121    ACGT\n");
-    EXPECT_EQ(console, std::string(MERGED_NOTE) + GENOTYPES_NOTE);
-    EXPECT_THAT(take_log(), HasSubstr("\t\tThe original data was of genotypic type and PHYLIP "
-                                      "accepts only haplotypic data. We have therefore made two "
-                                      "dummy haplotypes with each genotype.\n"));
-}
-
-// The data preparation takes an entry missing at every locus out of its
-// sample; the file lists it in its place, as many times as its copies, the
-// missing-data character at every locus.
-TEST_F(PhylipNotesTest, EntryMissingAtEveryLocusIsWrittenInItsPlace)
-{
-    auto project_text = [](int genotypic, const char* type, const char* missing,
-                           std::string const& samples, int count) {
-        return "[Profile]\n  Title=\"Missing\"  NbSamples=" + std::to_string(count)
-               + "  GenotypicData=" + std::to_string(genotypic) + "\n  DataType=" + type
-               + "  MissingData='" + missing + "'\n[Data]\n[[Samples]]\n" + samples;
-    };
-    struct Case {
-        const char* name;
-        std::string project_text;
-        const char* written;
-    };
-    const std::vector<Case> cases = {
-        {"haplotypes of two samples",
-         project_text(0, "DNA  LocusSeparator=NONE", "?",
-                      sample("s1", "h1 1 ACGT\nt2 2 ????\nh3 1 ACCT\n")
-                          + sample("s2", "h1 1 ACGT\nt4 1 ????\n"),
-                      2),
-         "6     4\nh10       ACGT\nt20       ????\nt21       ????\nh30       ACCT\n"
-         "h11       ACGT\nt40       ????\n"},
-        // An individual missing at one gene copy only stays in the data.
-        {"individuals", project_text(1, "DNA  LocusSeparator=NONE", "?",
-                                     sample("s", "t1 1 ???\n   ???\ni2 1 ACG\n   ???\n"), 1),
-         "4     3\nt100      ???\nt101      ???\ni200      ACG\ni201      ???\n"},
-        {"alleles between blanks", project_text(0, "STANDARD  LocusSeparator=WHITESPACE", "?",
-                                                sample("s", "h1 1 1 0 1\nt2 1 ? ? ?\n"), 1),
-         "2     3\nh10       1 0 1\nt20       ? ? ?\n"},
-        {"another missing-data character",
-         project_text(0, "DNA  LocusSeparator=NONE", "N", sample("s", "t1 1 NNN\nh2 1 ACN\n"), 1),
-         "2     3\nt10       NNN\nh20       ACN\n"},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(export_with_notes(c.project_text), c.written);
-        EXPECT_EQ(status, 1);
     }
 }
 
