@@ -298,9 +298,11 @@ bool write_run_files(Arguments const& arguments, my_string const& run_list,
                       && !same_file(arguments.settings.str, default_settings_name);
     if (copy) {
         std::string text, why;
-        if (!read_file_text(arguments.settings.str, text, why)) {
-            std::cerr << "drovexec: the settings file '" << arguments.settings
-                      << "' cannot be read: " << why << ", aborting drovexec" << std::endl;
+        const TextRead read = read_file_text(arguments.settings.str, text, why);
+        if (read != TextRead::whole) {
+            std::cerr << "drovexec: the settings file '" << arguments.settings << "' "
+                      << (read == TextRead::changed ? kChangedWhileRead : kCannotBeRead + why)
+                      << ", aborting drovexec" << std::endl;
             return false;
         }
         files.push_back({default_settings_name, text});

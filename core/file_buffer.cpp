@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -14,7 +15,18 @@ constexpr std::size_t kBufferSize = 8192;
 // that a reader may put back what it has just read (unget).
 constexpr std::size_t kPutBack = 8;
 
+bool same_time(timespec const& a, timespec const& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 }  // namespace
+
+bool changed_since(struct stat const& before, struct stat const& now)
+{
+    return before.st_size != now.st_size || !same_time(before.st_mtim, now.st_mtim)
+           || !same_time(before.st_ctim, now.st_ctim);
+}
 
 FileBuffer::~FileBuffer()
 {
@@ -23,10 +35,14 @@ FileBuffer::~FileBuffer()
 
 void FileBuffer::attach(FileDescriptor file, bool for_output)
 {
+    look_due_ = false;  // the file open before is closed without a word
     close();
     file_ = std::move(file);
     output_ = for_output;
     read_error_ = 0;
+    changed_ = false;
+    // What an input is compared with after its reads.
+    looked_at_open_ = !output_ && file_.is_open() && fstat(file_.get(), &opened_) == 0;
     buffer_.resize(kBufferSize + (for_output ? 0 : kPutBack));
     if (output_) {
         setp(buffer_.data(), buffer_.data() + buffer_.size());
@@ -42,6 +58,8 @@ bool FileBuffer::close()
 {
     if (!file_.is_open())
         return true;
+    if (look_due_)
+        look_again();
     bool closed = !output_ || flush_buffer();
     int error = errno;
     if (::close(file_.release()) != 0 && closed) {
@@ -127,7 +145,7 @@ FileBuffer::int_type FileBuffer::underflow()
         return traits_type::eof();
     if (gptr() < egptr())
         return traits_type::to_int_type(*gptr());
-    if (read_error_ != 0) {
+    if (read_failed()) {
         errno = read_error_;
         on_read_failure();
         return traits_type::eof();
@@ -145,11 +163,34 @@ FileBuffer::int_type FileBuffer::underflow()
         if (got < 0) {
             read_error_ = errno;
             on_read_failure();
+        } else {
+            look_again();
         }
         return traits_type::eof();
     }
+    look_due_ = true;
     setg(start - keep, start, start + got);
     return traits_type::to_int_type(*gptr());
+}
+
+// One look (fstat) at the end of the file, or at its close after a read,
+// rather than at each read: a file that changed since its open, or that can
+// no longer be looked at, fails as a read does.
+void FileBuffer::look_again()
+{
+    look_due_ = false;
+    if (!looked_at_open_ || read_failed())
+        return;
+    struct stat now;
+    if (fstat(file_.get(), &now) != 0) {
+        read_error_ = errno;
+    } else if (changed_since(opened_, now)) {
+        changed_ = true;
+        errno = 0;
+    } else {
+        return;
+    }
+    on_read_failure();
 }
 
 FileBuffer::int_type FileBuffer::pbackfail(int_type c)

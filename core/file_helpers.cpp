@@ -37,11 +37,11 @@ namespace {
 // A ReadFailureReports lives.
 bool reporting_read_failures = false;
 
-void report_read_failure(std::string const& path, int error)
+// `why` follows the file's name: "cannot be read: Input/output error".
+void report_read_failure(std::string const& path, std::string const& why)
 {
     E.error(ERROR, "InputFile::read()", 228);
-    *_ZOS_ << "\tFile \"" << path << "\" " << kCannotBeRead << std::strerror(error)
-           << ", reading stopped" << std::endl;
+    *_ZOS_ << "\tFile \"" << path << "\" " << why << ", reading stopped" << std::endl;
 }
 
 }  // namespace
@@ -69,9 +69,15 @@ void InputFile::Buffer::on_read_failure()
     if (failure_said_)
         return;
     failure_said_ = true;
-    note_read_failure(file_.path_, error);
+    // Each reader open on a file that changed finds it so: it is said once.
+    if (changed_while_read()) {
+        if (!note_changed_while_read(file_.path_))
+            return;
+    } else {
+        note_read_failure(file_.path_, error);
+    }
     if (reporting_read_failures)
-        report_read_failure(file_.path_, error);
+        report_read_failure(file_.path_, file_.refusal());
 }
 
 bool InputFile::refused_for_what_it_is() const
@@ -81,6 +87,8 @@ bool InputFile::refused_for_what_it_is() const
 
 std::string InputFile::refusal() const
 {
+    if (buffer_.changed_while_read())
+        return kChangedWhileRead;
     if (read_failed())
         return kCannotBeRead + std::strerror(buffer_.read_error());
     return refusal_;
@@ -91,8 +99,15 @@ InputFile::InputFile(const char* name, bool binary) : InputFile()
     open(name, binary);
 }
 
+// Closed here, while the failure of its last look can still be noted.
+InputFile::~InputFile()
+{
+    close();
+}
+
 void InputFile::open(const char* name, bool binary)
 {
+    close();  // under the name it was opened by
     name_ = name;
     path_ = name;
     Refusal why;
@@ -178,6 +193,7 @@ int MY_DeleteFile(const char* path)
 std::string unreadable_file_reason(const char* path, bool* for_what_it_is)
 {
     InputFile file(path);
+    file.close();  // a file that changed while it was looked at says so
     if (for_what_it_is != nullptr)
         *for_what_it_is = file.refused_for_what_it_is();
     return file.refusal();

@@ -36,8 +36,12 @@ public:
     InputFile();
     // `binary`: the bytes are read as they are, a byte-order mark included.
     explicit InputFile(const char* name, bool binary = false);
+    ~InputFile() override;
+    // An open file is closed first.
     void open(const char* name, bool binary = false);
     bool is_open() const { return buffer_.is_open(); }
+    // A file read since it was last looked at is looked at once more, as at
+    // its end (see read_failed).
     void close() { buffer_.close(); }
     const char* name() const { return name_.str; }
     // Why the file could not be opened, in words that follow its name:
@@ -45,19 +49,22 @@ public:
     // file" (or a folder, a device, a socket), "is a link that another user
     // (uid 4202) made, which is not followed", or "cannot be read: " and
     // the system's reason. Once a read of the open file has failed, that
-    // failure: "cannot be read: Input/output error".
+    // failure: "cannot be read: Input/output error", or kChangedWhileRead.
     std::string refusal() const;
     // True when the refusal says what stands at the name and must never be
     // read (a FIFO, a device, a folder, another user's link), not that
     // nothing can be read there.
     bool refused_for_what_it_is() const;
-    // True once a read of the file has failed. The stream is then bad (a
+    // True once a read of the file has failed, or the file was found
+    // changed since its open (its size or times), looked at where a read
+    // meets its end and where it is closed after a read: what was read may
+    // be part of one version and part of another. The stream is then bad (a
     // failed read is never its end), and the failure is noted with the
     // failed writes (core/output_file.h) under the path the file was opened
     // by, so that the project that reads it fails even where its reader
     // takes the bad stream for the end of its data. While a
     // ReadFailureReports lives, the failure is reported in the log as well.
-    bool read_failed() const { return buffer_.read_error() != 0; }
+    bool read_failed() const { return buffer_.read_failed(); }
 
     // Line k of this file is line source_lines[k - 1] of `source` (numbers
     // that grow with k), which name() then gives.

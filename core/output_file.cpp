@@ -49,6 +49,8 @@ void forget_read_failure(std::string const& file)
 
 std::string file_failure_text(FileFailure const& failure)
 {
+    if (failure.changed)
+        return failure.file + " " + kChangedWhileRead;
     if (failure.reading)
         return failure.file + " cannot be read: " + failure.reason;
     return "cannot write " + failure.file + ": " + failure.reason;
@@ -62,13 +64,15 @@ std::string system_reason(int error)
     return error != 0 ? std::strerror(error) : "the system gave no reason";
 }
 
-void note(FileFailure failure)
+// False where the file's failure (of a read, or of a write) is noted already.
+bool note(FileFailure failure)
 {
     // A file opened again for each entry (the tree file) is reported once.
     for (FileFailure const& noted_failure : noted())
         if (noted_failure.file == failure.file && noted_failure.reading == failure.reading)
-            return;
+            return false;
     noted().push_back(std::move(failure));
+    return true;
 }
 
 }  // namespace
@@ -91,6 +95,11 @@ void note_read_failure(std::string const& file, int error)
 void note_read_failure(std::string const& file, std::string const& reason)
 {
     note({file, reason, true});
+}
+
+bool note_changed_while_read(std::string const& file)
+{
+    return note({file, "", true, true});
 }
 
 // Every failure is noted (a file written again after a failure, as the batch

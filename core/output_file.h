@@ -23,10 +23,13 @@
 // ("No space left on device", "Input/output error"). A read that fails
 // (core/file_helpers.h, InputFile) is noted here as well: what was read of
 // the file is incomplete, and the project that read it fails in the same way.
+// So is an input that changed while it was read, which has no system reason:
+// what was read of it may be part of one version and part of another.
 struct FileFailure {
     std::string file;
     std::string reason;
     bool reading = false;
+    bool changed = false;  // a read: the file changed while it was read
 };
 
 // The failures noted since the last call, in the order met; the record is
@@ -41,8 +44,8 @@ bool read_failure_noted();
 // refuses what it read and says why itself, so that it is not said again.
 void forget_read_failure(std::string const& file);
 
-// "cannot write FILE: REASON", or "FILE cannot be read: REASON", the text
-// that reports a failure.
+// "cannot write FILE: REASON", "FILE cannot be read: REASON", or "FILE
+// changed while it was read", the text that reports a failure.
 std::string file_failure_text(FileFailure const& failure);
 
 // Notes a failure of a file that is written by other means than an
@@ -54,6 +57,9 @@ void note_write_failure(std::string const& file, std::string const& reason);
 void note_read_failure(std::string const& file, int error);
 // As above, with the reason in words.
 void note_read_failure(std::string const& file, std::string const& reason);
+// Notes an input that changed while it was read, as a read that failed;
+// false where a failed read of the file is noted already.
+bool note_changed_while_read(std::string const& file);
 
 class OutputFile : public std::ostream {
 public:

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/file_buffer.h"
 #include "core/open_file.h"
 #include "core/output_file.h"
 
@@ -259,7 +260,7 @@ bool keep_all(std::vector<FileText> const& files, std::vector<Old>& old)
 
 }  // namespace
 
-bool read_file_text(const char* path, std::string& text, std::string& refusal)
+TextRead read_file_text(const char* path, std::string& text, std::string& refusal)
 {
     text.clear();
     Refusal why;
@@ -267,7 +268,9 @@ bool read_file_text(const char* path, std::string& text, std::string& refusal)
     // Nothing at the name is an empty text; what cannot be read says why.
     refusal = why.kind == Refusal::missing ? "" : refusal_words(why);
     if (!file.is_open())
-        return refusal.empty();
+        return refusal.empty() ? TextRead::whole : TextRead::refused;
+    struct stat opened, now;
+    const bool looked_at_open = fstat(file.get(), &opened) == 0;
     char block[65536];
     for (;;) {
         const ssize_t got = read(file.get(), block, sizeof block);
@@ -275,12 +278,24 @@ bool read_file_text(const char* path, std::string& text, std::string& refusal)
             continue;
         if (got < 0) {
             refusal = std::strerror(errno);
-            return false;
+            return TextRead::refused;
         }
         if (got == 0)
-            return true;
+            break;
         text.append(block, static_cast<std::size_t>(got));
     }
+    // At its end the file is looked at once more, as an InputFile is.
+    if (!looked_at_open)
+        return TextRead::whole;
+    if (fstat(file.get(), &now) != 0) {
+        refusal = std::strerror(errno);
+        return TextRead::refused;
+    }
+    if (changed_since(opened, now)) {
+        refusal = kChangedWhileRead;
+        return TextRead::changed;
+    }
+    return TextRead::whole;
 }
 
 bool replace_file(const char* path, std::string const& text)

@@ -81,8 +81,13 @@ void write_all_frequencies(std::string const& name, std::string const& tables, b
             // Replaced without them, the earlier tables would be lost: a table
             // that cannot be read whole is left as it is. A FIFO, a device or
             // another user's link is refused, never read.
-            if (append && !read_file_text(table.c_str(), text, why)) {
-                note_read_failure(name, why);
+            const TextRead read =
+                append ? read_file_text(table.c_str(), text, why) : TextRead::whole;
+            if (read != TextRead::whole) {
+                if (read == TextRead::changed)
+                    note_changed_while_read(name);
+                else
+                    note_read_failure(name, why);
                 warn_unable_to_create(name, WHERE);
                 return;
             }

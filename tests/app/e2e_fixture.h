@@ -137,6 +137,23 @@ protected:
         failing_read += "DROV_RENAME_AT_READ='" + from + "|" + to + "' ";
     }
 
+    // In later runs `file` is cut to `size` bytes just before its n-th read,
+    // which then succeeds.
+    void cut_at_read(std::string const& file, int n, long size)
+    {
+        fail_read(file, n);
+        failing_read += "DROV_CUT_AT_READ=" + std::to_string(size) + " ";
+    }
+
+    // In later runs `text` is written over the start of `file`, its size
+    // kept, just before its n-th read, which then succeeds: only its bytes
+    // and times change.
+    void rewrite_at_read(std::string const& file, int n, std::string const& text)
+    {
+        fail_read(file, n);
+        failing_read += "DROV_REWRITE_AT_READ='" + text + "' ";
+    }
+
     // In later runs the renames numbered `first` to `last`, counted over the
     // run, fail with EIO.
     void fail_renames(int first, int last)

@@ -78,12 +78,16 @@ std::string timeless(std::string text)
     return std::regex_replace(text, time, "run : TIME");
 }
 
-// True when `text` says that the file (a path ending with `file`, quoted or
-// not) cannot be read, with the system's reason.
-bool says_unread(std::string const& text, std::string const& file)
+const std::string kUnread = "cannot be read: Input/output error";
+
+// True when `text` names the file (a path ending with `file`, quoted or not)
+// followed by `words`: by default, that it cannot be read, with the
+// system's reason.
+bool says_unread(std::string const& text, std::string const& file,
+                 std::string const& words = kUnread)
 {
     const std::string name = std::regex_replace(file, std::regex("\\."), "\\.");
-    return std::regex_search(text, std::regex(name + "'? cannot be read: Input/output error"));
+    return std::regex_search(text, std::regex(name + "'? " + words));
 }
 
 class ReadFailuresE2E : public DrovexecTest {
@@ -91,6 +95,12 @@ protected:
     void SetUp() override
     {
         DrovexecTest::SetUp();
+        write_inputs();
+    }
+
+    // The projects, their EXTERN sample and their settings, as written anew.
+    void write_inputs()
+    {
         write("cats.drp", cats_project());
         write("p.drp", EXTERN_PROJECT);
         write("south.txt", south_sample());
@@ -130,13 +140,15 @@ protected:
         return failed;
     }
 
-    // A project whose read failed: not run, `file` named with why, and no
-    // analysis ran; the first ERROR of its log, when it has one, is the read.
-    void expect_not_analysed(int status, std::string const& project, std::string const& file)
+    // A project whose read failed: not run, `file` named with why (`words`),
+    // and no analysis ran; the first ERROR of its log, when it has one, is
+    // the read.
+    void expect_not_analysed(int status, std::string const& project, std::string const& file,
+                             std::string const& words = kUnread)
     {
         const std::string stem = project.substr(0, project.size() - 4);
         EXPECT_EQ(status, 1);
-        EXPECT_TRUE(says_unread(out + err, file)) << out << err;
+        EXPECT_TRUE(says_unread(out + err, file, words)) << out << err;
         EXPECT_THAT(out, Not(HasSubstr(project + ": ran")));
         const fs::path results = work / (stem + ".res") / (stem + ".htm");
         if (fs::exists(results)) {
@@ -232,6 +244,78 @@ TEST_F(ReadFailuresE2E, SettingsFileThatCannotBeReadWholeStopsTheRun)
         EXPECT_FALSE(fs::exists(work / "cats.res" / "cats.htm"));
     });
     EXPECT_GE(failed, 2);
+}
+
+// An input that another process cuts or rewrites in place while the run
+// reads it may give part of one version and part of another: a sample of
+// 512 gene copies that the file never held. Looked at again at its end (or
+// where it is closed after a read), a file whose size or times are no
+// longer those of its open is refused as a read that fails is, named as
+// changed while it was read: its project is not run and no analysis runs
+// on it; a run list or a settings file stops the run; a translation writes
+// no output.
+TEST_F(ReadFailuresE2E, InputThatChangesWhileItIsReadIsRefused)
+{
+    write("nancycats.gen", read_text(fs::path(DROV_TEST_DATA) / "translator" / "nancycats.gen"));
+    const std::string list = ".\nuse_spe_settings\nrun.drs\ncats.drp\n0\n0\nend\n";
+    const std::string translation = "\ntranslate\nGenepop\nDrovalen\nnancycats.gen\nout.drp\n1\n";
+    const long rewritten = -1;
+    const struct {
+        const char* what;
+        std::string arguments;  // of drovexec; "" runs the run list
+        std::string list;       // the run list written first; "" for none
+        const char* file;       // the input that changes
+        int n;                  // just before its n-th read
+        long cut;               // to this size; `rewritten`: at its start, its size kept
+        const char* project;    // not run, as expect_not_analysed; "" where none is read
+        const char* unwritten;  // what the run must not write; "" for nothing more
+    } cases[] = {
+        {"EXTERN sample cut to 256 gene copies as its copy begins", "p.drp run.drs", "",
+         "south.txt", 2, 4096, "p.drp", ""},
+        {"EXTERN sample cut as its copy goes on", "p.drp run.drs", "", "south.txt", 3, 4096,
+         "p.drp", ""},
+        {"EXTERN sample rewritten as its copy goes on", "p.drp run.drs", "", "south.txt", 3,
+         rewritten, "p.drp", ""},
+        {"project file cut as it is copied", "cats.drp run.drs", "", "cats.drp", 6, 1000,
+         "cats.drp", ""},
+        {"settings file, read whole for its copy", "cats.drp run.drs", "", "run.drs", 3, 1000,
+         "", "cats.res"},
+        {"settings file of the run list", "", list, "run.drs", 3, rewritten, "",
+         "cats.res/cats.htm"},
+        {"run list", "", list, "dro_run.txt", 3, 10, "", "cats.res"},
+        {"translation source", "", translation, "nancycats.gen", 6, 4000, "", "out.drp"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work / "cats.res");
+        fs::remove_all(work / "p.res");
+        write_inputs();
+        if (!c.list.empty())
+            write("dro_run.txt", c.list);
+        if (c.cut == rewritten)
+            rewrite_at_read(c.file, c.n, "  ");
+        else
+            cut_at_read(c.file, c.n, c.cut);
+        const int status = run(c.arguments);
+        failing_read.clear();
+        const std::string changed = "changed while it was read";
+        if (*c.project != '\0') {
+            const std::string project = c.project;
+            expect_not_analysed(status, project, c.file, changed);
+            const std::string file = c.file;
+            EXPECT_THAT(out, HasSubstr("    " + project + ": not run: " + file + " " + changed));
+            const std::string stem = project.substr(0, project.size() - 4);
+            EXPECT_THAT(read_text(work / (stem + ".res") / "Drovalen_log.txt"),
+                        HasSubstr("\tFile \"" + file + "\" " + changed + ", reading stopped\n"));
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_TRUE(says_unread(out + err, c.file, changed)) << out << err;
+        }
+        EXPECT_THAT(out + err, Not(HasSubstr("cannot be read")));
+        if (*c.unwritten != '\0') {
+            EXPECT_FALSE(fs::exists(work / c.unwritten));
+        }
+    }
 }
 
 // XML results continued by a later run: a read of their end that fails keeps

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -243,6 +245,71 @@ TEST_F(FileHelpersTest, ReadThatFailsIsReportedWhileReportsAreOn)
         EXPECT_TRUE(read_failure_noted());
         forget_read_failure("/proc/self/mem");
         EXPECT_FALSE(file_failures_noted());
+    }
+}
+
+// An input whose size or times are no longer those of its open, looked at
+// where a read meets its end or where it is closed after a read, changed
+// while it was read: its stream is bad and the failure is noted under its
+// own words, as a failed read is. An input left as it is reads as before;
+// so does one that changes only after its end was read, as what was read is
+// one version of it.
+TEST_F(FileHelpersTest, InputThatChangedWhileItWasReadFailsAsAReadDoes)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "line " + std::to_string(10000 + i) + "\n";  // four pieces of 8 KiB
+    const std::string name = path("input.txt");
+    auto cut = [&] { fs::resize_file(name, 1000); };
+    auto grow = [&] { std::ofstream(name, std::ios::app) << "line 99999\n"; };
+    // Other bytes, the size kept; its times set on, as they would be a moment later.
+    auto rewrite = [&] {
+        std::fstream(name, std::ios::in | std::ios::out) << "LINE";
+        fs::last_write_time(name, fs::last_write_time(name) + std::chrono::seconds(1));
+    };
+    enum When { after_the_first_line, after_the_end };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        When when;
+        bool to_the_end;  // read to the end, else closed after the first line
+        bool refused;
+    } cases[] = {
+        {"left as it is", [] {}, after_the_first_line, true, false},
+        {"cut", cut, after_the_first_line, true, true},
+        {"grown", grow, after_the_first_line, true, true},
+        {"rewritten, its size kept", rewrite, after_the_first_line, true, true},
+        {"rewritten, its reader stopping before the end", rewrite, after_the_first_line, false,
+         true},
+        {"rewritten after its end was read", rewrite, after_the_end, true, false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("input.txt", text);
+        take_file_failures();
+        std::optional<InputFile> in(std::in_place, name.c_str());
+        std::string line, read;
+        ASSERT_TRUE(std::getline(*in, line));
+        if (c.when == after_the_first_line)
+            c.change();
+        while (c.to_the_end && std::getline(*in, line))
+            read += line + "\n";
+        if (c.when == after_the_end)
+            c.change();
+        if (c.to_the_end) {
+            EXPECT_EQ(in->bad(), c.refused);
+            EXPECT_EQ(in->read_failed(), c.refused);
+            EXPECT_EQ(in->refusal(), c.refused ? kChangedWhileRead : "");
+            if (!c.refused) {
+                EXPECT_EQ(read, text.substr(11));
+            }
+        }
+        in.reset();  // closed with the stream
+        std::vector<FileFailure> failures = take_file_failures();
+        ASSERT_EQ(failures.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(file_failure_text(failures[0]), name + " changed while it was read");
+        }
     }
 }
 

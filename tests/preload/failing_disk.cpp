@@ -1,6 +1,6 @@
 // Preloaded into drovexec by the end-to-end tests (LD_PRELOAD), as a failing
 // disk or a network file system would: the n-th read of one file fails (or a
-// file is renamed right then), or renames fail.
+// file is renamed, or the file cut or rewritten, right then), or renames fail.
 //
 //   DROV_FAIL_READ_FILE     the file: a path, or the end of one ("south.txt")
 //   DROV_FAIL_READ_AT       n, counted over every descriptor open on that file
@@ -10,6 +10,12 @@
 //   DROV_RENAME_AT_READ     "FROM|TO": the n-th read does not fail; FROM is
 //                           renamed TO just before it, as another member of a
 //                           lab group would while the run goes on
+//   DROV_CUT_AT_READ        bytes: the n-th read does not fail; the file is
+//                           cut to that size just before it, as by another
+//                           process that writes it anew
+//   DROV_REWRITE_AT_READ    text: the n-th read does not fail; the text is
+//                           written over the file's start just before it, its
+//                           size kept, so that only its bytes and times change
 //   DROV_FAIL_RENAMES_FROM  the renames (renameat, by which the program
 //   DROV_FAIL_RENAMES_TO    renames every file) numbered from FROM to TO,
 //                           counted from 1 over the run, fail with EIO
@@ -22,6 +28,8 @@
 #include <string>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,15 +38,21 @@ using ReadFunction = ssize_t (*)(int, void*, size_t);
 using PreadFunction = ssize_t (*)(int, void*, size_t, off_t);
 using RenameFunction = int (*)(int, const char*, int, const char*);
 
-// True when the descriptor is open on the file named by the environment.
-bool is_the_file(int fd, const char* file)
+// The path of the file the descriptor is open on; empty when unknown.
+std::string opened_path(int fd)
 {
     char path[4096];
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
-    if (length <= 0)
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "";
+}
+
+// True when the descriptor is open on the file named by the environment.
+bool is_the_file(int fd, const char* file)
+{
+    const std::string opened = opened_path(fd);
+    if (opened.empty())
         return false;
-    const std::string opened(path, static_cast<std::size_t>(length));
     const std::string wanted(file);
     if (wanted.empty() || opened.size() < wanted.size())
         return false;
@@ -54,8 +68,30 @@ int number_in(const char* name)
     return value != nullptr ? std::atoi(value) : 0;
 }
 
+// Writes `text` over the start of the file at `path`, as an editor saving
+// it in place would. Where the clock has not ticked since the file was last
+// written, its modification time is set a second on, so that the rewrite
+// shows in its times as it would a moment later.
+void rewrite_start(std::string const& path, const char* text)
+{
+    struct stat before, after;
+    if (stat(path.c_str(), &before) != 0)
+        return;
+    if (std::FILE* file = std::fopen(path.c_str(), "r+")) {
+        std::fwrite(text, 1, std::strlen(text), file);
+        std::fclose(file);
+    }
+    if (stat(path.c_str(), &after) == 0 && after.st_mtim.tv_sec == before.st_mtim.tv_sec
+        && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec) {
+        timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+        ++times[1].tv_sec;
+        utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
+}
+
 // True when this read of the descriptor is the one that fails; errno is then
-// set. Where a rename is asked for, it is made instead, and the read goes on.
+// set. Where a rename, a cut or a rewrite is asked for, it is made instead,
+// and the read goes on.
 bool fails_now(int fd)
 {
     static int reads_of_the_file = 0;
@@ -68,6 +104,14 @@ bool fails_now(int fd)
         const std::string names(rename_it);
         const std::size_t bar = names.find('|');
         std::rename(names.substr(0, bar).c_str(), names.substr(bar + 1).c_str());
+        return false;
+    }
+    if (const char* size = std::getenv("DROV_CUT_AT_READ")) {
+        truncate(opened_path(fd).c_str(), std::atoll(size));
+        return false;
+    }
+    if (const char* text = std::getenv("DROV_REWRITE_AT_READ")) {
+        rewrite_start(opened_path(fd), text);
         return false;
     }
     const char* error = std::getenv("DROV_FAIL_READ_ERROR");
