@@ -109,8 +109,10 @@ int AnalysisRun::execute()
     // A file that fails to be read stops the run where it is reported:
     // nothing runs on part of the data.
     ReadFailureReports read_failures;
-    // Held open until the run ends, so that the file stays in place meanwhile.
-    InputFile project_file(settings::input_file.str);
+    // Held open until the run ends, so that the file stays in place
+    // meanwhile; never read (its copy is), so that an edit of the project
+    // while it runs is no input changed while it was read.
+    InputFile project_file(settings::input_file.str, true);
     if (!project_file.is_open()) {
         E.error(ERROR, RUN, 126);
         return 0;
