@@ -99,6 +99,17 @@ std::string flags_refusal;
 // run: a batch of many projects shows there which ones to look at.
 std::vector<std::string> project_outcomes;
 
+// The projects of the run list that ran or were explored.
+int projects_run = 0;
+
+// False for a run that did not succeed and ran no project: it leaves the
+// files that runs append to (the batch files, the summary-statistics table)
+// as they were.
+bool ran_something(Outcome outcome)
+{
+    return outcome == DONE || projects_run > 0;
+}
+
 // A non-zero integer of absolute value up to RAN3_SEED_LIMIT in
 // DROVEXEC_SEED replaces the clock seed of every project, so that a whole run
 // can be reproduced; ran3 takes a negative seed, so n and -n give the same
@@ -678,6 +689,8 @@ Outcome walk_projects(RunListReader& list, my_string const& mode)
         }
         if (outcome == FAILED)
             walk = FAILED;
+        if (outcome == DONE)
+            ++projects_run;
         got = list.next(proj_file);
         ++settings::num_proj_done;
         if (PPP->run_settings.stop_requested)
@@ -734,7 +747,7 @@ Outcome walk_run_list(RunListReader& list)
     }
     PPP->run_settings.settings_file = set_file;
     Outcome walk = walk_projects(list, mode);
-    if (SumStat.enabled && !write_summary_statistics() && walk == DONE)
+    if (SumStat.enabled && ran_something(walk) && !write_summary_statistics() && walk == DONE)
         walk = FAILED;
     return walk;
 }
@@ -796,6 +809,7 @@ int drovstart(const char* directory)
     run_file = DrovalenExeDirectory + getDroRunString();
     Outcome outcome = DONE;
     project_outcomes.clear();
+    projects_run = 0;
     RunListReader list(run_file);
     if (!list.unread().empty()) {
         // Said here, not again with the failures of the run's files.
@@ -811,6 +825,8 @@ int drovstart(const char* directory)
     for (std::string const& line : project_outcomes)
         std::cout << "    " << line << '\n';
 
+    if (!ran_something(outcome))
+        drop_batch_headers();
     close_all_global_streams();
     if (report_file_failures(nullptr) && outcome == DONE)
         outcome = FAILED;
