@@ -639,11 +639,16 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
     } else {
         open_log(log_path);
         log_opened = E.log_open;
-        // A log that cannot be opened is reported with the failed writes.
-        if (E.log_open)
+        if (E.log_open && made == 1) {
             outcome = process_project(list, mode);
-        else
+        } else {
+            // A log that cannot be opened is reported with the failed
+            // writes; a first read of the project that failed (made 2), with
+            // the failed reads, is said in the log as a later one is.
+            if (E.log_open)
+                report_read_failure(proj_file.str, why);
             outcome = read_project_flags(list, nullptr) == STOPPED ? STOPPED : FAILED;
+        }
     }
     ReportCounts reports = reports_so_far();
     reports.errors -= before.errors;
@@ -777,7 +782,10 @@ void start_summary_statistics(my_string const& directory)
 int create_log_dir(const char* core_directory, const char* project, my_string& folder,
                    std::string* why)
 {
-    std::string reason = unreadable_file_reason(project);
+    InputFile file(project);
+    // A read that fails is no refusal of the file itself: noted with the
+    // failed reads, it fails the project, as a later read would.
+    std::string reason = file.read_failed() ? "" : file.refusal();
     if (!reason.empty()) {
         my_string marker = my_string(core_directory) + "dro_pro.txt";
         OutputFile out(marker.str);
@@ -790,7 +798,13 @@ int create_log_dir(const char* core_directory, const char* project, my_string& f
     folder.remove_extension();
     folder += ".res/";
     errno = 0;
-    return make_folder(folder.str, why) == 0 || errno == EEXIST ? 1 : -1;
+    if (make_folder(folder.str, why) != 0 && errno != EEXIST)
+        return -1;
+    if (!file.read_failed())
+        return 1;
+    if (why != nullptr)
+        *why = file.refusal();
+    return 2;
 }
 
 int drovstart(const char* directory)

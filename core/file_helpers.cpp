@@ -37,14 +37,13 @@ namespace {
 // A ReadFailureReports lives.
 bool reporting_read_failures = false;
 
-void report_read_failure(std::string const& path, int error)
+}  // namespace
+
+void report_read_failure(std::string const& path, std::string const& refusal)
 {
     E.error(ERROR, "InputFile::read()", 228);
-    *_ZOS_ << "\tFile \"" << path << "\" " << kCannotBeRead << std::strerror(error)
-           << ", reading stopped" << std::endl;
+    *_ZOS_ << "\tFile \"" << path << "\" " << refusal << ", reading stopped" << std::endl;
 }
-
-}  // namespace
 
 void end_run_if_read_failed(InputFile const& in)
 {
@@ -71,7 +70,7 @@ void InputFile::Buffer::on_read_failure()
     failure_said_ = true;
     note_read_failure(file_.path_, error);
     if (reporting_read_failures)
-        report_read_failure(file_.path_, error);
+        report_read_failure(file_.path_, kCannotBeRead + std::strerror(error));
 }
 
 bool InputFile::refused_for_what_it_is() const

@@ -20,6 +20,7 @@
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -281,6 +282,43 @@ TEST_F(ReadFailuresE2E, RunThatFailsOnAReadLeavesWhatItWouldWriteAsItWas)
             },
             earlier_files);
         EXPECT_GE(failed, c.at_least);
+    }
+}
+
+// The first read of a listed project that fails, as a later read that
+// fails, fails that project only: the run list goes on, and the failure is
+// said once, in the same words.
+TEST_F(ReadFailuresE2E, FirstReadOfAListedProjectThatFailsFailsThatProjectOnly)
+{
+    for (const char* name : {"first.drp", "second.drp", "third.drp"})
+        write(name, cats_project());
+    write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\nfirst.drp\n0\n0\nsecond.drp\n0\n0\n"
+                         "third.drp\n0\n0\nend\n");
+    const std::string failure = "second.drp cannot be read: Input/output error";
+    std::string later_out, later_err;
+    for (int n : {2, 1}) {
+        SCOPED_TRACE(n);
+        fail_read("second.drp", n);
+        EXPECT_EQ(run(""), 1);
+        EXPECT_THAT(out, EndsWith("Projects of the run list:\n"
+                                  "    first.drp: ran\n"
+                                  "    second.drp: not run: " + failure
+                                  + " (see the log second.res/Drovalen_log.txt)\n"
+                                  "    third.drp: ran\n"
+                                  "Drovexec terminated gracefully\n"));
+        EXPECT_EQ(err, "drovexec: " + failure + " (second.drp counts as not run)\n");
+        const std::string log = read_text(work / "second.res" / "Drovalen_log.txt");
+        EXPECT_EQ(count_of(log, "#[ERROR"), 1) << log;
+        EXPECT_THAT(log, HasSubstr("from function \"InputFile::read()\" : unable to read a file\n"
+                                   "\tFile \"second.drp\" " + failure.substr(11)));
+        EXPECT_THAT(log, EndsWith("ERROR: " + failure + "\n"));
+        if (n == 2) {
+            later_out = out;
+            later_err = err;
+        } else {
+            EXPECT_EQ(out, later_out);
+            EXPECT_EQ(err, later_err);
+        }
     }
 }
 
