@@ -4,7 +4,8 @@
 // The batch summary files (".sum") gather one line per sample and analysis
 // across all projects of a run list and across runs: each is opened in append
 // mode at start-up, when the flags file "glbstreams.txt" names its flag, and
-// receives a header block at every start that runs a project. An analysis
+// receives a header block at every start but one that fails without running
+// a project. An analysis
 // writes its line only when the flag of its file is set and the stream
 // pointer is not null. The stream pointers lead to the rows of the running
 // project, kept in memory and written to their files, whole, when the
