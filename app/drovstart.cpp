@@ -99,6 +99,17 @@ std::string flags_refusal;
 // run: a batch of many projects shows there which ones to look at.
 std::vector<std::string> project_outcomes;
 
+// The projects of the run list that ran or were explored.
+int projects_run = 0;
+
+// False for a run that did not succeed and ran no project: it leaves the
+// files that runs append to (the batch files, the summary-statistics table)
+// as they were.
+bool ran_something(Outcome outcome)
+{
+    return outcome == DONE || projects_run > 0;
+}
+
 // A non-zero integer of absolute value up to RAN3_SEED_LIMIT in
 // DROVEXEC_SEED replaces the clock seed of every project, so that a whole run
 // can be reproduced; ran3 takes a negative seed, so n and -n give the same
@@ -628,11 +639,16 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
     } else {
         open_log(log_path);
         log_opened = E.log_open;
-        // A log that cannot be opened is reported with the failed writes.
-        if (E.log_open)
+        if (E.log_open && made == 1) {
             outcome = process_project(list, mode);
-        else
+        } else {
+            // A log that cannot be opened is reported with the failed
+            // writes; a first read of the project that failed (made 2), with
+            // the failed reads, is said in the log as a later one is.
+            if (E.log_open)
+                report_read_failure(proj_file.str, why);
             outcome = read_project_flags(list, nullptr) == STOPPED ? STOPPED : FAILED;
+        }
     }
     ReportCounts reports = reports_so_far();
     reports.errors -= before.errors;
@@ -678,6 +694,8 @@ Outcome walk_projects(RunListReader& list, my_string const& mode)
         }
         if (outcome == FAILED)
             walk = FAILED;
+        if (outcome == DONE)
+            ++projects_run;
         got = list.next(proj_file);
         ++settings::num_proj_done;
         if (PPP->run_settings.stop_requested)
@@ -734,7 +752,7 @@ Outcome walk_run_list(RunListReader& list)
     }
     PPP->run_settings.settings_file = set_file;
     Outcome walk = walk_projects(list, mode);
-    if (SumStat.enabled && !write_summary_statistics() && walk == DONE)
+    if (SumStat.enabled && ran_something(walk) && !write_summary_statistics() && walk == DONE)
         walk = FAILED;
     return walk;
 }
@@ -764,7 +782,10 @@ void start_summary_statistics(my_string const& directory)
 int create_log_dir(const char* core_directory, const char* project, my_string& folder,
                    std::string* why)
 {
-    std::string reason = unreadable_file_reason(project);
+    InputFile file(project);
+    // A read that fails is no refusal of the file itself: noted with the
+    // failed reads, it fails the project, as a later read would.
+    std::string reason = file.read_failed() ? "" : file.refusal();
     if (!reason.empty()) {
         my_string marker = my_string(core_directory) + "dro_pro.txt";
         OutputFile out(marker.str);
@@ -777,7 +798,13 @@ int create_log_dir(const char* core_directory, const char* project, my_string& f
     folder.remove_extension();
     folder += ".res/";
     errno = 0;
-    return make_folder(folder.str, why) == 0 || errno == EEXIST ? 1 : -1;
+    if (make_folder(folder.str, why) != 0 && errno != EEXIST)
+        return -1;
+    if (!file.read_failed())
+        return 1;
+    if (why != nullptr)
+        *why = file.refusal();
+    return 2;
 }
 
 int drovstart(const char* directory)
@@ -796,6 +823,7 @@ int drovstart(const char* directory)
     run_file = DrovalenExeDirectory + getDroRunString();
     Outcome outcome = DONE;
     project_outcomes.clear();
+    projects_run = 0;
     RunListReader list(run_file);
     if (!list.unread().empty()) {
         // Said here, not again with the failures of the run's files.
@@ -811,6 +839,8 @@ int drovstart(const char* directory)
     for (std::string const& line : project_outcomes)
         std::cout << "    " << line << '\n';
 
+    if (!ran_something(outcome))
+        drop_batch_headers();
     close_all_global_streams();
     if (report_file_failures(nullptr) && outcome == DONE)
         outcome = FAILED;

@@ -212,11 +212,18 @@ void report_memory(const char* function)
     }
 }
 
-// An open batch file and the rows of the running project, held in memory
-// until the project ends (flush_batch_rows): a run killed in a project
-// leaves the rows of the projects that ended, and no row cut short.
+// A batch file and the rows of the running project, held in memory until
+// the project ends (flush_batch_rows): a run killed in a project leaves the
+// rows of the projects that ended, and no row cut short. The header block of
+// the start waits for the first project that ends with its rows, and a file
+// emptied at every start waits for it to be opened, so that a run that ran
+// nothing leaves the file as it was.
 struct BatchSink {
+    std::string path;
+    std::ios::openmode mode = std::ios::out;
+    bool tried = false;  // the open was tried
     OutputFile file;
+    std::string header;  // the header block, until written
     std::ostringstream rows;
     std::string open_refusal;  // why the file cannot be opened
 };
@@ -224,27 +231,27 @@ struct BatchSink {
 // One sink per entry of FILES, while its stream is set.
 std::unique_ptr<BatchSink> sinks[std::size(FILES)];
 
+// A file that cannot be opened is noted as a failed write (its header is
+// lost), and again for each project whose rows it loses.
+void open_sink(BatchSink& sink)
+{
+    sink.tried = true;
+    sink.file.open(sink.path, sink.mode);
+    if (!sink.file.is_open())
+        sink.open_refusal = sink.file.refusal();
+}
+
 void open_batch_file(std::size_t index, std::string const& banner)
 {
     BatchFile const& file = FILES[index];
-    std::string path = std::string(batch_dir ? batch_dir : "") + file.name;
-    std::ios::openmode mode = std::ios::out | (file.truncate ? std::ios::trunc : std::ios::app);
     sinks[index] = std::make_unique<BatchSink>();
     BatchSink& sink = *sinks[index];
     *file.stream = &sink.rows;
-    // A file that cannot be opened is noted as a failed write (its header is
-    // lost), and again for each project whose rows it loses.
-    sink.file.open(path, mode);
-    if (!sink.file.is_open()) {
-        sink.open_refusal = sink.file.refusal();
-        return;
-    }
-    if (file.banner)
-        sink.file << banner;
-    sink.file << file.header;
-    if (file.end_line)
-        sink.file << '\n';
-    sink.file.flush();
+    sink.path = std::string(batch_dir ? batch_dir : "") + file.name;
+    sink.mode = std::ios::out | (file.truncate ? std::ios::trunc : std::ios::app);
+    sink.header = (file.banner ? banner : "") + file.header + (file.end_line ? "\n" : "");
+    if (!file.truncate)
+        open_sink(sink);
 }
 
 }  // namespace
@@ -327,17 +334,43 @@ void flush_batch_rows()
             continue;
         std::string rows = sink->rows.str();
         sink->rows.str("");
-        if (rows.empty())
+        // The header block goes with the rows of the first project, whether
+        // it has rows for this file or not.
+        const std::string text = sink->header + rows;
+        sink->header.clear();
+        if (text.empty())
             continue;
+        if (!sink->tried) {
+            open_sink(*sink);
+            if (!sink->file.is_open())
+                continue;  // noted by the open
+        }
         if (!sink->file.is_open()) {
-            note_write_failure(sink->file.name(), sink->open_refusal);
+            if (!rows.empty())
+                note_write_failure(sink->file.name(), sink->open_refusal);
             continue;
         }
         // One write for the rows of a project, so that none is cut short;
         // a file that failed for an earlier project is tried again.
         sink->file.clear();
-        sink->file.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+        sink->file.write(text.data(), static_cast<std::streamsize>(text.size()));
         sink->file.flush();
+    }
+}
+
+void drop_batch_rows()
+{
+    for (auto& sink : sinks) {
+        if (sink)
+            sink->rows.str("");
+    }
+}
+
+void drop_batch_headers()
+{
+    for (auto& sink : sinks) {
+        if (sink)
+            sink->header.clear();
     }
 }
 

@@ -4,10 +4,12 @@
 // The batch summary files (".sum") gather one line per sample and analysis
 // across all projects of a run list and across runs: each is opened in append
 // mode at start-up, when the flags file "glbstreams.txt" names its flag, and
-// receives a header block at every start. An analysis writes its line only
-// when the flag of its file is set and the stream pointer is not null. The
-// stream pointers lead to the rows of the running project, kept in memory and
-// written to their files, whole, when the project ends.
+// receives a header block at every start but one that fails without running
+// a project. An analysis
+// writes its line only when the flag of its file is set and the stream
+// pointer is not null. The stream pointers lead to the rows of the running
+// project, kept in memory and written to their files, whole, when the
+// project ends; the header block of the start goes with the first of them.
 #ifndef DROV_APP_GLBOBJ_H
 #define DROV_APP_GLBOBJ_H
 
@@ -88,14 +90,21 @@ extern bool xmlOutput;
 // Returns why a file of that name that exists cannot be read (no flag is then
 // set), else an empty text: a missing file just sets no flag.
 std::string read_global_flags(const char* directory);
-// Fills DistanceNames and opens the batch files of the set flags with their header blocks.
+// Fills DistanceNames and opens the batch files of the set flags; their
+// header blocks are held until rows are written.
 void initialize_drovalen_global_objects();
 // Writes the rows held since the last call to their batch files, each file's
-// rows in one write, and flushes them; a failed write is noted with the other
-// write failures (core/output_file.h).
+// rows in one write (after the header block still held), and flushes them; a
+// failed write is noted with the other write failures (core/output_file.h).
 void flush_batch_rows();
-// Writes the rows held, closes and deletes every batch stream and releases
-// batch_dir.
+// Drops the rows held since the last call: those of a project that counts
+// as not run.
+void drop_batch_rows();
+// Drops the header blocks still held: a run that ends without running a
+// project leaves the batch files as they were.
+void drop_batch_headers();
+// Writes the header blocks and rows held, closes and deletes every batch
+// stream and releases batch_dir.
 void close_all_global_streams();
 
 // While it lives no batch summary line can be written: every flag is 0 and

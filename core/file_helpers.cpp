@@ -37,14 +37,14 @@ namespace {
 // A ReadFailureReports lives.
 bool reporting_read_failures = false;
 
+}  // namespace
+
 // `why` follows the file's name: "cannot be read: Input/output error".
 void report_read_failure(std::string const& path, std::string const& why)
 {
     E.error(ERROR, "InputFile::read()", 228);
     *_ZOS_ << "\tFile \"" << path << "\" " << why << ", reading stopped" << std::endl;
 }
-
-}  // namespace
 
 void end_run_if_read_failed(InputFile const& in)
 {

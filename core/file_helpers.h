@@ -119,6 +119,11 @@ private:
     bool outer_;  // whether failures were reported before this one
 };
 
+// Reports in the log, as a ReadFailureReports does, a read of `path` that
+// failed, `refusal` saying why (InputFile::refusal): for a read made before
+// the log was open.
+void report_read_failure(std::string const& path, std::string const& refusal);
+
 // The number of the line read after the line numbered `number` of `in`: one
 // more, but in an InputFile numbered as another file.
 int next_line_number(std::istream& in, int number);

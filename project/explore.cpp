@@ -2,17 +2,21 @@
 // three small files describing it for a graphical front end: the sample
 // names ("samples.txt") and the groups ("groups.txt") in the working folder,
 // and the profile summary ("dro_pro.txt") in the folder the caller names.
+// The two lists are built in memory and each replaces its file whole once
+// the file is read: a read that fails leaves the lists as they were, never
+// those of part of the file.
 // The project file itself is read: its "[Profile]" by the reader of a run,
 // so that a profile is read alike in both modes, and the subsections of
 // "[Data]" with the identifier-syntax readers.
 
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "core/output_file.h"
 #include "core/public.h"
+#include "core/replace_file.h"
 #include "project/project.h"
 #include "project/project_file_reader.h"
 #include "project/project_run.h"
@@ -53,8 +57,15 @@ void write_summary(std::ostream& out, ProfileSettings const& p)
     out << p.FrequencyThreshold << "=FrequencyThreshold;\n";
 }
 
-// The exploration proper; Project::explore adds what ends it on an error.
-int explore_project(Project& p, char* dir)
+// The texts of "samples.txt" and "groups.txt".
+struct ExploredLists {
+    std::ostringstream samples;
+    std::ostringstream groups;
+};
+
+// The exploration proper; Project::explore adds what ends it on an error
+// and writes the lists.
+int explore_project(Project& p, char* dir, ExploredLists& lists)
 {
     // Every exploration starts from the defaults, so that a key missing from
     // this file never shows the value of the project explored before.
@@ -67,11 +78,9 @@ int explore_project(Project& p, char* dir)
     p.structure->reset();
     p.dist_mat.name = "none";
     // Nor do the samples and groups of the project explored before stay, when
-    // this one has none or its exploration fails.
-    for (const char* list : {"samples.txt", "groups.txt"}) {
-        OutputFile empty(list);
-        empty << 0 << '\n';
-    }
+    // this one has none or its exploration fails on what the file says.
+    lists.samples << 0 << '\n';
+    lists.groups << 0 << '\n';
 
     InputFile in(settings::input_file.str);
     if (!in.is_open()) {
@@ -112,12 +121,14 @@ int explore_project(Project& p, char* dir)
             *_ZOS_ << "\tdone ! \n";
         } else if (same_text(name, "samples")) {
             *_ZOS_ << "\tExploring Samples...\n";
-            if (!p.samples->explore(in, p.profile))
+            lists.samples.str("");
+            if (!p.samples->explore(in, p.profile, lists.samples))
                 return 0;
             *_ZOS_ << "\tdone ! \n";
         } else if (same_text(name, "structure")) {
             *_ZOS_ << "\tExploring genetic structure...\n";
-            if (!p.structure->explore(in, "groups.txt"))
+            lists.groups.str("");
+            if (!p.structure->explore(in, lists.groups))
                 return 0;
             *_ZOS_ << "\tdone ! \n";
         }
@@ -150,18 +161,24 @@ int explore_project(Project& p, char* dir)
 int Project::explore(char* dir)
 {
     ReadFailureReports read_failures;
+    ExploredLists lists;
+    int explored = 0;
     try {
-        return explore_project(*this, dir);
+        explored = explore_project(*this, dir, lists);
     } catch (...) {
         *_ZOS_ << interruption_text("exploration") << std::endl;
         clean();
         return 0;
     }
+    if (!read_failure_noted()) {
+        replace_file("samples.txt", lists.samples.str());
+        replace_file("groups.txt", lists.groups.str());
+    }
+    return explored;
 }
 
-int Samples::explore(std::istream& in, ProfileSettings& profile)
+int Samples::explore(std::istream& in, ProfileSettings& profile, std::ostream& out)
 {
-    OutputFile out("samples.txt");
     out << profile.NbSamples << '\n';
     my_string line;
     for (int k = 0; k < profile.NbSamples; ++k) {
@@ -182,9 +199,8 @@ int Samples::explore(std::istream& in, ProfileSettings& profile)
     return 1;
 }
 
-int Structure::explore(std::istream& in, const char* file)
+int Structure::explore(std::istream& in, std::ostream& out)
 {
-    OutputFile out(file);
     NbGroupsRead = 0;
     my_string identifier;
     while (get_next_ident(in, identifier)) {

@@ -9,7 +9,8 @@
 // the project is emptied, the cleaned copies are deleted, and a run that did
 // not complete leaves no summary-statistics line. The batch rows of the
 // project are written as it ends; a file of the project that could not be
-// written fails the run (its results are cut short).
+// read or written fails the run (its results are cut short), and its batch
+// rows are dropped.
 
 #include <chrono>
 #include <cstdio>
@@ -405,12 +406,16 @@ int AnalysisRun::stop(const char* log_text)
 }
 
 // The batch rows of the project go to their files as it ends; a file of the
-// project that could not be written (results, log, batch rows, the files of
-// the analyses) fails it, as its results are cut short. The log is flushed
-// first, as it fails only when its buffer is written.
+// project that could not be read or written (results, log, batch rows, the
+// files of the analyses) fails it, as its results are cut short, and a
+// project that failed so writes no batch row. The log is flushed too, as it
+// fails only when its buffer is written.
 bool AnalysisRun::files_written()
 {
-    flush_batch_rows();
+    if (file_failures_noted())
+        drop_batch_rows();
+    else
+        flush_batch_rows();
     if (E.log_stream != nullptr)
         E.log_stream->flush();
     return !report_file_failures(proj_file.str, &p_.failure_reason);

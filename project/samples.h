@@ -69,10 +69,10 @@ public:
     // the MEMORY report of `where`, which names the sample.
     [[noreturn]] static void end_reading_for_memory(Population& sample, const char* where,
                                                     int line);
-    // Writes "samples.txt" in the working folder: NbSamples of `profile`,
+    // Writes the text of "samples.txt" to `out`: NbSamples of `profile`,
     // then the next NbSamples sample names read from `in`, lower-cased.
     // 0 when fewer names were found.
-    int explore(std::istream& in, ProfileSettings& profile);
+    int explore(std::istream& in, ProfileSettings& profile, std::ostream& out);
 
     // --- Checks before a run (samples_checks.cpp) ---
     // Every sample has entries with one number of loci; entries missing at

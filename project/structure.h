@@ -60,9 +60,9 @@ public:
     // one identifier: 1 when it was taken, 0 when the reading must stop.
     int open(std::istream& ifs, ProfileSettings& profile, Samples& samples);
     int read_id_content(std::istream& ifs, Samples& samples, my_string key);
-    // Writes the group list of the subsection to the named file: the number
-    // of groups, then each group as "{", one member name per line and "}".
-    int explore(std::istream& in, const char* file);
+    // Writes the group list of the subsection to `out`: the number of
+    // groups, then each group as "{", one member name per line and "}".
+    int explore(std::istream& in, std::ostream& out);
     int explore_content(std::istream& in, my_string identifier, std::ostream& out);
 
     // The structure heading of the AMOVA results.

@@ -2,7 +2,8 @@
 // of every allele of every locus in every sample, as a key from sample
 // numbers to names ("PopNames.txt"), one table over all loci
 // ("AllAlleleFreqs.txt", beside the project file) and one table per locus
-// ("AllFreqLocus_<i>.txt"). The alleles are those of the pooled allele
+// ("AllFreqLocus_<i>.txt"), appended to only where the table over all loci
+// is, so that the two agree. The alleles are those of the pooled allele
 // table, listed by name in byte order (so 100, 102, 98); the frequencies are
 // those the per-locus tables left in the project's allele database.
 
@@ -67,8 +68,8 @@ void remove_stale_parts(std::string const& name)
 // never a mix. It is written under a lock of the file's own: with the
 // append flag the earlier text is read and the file replaced meanwhile, so
 // that of two runs appending at once neither replaces the file without the
-// other's tables.
-void write_all_frequencies(std::string const& name, std::string const& tables, bool append)
+// other's tables. False when the file is left as it was.
+bool write_all_frequencies(std::string const& name, std::string const& tables, bool append)
 {
     // The user's own link is followed: the table, its lock and its part
     // files are those of the file it names.
@@ -89,16 +90,26 @@ void write_all_frequencies(std::string const& name, std::string const& tables, b
                 else
                     note_read_failure(name, why);
                 warn_unable_to_create(name, WHERE);
-                return;
+                return false;
             }
             text += tables;
-            if (!replace_shared_file(table.c_str(), text))
-                warn_unable_to_create(name, WHERE);
-            return;
+            if (replace_shared_file(table.c_str(), text))
+                return true;
+            warn_unable_to_create(name, WHERE);
+            return false;
         }
     }
     note_write_failure(name, why);
     warn_unable_to_create(name, WHERE);
+    return false;
+}
+
+void write_locus_table(std::string const& name, std::string const& text, bool append)
+{
+    OutputFile table;
+    if (open_output(table, name, std::ios::out | (append ? std::ios::app : std::ios::trunc),
+                    WHERE))
+        table << text;
 }
 
 }  // namespace
@@ -108,20 +119,15 @@ void Samples::computeAndOutputAlleFreqPerPop(settings& s)
     const std::string folder = result_folder(s);
     write_sample_key(*this, folder + "PopNames.txt");
 
-    // Appending lets the tables gather both levels and earlier runs of the project.
-    const std::ios::openmode mode =
-        std::ios::out | (s.append_results ? std::ios::app : std::ios::trunc);
-    // The table of every sample, written whole at the end.
+    // The table of every sample and those of each locus, written at the end.
     std::ostringstream all;
     all << std::setprecision(5);
+    std::vector<std::string> locus_tables;
 
     TAlleleDB& pooled = PopGenetics::globalAllelicDB;
     const int K = Populations.count;
-    std::string locus_name;
     for (int i = 0; i < pooled.loci.count; ++i) {
-        locus_name = folder + "AllFreqLocus_" + std::to_string(i + 1) + ".txt";
-        OutputFile table;
-        open_output(table, locus_name, mode, WHERE);
+        std::ostringstream table;
         table << std::fixed << std::right << std::showpoint << std::setprecision(5);
         table << std::setw(12) << "Allele";
         for (int p = 1; p <= K; ++p)
@@ -143,7 +149,19 @@ void Samples::computeAndOutputAlleFreqPerPop(settings& s)
             table << "\n";
             all << "\n";
         }
+        locus_tables.push_back(table.str());
     }
-    write_all_frequencies(std::string(s.project_dir.str) + "AllAlleleFreqs.txt", all.str(),
-                          s.append_results);
+    // A project that a failed read or write already fails counts as not run:
+    // it appends to neither (its other level may have met the failure).
+    if (s.append_results && file_failures_noted())
+        return;
+    // Appending lets the tables gather both levels and earlier runs of the
+    // project; a table over all loci left as it was leaves those of the loci.
+    const bool all_written = write_all_frequencies(
+        std::string(s.project_dir.str) + "AllAlleleFreqs.txt", all.str(), s.append_results);
+    if (!all_written && s.append_results)
+        return;
+    for (std::size_t i = 0; i < locus_tables.size(); ++i)
+        write_locus_table(folder + "AllFreqLocus_" + std::to_string(i + 1) + ".txt",
+                          locus_tables[i], s.append_results);
 }

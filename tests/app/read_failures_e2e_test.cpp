@@ -2,7 +2,8 @@
 // read of one file fails (DrovexecTest::fail_read), for every n up to the
 // last read of the file. A project whose file or EXTERN file fails is not
 // run, and no analysis runs on part of its data; a run list or a settings
-// file that fails stops the run; each names the file and why. A read
+// file that fails stops the run; each names the file and why. A run that
+// fails so leaves the files it would append to as they were. A read
 // interrupted by a signal is made again, and the run is as without it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,12 +13,14 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "app/e2e_fixture.h"
 #include "support/run_settings.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -314,6 +317,91 @@ TEST_F(ReadFailuresE2E, InputThatChangesWhileItIsReadIsRefused)
         EXPECT_THAT(out + err, Not(HasSubstr("cannot be read")));
         if (*c.unwritten != '\0') {
             EXPECT_FALSE(fs::exists(work / c.unwritten));
+        }
+    }
+}
+
+// Whichever read fails, a run that ends without running its project leaves
+// byte for byte as they were the files that runs append to (the batch
+// files, the summary-statistics table, the allele-frequency tables) and the
+// lists an exploration writes: no header block without its rows, no table
+// emptied, no per-locus table appended to where the table over all loci is
+// not, no list of part of the samples.
+TEST_F(ReadFailuresE2E, RunThatFailsOnAReadLeavesWhatItWouldWriteAsItWas)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}, {"ComputeAllAlleleFreqs", "1"}}));
+    write("glbstreams.txt", "flags\n_GENE_DIVERSITY_ _MISMATCH_\n");
+    write("sumstat_keys.txt", "POP_LEVEL MEAN_H\n");
+    const std::vector<std::string> kept = {
+        "gen_div.sum",        "only_mismatch_sp.txt",        "sumstat_out.txt",
+        "AllAlleleFreqs.txt", "cats.res/AllFreqLocus_1.txt", "samples.txt",
+        "groups.txt"};
+    auto earlier_files = [&] {
+        for (std::string const& file : kept)
+            write(file, "earlier " + file + "\n");
+    };
+    const std::string run_list = ".\nuse_spe_settings\nrun.drs\ncats.drp\n1\n0\nend\n";
+    const struct {
+        const char* list;
+        const char* file;  // whose reads fail
+        int at_least;
+    } cases[] = {
+        {run_list.c_str(), "run.drs", 2},
+        {run_list.c_str(), "AllAlleleFreqs.txt", 1},
+        {".\nexplore\ncats.drp\n0\n0\nend\n", "cats.drp", 4},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.file);
+        write("dro_run.txt", c.list);
+        const int failed = each_failed_read(
+            c.file, "",
+            [&](int status) {
+                // The startup names the first project of a list as "listed in" it.
+                EXPECT_EQ(status, 1);
+                EXPECT_THAT(out + err, HasSubstr(c.file));
+                EXPECT_THAT(out + err, HasSubstr("cannot be read: Input/output error"));
+                EXPECT_THAT(out, Not(HasSubstr("cats.drp: ran")));
+                for (std::string const& file : kept)
+                    EXPECT_EQ(read_text(work / file), "earlier " + file + "\n") << file;
+            },
+            earlier_files);
+        EXPECT_GE(failed, c.at_least);
+    }
+}
+
+// The first read of a listed project that fails, as a later read that
+// fails, fails that project only: the run list goes on, and the failure is
+// said once, in the same words.
+TEST_F(ReadFailuresE2E, FirstReadOfAListedProjectThatFailsFailsThatProjectOnly)
+{
+    for (const char* name : {"first.drp", "second.drp", "third.drp"})
+        write(name, cats_project());
+    write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\nfirst.drp\n0\n0\nsecond.drp\n0\n0\n"
+                         "third.drp\n0\n0\nend\n");
+    const std::string failure = "second.drp cannot be read: Input/output error";
+    std::string later_out, later_err;
+    for (int n : {2, 1}) {
+        SCOPED_TRACE(n);
+        fail_read("second.drp", n);
+        EXPECT_EQ(run(""), 1);
+        EXPECT_THAT(out, EndsWith("Projects of the run list:\n"
+                                  "    first.drp: ran\n"
+                                  "    second.drp: not run: " + failure
+                                  + " (see the log second.res/Drovalen_log.txt)\n"
+                                  "    third.drp: ran\n"
+                                  "Drovexec terminated gracefully\n"));
+        EXPECT_EQ(err, "drovexec: " + failure + " (second.drp counts as not run)\n");
+        const std::string log = read_text(work / "second.res" / "Drovalen_log.txt");
+        EXPECT_EQ(count_of(log, "#[ERROR"), 1) << log;
+        EXPECT_THAT(log, HasSubstr("from function \"InputFile::read()\" : unable to read a file\n"
+                                   "\tFile \"second.drp\" " + failure.substr(11)));
+        EXPECT_THAT(log, HasSubstr("\nERROR: " + failure + "\n"));
+        if (n == 2) {
+            later_out = out;
+            later_err = err;
+        } else {
+            EXPECT_EQ(out, later_out);
+            EXPECT_EQ(err, later_err);
         }
     }
 }
