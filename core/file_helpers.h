@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "core/file_buffer.h"
@@ -132,7 +133,8 @@ int MY_DeleteFile(const char* path);
 // or a write fails.
 int MY_CopyFile(const char* dest, const char* src);
 
-// True when `path` names an existing folder.
+// True when `path` names an existing folder, looked at by the rule of
+// open_file (look_at_file).
 bool is_folder(const char* path);
 
 // The reason unreadable_file_reason gives for a path that names nothing.
@@ -147,10 +149,16 @@ inline const std::string kCannotBeRead = "cannot be read: ";
 // `for_what_it_is`, when given, is set as InputFile::refused_for_what_it_is.
 std::string unreadable_file_reason(const char* path, bool* for_what_it_is = nullptr);
 
+// Why the file at `path` cannot be looked at (look_at_file): empty, with
+// its stat in `info`, when it can; else in the words of
+// InputFile::refusal, kDoesNotExist only where nothing stands there.
+std::string unlooked_file_reason(const char* path, struct stat& info);
+
 // True when the file is a regular file that can be opened for reading.
 bool can_read(const char* path);
 
-// True when both paths name one existing file or folder.
+// True when both paths name one existing file or folder, looked at by the
+// rule of open_file (look_at_file).
 bool same_file(const char* a, const char* b);
 
 // Reads a 32-bit int stored in the machine's byte order (the binary matrix
