@@ -112,13 +112,19 @@ bool write_part(FileText const& file, std::string& lost_group)
     }
     const int fd = made.release();
     // The file replaced keeps its group (a lab's table stays the lab's) and
-    // its permissions (a private file stays private).
+    // its permissions (a private file stays private); one that cannot be
+    // looked at is not taken for none, whose permissions would be lost.
     struct stat old;
-    if (look_at(file.path, old) == 0 && S_ISREG(old.st_mode)) {
-        lost_group = keep_group(fd, old.st_gid, file.path);
-        fchmod(fd, old.st_mode & 0777);
+    bool written = true;
+    if (look_at(file.path, old) == 0) {
+        if (S_ISREG(old.st_mode)) {
+            lost_group = keep_group(fd, old.st_gid, file.path);
+            fchmod(fd, old.st_mode & 0777);
+        }
+    } else if (errno != ENOENT) {
+        written = false;
     }
-    bool written = write_all(fd, file.text);
+    written = written && write_all(fd, file.text);
     int error = errno;
     if (close(fd) != 0 && written) {
         written = false;
@@ -147,15 +153,19 @@ enum class Old { none, linked, moved, not_kept };
 // in place meanwhile; moved there on a file system without hard links.
 // Old::none when no file stands at `path` (a folder there is left to refuse
 // the rename); Old::not_kept, with errno set, when one stands there and
-// cannot be kept.
+// cannot be kept, or when what stands there cannot be looked at.
 Old keep_old(std::string const& path)
 {
     const std::string kept = kept_name(path);
     remove_file(kept);  // left by a run killed while it replaced the files
     if (link_file(path, kept) == 0)
         return Old::linked;
+    if (errno == ENOENT)
+        return Old::none;
     struct stat info;
-    if (errno == ENOENT || (look_at(path, info) == 0 && S_ISDIR(info.st_mode)))
+    if (look_at(path, info) != 0)
+        return errno == ENOENT ? Old::none : Old::not_kept;
+    if (S_ISDIR(info.st_mode))
         return Old::none;
     return rename_file(path, kept) == 0 ? Old::moved : Old::not_kept;
 }
