@@ -48,12 +48,12 @@ public:
         while ((got = read_run_list_line(in, line)) == 1)
             lines.push_back(line);
         ends_too_long = got < 0;
-        if (in.read_failed())
+        if (in.read_failed() || in.open_failed())
             refusal = in.refusal();
     }
     bool is_open() const { return opened; }
-    // Why the list could not be read whole ("cannot be read: Input/output
-    // error"); empty when it was.
+    // Why the list could not be opened or read whole ("cannot be read:
+    // Input/output error"); empty when it was, or when it is not there.
     std::string const& unread() const { return refusal; }
 
     // 1: a line was read; 0: the list has ended; -1: the line is too long,

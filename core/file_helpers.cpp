@@ -60,7 +60,7 @@ std::string reason_not_read(Refusal const& why)
 
 void end_run_if_read_failed(InputFile const& in)
 {
-    if (in.read_failed())
+    if (in.read_failed() || in.open_failed())
         throw std::runtime_error(std::string(in.name()) + " " + in.refusal());
 }
 

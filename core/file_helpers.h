@@ -52,6 +52,10 @@ public:
     // read (a FIFO, a device, a folder, another user's link), not that
     // nothing can be read there.
     bool refused_for_what_it_is() const;
+    // True when the file could not be opened for the system's reason
+    // ("cannot be read: Input/output error"), which says nothing of whether
+    // one stands there: never to be taken for a missing file.
+    bool open_failed() const { return !is_open() && refused_as_ == Refusal::system; }
     // True once a read of the file has failed. The stream is then bad (a
     // failed read is never its end), and the failure is noted with the
     // failed writes (core/output_file.h) under the path the file was opened
@@ -92,9 +96,10 @@ private:
 };
 
 // For a reader in the middle of an analysis, which cannot go on with part of
-// its file: a read of `in` that failed ends the project's run there, by a
-// std::runtime_error that names the file and why ("HapFreqPar.txt cannot be
-// read: Input/output error").
+// its file, nor take a file it could not open for one not there: a read of
+// `in` that failed, or an open of it that failed (InputFile::open_failed),
+// ends the project's run there, by a std::runtime_error that names the file
+// and why ("HapFreqPar.txt cannot be read: Input/output error").
 void end_run_if_read_failed(InputFile const& in);
 
 // While one lives, a read of an InputFile that fails is reported at once in

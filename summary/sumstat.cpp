@@ -147,7 +147,7 @@ bool TSumStat::readDefSSFile(my_string const& name, std::string* unread)
     // A FIFO, a device or another user's link is refused, never read.
     InputFile in(defFileName.str);
     if (!in.is_open()) {
-        if (unread != nullptr && !in.refused_for_what_it_is() && in.refusal() != kDoesNotExist)
+        if (unread != nullptr && in.open_failed())
             *unread = in.refusal();
         else
             report_unopened("TSumStat::readDefSSFile()", 103, "summary-statistics keyword file",

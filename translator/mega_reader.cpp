@@ -475,11 +475,10 @@ Beside distances_beside(std::string const& source, std::vector<std::string> cons
     if (in.refusal() == kDoesNotExist)
         return Beside::none;
     translator.input_files.push_back(name);
-    const bool unopened = !in.is_open() && !in.refused_for_what_it_is();
-    if (unopened)
+    if (in.open_failed())
         note_read_failure(name, error);
     MegaReader file(in, name);
-    if (unopened || in.read_failed()) {
+    if (in.open_failed() || in.read_failed()) {
         imp_exp::unable_to_read(in, "Mega distance file");
         return Beside::read_failed;
     }
