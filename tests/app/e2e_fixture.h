@@ -40,8 +40,9 @@ protected:
     std::string out, err;
     std::filesystem::path program = binary();  // the drovexec that run() starts
     std::string seed = "-4242";                 // DROVEXEC_SEED of the runs
-    // The environment of fail_read() and fail_renames(), before the command.
-    std::string failing_read, failing_renames;
+    // The environment of fail_read(), fail_renames() and of fail_open() or
+    // fail_look() (failing_call), before the command.
+    std::string failing_read, failing_renames, failing_call;
 
     void SetUp() override
     {
@@ -107,10 +108,10 @@ protected:
     std::string drovexec_command(std::string const& arguments) const
     {
         std::string failing;
-        if (!failing_read.empty() || !failing_renames.empty())
+        if (!failing_read.empty() || !failing_renames.empty() || !failing_call.empty())
             failing = "LD_PRELOAD='" DROV_FAILING_DISK_LIB "' "
                       "ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" "
-                      + failing_read + failing_renames;
+                      + failing_read + failing_renames + failing_call;
         return "cd '" + work.string() + "' && " + failing + "DROVEXEC_SEED='" + seed + "' '"
                + program.string() + "' " + arguments + " < /dev/null";
     }
@@ -132,6 +133,20 @@ protected:
     {
         fail_read(file, n);
         failing_read += "DROV_RENAME_AT_READ='" + from + "|" + to + "' ";
+    }
+
+    // In later runs the n-th open (open, openat, by path only included) of
+    // `file` fails with `error`; fail_look, its n-th look (stat, fstat,
+    // fstatat) instead.
+    void fail_open(std::string const& file, int n, int error = EIO)
+    {
+        failing_call = "DROV_FAIL_OPEN_FILE='" + file + "' DROV_FAIL_OPEN_AT=" + std::to_string(n)
+                       + " DROV_FAIL_READ_ERROR=" + std::to_string(error) + " ";
+    }
+    void fail_look(std::string const& file, int n, int error = EIO)
+    {
+        failing_call = "DROV_FAIL_LOOK_FILE='" + file + "' DROV_FAIL_LOOK_AT=" + std::to_string(n)
+                       + " DROV_FAIL_READ_ERROR=" + std::to_string(error) + " ";
     }
 
     // In later runs the renames numbered `first` to `last`, counted over the
