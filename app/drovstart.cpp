@@ -760,7 +760,7 @@ void start_summary_statistics(my_string const& directory)
     keys_refusal.clear();
     my_string keys = directory + "sumstat_keys.txt";
     struct stat info;
-    std::string why = unlooked_file_reason(keys.str, info);
+    std::string why = look_refusal(keys.str, info);
     if (why == kDoesNotExist)
         return;
     const bool read = why.empty() && SumStat.readDefSSFile(keys, &why);

@@ -92,7 +92,7 @@ int read_key_lines(const char* file_name, int size, char* entries, std::string* 
 std::vector<char> section_of(const char* file_name, std::string* unread = nullptr)
 {
     struct stat info;
-    const std::string why = unlooked_file_reason(file_name, info);
+    const std::string why = look_refusal(file_name, info);
     if (!why.empty()) {
         note_unread(why, unread);
         return std::vector<char>(2, '\0');

@@ -189,7 +189,7 @@ std::string unreadable_file_reason(const char* path, bool* for_what_it_is)
     return file.refusal();
 }
 
-std::string unlooked_file_reason(const char* path, struct stat& info)
+std::string look_refusal(const char* path, struct stat& info)
 {
     Refusal why;
     return look_at_file(path, info, why) == 0 ? "" : reason_not_read(why);

@@ -157,7 +157,7 @@ std::string unreadable_file_reason(const char* path, bool* for_what_it_is = null
 // Why the file at `path` cannot be looked at (look_at_file): empty, with
 // its stat in `info`, when it can; else in the words of
 // InputFile::refusal, kDoesNotExist only where nothing stands there.
-std::string unlooked_file_reason(const char* path, struct stat& info);
+std::string look_refusal(const char* path, struct stat& info);
 
 // True when the file is a regular file that can be opened for reading.
 bool can_read(const char* path);

@@ -88,9 +88,9 @@ void warn_about_browser_file(const char* function, int message, std::string cons
         *E.results_stream << "\t" << result_text(detail.c_str()) << "\n";
 }
 
-// Whether the folder (empty, or ending with '/') holds a tree-menu script
-// that can be opened: none where the script is opened; missing where none
-// stands there. The script is opened only, never read: the browser reads it.
+// Why the tree-menu script of the folder (empty, or ending with '/') cannot
+// be opened: Refusal::none where it can, missing where none stands there.
+// It is opened only, never read: the browser reads it.
 Refusal tree_script_refusal(my_string const& folder)
 {
     Refusal why;

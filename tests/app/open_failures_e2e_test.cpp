@@ -172,25 +172,29 @@ TEST_F(OpenFailuresE2E, SideFileThatCannotBeOpenedIsAWarning)
 {
     write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
     write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\ncats.drp\n0\n0\nend\n");
+    write("glbstreams.txt", "flags\n_GENE_DIVERSITY_\n");
     write("sumstat_keys.txt", "POP_LEVEL GLOBAL_FSTAT PAIRWISE_FST\n");
-    const std::string earlier_table = "a table of an earlier run\n";
+    const std::string earlier = "an earlier run's\n";
+    const std::string flags_warning = "the batch flags file 'glbstreams.txt' cannot be read: "
+                                      "Input/output error: no batch summary file is written";
     const std::string keys_warning =
         "the summary-statistics keyword file 'sumstat_keys.txt' cannot be read: Input/output "
         "error: no summary statistics are written";
     const struct {
         const char* file;
-        std::string console;  // what the console says, after "drovexec: WARNING: "
-        std::string log;      // the detail of the WARNING in the log
-        bool keeps_table;     // the earlier summary-statistics table stays as it was
-        int at_least;         // runs whose call fails, of each kind
+        std::string console;   // what the console says, after "drovexec: WARNING: "
+        std::string log;       // the detail of the WARNING in the log
+        const char* unwritten; // a file that depends on it, left as it was
+        int at_least;          // runs whose call fails, of each kind
     } cases[] = {
-        {"sumstat_keys.txt", keys_warning, keys_warning, true, 3},
+        {"glbstreams.txt", flags_warning, flags_warning, "gen_div.sum", 2},
+        {"sumstat_keys.txt", keys_warning, keys_warning, "sumstat_out.txt", 3},
         // Looked for in the core directory (where none stands), then in the
         // program's folder.
         {"ftiens4.js", "",
          "ftiens4.js\" cannot be read: Input/output error: the result browser cannot show its "
          "navigation tree",
-         false, 2},
+         nullptr, 2},
     };
     for (auto const& c : cases) {
         for (Call call : kCalls) {
@@ -205,13 +209,14 @@ TEST_F(OpenFailuresE2E, SideFileThatCannotBeOpenedIsAWarning)
                     const std::string log = read_text(work / "cats.res" / "Drovalen_log.txt");
                     EXPECT_THAT(log, HasSubstr("[WARNING # 1]"));
                     EXPECT_THAT(log, HasSubstr(c.log + "\n"));
-                    if (c.keeps_table) {
-                        EXPECT_EQ(read_text(work / "sumstat_out.txt"), earlier_table);
+                    if (c.unwritten != nullptr) {
+                        EXPECT_EQ(read_text(work / c.unwritten), earlier);
                     }
                 },
                 [&] {
                     fs::remove_all(work / "cats.res");
-                    write("sumstat_out.txt", earlier_table);
+                    if (c.unwritten != nullptr)
+                        write(c.unwritten, earlier);
                 });
             EXPECT_GE(failed, c.at_least) << c.file << ", " << call_name(call);
         }
