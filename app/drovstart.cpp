@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -49,12 +48,12 @@ public:
         while ((got = read_run_list_line(in, line)) == 1)
             lines.push_back(line);
         ends_too_long = got < 0;
-        if (in.read_failed())
+        if (in.read_failed() || in.open_failed())
             refusal = in.refusal();
     }
     bool is_open() const { return opened; }
-    // Why the list could not be read whole ("cannot be read: Input/output
-    // error"); empty when it was.
+    // Why the list could not be opened or read whole ("cannot be read:
+    // Input/output error"); empty when it was, or when it is not there.
     std::string const& unread() const { return refusal; }
 
     // 1: a line was read; 0: the list has ended; -1: the line is too long,
@@ -94,6 +93,10 @@ std::string seed_refusal;
 // Why the batch flags file, which is there, cannot be read: a WARNING on the
 // console at the start and in every log, as no project writes batch files.
 std::string flags_refusal;
+
+// Why the summary-statistics keyword file, which is there, cannot be read:
+// a WARNING as flags_refusal is, as no summary statistics are written.
+std::string keys_refusal;
 
 // One line per project of the run list, what it came to, for the end of the
 // run: a batch of many projects shows there which ones to look at.
@@ -149,6 +152,10 @@ void open_log(my_string const& log_path)
     if (!flags_refusal.empty()) {
         E.error(WARNING, "read_global_flags()", 99);
         *_ZOS_ << '\t' << flags_refusal << '\n';
+    }
+    if (!keys_refusal.empty()) {
+        E.error(WARNING, "start_summary_statistics()", 228);
+        *_ZOS_ << '\t' << keys_refusal << '\n';
     }
 }
 
@@ -760,15 +767,29 @@ Outcome walk_run_list(RunListReader& list)
 // The summary-statistics collector is on when the keyword file
 // "sumstat_keys.txt" stands beside "glbstreams.txt"; after the projects of the
 // run list its table, header and one line per project, replaces
-// "sumstat_out.txt" of that folder. Without the keyword file it stays off.
+// "sumstat_out.txt" of that folder. Without the keyword file it stays off;
+// one that stands there but cannot be looked at, opened or read whole keeps
+// it off as well, with a WARNING (keys_refusal): the analyses run as without
+// the file, and no table is written.
 void start_summary_statistics(my_string const& directory)
 {
     SumStat.resetComputationFlags();
     SumStat.enabled = false;
+    keys_refusal.clear();
     my_string keys = directory + "sumstat_keys.txt";
-    std::error_code no_throw;
-    if (!std::filesystem::exists(keys.str, no_throw) || !SumStat.readDefSSFile(keys))
+    struct stat info;
+    std::string why = look_refusal(keys.str, info);
+    if (why == kDoesNotExist)
         return;
+    const bool read = why.empty() && SumStat.readDefSSFile(keys, &why);
+    if (!why.empty()) {
+        keys_refusal = std::string("the summary-statistics keyword file '") + keys.str + "' " + why
+                       + ": no summary statistics are written";
+        std::cerr << "drovexec: WARNING: " << keys_refusal << std::endl;
+        return;
+    }
+    if (!read)
+        return;  // the reader said why
     SumStat.enabled = true;
     SumStat.appendToFile = false;
     SumStat.outputFileName = directory + "sumstat_out.txt";

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include "core/file_helpers.h"
 
@@ -42,28 +42,35 @@ bool names_key(const char* entry, const char* eq, const char* key)
     return std::strlen(key) == length && std::strncmp(entry, key, length) == 0;
 }
 
-// Bytes enough for GetPrivateProfileSection to hold every key line of the
-// file: an entry is at most its line, its NUL takes the line end's place, the
-// last line may lack a line end, and the block ends with one NUL more.
-std::size_t section_size(const char* file_name)
+// Bytes enough for GetPrivateProfileSection to hold every key line of a
+// file of `bytes`: an entry is at most its line, its NUL takes the line
+// end's place, the last line may lack a line end, and the block ends with
+// one NUL more.
+std::size_t section_size(off_t bytes)
 {
-    std::error_code error;
-    std::uintmax_t bytes = std::filesystem::file_size(file_name, error);
-    if (error)
-        return 2;
-    return static_cast<std::size_t>(std::min<std::uintmax_t>(bytes, INT_MAX - 2)) + 2;
+    return static_cast<std::size_t>(std::min<off_t>(bytes, INT_MAX - 2)) + 2;
 }
 
-// GetPrivateProfileSection; `unread`, when given, gets why a read of the
-// file failed.
+// Notes why the file could not be read, when `unread` is given: a file that
+// is not there is read as empty, with nothing to note.
+void note_unread(std::string const& why, std::string* unread)
+{
+    if (unread != nullptr && why != kDoesNotExist)
+        *unread = why;
+}
+
+// GetPrivateProfileSection; `unread`, when given, gets why the file could
+// not be opened, or a read of it failed.
 int read_key_lines(const char* file_name, int size, char* entries, std::string* unread)
 {
     if (size < 1)
         return 0;
     entries[0] = '\0';
     InputFile in(file_name);
-    if (!in.is_open())
+    if (!in.is_open()) {
+        note_unread(in.refusal(), unread);
         return 0;
+    }
     int used = 0;  // bytes of the entries so far, without the final NUL
     std::string line;
     for (int n = 0; n < MAX_LINES && std::getline(in, line); ++n) {
@@ -77,14 +84,20 @@ int read_key_lines(const char* file_name, int size, char* entries, std::string* 
         used += static_cast<int>(line.size()) + 1;
         entries[used] = '\0';
     }
-    if (in.read_failed() && unread != nullptr)
-        *unread = in.refusal();
+    if (in.read_failed())
+        note_unread(in.refusal(), unread);
     return in.read_failed() ? 0 : 1;
 }
 
 std::vector<char> section_of(const char* file_name, std::string* unread = nullptr)
 {
-    std::vector<char> entries(section_size(file_name));
+    struct stat info;
+    const std::string why = look_refusal(file_name, info);
+    if (!why.empty()) {
+        note_unread(why, unread);
+        return std::vector<char>(2, '\0');
+    }
+    std::vector<char> entries(section_size(info.st_size));
     read_key_lines(file_name, static_cast<int>(entries.size()), entries.data(), unread);
     return entries;
 }

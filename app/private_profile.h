@@ -50,7 +50,8 @@ public:
 
     // Why the file could not be read whole ("cannot be read: Input/output
     // error"): its key lines are then those read before the read that
-    // failed. Empty when it was read (or could not be opened at all).
+    // failed, none where it could not be looked at or opened. Empty when it
+    // was read, or when nothing stands at its name (no key lines).
     std::string const& unread() const { return unread_; }
 
 private:

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/glbobj.h"
@@ -181,16 +180,16 @@ Arguments sorted_arguments(int argc, char** argv)
 }
 
 // Why a file named on the command line cannot be read. A name that ends
-// with '/' names a folder: the system refuses it for any other file ("Not a
-// directory"), where the file itself, opened by its name in its folder,
-// would be read, and its results written under a name the user never gave.
+// with '/' names a folder: the system refuses it for a file that can be
+// read, a regular file ("Not a directory"), where the file itself, opened by
+// its name in its folder, would be read, and its results written under a
+// name the user never gave.
 std::string argument_refusal_reason(const char* path)
 {
     std::string why = unreadable_file_reason(path);
     const std::string name = path;
-    struct stat info;
-    if (why.empty() && !name.empty() && name.back() == '/' && stat(path, &info) != 0)
-        why = kCannotBeRead + std::strerror(errno);
+    if (why.empty() && !name.empty() && name.back() == '/')
+        why = kCannotBeRead + std::strerror(ENOTDIR);
     return why;
 }
 

@@ -41,8 +41,11 @@ void FileBuffer::attach(FileDescriptor file, bool for_output)
     output_ = for_output;
     read_error_ = 0;
     changed_ = false;
-    // What an input is compared with after its reads.
-    looked_at_open_ = !output_ && file_.is_open() && fstat(file_.get(), &opened_) == 0;
+    // What an input is compared with after its reads. An input that cannot
+    // be looked at fails at its first read, as a read that fails: what it
+    // reads could never be told whole.
+    if (!output_ && file_.is_open() && fstat(file_.get(), &opened_) != 0)
+        read_error_ = errno;
     buffer_.resize(kBufferSize + (for_output ? 0 : kPutBack));
     if (output_) {
         setp(buffer_.data(), buffer_.data() + buffer_.size());
@@ -179,7 +182,7 @@ FileBuffer::int_type FileBuffer::underflow()
 void FileBuffer::look_again()
 {
     look_due_ = false;
-    if (!looked_at_open_ || read_failed())
+    if (read_failed())
         return;
     struct stat now;
     if (fstat(file_.get(), &now) != 0) {

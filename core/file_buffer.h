@@ -75,7 +75,6 @@ private:
     int read_error_ = 0;
     bool changed_ = false;
     struct stat opened_ {};        // the input as looked at when opened
-    bool looked_at_open_ = false;  // false where that look failed: nothing to compare with
     bool look_due_ = false;        // bytes read since the input was last looked at
     std::vector<char> buffer_;
 };

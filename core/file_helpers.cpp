@@ -46,9 +46,25 @@ void report_read_failure(std::string const& path, std::string const& why)
     *_ZOS_ << "\tFile \"" << path << "\" " << why << ", reading stopped" << std::endl;
 }
 
+namespace {
+
+// Why a file refused by the rule of open_file cannot be read, in the words
+// of InputFile::refusal: the system's own reasons say why the file cannot be
+// read; the words of the refusal (a FIFO, a folder, a link) say what it is.
+std::string reason_not_read(Refusal const& why)
+{
+    if (why.kind == Refusal::missing)
+        return kDoesNotExist;
+    if (why.kind == Refusal::system && why.folder.empty())
+        return kCannotBeRead + refusal_words(why);
+    return refusal_words(why);
+}
+
+}  // namespace
+
 void end_run_if_read_failed(InputFile const& in)
 {
-    if (in.read_failed())
+    if (in.read_failed() || in.open_failed())
         throw std::runtime_error(std::string(in.name()) + " " + in.refusal());
 }
 
@@ -119,22 +135,19 @@ void InputFile::open(const char* name, bool binary)
     buffer_.reset_failure();
     buffer_.attach(std::move(file), false);
     if (!buffer_.is_open()) {
-        // The system's own reasons say why the file cannot be read; the
-        // words of the refusal (a FIFO, a folder, a link) say what it is.
-        if (why.kind == Refusal::missing)
-            refusal_ = kDoesNotExist;
-        else if (why.kind == Refusal::system && why.folder.empty())
-            refusal_ = kCannotBeRead + refusal_words(why);
-        else
-            refusal_ = refusal_words(why);
+        refusal_ = reason_not_read(why);
         setstate(std::ios::failbit);
         errno = error;
         return;
     }
     refusal_.clear();
     clear();
+    // An input that cannot be looked at fails at its first read: here, where
+    // the byte-order mark is looked for, or at once when read as it is.
     if (!binary)
         skip_byte_order_mark(*this);
+    else if (read_failed())
+        peek();
 }
 
 void InputFile::number_lines_as(my_string const& source, std::vector<int> source_lines)
@@ -169,7 +182,8 @@ int next_line_number(std::istream& in, int number)
 bool is_folder(const char* path)
 {
     struct stat info;
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+    Refusal refusal;
+    return look_at_file(path, info, refusal) == 0 && S_ISDIR(info.st_mode);
 }
 
 // A folder that another user's link stands for, or that cannot be opened,
@@ -199,6 +213,12 @@ std::string unreadable_file_reason(const char* path, bool* for_what_it_is)
     return file.refusal();
 }
 
+std::string look_refusal(const char* path, struct stat& info)
+{
+    Refusal why;
+    return look_at_file(path, info, why) == 0 ? "" : reason_not_read(why);
+}
+
 bool can_read(const char* path)
 {
     return unreadable_file_reason(path).empty();
@@ -207,8 +227,9 @@ bool can_read(const char* path)
 bool same_file(const char* a, const char* b)
 {
     struct stat sa, sb;
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev
-           && sa.st_ino == sb.st_ino;
+    Refusal refusal;
+    return look_at_file(a, sa, refusal) == 0 && look_at_file(b, sb, refusal) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // Each read, the last one that meets the end of the source included, writes

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "core/file_buffer.h"
@@ -55,6 +56,10 @@ public:
     // read (a FIFO, a device, a folder, another user's link), not that
     // nothing can be read there.
     bool refused_for_what_it_is() const;
+    // True when the file could not be opened for the system's reason
+    // ("cannot be read: Input/output error"), which says nothing of whether
+    // one stands there: never to be taken for a missing file.
+    bool open_failed() const { return !is_open() && refused_as_ == Refusal::system; }
     // True once a read of the file has failed, or the file was found
     // changed since its open (its size or times), looked at where a read
     // meets its end and where it is closed after a read: what was read may
@@ -98,9 +103,10 @@ private:
 };
 
 // For a reader in the middle of an analysis, which cannot go on with part of
-// its file: a read of `in` that failed ends the project's run there, by a
-// std::runtime_error that names the file and why ("HapFreqPar.txt cannot be
-// read: Input/output error").
+// its file, nor take a file it could not open for one not there: a read of
+// `in` that failed, or an open of it that failed (InputFile::open_failed),
+// ends the project's run there, by a std::runtime_error that names the file
+// and why ("HapFreqPar.txt cannot be read: Input/output error").
 void end_run_if_read_failed(InputFile const& in);
 
 // While one lives, a read of an InputFile that fails is reported at once in
@@ -144,7 +150,8 @@ int MY_DeleteFile(const char* path);
 // or a write fails.
 int MY_CopyFile(const char* dest, const char* src);
 
-// True when `path` names an existing folder.
+// True when `path` names an existing folder, looked at by the rule of
+// open_file (look_at_file).
 bool is_folder(const char* path);
 
 // The reason unreadable_file_reason gives for a path that names nothing.
@@ -159,10 +166,16 @@ inline const std::string kCannotBeRead = "cannot be read: ";
 // `for_what_it_is`, when given, is set as InputFile::refused_for_what_it_is.
 std::string unreadable_file_reason(const char* path, bool* for_what_it_is = nullptr);
 
+// Why the file at `path` cannot be looked at (look_at_file): empty, with
+// its stat in `info`, when it can; else in the words of
+// InputFile::refusal, kDoesNotExist only where nothing stands there.
+std::string look_refusal(const char* path, struct stat& info);
+
 // True when the file is a regular file that can be opened for reading.
 bool can_read(const char* path);
 
-// True when both paths name one existing file or folder.
+// True when both paths name one existing file or folder, looked at by the
+// rule of open_file (look_at_file).
 bool same_file(const char* a, const char* b);
 
 // Reads a 32-bit int stored in the machine's byte order (the binary matrix

@@ -788,3 +788,18 @@ bool HeldFolder::still_in_place() const
            && fstat(folder_.get(), &kept) == 0 && at_path.st_dev == kept.st_dev
            && at_path.st_ino == kept.st_ino;
 }
+
+int look_at_file(std::string const& path, struct stat& info, Refusal& refusal)
+{
+    refusal = Refusal();
+    Walk walk(true);
+    Spot spot;
+    if (!walk.to(path, spot, refusal))
+        return -1;
+    if (!spot.found) {
+        refuse(system_refusal(ENOENT), refusal);
+        return -1;
+    }
+    info = spot.info;
+    return 0;
+}

@@ -175,4 +175,11 @@ private:
     int error_ = 0;
 };
 
+// What stands at `path` as the rule above reaches it: a link that the rule
+// follows is followed to what it names, with no file opened. 0, with its
+// stat in `info`; else -1, with why in `refusal` and its error in errno:
+// Refusal::missing only where nothing stands at the name (or at a folder
+// on the way), another user's link refused, the system's error otherwise.
+int look_at_file(std::string const& path, struct stat& info, Refusal& refusal);
+
 #endif

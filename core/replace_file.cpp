@@ -151,9 +151,8 @@ Written write_part(FileText const& file, std::string& lost_group, bool may_write
         return Written::failed;
     }
     // The file replaced keeps its group (a lab's table stays the lab's) and
-    // its permissions (a private file stays private).
-    // An old file that cannot be looked at is not taken for none: its
-    // permissions would be lost with it.
+    // its permissions (a private file stays private); one that cannot be
+    // looked at is not taken for none, whose permissions would be lost.
     struct stat old;
     const bool found = look_at(file.path, old) == 0;
     if (!found && errno != ENOENT) {
@@ -189,15 +188,19 @@ enum class Old { none, linked, moved, not_kept };
 // in place meanwhile; moved there on a file system without hard links.
 // Old::none when no file stands at `path` (a folder there is left to refuse
 // the rename); Old::not_kept, with errno set, when one stands there and
-// cannot be kept.
+// cannot be kept, or when what stands there cannot be looked at.
 Old keep_old(std::string const& path)
 {
     const std::string kept = kept_name(path);
     remove_file(kept);  // left by a run killed while it replaced the files
     if (link_file(path, kept) == 0)
         return Old::linked;
+    if (errno == ENOENT)
+        return Old::none;
     struct stat info;
-    if (errno == ENOENT || (look_at(path, info) == 0 && S_ISDIR(info.st_mode)))
+    if (look_at(path, info) != 0)
+        return errno == ENOENT ? Old::none : Old::not_kept;
+    if (S_ISDIR(info.st_mode))
         return Old::none;
     return rename_file(path, kept) == 0 ? Old::moved : Old::not_kept;
 }
@@ -269,8 +272,13 @@ TextRead read_file_text(const char* path, std::string& text, std::string& refusa
     refusal = why.kind == Refusal::missing ? "" : refusal_words(why);
     if (!file.is_open())
         return refusal.empty() ? TextRead::whole : TextRead::refused;
+    // What it is compared with at its end; one that cannot be looked at
+    // could never be told whole.
     struct stat opened, now;
-    const bool looked_at_open = fstat(file.get(), &opened) == 0;
+    if (fstat(file.get(), &opened) != 0) {
+        refusal = std::strerror(errno);
+        return TextRead::refused;
+    }
     char block[65536];
     for (;;) {
         const ssize_t got = read(file.get(), block, sizeof block);
@@ -285,8 +293,6 @@ TextRead read_file_text(const char* path, std::string& text, std::string& refusa
         text.append(block, static_cast<std::size_t>(got));
     }
     // At its end the file is looked at once more, as an InputFile is.
-    if (!looked_at_open)
-        return TextRead::whole;
     if (fstat(file.get(), &now) != 0) {
         refusal = std::strerror(errno);
         return TextRead::refused;

@@ -82,7 +82,7 @@ private:
     // file and its header (the result browser's files): an XML file must
     // begin with its declaration, so these reports follow the header.
     std::ostringstream early_reports_;
-    bool continued_ = false;  // an XML results file of earlier runs is continued
+    ResultsOpening opened_ = ResultsOpening::failed;
     std::string start_date_;
     char kept_separator_ = 0;
 
@@ -214,12 +214,15 @@ void AnalysisRun::remove_copies()
 // A results file that cannot be created fails the run: its text would be lost.
 bool AnalysisRun::open_results()
 {
-    int opened = open_results_file(s_, results_, xmlOutput);
-    if (opened == 0) {
+    opened_ = open_results_file(s_, results_, xmlOutput);
+    if (opened_ == ResultsOpening::failed || opened_ == ResultsOpening::tree_unread) {
         E.error(ERROR, RUN, 9);
-        // A bad stream: the end of the results to continue could not be read.
-        *_ZOS_ << "\tUnable to " << (results_.bad() ? "read the end of" : "create")
-               << " the results file \"" << s_.results_file << "\"\n";
+        if (opened_ == ResultsOpening::tree_unread)
+            *_ZOS_ << "\tUnable to continue the results file \"" << s_.results_file
+                   << "\" without its result tree\n";
+        else  // a bad stream: the end of the results to continue could not be read
+            *_ZOS_ << "\tUnable to " << (results_.bad() ? "read the end of" : "create")
+                   << " the results file \"" << s_.results_file << "\"\n";
         // A file that cannot be opened is reported with the system's reason,
         // as a failed write; else the old results could not be set aside.
         if (!file_failures_noted())
@@ -228,7 +231,6 @@ bool AnalysisRun::open_results()
         remove_copies();
         return false;
     }
-    continued_ = opened == 2;
     s_.results_stream = &results_;
     E.results_stream = &early_reports_;
     p_.haplo_vectors_built = 0;
@@ -253,7 +255,7 @@ bool AnalysisRun::open_results()
 void AnalysisRun::start_results_text()
 {
     p_.New_print_html_frames_output(false);
-    start_results(s_, continued_, xmlOutput);
+    start_results(s_, opened_, xmlOutput);
     results_ << early_reports_.str();
     E.results_stream = &results_;
     // The data elements around the header are the XML file's; the HTML page

@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "app/settings.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
@@ -47,6 +49,12 @@ my_string results_base(settings const& s)
     return base;
 }
 
+// The tree file of the results: their name with ".js" for its extension.
+my_string tree_file_of(settings const& s)
+{
+    return results_base(s) + ".js";
+}
+
 // The browser check "ua.js" beside the tree-menu script.
 my_string browser_check_file(settings const& s)
 {
@@ -67,6 +75,7 @@ std::string charset_line(settings const& s)
 const int unwritable_page_message = 9;
 const int no_tree_script_message = 219;
 const int no_tree_script_or_style_sheet_message = 220;
+const int unreadable_tree_script_message = 228;
 
 // A WARNING about a file of the result browser, its detail lines in the log
 // and in the results, where the reporter echoes it (after the header: the
@@ -79,10 +88,28 @@ void warn_about_browser_file(const char* function, int message, std::string cons
         *E.results_stream << "\t" << result_text(detail.c_str()) << "\n";
 }
 
-// True when the folder (empty, or ending with '/') holds the tree-menu script.
+// Why the tree-menu script of the folder (empty, or ending with '/') cannot
+// be opened: Refusal::none where it can, missing where none stands there.
+// It is opened only, never read: the browser reads it.
+Refusal tree_script_refusal(my_string const& folder)
+{
+    Refusal why;
+    open_file((folder + "ftiens4.js").str, FileUse::read, why);
+    return why;
+}
+
+// True when the folder holds the tree-menu script. One that stands there
+// but that the system cannot open is not taken for none: it is found, and
+// a WARNING names it with the system's reason.
 bool holds_tree_script(my_string const& folder)
 {
-    return can_read((folder + "ftiens4.js").str);
+    const Refusal why = tree_script_refusal(folder);
+    if (why.kind == Refusal::system)
+        warn_about_browser_file("set_result_browser_names()", unreadable_tree_script_message,
+                                std::string("The tree-menu script \"") + folder.str + "ftiens4.js\" "
+                                    + kCannotBeRead + refusal_words(why)
+                                    + ": the result browser cannot show its navigation tree");
+    return why.kind == Refusal::none || why.kind == Refusal::system;
 }
 
 // A relative folder that exists (empty: the working directory) as its
@@ -93,7 +120,7 @@ my_string absolute_folder(my_string const& folder)
     namespace fs = std::filesystem;
     std::error_code error;
     fs::path path(folder.is_null() ? "." : folder.str);
-    if (path.is_absolute() || !fs::is_directory(path, error))
+    if (path.is_absolute() || !is_folder(path.c_str()))
         return folder;
     fs::path absolute = fs::absolute(path, error);
     if (error)
@@ -237,16 +264,18 @@ void write_older_tree_page(settings const& s)
 }
 
 // "dir/run.xml" gives "dir/run_incomplete.xml", or "dir/run_incomplete_2.xml"
-// and so on when that name is taken.
-std::string free_incomplete_name(std::string const& results)
+// and so on when that name is taken. False, with errno set, where the name
+// cannot be looked at: taken for free, it might be a file that the rename
+// would replace.
+bool free_incomplete_name(std::string const& results, std::string& name)
 {
     std::filesystem::path path(results);
     std::filesystem::path stem = path.parent_path() / path.stem();
-    std::string name = stem.string() + "_incomplete" + path.extension().string();
-    std::error_code error;
-    for (int n = 2; std::filesystem::exists(name, error); ++n)
+    name = stem.string() + "_incomplete" + path.extension().string();
+    struct stat info;
+    for (int n = 2; look_at(name, info) == 0; ++n)
         name = stem.string() + "_incomplete_" + std::to_string(n) + path.extension().string();
-    return name;
+    return errno == ENOENT;
 }
 
 // An XML results file that does not end with its closing elements was cut
@@ -256,8 +285,8 @@ std::string free_incomplete_name(std::string const& results)
 // False when it cannot be renamed (a new file would destroy it).
 bool set_aside_incomplete_results(const char* name)
 {
-    std::string kept = free_incomplete_name(name);
-    const bool renamed = rename_file(name, kept) == 0;
+    std::string kept;
+    const bool renamed = free_incomplete_name(name, kept) && rename_file(name, kept) == 0;
     const int error = errno;
     E.error(WARNING, "open_results_file()", 59);
     std::string text = std::string("the XML results file \"") + name
@@ -327,7 +356,7 @@ void set_result_browser_names(settings& s, my_string const& core_directory)
     s.program_dir = browser_files_folder(core_directory, program_folder());
     my_string base = results_base(s);
     s.tree_page_file = base + "_tree.htm";
-    s.tree_data_file = base + ".js";
+    s.tree_data_file = tree_file_of(s);
     s.main_page_file = base + "_main.htm";
     s.tree_style_file = s.program_dir + "ftie4style.css";
     s.tree_script_file = s.program_dir + "ftiens4.js";
@@ -401,33 +430,43 @@ void write_older_results_footer(std::ostream& out)
     out << "\n</PRE>" << "\n</body>" << "\n</HTML>\n" << "\n" << std::flush;
 }
 
-int open_results_file(settings& s, OutputFile& results, bool xml)
+ResultsOpening open_results_file(settings& s, OutputFile& results, bool xml)
 {
     const char* name = s.results_file.str;
     if (s.append_results && xml) {
+        const my_string tree = tree_file_of(s);
+        struct stat info;
+        Refusal why;
+        const bool tree_there = look_at_file(tree.str, info, why) == 0;
+        if (!tree_there && why.kind != Refusal::missing) {
+            note_read_failure(tree.str, refusal_words(why));
+            return ResultsOpening::tree_unread;
+        }
         // Opened first, by the one rule of every file the run writes: a link
         // or a file the run may not write is refused before a byte is cut.
         results.open(name, std::ios::in | std::ios::out | std::ios::app);
         if (!results.is_open())
-            return 0;
+            return ResultsOpening::failed;
         if (results.size() == 0)
-            return 1;
+            return ResultsOpening::created;
         if (results.cut_end(xml_footer_end, xml_footer_cut))
-            return 2;
+            return tree_there ? ResultsOpening::continued : ResultsOpening::continued_without_tree;
         // A file whose end could not be read is not set aside as incomplete.
         if (results.bad())
-            return 0;
+            return ResultsOpening::failed;
         results.close();
         if (!set_aside_incomplete_results(name))
-            return 0;
+            return ResultsOpening::failed;
     }
     results.open(name, std::ios::out | std::ios::trunc);
-    return results.is_open() ? 1 : 0;
+    return results.is_open() ? ResultsOpening::created : ResultsOpening::failed;
 }
 
-void start_results(settings& s, bool continued, bool xml)
+void start_results(settings& s, ResultsOpening opened, bool xml)
 {
-    if (!continued || !can_read(s.tree_data_file.str))
+    const bool continued = opened == ResultsOpening::continued
+                           || opened == ResultsOpening::continued_without_tree;
+    if (opened != ResultsOpening::continued)
         start_tree_file(s);
     if (s.results_stream == nullptr)
         return;

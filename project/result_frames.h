@@ -66,6 +66,15 @@ void write_results_footer(std::ostream& out, bool xml);
 void write_older_results_header(std::ostream& out);
 void write_older_results_footer(std::ostream& out);
 
+// What open_results_file opened.
+enum class ResultsOpening {
+    failed,       // nothing: the failure is noted
+    tree_unread,  // nothing: the tree file of the results to continue cannot be looked at
+    created,      // a new results file
+    continued,    // the results of earlier runs, and their tree file
+    continued_without_tree,  // the results of earlier runs, whose tree file is missing
+};
+
 // Opens the results stream of a run on settings::results_file. With
 // settings::append_results, XML output and an existing results file, that file
 // is continued when it is whole: it ends with the XML footer, whose last 15
@@ -73,15 +82,18 @@ void write_older_results_footer(std::ostream& out);
 // "</data>". A file of any other ending is never continued: it is renamed
 // "<name>_incomplete.xml" (or "_incomplete_2" ... when taken), with a WARNING
 // on the console and in the log, and a new file is created. Otherwise the
-// file is created afresh. Returns 0 when the file cannot be opened (or the
-// incomplete one renamed, or its end read: the failure is noted), 1 for a
-// new file, 2 for a continued one.
-int open_results_file(settings& s, OutputFile& results, bool xml);
+// file is created afresh. The tree file of the results ("<name>.js") is
+// looked at before any of this: one that stands there but cannot be looked
+// at leaves both files as they are (tree_unread, noted as a failed read of
+// it), as a tree started anew would lose the earlier runs' entries. Fails
+// when the file cannot be opened, or the incomplete one renamed, or its end
+// read (the failure is noted).
+ResultsOpening open_results_file(settings& s, OutputFile& results, bool xml);
 
 // Starts the text of a run on settings::results_stream. A new results file
 // gets the full header and a new tree file (root and log entry); a continued
-// one gets its data element reopened and keeps its tree (a missing tree file
-// is started anew).
-void start_results(settings& s, bool continued, bool xml);
+// one gets its data element reopened and keeps its tree, or starts a new
+// one where it had none.
+void start_results(settings& s, ResultsOpening opened, bool xml);
 
 #endif

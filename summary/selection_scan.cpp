@@ -178,6 +178,7 @@ void ScanPasses::setUp()
 
     my_string paramName = s.project_dir + "simParamFile.txt";
     InputFile paramIn(paramName.str);
+    end_run_if_read_failed(paramIn);  // one there that cannot be opened
     if (paramIn) {
         readSimParamFile(paramIn, params);
         // Part of the file would simulate with other parameters than its own.

@@ -140,15 +140,18 @@ void TSumStat::resetComputationFlags()
     headerMark_ = valuesMark_ = 0;
 }
 
-bool TSumStat::readDefSSFile(my_string const& name)
+bool TSumStat::readDefSSFile(my_string const& name, std::string* unread)
 {
     defFileName = name;
     resetComputationFlags();
     // A FIFO, a device or another user's link is refused, never read.
     InputFile in(defFileName.str);
     if (!in.is_open()) {
-        report_unopened("TSumStat::readDefSSFile()", 103, "summary-statistics keyword file",
-                        defFileName, in.refusal());
+        if (unread != nullptr && in.open_failed())
+            *unread = in.refusal();
+        else
+            report_unopened("TSumStat::readDefSSFile()", 103, "summary-statistics keyword file",
+                            defFileName, in.refusal());
         return false;
     }
     my_string line;
@@ -159,10 +162,14 @@ bool TSumStat::readDefSSFile(my_string const& name)
     // A line too long to read (reported with the file and line), or a read
     // that failed, leaves the keywords after it unread: none is taken.
     if (in.read_failed()) {
-        // Said here, not with the failures of a project.
+        // Said here, or by the caller, not with the failures of a project.
         forget_read_failure(defFileName.str);
-        std::cerr << "drovexec: the summary-statistics keyword file \"" << defFileName << "\" "
-                  << in.refusal() << ": no summary statistics are written" << std::endl;
+        if (unread != nullptr)
+            *unread = in.refusal();
+        else
+            std::cerr << "drovexec: the summary-statistics keyword file \"" << defFileName
+                      << "\" " << in.refusal() << ": no summary statistics are written"
+                      << std::endl;
     }
     if (in.bad()) {
         resetComputationFlags();

@@ -99,8 +99,11 @@ public:
     void resetComputationFlags();
     // The same resets, then the flags of the keywords of the file `name`.
     // False, after a message naming the file, when it cannot be opened or
-    // holds a line too long to read (no flag is then set).
-    bool readDefSSFile(my_string const& name);
+    // read whole, or holds a line too long to read (no flag is then set).
+    // With `unread` given, a file that the system cannot open or read is
+    // not said here: `unread` gets why (InputFile::refusal), for the caller
+    // to say.
+    bool readDefSSFile(my_string const& name, std::string* unread = nullptr);
     // Sets the flags of the keywords found in the line, before any '#', in any case.
     void checkForStat(my_string const& line);
 

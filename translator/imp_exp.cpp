@@ -7,10 +7,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <new>
 #include <sstream>
+
+#include <sys/stat.h>
 
 #include "app/settings.h"
 #include "core/errors.h"
@@ -408,12 +409,26 @@ int imp_exp::check_written_project()
 
 bool imp_exp::may_write(my_string const& name) const
 {
-    for (std::string const& input : input_files)
-        if (same_file(name.str, input.c_str())) {
+    struct stat output, read;
+    Refusal why;
+    const bool output_there = look_at_file(name.str, output, why) == 0;
+    for (std::string const& input : input_files) {
+        // An input that cannot be looked at may be the output: it fails
+        // the translation as a failed read of it does.
+        if (look_at_file(input, read, why) != 0) {
+            if (why.kind != Refusal::system)
+                continue;
+            note_read_failure(input, refusal_words(why));
+            *_ZOS_ << "\n\t\tThe input file " << input << " " << kCannotBeRead
+                   << refusal_words(why) << std::endl;
+            return false;
+        }
+        if (output_there && output.st_dev == read.st_dev && output.st_ino == read.st_ino) {
             *_ZOS_ << "\t\tTranslator will not write " << name << ": it is the input file "
                    << input.c_str() << " of this translation" << std::endl;
             return false;
         }
+    }
     return true;
 }
 
@@ -523,7 +538,11 @@ void imp_exp::warn(std::string const& text, std::string_view source)
 
 bool imp_exp::keep_existing(std::string const& name)
 {
-    if (!std::filesystem::exists(name))
+    // Only a name at which nothing stands has no file to keep.
+    struct stat info;
+    Refusal why;
+    const bool looked = look_at_file(name, info, why) == 0;
+    if (!looked && why.kind == Refusal::missing)
         return true;
     // The back-up name is taken as a new empty file first, so that the
     // rename replaces nothing but that file.
@@ -537,7 +556,7 @@ bool imp_exp::keep_existing(std::string const& name)
     if (!backup.is_null())
         MY_DeleteFile(backup.str);
     *_ZOS_ << "\t\tTranslator will not write " << name;
-    if (is_folder(name.c_str()))
+    if (looked && S_ISDIR(info.st_mode))
         *_ZOS_ << ": a folder of that name is there" << std::endl;
     else
         *_ZOS_ << ": a file of that name is there and cannot be kept under another name: "

@@ -124,7 +124,8 @@ public:
     int export_data(int format, char* input, char* output, std::ostream* stream);
 
     // False, after a log line, when writing `name` would write over one of
-    // the input files of this translation.
+    // the input files of this translation, or when one of them cannot be
+    // looked at (noted as a failed read of it).
     bool may_write(my_string const& name) const;
     // The same for a file that a writer makes besides the output, which may
     // not be the output file either.

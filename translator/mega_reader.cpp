@@ -50,16 +50,17 @@
 // sequence file (see sequence_export.h) when that file is there and its taxa
 // are the sequences' taxa. Distances that do not fit the taxa are left out,
 // as the console and the log say: the project reader would refuse them. A
-// distance file beside whose read fails is not left out: the translation
-// fails, naming it, as it fails for a source whose read fails.
+// distance file beside that the system cannot open, or whose read fails, is
+// not left out: the translation fails, naming it, as it fails for a source
+// whose read fails.
 //
 // A file without any taxon (empty, or a title and comments only), or with a
 // taxon without a name ("# ACGT"), is refused:
 // the cause goes to the log and the translation fails.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -69,6 +70,7 @@
 
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/output_file.h"
 #include "translator/imp_exp.h"
 #include "translator/mega_lines.h"
 #include "translator/written_project.h"
@@ -461,24 +463,27 @@ enum class Beside { none, read, read_failed };
 // The matrix of the Mega distance file beside the sequence file `source`,
 // when that file is there and its taxa are the sequences' taxa; the file
 // becomes an input of the translation. Otherwise nothing, with a note when
-// the file is there; a file whose read failed is named in the log
-// (read_failed), and the translation fails: its matrix would be cut or left
-// out unsaid.
+// the file is there; a file that the system cannot open, or whose read
+// failed, is named in the log (read_failed), and the translation fails: its
+// matrix would be cut or left out unsaid.
 Beside distances_beside(std::string const& source, std::vector<std::string> const& taxa,
                         imp_exp& translator, Distances& matrix)
 {
     std::string name = mega_distance_file_name(source);
     InputFile in(name.c_str());
+    const int error = errno;
     if (in.refusal() == kDoesNotExist)
         return Beside::none;
     translator.input_files.push_back(name);
+    if (in.open_failed())
+        note_read_failure(name, error);
     MegaReader file(in, name);
-    if (in.read_failed()) {
+    if (in.open_failed() || in.read_failed()) {
         imp_exp::unable_to_read(in, "Mega distance file");
         return Beside::read_failed;
     }
-    // One that cannot be opened, or that is no file to read (a FIFO, a
-    // device, a folder, another user's link), is left out with its reason.
+    // One that is no file to read (a FIFO, a device, a folder, another
+    // user's link) is left out with what it is.
     std::string cause = in.is_open() ? file.read_file() : "it " + in.refusal();
     if (cause.empty() && !file.distances_only())
         cause = "its taxa have sequences";

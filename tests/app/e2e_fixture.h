@@ -40,8 +40,9 @@ protected:
     std::string out, err;
     std::filesystem::path program = binary();  // the drovexec that run() starts
     std::string seed = "-4242";                 // DROVEXEC_SEED of the runs
-    // The environment of fail_read() and fail_renames(), before the command.
-    std::string failing_read, failing_renames;
+    // The environment of fail_read(), fail_renames() and of fail_open() or
+    // fail_look() (failing_call), before the command.
+    std::string failing_read, failing_renames, failing_call;
     // What the runs start drovexec through, its environment after it
     // ("unshare -r env ", in a user namespace); empty: drovexec itself.
     std::string launcher;
@@ -110,11 +111,12 @@ protected:
     std::string drovexec_command(std::string const& arguments) const
     {
         std::string failing;
-        if (!failing_read.empty() || !failing_renames.empty())
+        if (!failing_read.empty() || !failing_renames.empty() || !failing_call.empty())
             failing = "LD_PRELOAD='" DROV_FAILING_DISK_LIB "' "
                       "ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" "
-                      + failing_read + failing_renames;
-        return "cd '" + work.string() + "' && " + failing + launcher + "DROVEXEC_SEED='" + seed + "' '"
+                      + failing_read + failing_renames + failing_call;
+        return "cd '" + work.string() + "' && " + failing + launcher + "DROVEXEC_SEED='" + seed
+               + "' '"
                + program.string() + "' " + arguments + " < /dev/null";
     }
 
@@ -152,6 +154,20 @@ protected:
     {
         fail_read(file, n);
         failing_read += "DROV_REWRITE_AT_READ='" + text + "' ";
+    }
+
+    // In later runs the n-th open (open, openat, by path only included) of
+    // `file` fails with `error`; fail_look, its n-th look (stat, fstat,
+    // fstatat) instead.
+    void fail_open(std::string const& file, int n, int error = EIO)
+    {
+        failing_call = "DROV_FAIL_OPEN_FILE='" + file + "' DROV_FAIL_OPEN_AT=" + std::to_string(n)
+                       + " DROV_FAIL_READ_ERROR=" + std::to_string(error) + " ";
+    }
+    void fail_look(std::string const& file, int n, int error = EIO)
+    {
+        failing_call = "DROV_FAIL_LOOK_FILE='" + file + "' DROV_FAIL_LOOK_AT=" + std::to_string(n)
+                       + " DROV_FAIL_READ_ERROR=" + std::to_string(error) + " ";
     }
 
     // In later runs the renames numbered `first` to `last`, counted over the

@@ -459,6 +459,53 @@ TEST(OpenFileTest, ReplacementIsPlacedWhereTheUsersOwnLinksLead)
     }
 }
 
+// A look at a name follows the user's own links to what they name; only
+// nothing at the name (or at a folder on the way) is missing: a name that
+// cannot be looked at for another reason says the system's error.
+TEST(OpenFileTest, LookAtAFileTellsMissingFromWhatCannotBeLookedAt)
+{
+    const struct {
+        const char* stand;
+        std::string name;  // looked at, in the folder
+        bool (*make)(fs::path const& dir);
+        Refusal::Kind kind;
+        int error;
+        mode_t type;  // what the look finds, where it finds something
+    } cases[] = {
+        {"regular file", "at", regular_file, Refusal::none, 0, S_IFREG},
+        {"FIFO, looked at, not opened", "at", fifo, Refusal::none, 0, S_IFIFO},
+        {"own link to a file", "at", own_link, Refusal::none, 0, S_IFREG},
+        {"missing", "at", nothing, Refusal::missing, ENOENT, 0},
+        {"own dangling link", "at", own_dangling_link, Refusal::missing, ENOENT, 0},
+        {"missing folder on the way", "gone/at", nothing, Refusal::missing, ENOENT, 0},
+        {"file on the way", "target/at", nothing, Refusal::system, ENOTDIR, 0},
+        {"name too long", std::string(300, 'n'), nothing, Refusal::system, ENAMETOOLONG, 0},
+        {"link of uid 4202", "at", link_of_another_user, Refusal::foreign_link, EPERM, 0},
+    };
+    AlarmGuard guard(60);
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.stand);
+        TempDir dir;
+        const fs::path target = dir.write_file("target", kOld);
+        if (!c.make(dir.path()))
+            continue;  // another user's link: not the superuser
+        struct stat info {};
+        Refusal refusal;
+        const int looked = look_at_file((dir / c.name).string(), info, refusal);
+        EXPECT_EQ(looked, c.kind == Refusal::none ? 0 : -1);
+        EXPECT_EQ(refusal.kind, c.kind);
+        EXPECT_EQ(refusal.error, c.error);
+        if (looked != 0) {
+            EXPECT_EQ(errno, c.error);
+            continue;
+        }
+        EXPECT_EQ(info.st_mode & S_IFMT, c.type);
+        struct stat at {};
+        ASSERT_EQ(stat((dir / "at").c_str(), &at), 0);
+        EXPECT_EQ(info.st_ino, at.st_ino);  // what the link names, not the link
+    }
+}
+
 }  // namespace
 
 namespace {

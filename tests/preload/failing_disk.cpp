@@ -1,6 +1,7 @@
 // Preloaded into drovexec by the end-to-end tests (LD_PRELOAD), as a failing
-// disk or a network file system would: the n-th read of one file fails (or a
-// file is renamed, or the file cut or rewritten, right then), or renames fail.
+// disk or a network file system would: the n-th read, open or look of one
+// file fails (or, at a read, a file is renamed, or the file cut or rewritten,
+// right then), or renames fail.
 //
 //   DROV_FAIL_READ_FILE     the file: a path, or the end of one ("south.txt")
 //   DROV_FAIL_READ_AT       n, counted over every descriptor open on that file
@@ -19,13 +20,23 @@
 //   DROV_FAIL_RENAMES_FROM  the renames (renameat, by which the program
 //   DROV_FAIL_RENAMES_TO    renames every file) numbered from FROM to TO,
 //                           counted from 1 over the run, fail with EIO
+//   DROV_FAIL_OPEN_FILE     the file whose n-th open (open, openat; the opens
+//   DROV_FAIL_OPEN_AT       by path only, O_PATH, of a walk included) fails,
+//                           named as DROV_FAIL_READ_FILE; a name opened
+//                           relative to an open folder is that folder's path
+//                           and the name
+//   DROV_FAIL_LOOK_FILE     the file whose n-th look (stat, fstatat by its
+//   DROV_FAIL_LOOK_AT       name, fstat by a descriptor open on it) fails
+//   The errno of a failed open or look is DROV_FAIL_READ_ERROR's.
 //
-// Every other read and rename is the system's own.
+// Every other call is the system's own.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <cstdarg>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -153,4 +164,123 @@ extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* 
         return -1;
     }
     return system_rename(from_dir, from, to_dir, to);
+}
+
+namespace {
+
+using OpenFunction = int (*)(const char*, int, ...);
+using OpenatFunction = int (*)(int, const char*, int, ...);
+using StatFunction = int (*)(const char*, struct stat*);
+using FstatFunction = int (*)(int, struct stat*);
+using FstatatFunction = int (*)(int, const char*, struct stat*, int);
+
+// The path of what is open as `fd`, the working folder for AT_FDCWD; empty
+// where the system cannot tell.
+std::string path_of_open(int fd)
+{
+    char path[4096];
+    if (fd == AT_FDCWD)
+        return getcwd(path, sizeof path) != nullptr ? path : "";
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "";
+}
+
+// The path that `name` stands for relative to the folder open as `dir`;
+// with an empty name, what is open as `dir` itself.
+std::string path_from(int dir, const char* name)
+{
+    if (name[0] == '/')
+        return name;
+    const std::string folder = path_of_open(dir);
+    return name[0] == '\0' ? folder : folder + "/" + name;
+}
+
+// True when `path` is `file`: the whole path, or its end after a '/'.
+bool is_named(std::string const& path, std::string const& file)
+{
+    if (file.empty() || path.size() < file.size()
+        || path.compare(path.size() - file.size(), file.size(), file) != 0)
+        return false;
+    return path.size() == file.size() || file.front() == '/'
+           || path[path.size() - file.size() - 1] == '/';
+}
+
+// True when this call on `name` (relative to `dir`, as path_from takes
+// them) is the one that fails: the n-th, counted in `calls`, of the calls
+// on the file that `file_variable` names. errno is then set.
+bool call_fails(int& calls, const char* file_variable, const char* at_variable, int dir,
+                const char* name)
+{
+    const char* file = std::getenv(file_variable);
+    if (file == nullptr || !is_named(path_from(dir, name), file)
+        || ++calls != number_in(at_variable))
+        return false;
+    const char* error = std::getenv("DROV_FAIL_READ_ERROR");
+    errno = error != nullptr ? std::atoi(error) : EIO;
+    return true;
+}
+
+bool open_fails(int dir, const char* name)
+{
+    static int opens = 0;
+    return call_fails(opens, "DROV_FAIL_OPEN_FILE", "DROV_FAIL_OPEN_AT", dir, name);
+}
+
+bool look_fails(int dir, const char* name)
+{
+    static int looks = 0;
+    return call_fails(looks, "DROV_FAIL_LOOK_FILE", "DROV_FAIL_LOOK_AT", dir, name);
+}
+
+// The mode of an open that makes a file, from the arguments after the flags.
+int mode_of(int flags, va_list arguments)
+{
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, int)
+                                                                        : 0;
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...)
+{
+    static OpenFunction const system_open =
+        reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "open"));
+    va_list arguments;
+    va_start(arguments, flags);
+    const int mode = mode_of(flags, arguments);
+    va_end(arguments);
+    return open_fails(AT_FDCWD, path) ? -1 : system_open(path, flags, mode);
+}
+
+extern "C" int openat(int dir, const char* path, int flags, ...)
+{
+    static OpenatFunction const system_openat =
+        reinterpret_cast<OpenatFunction>(dlsym(RTLD_NEXT, "openat"));
+    va_list arguments;
+    va_start(arguments, flags);
+    const int mode = mode_of(flags, arguments);
+    va_end(arguments);
+    return open_fails(dir, path) ? -1 : system_openat(dir, path, flags, mode);
+}
+
+extern "C" int stat(const char* path, struct stat* info)
+{
+    static StatFunction const system_stat =
+        reinterpret_cast<StatFunction>(dlsym(RTLD_NEXT, "stat"));
+    return look_fails(AT_FDCWD, path) ? -1 : system_stat(path, info);
+}
+
+extern "C" int fstat(int fd, struct stat* info)
+{
+    static FstatFunction const system_fstat =
+        reinterpret_cast<FstatFunction>(dlsym(RTLD_NEXT, "fstat"));
+    return look_fails(fd, "") ? -1 : system_fstat(fd, info);
+}
+
+extern "C" int fstatat(int dir, const char* path, struct stat* info, int flags)
+{
+    static FstatatFunction const system_fstatat =
+        reinterpret_cast<FstatatFunction>(dlsym(RTLD_NEXT, "fstatat"));
+    return look_fails(dir, path) ? -1 : system_fstatat(dir, path, info, flags);
 }

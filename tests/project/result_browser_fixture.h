@@ -78,7 +78,7 @@ protected:
     {
         xmlOutput = xml;
         open_results();
-        start_results(s, false, xml);
+        start_results(s, ResultsOpening::created, xml);
         print_js_aux_entry(s, 1, "", "Run of 08/12/26 at 18:55:29");
         print_js_doc_entry(s, 1, "_run_information", "Settings");
         results << "\nProject information:\n";

@@ -7,6 +7,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/xml.h"
 #include "project/project.h"
@@ -300,17 +301,17 @@ TEST_F(ResultFramesTest, AppendedXmlRunsShareOneRootAndOneTree)
     name_run("proj.drp", "/core/", true);
     s.append_results = 1;
     xmlOutput = true;
-    ASSERT_EQ(open_results_file(s, results, true), 1);
+    ASSERT_EQ(open_results_file(s, results, true), ResultsOpening::created);
     s.results_stream = &results;
-    start_results(s, false, true);
+    start_results(s, ResultsOpening::created, true);
     print_js_aux_entry(s, 1, "", "Run of 08/12/26 at 18:55:29");
     results << "run one\n";
     write_results_footer(results, true);
     results.close();
 
     s.run_date = "08/12/26at18:56:00";
-    ASSERT_EQ(open_results_file(s, results, true), 2);
-    start_results(s, true, true);
+    ASSERT_EQ(open_results_file(s, results, true), ResultsOpening::continued);
+    start_results(s, ResultsOpening::continued, true);
     print_js_aux_entry(s, 1, "", "Run of 08/12/26 at 18:56:00");
     results << "run two\n";
     write_results_footer(results, true);
@@ -329,6 +330,43 @@ TEST_F(ResultFramesTest, AppendedXmlRunsShareOneRootAndOneTree)
     EXPECT_EQ(count_of(tree, "\taux1 = insFld(foldersTree"), 2);
 }
 
+// The tree of XML results to continue: a missing one is started anew, the
+// results continued; one that cannot be looked at (a link that leads to
+// itself) leaves the results and the tree as they are, noted as a file that
+// cannot be read, where a new tree would lose the earlier runs' entries.
+TEST_F(ResultFramesTest, TreeOfXmlResultsToContinueIsStartedAnewOnlyWhereMissing)
+{
+    name_run("proj.drp", "/core/", true);
+    s.append_results = 1;
+    xmlOutput = true;
+    ASSERT_EQ(open_results_file(s, results, true), ResultsOpening::created);
+    s.results_stream = &results;
+    start_results(s, ResultsOpening::created, true);
+    write_results_footer(results, true);
+    results.close();
+
+    fs::remove(s.tree_data_file.str);
+    ASSERT_EQ(open_results_file(s, results, true), ResultsOpening::continued_without_tree);
+    start_results(s, ResultsOpening::continued_without_tree, true);
+    write_results_footer(results, true);
+    results.close();
+    EXPECT_EQ(count_of(read_text(s.tree_data_file.str), "foldersTree = gFld("), 1);
+    EXPECT_EQ(count_of(read_text(s.results_file.str), "<Drovalen>"), 1);
+
+    const std::string results_before = read_text(s.results_file.str);
+    fs::remove(s.tree_data_file.str);
+    fs::create_symlink(fs::path(s.tree_data_file.str).filename(), s.tree_data_file.str);
+    EXPECT_EQ(open_results_file(s, results, true), ResultsOpening::tree_unread);
+    EXPECT_FALSE(results.is_open());
+    EXPECT_EQ(read_text(s.results_file.str), results_before);
+    EXPECT_TRUE(fs::is_symlink(s.tree_data_file.str));
+    const std::vector<FileFailure> failures = take_file_failures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(file_failure_text(failures[0]),
+              std::string(s.tree_data_file.str)
+                  + " cannot be read: Too many levels of symbolic links");
+}
+
 // A results file that does not end whole (cut by a full disk or a killed
 // run) is never continued: it is kept aside under a free name, and the run
 // starts a new file.
@@ -342,7 +380,7 @@ TEST_F(ResultFramesTest, XmlFileWithoutFooterIsKeptAsideAndANewOneStarted)
     for (const char* kept : kept_names) {
         std::ofstream(s.results_file.str) << cut;
         testing::internal::CaptureStderr();
-        ASSERT_EQ(open_results_file(s, results, true), 1) << kept;
+        ASSERT_EQ(open_results_file(s, results, true), ResultsOpening::created) << kept;
         std::string console = testing::internal::GetCapturedStderr();
         results << "new";
         results.close();
@@ -362,9 +400,9 @@ TEST_F(ResultFramesTest, NewHtmlResultsFileGetsItsHeaderAndANewTree)
     s.append_results = 1;
     std::ofstream(s.results_file.str) << "old results";
     std::ofstream(s.tree_data_file.str) << "old tree entries\n";
-    ASSERT_EQ(open_results_file(s, results, false), 1);
+    ASSERT_EQ(open_results_file(s, results, false), ResultsOpening::created);
     s.results_stream = &results;
-    start_results(s, false, false);
+    start_results(s, ResultsOpening::created, false);
     results.close();
     EXPECT_EQ(read_text(s.results_file.str).rfind("\n<html>\n<!--Drovalen results file-->", 0), 0u);
     std::string tree = read_text(s.tree_data_file.str);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/output_file.h"
 #include "support/non_regular_files.h"
 #include "support/temp_log.h"
 #include "translator/mega_fixture.h"
@@ -177,7 +178,8 @@ TEST_F(MegaTest, MegaDistanceFileBesideTheSequencesIsReadBackWhenItFitsTheTaxa)
     EXPECT_THAT(text, Not(HasSubstr("DistanceMatrix")));
 
     // One that is no file to read is never opened as one, and left out
-    // with what it is; so is one that cannot be read.
+    // with what it is; one that the system cannot open fails the reading,
+    // named as a file that cannot be read.
     AlarmGuard guard(60);
     for (NonRegularFile const& odd : NON_REGULAR_FILES) {
         SCOPED_TRACE(odd.kind);
@@ -196,9 +198,15 @@ TEST_F(MegaTest, MegaDistanceFileBesideTheSequencesIsReadBackWhenItFitsTheTaxa)
     chmod(distances.c_str(), 0);
     if (geteuid() != 0) {  // the superuser reads any file
         ::testing::internal::CaptureStdout();
-        read_alone(&imp_exp::read_mega, "out.txt", written);
-        EXPECT_THAT(::testing::internal::GetCapturedStdout(),
-                    HasSubstr("left out:\n  it cannot be read: Permission denied.\n"));
+        EXPECT_EQ(read_alone(&imp_exp::read_mega, "out.txt", written), "");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(status, 0);
+        EXPECT_THAT(take_log(), HasSubstr("\t\tThe Mega distance file " + distances
+                                          + " cannot be read: Permission denied\n"));
+        std::vector<FileFailure> failures = take_file_failures();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(file_failure_text(failures[0]),
+                  distances + " cannot be read: Permission denied");
     }
 }
 

@@ -1,0 +1,226 @@
+// End-to-end tests of looks and opens that fail, as on a failing disk or a
+// network file system: the n-th open, or look, of one file fails
+// (DrovexecTest::fail_open, fail_look), for every n up to the last call made
+// on the file. Only a file's absence is absence: a file that cannot be
+// looked at or opened fails what needs it, naming the file and the system's
+// reason, and leaves the earlier outputs as they were; an optional side file
+// is a WARNING that names it, and nothing that depends on it is written.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/e2e_fixture.h"
+#include "support/run_settings.h"
+#include "support/temp_log.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+namespace {
+
+const char* const kIoError = "Input/output error";
+
+enum class Call { open, look };
+
+const Call kCalls[] = {Call::open, Call::look};
+
+const char* call_name(Call call)
+{
+    return call == Call::open ? "open" : "look";
+}
+
+class OpenFailuresE2E : public DrovexecTest {
+protected:
+    void SetUp() override
+    {
+        DrovexecTest::SetUp();
+        write("cats.drp", read_text(fs::path(DROV_TEST_DATA) / "run" / "nancycats3.drp"));
+    }
+
+    // Runs `arguments` as the n-th `call` of `file` fails, for n = 1, 2, ...
+    // up to the first run that no such call fails in (its console is then
+    // that of a run without failures); `check` looks at each run whose call
+    // failed, given its exit status. `prepare` is called before each run.
+    // Returns the number of runs whose call failed.
+    int each_failed_call(Call call, std::string const& file, std::string const& arguments,
+                         std::function<void(int)> const& check,
+                         std::function<void()> const& prepare)
+    {
+        auto prepared_run = [&] {
+            prepare();
+            return run(arguments);
+        };
+        failing_call.clear();
+        const int status = prepared_run();
+        const std::string whole_out = out, whole_err = err;
+        int failed = 0;
+        for (int n = 1; n <= 80; ++n) {
+            SCOPED_TRACE(file + ", " + call_name(call) + " " + std::to_string(n));
+            if (call == Call::open)
+                fail_open(file, n);
+            else
+                fail_look(file, n);
+            const int failed_status = prepared_run();
+            if (failed_status == status && out == whole_out && err == whole_err)
+                break;
+            ++failed;
+            check(failed_status);
+        }
+        failing_call.clear();
+        return failed;
+    }
+};
+
+// XML results continued by a run, and their tree, after two earlier runs:
+// a tree that cannot be looked at leaves both as they are, and a later
+// failure of the tree, a failed write, loses no entry of the earlier runs.
+// No run passes for one that ran, nor starts the tree anew.
+TEST_F(OpenFailuresE2E, TreeOfResultsToContinueIsNeverStartedAnew)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}, {"XMLOutput", "1"}}));
+    write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\ncats.drp\n1\n0\nend\n");
+    for (int k = 0; k < 2; ++k)
+        ASSERT_EQ(run(""), 0) << err;
+    fs::copy(work / "cats.res", root / "earlier.res");
+    const std::string tree = read_text(work / "cats.res" / "cats.js");
+    const std::string results = read_text(work / "cats.res" / "cats.xml");
+    // The results less the end that a continuing run cuts.
+    const std::string results_kept = results.substr(0, results.size() - 15);
+    auto earlier_results = [this] {
+        fs::remove_all(work / "cats.res");
+        fs::copy(root / "earlier.res", work / "cats.res");
+    };
+    for (Call call : kCalls) {
+        const int failed = each_failed_call(
+            call, "cats.res/cats.js", "",
+            [&](int status) {
+                EXPECT_EQ(status, 1);
+                EXPECT_THAT(err, HasSubstr("cats.res/cats.js"));
+                EXPECT_THAT(err, HasSubstr(kIoError));
+                EXPECT_THAT(out, Not(HasSubstr("cats.drp: ran")));
+                const std::string tree_now = read_text(work / "cats.res" / "cats.js");
+                EXPECT_THAT(tree_now, StartsWith(tree));
+                EXPECT_THAT(read_text(work / "cats.res" / "cats.xml"), StartsWith(results_kept));
+                if (err.find("cats.res/cats.js cannot be read: ") != std::string::npos) {
+                    EXPECT_EQ(tree_now, tree);
+                    EXPECT_EQ(read_text(work / "cats.res" / "cats.xml"), results);
+                }
+            },
+            earlier_results);
+        EXPECT_GE(failed, 20) << call_name(call);
+    }
+}
+
+// The settings file in force, which the run list does not name: whichever
+// look or open of it fails, the run stops naming it and the system's
+// reason, never as a file that gives no number for TaskNumber, and no
+// analysis runs.
+TEST_F(OpenFailuresE2E, SettingsFileThatCannotBeOpenedStopsTheRun)
+{
+    write("dro_run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    write("dro_run.txt", ".\nuse_interf_settings\ncats.drp\n0\n0\nend\n");
+    for (Call call : kCalls) {
+        const int failed = each_failed_call(
+            call, "dro_run.drs", "",
+            [&](int status) {
+                EXPECT_EQ(status, 1);
+                EXPECT_THAT(err, HasSubstr("drovexec: settings file './dro_run.drs' cannot be "
+                                           "read: Input/output error, run stopped"));
+                EXPECT_THAT(out + err, Not(HasSubstr("TaskNumber")));
+                EXPECT_FALSE(fs::exists(work / "cats.res" / "cats.htm"));
+            },
+            [this] { fs::remove_all(work / "cats.res"); });
+        EXPECT_GE(failed, 5) << call_name(call);
+    }
+}
+
+// A Mega distance file beside the sequences that cannot be looked at or
+// opened fails the translation as its failed read does: no output, an old
+// one left as it was.
+TEST_F(OpenFailuresE2E, MegaDistanceFileThatCannotBeOpenedFailsItsTranslation)
+{
+    write("seqs.meg", "#mega\n!Title Three;\n\n#h1 ACGT\n#h2 ACGA\n#h3 AGGA\n");
+    write("seqs_dist.meg", "#mega\n!Title d;\n\n#h1\n#h2\n#h3\n\n0.125\n0.5 0.25\n");
+    add_translation({"Mega", "Drovalen", "seqs.meg", "out.drp"});
+    const std::string earlier = "an output of an earlier translation\n";
+    for (Call call : kCalls) {
+        const int failed = each_failed_call(
+            call, "seqs_dist.meg", "",
+            [&](int status) {
+                EXPECT_EQ(status, 1);
+                EXPECT_THAT(err, HasSubstr("drovexec: seqs_dist.meg cannot be read: "
+                                           "Input/output error\n"));
+                EXPECT_THAT(err, HasSubstr("drovexec: translation failed: "));
+                EXPECT_EQ(read_text(work / "out.drp"), earlier);
+                for (std::string const& name : tree(work))
+                    EXPECT_THAT(name, Not(StartsWith("dum_dro")));
+            },
+            [&] { write("out.drp", earlier); });
+        EXPECT_GE(failed, 3) << call_name(call);
+    }
+}
+
+// Optional side files that stand there but cannot be looked at or opened:
+// a WARNING names each with the system's reason; the project runs as
+// without it, and what it would make is not written.
+TEST_F(OpenFailuresE2E, SideFileThatCannotBeOpenedIsAWarning)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\ncats.drp\n0\n0\nend\n");
+    write("glbstreams.txt", "flags\n_GENE_DIVERSITY_\n");
+    write("sumstat_keys.txt", "POP_LEVEL GLOBAL_FSTAT PAIRWISE_FST\n");
+    const std::string earlier = "an earlier run's\n";
+    const std::string flags_warning = "the batch flags file 'glbstreams.txt' cannot be read: "
+                                      "Input/output error: no batch summary file is written";
+    const std::string keys_warning =
+        "the summary-statistics keyword file 'sumstat_keys.txt' cannot be read: Input/output "
+        "error: no summary statistics are written";
+    const struct {
+        const char* file;
+        std::string console;   // what the console says, after "drovexec: WARNING: "
+        std::string log;       // the detail of the WARNING in the log
+        const char* unwritten; // a file that depends on it, left as it was
+        int at_least;          // runs whose call fails, of each kind
+    } cases[] = {
+        {"glbstreams.txt", flags_warning, flags_warning, "gen_div.sum", 2},
+        {"sumstat_keys.txt", keys_warning, keys_warning, "sumstat_out.txt", 3},
+        // Looked for in the core directory (where none stands), then in the
+        // program's folder.
+        {"ftiens4.js", "",
+         "ftiens4.js\" cannot be read: Input/output error: the result browser cannot show its "
+         "navigation tree",
+         nullptr, 2},
+    };
+    for (auto const& c : cases) {
+        for (Call call : kCalls) {
+            const int failed = each_failed_call(
+                call, c.file, "",
+                [&](int status) {
+                    EXPECT_EQ(status, 0) << err;
+                    if (!c.console.empty()) {
+                        EXPECT_THAT(err, HasSubstr("drovexec: WARNING: " + c.console + "\n"));
+                    }
+                    EXPECT_THAT(out, HasSubstr("cats.drp: ran with 1 WARNING"));
+                    const std::string log = read_text(work / "cats.res" / "Drovalen_log.txt");
+                    EXPECT_THAT(log, HasSubstr("[WARNING # 1]"));
+                    EXPECT_THAT(log, HasSubstr(c.log + "\n"));
+                    if (c.unwritten != nullptr) {
+                        EXPECT_EQ(read_text(work / c.unwritten), earlier);
+                    }
+                },
+                [&] {
+                    fs::remove_all(work / "cats.res");
+                    if (c.unwritten != nullptr)
+                        write(c.unwritten, earlier);
+                });
+            EXPECT_GE(failed, c.at_least) << c.file << ", " << call_name(call);
+        }
+    }
+}
+
+}  // namespace
