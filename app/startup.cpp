@@ -211,7 +211,9 @@ std::string project_refusal(my_string const& project_arg, my_string const& run_l
     if (!list_why.empty())
         return "The necessary file " + std::string(run_list.str) + " " + list_why
                + ", aborting drovexec\n\n";
-    std::string why = project.is_null() ? "" : unreadable_file_reason(project.str);
+    // Only opened: a read of it that fails fails that project alone, as it
+    // runs, and the run list goes on.
+    std::string why = project.is_null() ? "" : unopenable_file_reason(project.str);
     if (why.empty())
         return "";
     return "Project file '" + std::string(project.str) + "' listed in " + run_list.str + " " + why

@@ -219,6 +219,13 @@ std::string look_refusal(const char* path, struct stat& info)
     return look_at_file(path, info, why) == 0 ? "" : reason_not_read(why);
 }
 
+std::string unopenable_file_reason(const char* path)
+{
+    Refusal why;
+    FileDescriptor file = open_file(path, FileUse::read, why);
+    return file.is_open() ? "" : reason_not_read(why);
+}
+
 bool can_read(const char* path)
 {
     return unreadable_file_reason(path).empty();

@@ -166,6 +166,11 @@ inline const std::string kCannotBeRead = "cannot be read: ";
 // `for_what_it_is`, when given, is set as InputFile::refused_for_what_it_is.
 std::string unreadable_file_reason(const char* path, bool* for_what_it_is = nullptr);
 
+// As unreadable_file_reason, the file only opened, never read: for a file
+// whose reads are those of its own run (a project of the run list, which
+// fails alone where a read of it fails).
+std::string unopenable_file_reason(const char* path);
+
 // Why the file at `path` cannot be looked at (look_at_file): empty, with
 // its stat in `info`, when it can; else in the words of
 // InputFile::refusal, kDoesNotExist only where nothing stands there.

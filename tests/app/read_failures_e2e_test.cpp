@@ -378,30 +378,38 @@ TEST_F(ReadFailuresE2E, FirstReadOfAListedProjectThatFailsFailsThatProjectOnly)
         write(name, cats_project());
     write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\nfirst.drp\n0\n0\nsecond.drp\n0\n0\n"
                          "third.drp\n0\n0\nend\n");
-    const std::string failure = "second.drp cannot be read: Input/output error";
-    std::string later_out, later_err;
-    for (int n : {2, 1}) {
-        SCOPED_TRACE(n);
-        fail_read("second.drp", n);
-        EXPECT_EQ(run(""), 1);
-        EXPECT_THAT(out, EndsWith("Projects of the run list:\n"
-                                  "    first.drp: ran\n"
-                                  "    second.drp: not run: " + failure
-                                  + " (see the log second.res/Drovalen_log.txt)\n"
-                                  "    third.drp: ran\n"
-                                  "Drovexec terminated gracefully\n"));
-        EXPECT_EQ(err, "drovexec: " + failure + " (second.drp counts as not run)\n");
-        const std::string log = read_text(work / "second.res" / "Drovalen_log.txt");
-        EXPECT_EQ(count_of(log, "#[ERROR"), 1) << log;
-        EXPECT_THAT(log, HasSubstr("from function \"InputFile::read()\" : unable to read a file\n"
-                                   "\tFile \"second.drp\" " + failure.substr(11)));
-        EXPECT_THAT(log, HasSubstr("\nERROR: " + failure + "\n"));
-        if (n == 2) {
-            later_out = out;
-            later_err = err;
-        } else {
-            EXPECT_EQ(out, later_out);
-            EXPECT_EQ(err, later_err);
+    // The first project of the list is looked at before any runs: only
+    // opened, so that its reads too are those of its own run.
+    for (std::string failing : {"second", "first"}) {
+        const std::string project = failing + ".drp";
+        const std::string failure = project + " cannot be read: Input/output error";
+        std::string later_out, later_err;
+        for (int n : {2, 1}) {
+            SCOPED_TRACE(project + ", read " + std::to_string(n));
+            fail_read(project, n);
+            EXPECT_EQ(run(""), 1);
+            std::string lines = "Projects of the run list:\n";
+            for (std::string listed : {"first", "second", "third"})
+                lines += "    " + listed + ".drp: "
+                         + (listed == failing ? "not run: " + failure + " (see the log "
+                                                    + listed + ".res/Drovalen_log.txt)"
+                                              : std::string("ran"))
+                         + "\n";
+            EXPECT_THAT(out, EndsWith(lines + "Drovexec terminated gracefully\n"));
+            EXPECT_EQ(err, "drovexec: " + failure + " (" + project + " counts as not run)\n");
+            const std::string log = read_text(work / (failing + ".res") / "Drovalen_log.txt");
+            EXPECT_EQ(count_of(log, "#[ERROR"), 1) << log;
+            EXPECT_THAT(log, HasSubstr("from function \"InputFile::read()\" : unable to read a "
+                                       "file\n\tFile \"" + project + "\" "
+                                       + failure.substr(project.size() + 1)));
+            EXPECT_THAT(log, HasSubstr("\nERROR: " + failure + "\n"));
+            if (n == 2) {
+                later_out = out;
+                later_err = err;
+            } else {
+                EXPECT_EQ(out, later_out);
+                EXPECT_EQ(err, later_err);
+            }
         }
     }
 }
