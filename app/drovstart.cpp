@@ -41,6 +41,8 @@ class RunListReader {
 public:
     explicit RunListReader(my_string const& path) : name(path)
     {
+        // A read that fails is said by the run, as the list's own refusal.
+        FileFailureScope reads;
         InputFile in(path.str);
         opened = in.is_open();
         my_string line;
@@ -48,8 +50,10 @@ public:
         while ((got = read_run_list_line(in, line)) == 1)
             lines.push_back(line);
         ends_too_long = got < 0;
-        if (in.read_failed() || in.open_failed())
+        if (in.read_failed() || in.open_failed()) {
             refusal = in.refusal();
+            reads.said_reads();
+        }
     }
     bool is_open() const { return opened; }
     // Why the list could not be opened or read whole ("cannot be read:
@@ -202,6 +206,8 @@ bool convert(imp_exp& translator, int from, int to, my_string& input, my_string&
 // as the log's "Reading" line does.
 void show_failure_cause(my_string const& log_path, my_string const& input)
 {
+    // A read of it that fails is said here, as the cause.
+    FileFailureScope log_read;
     InputFile log(log_path.str);
     std::string line, cause;
     while (std::getline(log, line))
@@ -209,7 +215,7 @@ void show_failure_cause(my_string const& log_path, my_string const& input)
             cause = line.substr(line.find_first_not_of(" \t"));
     // A line read before a failed read is not the last: the failure is said.
     if (log.read_failed()) {
-        forget_read_failure(log_path.str);
+        log_read.said_reads();
         cause = std::string(log_path.str) + " " + log.refusal();
     }
     std::cerr << "drovexec: translation failed: "
@@ -357,8 +363,6 @@ Outcome stop_run(const char* reason, my_string const& name)
 // read as an empty settings file.
 Outcome stop_for_settings(bool associated, std::string const& why)
 {
-    // A read of it that failed is said here, not again at the project's end.
-    forget_read_failure(set_file.str);
     PPP->failure_reason = std::string(associated ? "the associated settings file '"
                                                  : "the settings file '")
                           + set_file.str + "' " + why + ", run stopped";
@@ -401,14 +405,10 @@ Outcome no_analysis_asked()
     return FAILED;
 }
 
-// One project whose log is open: settings, run-list flags, then the run or
-// the exploration.
-Outcome process_project(RunListReader& list, my_string const& mode)
+// The settings in force for the project, read into `run_settings`;
+// STOPPED where they stop the run (stop_for_settings).
+Outcome read_settings_in_force(settings& run_settings, bool explore, bool associated_settings)
 {
-    settings& run_settings = PPP->run_settings;
-    bool explore = same_text(mode, "explore");
-    bool associated_settings = same_text(mode, "use_ass_settings");
-
     // With associated settings only the project's own file matters (below).
     std::string why = unreadable_file_reason(set_file.str);
     if (!associated_settings && !explore && !why.empty())
@@ -429,6 +429,25 @@ Outcome process_project(RunListReader& list, my_string const& mode)
     why = run_settings.read_settings(set_file, !explore);
     if (!why.empty() && (associated_settings || !explore))
         return stop_for_settings(associated_settings, why);
+    return DONE;
+}
+
+// One project whose log is open: settings, run-list flags, then the run or
+// the exploration.
+Outcome process_project(RunListReader& list, my_string const& mode)
+{
+    settings& run_settings = PPP->run_settings;
+    bool explore = same_text(mode, "explore");
+    bool associated_settings = same_text(mode, "use_ass_settings");
+    {
+        // A read of the settings file that fails and stops the run is said
+        // there, not again at the project's end.
+        FileFailureScope settings_reads;
+        if (read_settings_in_force(run_settings, explore, associated_settings) == STOPPED) {
+            settings_reads.said_reads();
+            return STOPPED;
+        }
+    }
     // A file that gives TaskNumber no number asks for nothing: the project is
     // read, but its run is not counted as done.
     bool asks_nothing = run_settings.task_number_not_given && selects_no_analysis(run_settings);
@@ -847,8 +866,6 @@ int drovstart(const char* directory)
     projects_run = 0;
     RunListReader list(run_file);
     if (!list.unread().empty()) {
-        // Said here, not again with the failures of the run's files.
-        forget_read_failure(run_file.str);
         std::cerr << "drovexec: " << run_file << " " << list.unread() << ", run stopped"
                   << std::endl;
         outcome = STOPPED;

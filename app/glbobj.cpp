@@ -270,6 +270,8 @@ std::string read_global_flags(const char* directory)
         std::string path = dir + "glbstreams.txt";
         // Without the file no batch file is wanted; one that is there but
         // cannot be read would switch them off unnoticed.
+        // A read that fails is said here, not with the failures of a project.
+        FileFailureScope reads;
         InputFile in(path.c_str());
         if (in.refusal() == kDoesNotExist)
             return "";
@@ -289,10 +291,9 @@ std::string read_global_flags(const char* directory)
             if (!in.good())
                 break;
         }
-        // Part of the file would leave batch files unwritten unsaid; the
-        // failure is said here, not with the failures of a project.
+        // Part of the file would leave batch files unwritten unsaid.
         if (in.read_failed()) {
-            forget_read_failure(path);
+            reads.said_reads();
             for (BatchFlag const& f : FLAGS)
                 *f.flag = 0;
             return "the batch flags file '" + path + "' " + in.refusal()

@@ -1,13 +1,13 @@
-// Output files that remember a failed write, and the record of the files
-// whose write or read failed.
+// Output files that remember a failed write.
 //
 // Every file the program writes is an OutputFile. An open, write, flush or
 // close that the system refuses (a folder in the file's place, a full disk, a
 // file grown past its limit) is noted with the file's name and the system's
-// reason, as the system gave it at the moment of the failure; the run takes
-// the notes when a project ends (take_file_failures) and fails that project,
-// so that truncated results never pass for a successful run. Writes are buffered and may fail only at
-// the flush or the close: both are checked like the writes.
+// reason, as the system gave it at the moment of the failure, in the record
+// of file failures (core/file_failures.h); the run takes the notes when a
+// project ends and fails that project, so that truncated results never pass
+// for a successful run. Writes are buffered and may fail only at the flush
+// or the close: both are checked like the writes.
 #ifndef DROV_CORE_OUTPUT_FILE_H
 #define DROV_CORE_OUTPUT_FILE_H
 
@@ -18,48 +18,7 @@
 #include <vector>
 
 #include "core/file_buffer.h"
-
-// A write or a read that failed: the file and the system's reason
-// ("No space left on device", "Input/output error"). A read that fails
-// (core/file_helpers.h, InputFile) is noted here as well: what was read of
-// the file is incomplete, and the project that read it fails in the same way.
-// So is an input that changed while it was read, which has no system reason:
-// what was read of it may be part of one version and part of another.
-struct FileFailure {
-    std::string file;
-    std::string reason;
-    bool reading = false;
-    bool changed = false;  // a read: the file changed while it was read
-};
-
-// The failures noted since the last call, in the order met; the record is
-// emptied.
-std::vector<FileFailure> take_file_failures();
-
-// True when a failure is noted and not yet taken.
-bool file_failures_noted();
-// True when a failed read is among them.
-bool read_failure_noted();
-// Takes the failed read of `file` out of the record: for a reader that
-// refuses what it read and says why itself, so that it is not said again.
-void forget_read_failure(std::string const& file);
-
-// "cannot write FILE: REASON", "FILE cannot be read: REASON", or "FILE
-// changed while it was read", the text that reports a failure.
-std::string file_failure_text(FileFailure const& failure);
-
-// Notes a failure of a file that is written by other means than an
-// OutputFile (a copy, a renamed file); `error` is the errno value.
-void note_write_failure(std::string const& file, int error);
-// As above, with the reason in words.
-void note_write_failure(std::string const& file, std::string const& reason);
-// Notes a read of the file that failed; `error` is the errno value.
-void note_read_failure(std::string const& file, int error);
-// As above, with the reason in words.
-void note_read_failure(std::string const& file, std::string const& reason);
-// Notes an input that changed while it was read, as a read that failed;
-// false where a failed read of the file is noted already.
-bool note_changed_while_read(std::string const& file);
+#include "core/file_failures.h"
 
 class OutputFile : public std::ostream {
 public:

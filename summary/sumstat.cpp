@@ -144,6 +144,9 @@ bool TSumStat::readDefSSFile(my_string const& name, std::string* unread)
 {
     defFileName = name;
     resetComputationFlags();
+    // A read that fails is said here, or by the caller, not with the
+    // failures of a project.
+    FileFailureScope reads;
     // A FIFO, a device or another user's link is refused, never read.
     InputFile in(defFileName.str);
     if (!in.is_open()) {
@@ -162,8 +165,7 @@ bool TSumStat::readDefSSFile(my_string const& name, std::string* unread)
     // A line too long to read (reported with the file and line), or a read
     // that failed, leaves the keywords after it unread: none is taken.
     if (in.read_failed()) {
-        // Said here, or by the caller, not with the failures of a project.
-        forget_read_failure(defFileName.str);
+        reads.said_reads();
         if (unread != nullptr)
             *unread = in.refusal();
         else

@@ -67,7 +67,7 @@ int imp_exp::read_drovalen()
     source_copies = std::make_unique<cleaner>();
     cleaner& clean = *source_copies;
     clean.copy_into_new_folder(core_dir, "dum_dro");
-    const bool failed_before = file_failures_noted();
+    FileFailureScope reading;
     if (!clean.execute(ProfileSettings::LocusSeparator, input_name.str)
         || clean.get_clean_proj() == nullptr) {
         // A line too long or an EXTERN file that cannot be read, named.
@@ -79,7 +79,7 @@ int imp_exp::read_drovalen()
             return 0;
         }
         // A read that failed (noted by the core, which names the file).
-        if (!failed_before && file_failures_noted()) {
+        if (reading.failed()) {
             *_ZOS_ << "\n\t\tTranslator is unable to read the input file " << input_name
                    << ": a read of it or of a file it names, or a write of their copies, failed"
                    << std::endl;

@@ -251,14 +251,14 @@ int imp_exp::import_data(int format, char* input, char* output, std::ostream* st
     }
     if (!refusal.empty())
         return unable_to_open_input(input_name, refusal);
-    const bool failed_before = file_failures_noted();
+    FileFailureScope reading;
     int read = guarded("imp_exp::import_data()", [this, entry] {
         // The project format is copied as it is, without a header.
         if (code != FORMAT_DROVALEN)
             create_header();
         return (this->*entry->reader)();
     });
-    if (read && !failed_before && file_failures_noted())
+    if (read && reading.failed())
         read = failed_file("\n\t\t", "reading " + std::string(input_name.str));
     if (read)
         *_ZOS_ << "\tdone." << std::endl;
@@ -312,8 +312,7 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
     OutputFile results(s.results_file.str, std::ios::out | std::ios::trunc);
     s.results_stream = &results;
 
-    const bool failed_before = file_failures_noted();
-    int written = guarded("imp_exp::export_data()", [this, writer, failed_before] {
+    int written = guarded("imp_exp::export_data()", [this, writer] {
         ReportedErrors errors;
         // A source project is read as a run reads it, by the run's reader;
         // what another format's reader wrote is read back, and the writer
@@ -323,11 +322,12 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
             if (!check_written_project())
                 return 0;
         } else {
+            FileFailureScope reading;
             const int opened =
                 source_code == FORMAT_DROVALEN ? project->newOpen() : project->open();
             // A failed read (of an EXTERN file) is the cause of what the
             // reader then found wrong, and no project is written of it.
-            if (!failed_before && file_failures_noted())
+            if (reading.failed())
                 return failed_file("\t\t", "reading the project " + std::string(input_name.str));
             if (!opened) {
                 *_ZOS_ << "\t\tTranslator is unable to open the Drovalen File" << errors.causes()
@@ -355,7 +355,7 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
 
 int imp_exp::check_written_project()
 {
-    const bool failed_before = file_failures_noted();
+    FileFailureScope reading;
     InputFile text(input_name.str);
     ProjectCounts written = count_written(text);
     if (text.read_failed()) {
@@ -391,7 +391,7 @@ int imp_exp::check_written_project()
     settings::input_file = kept;
     // A failed read (of an EXTERN file, a WinKesta source's distance file)
     // is the cause of what the reader then found wrong.
-    if (!failed_before && file_failures_noted())
+    if (reading.failed())
         return failed_file("\t\t", "reading the project written from " + input_files.front());
     if (!opened) {
         *_ZOS_ << "\t\tThe project written from " << input_files.front()

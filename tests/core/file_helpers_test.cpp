@@ -220,7 +220,7 @@ TEST_F(FileHelpersTest, ReadThatFailsIsAnErrorNeverTheEndOfTheFile)
 // While a ReadFailureReports lives, a read that fails is reported in the log
 // where it fails, once however often the file is read after it; without
 // one it is only noted. A reader that says the failure itself takes it out
-// of the record.
+// of the record, as the failed reads of its own scope.
 TEST_F(FileHelpersTest, ReadThatFailsIsReportedWhileReportsAreOn)
 {
     TempLog log(dir.path());
@@ -231,6 +231,7 @@ TEST_F(FileHelpersTest, ReadThatFailsIsReportedWhileReportsAreOn)
         std::optional<ReadFailureReports> reports;
         if (reporting)
             reports.emplace();
+        FileFailureScope reads;
         InputFile in;
         failing.open(in);
         std::string line;
@@ -243,7 +244,7 @@ TEST_F(FileHelpersTest, ReadThatFailsIsReportedWhileReportsAreOn)
                                           "be read: Input/output error, reading stopped\n"
                                         : "");
         EXPECT_TRUE(read_failure_noted());
-        forget_read_failure("/proc/self/mem");
+        reads.said_reads();
         EXPECT_FALSE(file_failures_noted());
     }
 }
