@@ -85,6 +85,9 @@ int explore_project(Project& p, char* dir, ExploredLists& lists)
     InputFile in(settings::input_file.str);
     if (!in.is_open()) {
         E.error(ERROR, EXPLORE, 126);
+        p.failure_reason =
+            std::string("the project file ") + settings::input_file.str + " " + in.refusal();
+        *_ZOS_ << "\tThe " << p.failure_reason << std::endl;
         return 0;
     }
     *_ZOS_ << "Reading general settings in input file ...\n";

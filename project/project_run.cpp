@@ -116,6 +116,9 @@ int AnalysisRun::execute()
     InputFile project_file(settings::input_file.str, true);
     if (!project_file.is_open()) {
         E.error(ERROR, RUN, 126);
+        p_.failure_reason = std::string("the project file ") + settings::input_file.str + " "
+                            + project_file.refusal();
+        *_ZOS_ << "\tThe " << p_.failure_reason << std::endl;
         return 0;
     }
     if (project_file.read_failed())

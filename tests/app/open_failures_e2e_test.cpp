@@ -223,4 +223,49 @@ TEST_F(OpenFailuresE2E, SideFileThatCannotBeOpenedIsAWarning)
     }
 }
 
+// The inputs of a run: whichever look or open of the project, its EXTERN
+// file, the run list or the settings file fails, the run says so naming the
+// file (or its copy) and the system's reason, exits 1, and its project counts
+// as not run: never as a file that is not there, nor as one read empty.
+TEST_F(OpenFailuresE2E, InputThatCannotBeOpenedOrLookedAtFailsItsRun)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    write("p.drp", EXTERN_PROJECT);
+    std::string south;
+    for (int copy = 0; copy < 64; ++copy)
+        south += "h" + std::to_string(copy) + " 1 ACGTACGT\n";
+    write("south.txt", south);
+    const struct {
+        const char* file;
+        const char* arguments;
+        const char* run_list;  // "" where the command line names the project
+    } cases[] = {
+        {"cats.drp", "cats.drp run.drs", ""},
+        {"south.txt", "", ".\nuse_spe_settings\nrun.drs\np.drp\n0\n0\nend\n"},
+        {"dro_run.txt", "", ".\nuse_spe_settings\nrun.drs\ncats.drp\n0\n0\nend\n"},
+        {"run.drs", "", ".\nuse_spe_settings\nrun.drs\ncats.drp\n0\n0\nend\n"},
+    };
+    for (auto const& c : cases) {
+        for (Call call : kCalls) {
+            const int failed = each_failed_call(
+                call, c.file, c.arguments,
+                [&](int status) {
+                    EXPECT_EQ(status, 1) << out << err;
+                    EXPECT_THAT(out + err, HasSubstr(c.file));
+                    EXPECT_THAT(out + err, HasSubstr(kIoError));
+                    EXPECT_THAT(out + err, Not(HasSubstr("does not exist")));
+                    EXPECT_THAT(out, Not(HasSubstr(": ran")));
+                },
+                [&] {
+                    fs::remove_all(work / "cats.res");
+                    fs::remove_all(work / "p.res");
+                    fs::remove(work / "dro_run.txt");
+                    if (*c.run_list != '\0')
+                        write("dro_run.txt", c.run_list);
+                });
+            EXPECT_GE(failed, 1) << c.file << ", " << call_name(call);
+        }
+    }
+}
+
 }  // namespace
