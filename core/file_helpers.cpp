@@ -37,17 +37,6 @@ namespace {
 // A ReadFailureReports lives.
 bool reporting_read_failures = false;
 
-}  // namespace
-
-// `why` follows the file's name: "cannot be read: Input/output error".
-void report_read_failure(std::string const& path, std::string const& why)
-{
-    E.error(ERROR, "InputFile::read()", 228);
-    *_ZOS_ << "\tFile \"" << path << "\" " << why << ", reading stopped" << std::endl;
-}
-
-namespace {
-
 // Why a file refused by the rule of open_file cannot be read, in the words
 // of InputFile::refusal: the system's own reasons say why the file cannot be
 // read; the words of the refusal (a FIFO, a folder, a link) say what it is.
@@ -61,6 +50,13 @@ std::string reason_not_read(Refusal const& why)
 }
 
 }  // namespace
+
+// `why` follows the file's name: "cannot be read: Input/output error".
+void report_read_failure(std::string const& path, std::string const& why)
+{
+    E.error(ERROR, "InputFile::read()", 228);
+    *_ZOS_ << "\tFile \"" << path << "\" " << why << ", reading stopped" << std::endl;
+}
 
 void end_run_if_read_failed(InputFile const& in)
 {

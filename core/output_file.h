@@ -15,7 +15,6 @@
 #include <ios>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "core/file_buffer.h"
 #include "core/file_failures.h"
