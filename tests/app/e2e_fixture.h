@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -168,6 +169,35 @@ protected:
     {
         failing_call = "DROV_FAIL_LOOK_FILE='" + file + "' DROV_FAIL_LOOK_AT=" + std::to_string(n)
                        + " DROV_FAIL_READ_ERROR=" + std::to_string(error) + " ";
+    }
+
+    // Runs `prepared_run` as it is, then as `fail(n)` makes the n-th call of
+    // some kind on a file fail, for n = 1, 2, ... up to `most` or to the first
+    // run that no such call fails in (its exit status and console are then
+    // those of the run without failures); `check` looks at each run that the
+    // failure changed, given its exit status, traced as `what` and n. Returns
+    // the number of such runs; no failure is asked for afterwards.
+    int each_failing_run(std::string const& what, std::function<int()> const& prepared_run,
+                         std::function<void(int)> const& fail,
+                         std::function<void(int)> const& check, int most)
+    {
+        failing_read.clear();
+        failing_call.clear();
+        const int status = prepared_run();
+        const std::string whole_out = out, whole_err = err;
+        int failed = 0;
+        for (int n = 1; n <= most; ++n) {
+            SCOPED_TRACE(what + " " + std::to_string(n));
+            fail(n);
+            const int failed_status = prepared_run();
+            if (failed_status == status && out == whole_out && err == whole_err)
+                break;
+            ++failed;
+            check(failed_status);
+        }
+        failing_read.clear();
+        failing_call.clear();
+        return failed;
     }
 
     // In later runs the renames numbered `first` to `last`, counted over the

@@ -51,28 +51,19 @@ protected:
                          std::function<void(int)> const& check,
                          std::function<void()> const& prepare)
     {
-        auto prepared_run = [&] {
-            prepare();
-            return run(arguments);
-        };
-        failing_call.clear();
-        const int status = prepared_run();
-        const std::string whole_out = out, whole_err = err;
-        int failed = 0;
-        for (int n = 1; n <= 80; ++n) {
-            SCOPED_TRACE(file + ", " + call_name(call) + " " + std::to_string(n));
-            if (call == Call::open)
-                fail_open(file, n);
-            else
-                fail_look(file, n);
-            const int failed_status = prepared_run();
-            if (failed_status == status && out == whole_out && err == whole_err)
-                break;
-            ++failed;
-            check(failed_status);
-        }
-        failing_call.clear();
-        return failed;
+        return each_failing_run(
+            file + ", " + call_name(call),
+            [&] {
+                prepare();
+                return run(arguments);
+            },
+            [&](int n) {
+                if (call == Call::open)
+                    fail_open(file, n);
+                else
+                    fail_look(file, n);
+            },
+            check, 80);
     }
 };
 

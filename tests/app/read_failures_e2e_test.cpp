@@ -120,27 +120,15 @@ protected:
                          std::function<void(int)> const& check,
                          std::function<void()> const& prepare = [] {})
     {
-        auto prepared_run = [&] {
-            fs::remove_all(work / "cats.res");
-            fs::remove_all(work / "p.res");
-            prepare();
-            return run(arguments);
-        };
-        failing_read.clear();
-        const int status = prepared_run();
-        const std::string whole_out = out, whole_err = err;
-        int failed = 0;
-        for (int n = 1; n <= 60; ++n) {
-            SCOPED_TRACE(file + ", read " + std::to_string(n));
-            fail_read(file, n);
-            const int failed_status = prepared_run();
-            if (failed_status == status && out == whole_out && err == whole_err)
-                break;
-            ++failed;
-            check(failed_status);
-        }
-        failing_read.clear();
-        return failed;
+        return each_failing_run(
+            file + ", read",
+            [&] {
+                fs::remove_all(work / "cats.res");
+                fs::remove_all(work / "p.res");
+                prepare();
+                return run(arguments);
+            },
+            [&](int n) { fail_read(file, n); }, check, 60);
     }
 
     // A project whose read failed: not run, `file` named with why (`words`),
