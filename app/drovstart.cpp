@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -42,7 +43,6 @@ public:
     explicit RunListReader(my_string const& path) : name(path)
     {
         // A read that fails is said by the run, as the list's own refusal.
-        FileFailureScope reads;
         InputFile in(path.str);
         opened = in.is_open();
         my_string line;
@@ -50,10 +50,9 @@ public:
         while ((got = read_run_list_line(in, line)) == 1)
             lines.push_back(line);
         ends_too_long = got < 0;
-        if (in.read_failed() || in.open_failed()) {
+        in.close();  // looked at once more: it may have changed while read
+        if (in.read_failed() || in.open_failed())
             refusal = in.refusal();
-            reads.said_reads();
-        }
     }
     bool is_open() const { return opened; }
     // Why the list could not be opened or read whole ("cannot be read:
@@ -207,17 +206,14 @@ bool convert(imp_exp& translator, int from, int to, my_string& input, my_string&
 void show_failure_cause(my_string const& log_path, my_string const& input)
 {
     // A read of it that fails is said here, as the cause.
-    FileFailureScope log_read;
     InputFile log(log_path.str);
     std::string line, cause;
     while (std::getline(log, line))
         if (line.find_first_not_of(" \t") != std::string::npos)
             cause = line.substr(line.find_first_not_of(" \t"));
     // A line read before a failed read is not the last: the failure is said.
-    if (log.read_failed()) {
-        log_read.said_reads();
+    if (log.read_failed())
         cause = std::string(log_path.str) + " " + log.refusal();
-    }
     std::cerr << "drovexec: translation failed: "
               << escaped_controls(imp_exp::naming_source(cause, input.is_null() ? "" : input.str))
               << " (see "
@@ -318,7 +314,7 @@ Outcome translate(RunListReader& list)
     } else {
         outcome = convert(translator, from, to, input, output) ? DONE : FAILED;
     }
-    if (report_file_failures(nullptr))
+    if (report_file_failures(nullptr, nullptr, std::move(translator.read_failures)))
         outcome = FAILED;
     E.CloseLog_file();
     if (report_file_failures(nullptr))
@@ -405,14 +401,34 @@ Outcome no_analysis_asked()
     return FAILED;
 }
 
+// The failure of the settings file that the words of its refusal give: a
+// read, or an open, that failed; none where it is absent or refused for
+// what stands there.
+std::optional<FileFailure> settings_failure(std::string const& why)
+{
+    if (why == kChangedWhileRead)
+        return FileFailure{set_file.str, "", true, true};
+    if (why.compare(0, kCannotBeRead.size(), kCannotBeRead) == 0)
+        return FileFailure{set_file.str, why.substr(kCannotBeRead.size()), true};
+    return std::nullopt;
+}
+
 // The settings in force for the project, read into `run_settings`;
-// STOPPED where they stop the run (stop_for_settings).
-Outcome read_settings_in_force(settings& run_settings, bool explore, bool associated_settings)
+// STOPPED where they stop the run (stop_for_settings). An exploration
+// needs none, but a settings file read in part fails it: FAILED, with
+// `failed` the failure.
+Outcome read_settings_in_force(settings& run_settings, bool explore, bool associated_settings,
+                               std::optional<FileFailure>& failed)
 {
     // With associated settings only the project's own file matters (below).
     std::string why = unreadable_file_reason(set_file.str);
     if (!associated_settings && !explore && !why.empty())
         return stop_for_settings(false, why);
+    if (explore && !associated_settings) {
+        failed = settings_failure(why);
+        if (failed)
+            return FAILED;
+    }
     initialize_ran3(1);
     *_ZOS_ << "Reading project profile section..." << std::endl << "done !" << std::endl;
 
@@ -429,7 +445,8 @@ Outcome read_settings_in_force(settings& run_settings, bool explore, bool associ
     why = run_settings.read_settings(set_file, !explore);
     if (!why.empty() && (associated_settings || !explore))
         return stop_for_settings(associated_settings, why);
-    return DONE;
+    failed = settings_failure(why);
+    return failed ? FAILED : DONE;
 }
 
 // One project whose log is open: settings, run-list flags, then the run or
@@ -439,20 +456,20 @@ Outcome process_project(RunListReader& list, my_string const& mode)
     settings& run_settings = PPP->run_settings;
     bool explore = same_text(mode, "explore");
     bool associated_settings = same_text(mode, "use_ass_settings");
-    {
-        // A read of the settings file that fails and stops the run is said
-        // there, not again at the project's end.
-        FileFailureScope settings_reads;
-        if (read_settings_in_force(run_settings, explore, associated_settings) == STOPPED) {
-            settings_reads.said_reads();
-            return STOPPED;
-        }
-    }
+    std::optional<FileFailure> settings_failed;
+    const Outcome settings_read =
+        read_settings_in_force(run_settings, explore, associated_settings, settings_failed);
+    if (settings_read == STOPPED)
+        return STOPPED;
     // A file that gives TaskNumber no number asks for nothing: the project is
     // read, but its run is not counted as done.
     bool asks_nothing = run_settings.task_number_not_given && selects_no_analysis(run_settings);
     if (read_project_flags(list, &run_settings) == STOPPED)
         return STOPPED;
+    if (settings_failed) {
+        report_file_failures(proj_file.str, &PPP->failure_reason, {*settings_failed});
+        return FAILED;
+    }
 
     Outcome outcome = DONE;
     if (explore) {
@@ -624,7 +641,12 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
 
     my_string folder;
     std::string why;
-    int made = create_log_dir(DrovalenExeDirectory.str, proj_file.str, folder, &why);
+    FileFailure first_read;
+    int made = create_log_dir(DrovalenExeDirectory.str, proj_file.str, folder, &why, &first_read);
+    // The failed read of the project met here, said with its failures.
+    std::vector<FileFailure> reads;
+    if (made == 2)
+        reads.push_back(first_read);
     if (made == 0) {
         // A missing file "cannot be opened"; any other reason names what the path is.
         if (why == kDoesNotExist)
@@ -690,7 +712,7 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
     }
     // The failures go into the log while it is open; the log fails only when
     // its buffer is written, at the latest at its close.
-    bool failed = report_file_failures(proj_file.str, &PPP->failure_reason);
+    bool failed = report_file_failures(proj_file.str, &PPP->failure_reason, std::move(reads));
     LogState log = NO_LOG;
     if (made > 0 && E.log_open)
         log = E.CloseLog_file() ? LOG_WRITTEN : LOG_NOT_WRITTEN;
@@ -820,11 +842,11 @@ void start_summary_statistics(my_string const& directory)
 } // namespace
 
 int create_log_dir(const char* core_directory, const char* project, my_string& folder,
-                   std::string* why)
+                   std::string* why, FileFailure* read_failure)
 {
     InputFile file(project);
-    // A read that fails is no refusal of the file itself: noted with the
-    // failed reads, it fails the project, as a later read would.
+    // A read that fails is no refusal of the file itself: it fails the
+    // project, as a later read would.
     std::string reason = file.read_failed() ? "" : file.refusal();
     if (!reason.empty()) {
         my_string marker = my_string(core_directory) + "dro_pro.txt";
@@ -844,6 +866,8 @@ int create_log_dir(const char* core_directory, const char* project, my_string& f
         return 1;
     if (why != nullptr)
         *why = file.refusal();
+    if (read_failure != nullptr)
+        *read_failure = *file.failure();
     return 2;
 }
 

@@ -270,8 +270,7 @@ std::string read_global_flags(const char* directory)
         std::string path = dir + "glbstreams.txt";
         // Without the file no batch file is wanted; one that is there but
         // cannot be read would switch them off unnoticed.
-        // A read that fails is said here, not with the failures of a project.
-        FileFailureScope reads;
+        // A read that fails is said here.
         InputFile in(path.c_str());
         if (in.refusal() == kDoesNotExist)
             return "";
@@ -292,8 +291,8 @@ std::string read_global_flags(const char* directory)
                 break;
         }
         // Part of the file would leave batch files unwritten unsaid.
+        in.close();  // looked at once more: it may have changed while read
         if (in.read_failed()) {
-            reads.said_reads();
             for (BatchFlag const& f : FLAGS)
                 *f.flag = 0;
             return "the batch flags file '" + path + "' " + in.refusal()

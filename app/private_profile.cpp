@@ -84,6 +84,7 @@ int read_key_lines(const char* file_name, int size, char* entries, std::string* 
         used += static_cast<int>(line.size()) + 1;
         entries[used] = '\0';
     }
+    in.close();  // looked at once more: it may have changed while read
     if (in.read_failed())
         note_unread(in.refusal(), unread);
     return in.read_failed() ? 0 : 1;

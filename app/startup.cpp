@@ -88,15 +88,19 @@ my_string first_listed_project(const char* run_list, std::string& unread)
 // The settings file in force is the working directory's "dro_run.drs" only
 // in the default modes of a run list whose core directory is the working
 // directory; otherwise a copied settings argument would be ignored. False,
-// and nothing said, when the run list cannot be read up to its mode.
-bool warn_if_settings_not_in_force(my_string const& settings_arg, my_string const& run_list)
+// and `unread` naming the list and why, when it cannot be read up to its
+// mode.
+bool warn_if_settings_not_in_force(my_string const& settings_arg, my_string const& run_list,
+                                   std::string& unread)
 {
     InputFile in(run_list.str);
     my_string core, mode;
     read_run_list_line(in, core);
     read_run_list_line(in, mode);
-    if (in.read_failed())
+    if (in.read_failed()) {
+        unread = std::string(run_list.str) + " " + in.refusal();
         return false;
+    }
     bool other_mode = !std::strcmp(mode.str, "use_spe_settings")
                       || !std::strcmp(mode.str, "use_ass_settings")
                       || !std::strcmp(mode.str, "translate");
@@ -111,9 +115,12 @@ bool warn_if_settings_not_in_force(my_string const& settings_arg, my_string cons
 // A file that the run needs before it starts ("dro_run.drs", the run list,
 // "drovalen.ini") cannot be written, or a file it is made from or looked at
 // with (the settings in force, the run list) cannot be read whole: the file
-// and the system's reason are said, and nothing runs.
-int cannot_write()
+// and the system's reason are said (`unread`: the file not read and why),
+// and nothing runs.
+int cannot_write(std::string const& unread)
 {
+    if (!unread.empty())
+        std::cerr << "drovexec: " << unread << ", aborting drovexec" << std::endl;
     for (FileFailure const& failure : take_file_failures())
         std::cerr << "drovexec: " << file_failure_text(failure) << ", aborting drovexec"
                   << std::endl;
@@ -249,19 +256,26 @@ std::string settings_refusal(my_string const& settings_arg)
 // KeepNullDistrib of a settings file, read as a run reads it; the run list
 // written for a project carries it, since the run list's value replaces the
 // settings file's. 0 for a file that cannot be opened; false when a read of
-// it fails (noted with the failed reads), as the value would be a guess.
-bool keep_null_distrib_of(const char* settings_file, int& keep_null_distrib)
+// it fails, `unread` then naming the file and why, as the value would be a
+// guess.
+bool keep_null_distrib_of(const char* settings_file, int& keep_null_distrib,
+                          std::string& unread)
 {
     keep_null_distrib = 0;
     const InputFile looked_at(settings_file);
-    if (looked_at.read_failed())
+    if (looked_at.read_failed()) {
+        unread = std::string(settings_file) + " " + looked_at.refusal();
         return false;
+    }
     if (!looked_at.is_open())
         return true;
     settings read;
     my_string name(settings_file);
-    if (!read.read_settings(name, false).empty())
+    const std::string why = read.read_settings(name, false);
+    if (!why.empty()) {
+        unread = std::string(settings_file) + " " + why;
         return false;
+    }
     keep_null_distrib = read.KeepNullDistrib;
     return true;
 }
@@ -292,7 +306,7 @@ std::string dro_run_text(my_string const& project, int keep_null_distrib)
 // a run list left from before must not run with settings copied for
 // another, nor a new one be left without a run.
 bool write_run_files(Arguments const& arguments, my_string const& run_list,
-                     my_string const& program)
+                     my_string const& program, std::string& unread)
 {
     std::vector<FileText> files;
     const bool copy = !arguments.settings.is_null()
@@ -313,7 +327,7 @@ bool write_run_files(Arguments const& arguments, my_string const& run_list,
         const char* settings = arguments.settings.is_null() ? default_settings_name
                                                              : arguments.settings.str;
         int keep_null_distrib = 0;
-        if (!keep_null_distrib_of(settings, keep_null_distrib))
+        if (!keep_null_distrib_of(settings, keep_null_distrib, unread))
             return false;
         files.push_back({run_list.str, dro_run_text(arguments.project, keep_null_distrib)});
     }
@@ -448,12 +462,13 @@ int drovexec_main(int argc, char** argv)
         return 1;
     }
 
-    if (!write_run_files(arguments, run_list, my_string(argc > 0 ? argv[0] : "")))
-        return cannot_write();
+    std::string unread;
+    if (!write_run_files(arguments, run_list, my_string(argc > 0 ? argv[0] : ""), unread))
+        return cannot_write(unread);
     if (!arguments.settings.is_null()) {
         settings_given = arguments.settings;
-        if (!warn_if_settings_not_in_force(arguments.settings, run_list))
-            return cannot_write();
+        if (!warn_if_settings_not_in_force(arguments.settings, run_list, unread))
+            return cannot_write(unread);
     }
     int all_done = drovstart("");
     std::cout << "Drovexec terminated gracefully" << '\n' << std::flush;

@@ -11,6 +11,7 @@
 #include <istream>
 #include <string>
 
+#include "core/file_failures.h"
 #include "core/my_string.h"
 
 class Project;
@@ -37,13 +38,13 @@ int drovstart(const char* directory);
 // Result folder of a project: folder := the project file without its
 // extension + ".res/", created with the permissions the umask allows.
 // Returns 1 when done; 2 when done but the first read of the project file
-// failed (noted with the failed reads, core/output_file.h: the project is
-// not run); 0 when the project file cannot be opened (after writing "error"
+// failed (the project is not run; `read_failure`, when given, gets that
+// failure); 0 when the project file cannot be opened (after writing "error"
 // into core_directory + "dro_pro.txt"); -1 when the folder cannot be
 // created. `why`, when given, says why it is not 1 (the words of
 // InputFile::refusal, or of make_folder).
 int create_log_dir(const char* core_directory, const char* project, my_string& folder,
-                   std::string* why = nullptr);
+                   std::string* why = nullptr, FileFailure* read_failure = nullptr);
 
 void showHelp();  // the usage text, on standard output
 // The text of "drovalen.ini", which a run writes into the working directory

@@ -204,7 +204,11 @@ int Mantel::read_distmatmantel(std::istream& in)
     }
     E.error(INFO, READ_ID, 17);
     InputFile file(build_ext_name(name).str);
-    if (!file.is_open() || !read_MatrixData(file, target))
+    if (!file.is_open())
+        return report(18);
+    const int read = read_MatrixData(file, target);
+    end_reading(file);
+    if (!read)
         return report(18);
     return 1;
 }

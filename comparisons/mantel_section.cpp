@@ -348,7 +348,9 @@ int SectionReader::dist_mat_mantel_line()
     std::clock_t start = std::clock();
     *_ZOS_ << "\t\tReading Mantel distance matrix ..." << std::endl;
     int block_line = external ? 0 : lineNo;
-    if (!read_block(external ? file : in, external, block_line)) {
+    const bool read = read_block(external ? file : in, external, block_line);
+    end_reading(file);
+    if (!read) {
         *_ZOS_ << "\t\tProblems in reading DisMatMantel section... aborting reading  project "
                   "file.\n"
                << std::endl;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 Errors E;
@@ -148,9 +149,12 @@ bool Errors::CloseLog_file()
     return log_stream == nullptr || log_stream->close();
 }
 
-bool report_file_failures(const char* project, std::string* first)
+bool report_file_failures(const char* project, std::string* first,
+                          std::vector<FileFailure> reads)
 {
-    std::vector<FileFailure> failures = take_file_failures();
+    std::vector<FileFailure> failures = std::move(reads);
+    for (FileFailure& failure : take_file_failures())
+        failures.push_back(std::move(failure));
     if (first != nullptr && !failures.empty()) {
         // A read that failed is the cause of what its reader then found
         // wrong with the data: it names the project's failure.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_failures.h"
 #include "core/my_string.h"
 #include "core/output_file.h"
 #include "core/value_array.h"
@@ -64,13 +65,15 @@ private:
 extern Errors E;
 extern std::ostream* _ZOS_;
 
-// Reports the write and read failures noted since the last call
-// (core/output_file.h): each on standard error, with `project` (the project
-// that counts as not run) when given, and in the log while the log is open
-// and is not the file that failed. True when there was one; `first`, when
-// given, then receives the text of the first read that failed (the cause of
-// what followed), else, when still empty, of the first failure: for the run
-// list's closing line.
-bool report_file_failures(const char* project, std::string* first = nullptr);
+// Reports the failed reads that the outcome's readers returned (`reads`,
+// each the failure of the file it read), then the failures of its outputs
+// noted since the last call (core/file_failures.h): each on standard
+// error, with `project` (the project that counts as not run) when given,
+// and in the log while the log is open and is not the file that failed.
+// True when there was one; `first`, when given, then receives the text of
+// the first read that failed (the cause of what followed), else, when
+// still empty, of the first failure: for the run list's closing line.
+bool report_file_failures(const char* project, std::string* first = nullptr,
+                          std::vector<FileFailure> reads = {});
 
 #endif

@@ -58,10 +58,21 @@ void report_read_failure(std::string const& path, std::string const& why)
     *_ZOS_ << "\tFile \"" << path << "\" " << why << ", reading stopped" << std::endl;
 }
 
+ReadFailed::ReadFailed(FileFailure failed)
+    : std::runtime_error(file_failure_text(failed)), failure_(std::move(failed))
+{
+}
+
 void end_run_if_read_failed(InputFile const& in)
 {
-    if (in.read_failed() || in.open_failed())
-        throw std::runtime_error(std::string(in.name()) + " " + in.refusal());
+    if (std::optional<FileFailure> failed = in.failure())
+        throw ReadFailed(std::move(*failed));
+}
+
+void end_reading(InputFile& in)
+{
+    in.close();
+    end_run_if_read_failed(in);
 }
 
 ReadFailureReports::ReadFailureReports() : outer_(reporting_read_failures)
@@ -76,20 +87,24 @@ ReadFailureReports::~ReadFailureReports()
 
 void InputFile::Buffer::on_read_failure()
 {
-    const int error = errno;
     file_.setstate(std::ios::badbit);
     if (failure_said_)
         return;
     failure_said_ = true;
-    // Each reader open on a file that changed finds it so: it is said once.
-    if (changed_while_read()) {
-        if (!note_changed_while_read(file_.path_))
-            return;
-    } else {
-        note_read_failure(file_.path_, error);
-    }
     if (reporting_read_failures)
         report_read_failure(file_.path_, file_.refusal());
+}
+
+std::optional<FileFailure> InputFile::failure() const
+{
+    if (read_failed())
+        return FileFailure{path_, buffer_.changed_while_read() ? "" : std::strerror(buffer_.read_error()),
+                           true, buffer_.changed_while_read()};
+    if (open_failed()) {
+        const bool worded = refusal_.compare(0, kCannotBeRead.size(), kCannotBeRead) == 0;
+        return FileFailure{path_, worded ? refusal_.substr(kCannotBeRead.size()) : refusal_, true};
+    }
+    return std::nullopt;
 }
 
 bool InputFile::refused_for_what_it_is() const

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <ctime>
 #include <istream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include <sys/types.h>
 
 #include "core/file_buffer.h"
+#include "core/file_failures.h"
 #include "core/my_string.h"
 #include "core/open_file.h"
 
@@ -64,12 +67,15 @@ public:
     // changed since its open (its size or times), looked at where a read
     // meets its end and where it is closed after a read: what was read may
     // be part of one version and part of another. The stream is then bad (a
-    // failed read is never its end), and the failure is noted with the
-    // failed writes (core/output_file.h) under the path the file was opened
-    // by, so that the project that reads it fails even where its reader
-    // takes the bad stream for the end of its data. While a
-    // ReadFailureReports lives, the failure is reported in the log as well.
+    // failed read is never its end). The file carries its failure
+    // (failure): its reader returns it to the outcome that depends on the
+    // file. While a ReadFailureReports lives, the failure is reported in
+    // the log as well.
     bool read_failed() const { return buffer_.read_failed(); }
+    // The failure of the file, for the outcome that depends on it: a read
+    // that failed (read_failed), or an open that failed for the system's
+    // reason (open_failed); none while neither has happened.
+    std::optional<FileFailure> failure() const;
 
     // Line k of this file is line source_lines[k - 1] of `source` (numbers
     // that grow with k), which name() then gives.
@@ -80,7 +86,7 @@ public:
     int number_after(int number) const;
 
 private:
-    // Sets the stream bad and notes the failure where a read fails.
+    // Sets the stream bad where a read fails, and reports it.
     class Buffer : public FileBuffer {
     public:
         explicit Buffer(InputFile& file) : file_(file) {}
@@ -92,7 +98,7 @@ private:
 
     private:
         InputFile& file_;
-        bool failure_said_ = false;  // noted (and reported) already
+        bool failure_said_ = false;  // reported already
     };
     Buffer buffer_;
     std::string path_;  // as opened
@@ -102,12 +108,30 @@ private:
     std::vector<int> source_lines_;
 };
 
-// For a reader in the middle of an analysis, which cannot go on with part of
-// its file, nor take a file it could not open for one not there: a read of
-// `in` that failed, or an open of it that failed (InputFile::open_failed),
-// ends the project's run there, by a std::runtime_error that names the file
-// and why ("HapFreqPar.txt cannot be read: Input/output error").
+// A read of an input that failed, or its open that failed for the system's
+// reason, as it travels from the reader that met it to the outcome that
+// depends on the file; what() is the failure's text ("HapFreqPar.txt
+// cannot be read: Input/output error").
+class ReadFailed : public std::runtime_error {
+public:
+    explicit ReadFailed(FileFailure failed);
+    FileFailure const& failure() const { return failure_; }
+
+private:
+    FileFailure failure_;
+};
+
+// For a reader that cannot go on with part of its file, nor take a file it
+// could not open for one not there: a read of `in` that failed, or an open
+// of it that failed (InputFile::open_failed), ends the reading there, by a
+// ReadFailed that carries the file's failure. In the middle of an analysis
+// it ends the project's run.
 void end_run_if_read_failed(InputFile const& in);
+
+// For a reader done with its file: closes it, looked at once more, and
+// ends the reading as end_run_if_read_failed does where a read of it failed
+// or it changed while it was read. A file never opened passes.
+void end_reading(InputFile& in);
 
 // While one lives, a read of an InputFile that fails is reported at once in
 // the log, where it stands, as a line too long to read is (an ERROR, then

@@ -99,6 +99,7 @@ const char* names_encoding(std::vector<std::string> const& files)
             for (char c : line)
                 beyond_ascii = beyond_ascii || static_cast<unsigned char>(c) >= 0x80;
         }
+        end_reading(in);
     }
     return beyond_ascii ? kUtf8 : kLatin1;
 }

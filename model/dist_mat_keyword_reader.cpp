@@ -174,7 +174,9 @@ int DistMat::read_old_matrix_data_value(std::istream& is)
     }
     my_string full_name = build_ext_name(file_name);
     InputFile file(full_name.str);
-    if (!file || !read_MatrixData(file)) {
+    const int read = file && read_MatrixData(file);
+    end_reading(file);
+    if (!read) {
         E.error(ERROR, READ_ID, 18);
         return 0;
     }

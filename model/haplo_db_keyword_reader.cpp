@@ -114,7 +114,9 @@ int Haplo_DB::read_hapllist_value(std::istream& is)
         E.error(ERROR, READ_ID, 36);
         return 0;
     }
-    if (!read_haplotype(file)) {
+    const int listed = read_haplotype(file);
+    end_reading(file);
+    if (!listed) {
         E.error(ERROR, READ_ID, 37);
         return 0;
     }

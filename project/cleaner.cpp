@@ -245,6 +245,7 @@ int cleaner::execute(char given_separator, const char* project)
     entry_lines.push_back(0);
     gives_files.push_back(0);
     refusal_.clear();
+    read_failure_.reset();
     if (!source_is_readable(0) || !separator_for(given_separator, locus_separator))
         return 0;
     for (int i = 0; i < source_names.count; ++i) {
@@ -281,13 +282,15 @@ int cleaner::execute(char given_separator, const char* project)
 // False, after an error naming it, for a separator that cannot be mapped
 // safely: left in place it would be read as part of the data (a sequence
 // "A.C.G.T" as seven sites); false as well when the profile could not be
-// read (the failed read is noted), as its separator is then unknown.
-bool cleaner::separator_for(char given, char& separator) const
+// read (read_failure), as its separator is then unknown.
+bool cleaner::separator_for(char given, char& separator)
 {
     bool found = false;
     InputFile in(project_file.str);
     separator = read_declared_separator(in, found);
+    in.close();  // looked at once more: it may have changed while read
     if (in.read_failed()) {
+        read_failure_ = in.failure();
         separator = 0;
         return false;
     }
@@ -361,11 +364,18 @@ bool cleaner::source_is_readable(int index)
     if (index > 0 && cleaned_names[index].is_null() && !(gives_files[index] && folder_named))
         return true;
     my_string path = source_path(index);
-    bool for_what_it_is = false;
-    std::string why = unreadable_file_reason(path.str, &for_what_it_is);
+    InputFile file(path.str);
+    file.close();  // a file that changed while it was looked at says so
+    const std::string why = file.refusal();
     if (why.empty())
         return true;
-    if (!gives_files[index] && !for_what_it_is) {
+    // A read that fails at the look fails the project, as a later read
+    // would; the log says it where it failed.
+    if (file.read_failed())
+        read_failure_ = file.failure();
+    if (!gives_files[index] && !file.refused_for_what_it_is()) {
+        if (read_failure_)
+            return false;
         if (index > 0)
             cleaned_names[index] = my_string();
         return true;
@@ -427,6 +437,9 @@ int cleaner::clean_proj_file(int const& index)
     }
     out << '\n';
     out.close();
+    in.close();  // looked at once more: it may have changed while read
+    if (in.read_failed())
+        read_failure_ = in.failure();
     if (out.fail() || in.bad() || too_long) {
         // A partial copy must not be read as the project.
         MY_DeleteFile(copy_name.str);
@@ -475,6 +488,9 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
             out << current_line << '\n';
     out << '\n';
     out.close();
+    in.close();  // looked at once more: it may have changed while read
+    if (in.read_failed())
+        read_failure_ = in.failure();
     // A copy cut short must not stand for the file: the reader then reports
     // the file instead of reading part of it.
     copied[index] = out.fail() || in.bad() || too_long ? 0 : 1;
@@ -482,7 +498,7 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
         MY_DeleteFile(cleaned_names[index].str);
     if (too_long)
         refuse_long_line(index, source.str, source_line);
-    // A read that failed is noted: the project is not read on part of the file.
+    // A read that failed fails the project: it is not read on part of the file.
     return too_long || in.read_failed() ? -1 : copied[index];
 }
 

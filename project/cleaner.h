@@ -39,9 +39,11 @@
 #define DROV_PROJECT_CLEANER_H
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/file_failures.h"
 #include "core/my_string.h"
 #include "core/value_array.h"
 
@@ -70,9 +72,11 @@ public:
     // regular file or a file given as the value EXTERN is missing, unreadable
     // or no regular file (looked at before any is opened or copied; no copy
     // exists then), or when a line of the project or of a file it names is
-    // too long to read or a read of one of them fails (the failure is noted
-    // with the failed reads, core/output_file.h).
+    // too long to read or a read of one of them fails (read_failure).
     int execute(char locus_separator, const char* project_file);
+    // The failed read that stopped the last execute (of the project file or
+    // an EXTERN file); none when no read failed.
+    std::optional<FileFailure> const& read_failure() const { return read_failure_; }
     // Why the last execute refused the project, naming the file (and line)
     // at fault, for the run's closing line; empty when it did not, or when
     // only its error report says why.
@@ -145,8 +149,9 @@ private:
     std::vector<char> gives_files;
     int current_source_line = 0;    // the project line being cleaned
     std::string refusal_;           // see refusal
+    std::optional<FileFailure> read_failure_;  // see read_failure
 
-    bool separator_for(char given, char& separator) const;
+    bool separator_for(char given, char& separator);
     my_string source_path(int index) const;
     bool source_is_readable(int index);
     // Reports that source `index` cannot be read, naming it and why: the

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/startup.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "core/output_file.h"
@@ -63,8 +64,11 @@ struct ExploredLists {
     std::ostringstream groups;
 };
 
+int explore_sections(Project& p, InputFile& in, ExploredLists& lists);
+
 // The exploration proper; Project::explore adds what ends it on an error
-// and writes the lists.
+// and writes the lists. A failed read of the project file stops it, kept in
+// p.read_failure.
 int explore_project(Project& p, char* dir, ExploredLists& lists)
 {
     // Every exploration starts from the defaults, so that a key missing from
@@ -90,6 +94,30 @@ int explore_project(Project& p, char* dir, ExploredLists& lists)
         *_ZOS_ << "\tThe " << p.failure_reason << std::endl;
         return 0;
     }
+    const int explored = explore_sections(p, in, lists);
+    // Looked at once more: a file that changed while it was read fails as
+    // a failed read does. A read that failed, reported where it failed,
+    // ends the file early.
+    in.close();
+    if (!p.read_failure)
+        p.read_failure = in.failure();
+    if (!explored || p.read_failure)
+        return 0;
+
+    my_string summary_name = my_string(dir) + "dro_pro.txt";
+    OutputFile summary(summary_name.str);
+    if (!summary.is_open()) {
+        *_ZOS_ << "\tUnable to write " << summary_name << "\n";
+        return 0;
+    }
+    write_summary(summary, p.profile);
+    summary.close();
+    return summary.fail() ? 0 : 1;
+}
+
+// The profile, then the subsections of "[Data]": 1 when explored whole.
+int explore_sections(Project& p, InputFile& in, ExploredLists& lists)
+{
     *_ZOS_ << "Reading general settings in input file ...\n";
     if (!ProjectFileReader(p).read_profile()) {
         E.error(ERROR, EXPLORE, 127);
@@ -136,7 +164,6 @@ int explore_project(Project& p, char* dir, ExploredLists& lists)
             *_ZOS_ << "\tdone ! \n";
         }
     }
-    // A read that failed, reported where it failed, ends the file early.
     if (in.read_failed())
         return 0;
     if (found == 0) {
@@ -144,16 +171,7 @@ int explore_project(Project& p, char* dir, ExploredLists& lists)
         return 0;
     }
     *_ZOS_ << "done ! \n";
-
-    my_string summary_name = my_string(dir) + "dro_pro.txt";
-    OutputFile summary(summary_name.str);
-    if (!summary.is_open()) {
-        *_ZOS_ << "\tUnable to write " << summary_name << "\n";
-        return 0;
-    }
-    write_summary(summary, p.profile);
-    summary.close();
-    return summary.fail() ? 0 : 1;
+    return 1;
 }
 
 }  // namespace
@@ -164,6 +182,7 @@ int explore_project(Project& p, char* dir, ExploredLists& lists)
 int Project::explore(char* dir)
 {
     ReadFailureReports read_failures;
+    read_failure.reset();
     ExploredLists lists;
     int explored = 0;
     try {
@@ -173,10 +192,14 @@ int Project::explore(char* dir)
         clean();
         return 0;
     }
-    if (!read_failure_noted()) {
-        replace_file("samples.txt", lists.samples.str());
-        replace_file("groups.txt", lists.groups.str());
+    // A project read in part leaves the lists of the last exploration as
+    // they are, and fails.
+    if (read_failure) {
+        report_file_failures(proj_file.str, &failure_reason, {*read_failure});
+        return 0;
     }
+    replace_file("samples.txt", lists.samples.str());
+    replace_file("groups.txt", lists.groups.str());
     return explored;
 }
 

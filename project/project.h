@@ -8,12 +8,14 @@
 #define DROV_PROJECT_PROJECT_H
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "amova/amova_results.h"
 #include "amova/permutation/locus_count_sums.h"
 #include "app/settings.h"
 #include "comparisons/mantel.h"
+#include "core/file_failures.h"
 #include "core/my_string.h"
 #include "model/allele_db.h"
 #include "model/dist_mat.h"
@@ -50,6 +52,10 @@ public:
     // project file lacks NbSamples"); empty when it completed or when only
     // the log can tell.
     std::string failure_reason;
+    // The failed read that stopped the last newOpen or open, of the project
+    // file or of a file it names: the reader returns it here, and the run
+    // or the translation that read the project fails for it.
+    std::optional<FileFailure> read_failure;
 
     // Set by the format translator when it creates its temporary files
     // "trans_out.txt" and "dum_dro.drp" in the working directory: clean()

@@ -122,7 +122,9 @@ ProjectFileReader::Step ProjectFileReader::hapl_list()
     }
     int counter = external ? 0 : line_number;
     std::istream& source = external ? static_cast<std::istream&>(file) : in;
-    if (!project.haplo_list.NewReadHaplotypeList(source, profile, external, counter))
+    const bool read = project.haplo_list.NewReadHaplotypeList(source, profile, external, counter);
+    end_reading(file);
+    if (!read)
         return ABORT;
     if (!external)
         line_number = counter;
@@ -237,7 +239,9 @@ ProjectFileReader::Step ProjectFileReader::matrix_data()
     std::clock_t started = std::clock();
     *_ZOS_ << "\tReading distance matrix ..." << std::endl;
     std::istream& source = external ? static_cast<std::istream&>(file) : in;
-    if (!project.dist_mat.ReadDistanceMatrix(source, external, counter)) {
+    const bool read = project.dist_mat.ReadDistanceMatrix(source, external, counter);
+    end_reading(file);
+    if (!read) {
         *_ZOS_ << "\t\tProblems in reading DistanceMatrix section... aborting reading  project "
                << "file.\n" << std::endl;
         return ABORT;

@@ -83,22 +83,12 @@ int read_subsection(Project& project, std::istream& ifs, int which)
     return 1;
 }
 
-}  // namespace
-
-int Project::open()
+// The profile, then the subsections of "[Data]": 1 to go on, 0 to stop.
+int read_older_file(Project& project, InputFile& ifs)
 {
-    dist_mat_computed = 0;
-    InputFile ifs(settings::input_file.str);
-    if (!ifs.is_open()) {
-        E.error(WARNING, OPEN, 126);
-        return 0;
-    }
-    // External sample files are found in the project's folder.
-    profile.RunSettings = &run_settings;
-
     std::clock_t start = std::clock();
     *_ZOS_ << "Reading general settings in input file ..." << std::endl;
-    if (!profile.get_profile_settings(ifs)) {
+    if (!project.profile.get_profile_settings(ifs)) {
         E.error(ERROR, OPEN, 127);
         return 0;
     }
@@ -125,10 +115,6 @@ int Project::open()
                 E.error(ERROR, OPEN, 128);
                 return 0;
             }
-            // A read that failed ends the subsections as the file's end
-            // does: what was read is only part of the project.
-            if (read_failure_noted())
-                return 0;
             done_since(start, "");
             return 1;
         }
@@ -141,7 +127,32 @@ int Project::open()
         }
         seen[which] = true;
         ++found;
-        if (!read_subsection(*this, ifs, which))
+        if (!read_subsection(project, ifs, which))
             return 0;
+    }
+}
+
+}  // namespace
+
+int Project::open()
+{
+    dist_mat_computed = 0;
+    read_failure.reset();
+    InputFile ifs(settings::input_file.str);
+    if (!ifs.is_open()) {
+        E.error(WARNING, OPEN, 126);
+        return 0;
+    }
+    // External sample files are found in the project's folder.
+    profile.RunSettings = &run_settings;
+    try {
+        const int read = read_older_file(*this, ifs);
+        // A failed read ends the subsections as the file's end does: what
+        // was read is only part of the project.
+        end_reading(ifs);
+        return read;
+    } catch (ReadFailed const& failed) {
+        read_failure = failed.failure();
+        return 0;
     }
 }

@@ -108,7 +108,20 @@ int ProjectFileReader::read_profile()
 int ProjectFileReader::with_kept_reason(int (ProjectFileReader::*reading)())
 {
     const int errors = E.reported(ERROR), warnings = E.reported(WARNING);
-    int result = (this->*reading)();
+    project.read_failure.reset();
+    int result = 0;
+    try {
+        result = (this->*reading)();
+        // A section reader stopped by a failed read of the project file
+        // took it for the end of its section; looked at once more, the file
+        // may prove changed while it was read.
+        in.close();
+        if (in.read_failed())
+            end_run_if_read_failed(in);
+    } catch (ReadFailed const& failed) {
+        project.read_failure = failed.failure();
+        return 0;
+    }
     if (result == 0 && project.failure_reason.empty() && E.reported(ERROR) == errors
         && E.reported(WARNING) > warnings && E.last_warning >= 0)
         project.failure_reason = E.messages[E.last_warning].str;

@@ -85,6 +85,8 @@ private:
     ResultsOpening opened_ = ResultsOpening::failed;
     std::string start_date_;
     char kept_separator_ = 0;
+    // The failed reads that the run's readers returned: each fails the run.
+    std::vector<FileFailure> read_failures_;
 
     bool clean_project_file();
     void remove_copies();
@@ -97,6 +99,8 @@ private:
     bool end_run();
     void close_results();
     bool files_written();
+    int failed_before_results();
+    void keep_read_failure();
     int stop(const char* log_text);
 };
 
@@ -121,13 +125,15 @@ int AnalysisRun::execute()
         *_ZOS_ << "\tThe " << p_.failure_reason << std::endl;
         return 0;
     }
-    if (project_file.read_failed())
-        return 0;
+    if (project_file.read_failed()) {
+        read_failures_.push_back(*project_file.failure());
+        return failed_before_results();
+    }
     Population::reset_small_names();
     SumStat.startProject();
     if (!clean_project_file()) {
         p_.print_error_message();
-        return 0;
+        return failed_before_results();
     }
     p_.start_clock = get_sys_clock();
     if (!open_results())
@@ -136,9 +142,10 @@ int AnalysisRun::execute()
     try {
         start_results_text();
         read_project();
-        // A reader that took a failed read for the end of its data (the
-        // look at the copies' encoding, an EXTERN file) read only part of it.
-        if (!p_.newOpen() || read_failure_noted()) {
+        const int opened = p_.newOpen();
+        if (p_.read_failure)
+            read_failures_.push_back(*p_.read_failure);
+        if (!opened) {
             std::string text = std::string("Error opening project... ") + settings::input_file.str;
             p_.print_error_message();
             return stop(text.c_str());
@@ -154,6 +161,7 @@ int AnalysisRun::execute()
         }
         return analyse();
     } catch (...) {
+        keep_read_failure();
         // The project's data go first: the memory that ran out may be held
         // by them, and the texts of the stop need some.
         p_.clean();
@@ -185,6 +193,8 @@ bool AnalysisRun::clean_project_file()
             p_.failure_reason = copies_.refusal();
         else if (E.last_error < 0)  // else the reported error says why
             p_.failure_reason = "its copy in the results folder cannot be made";
+        if (copies_.read_failure())
+            read_failures_.push_back(*copies_.read_failure());
         copies_.rm_clean_files();
         return false;
     }
@@ -201,7 +211,13 @@ bool AnalysisRun::clean_project_file()
     std::vector<std::string> read_files = {settings::input_file.str};
     for (auto const& copy : s_.extern_copies)
         read_files.push_back(copy.second);
-    s_.results_encoding = names_encoding(read_files);
+    try {
+        s_.results_encoding = names_encoding(read_files);
+    } catch (ReadFailed const& failed) {
+        read_failures_.push_back(failed.failure());
+        remove_copies();
+        return false;
+    }
     return true;
 }
 
@@ -417,13 +433,34 @@ int AnalysisRun::stop(const char* log_text)
 // fails only when its buffer is written.
 bool AnalysisRun::files_written()
 {
-    if (file_failures_noted())
+    if (file_failures_noted() || !read_failures_.empty())
         drop_batch_rows();
     else
         flush_batch_rows();
     if (E.log_stream != nullptr)
         E.log_stream->flush();
-    return !report_file_failures(proj_file.str, &p_.failure_reason);
+    return !report_file_failures(proj_file.str, &p_.failure_reason, std::move(read_failures_));
+}
+
+// In a handler: a reader of the analyses stopped by a failed read (a table
+// of the core folder, a file of an earlier step) ends the run by it, and
+// the run fails for it as for any failed read.
+void AnalysisRun::keep_read_failure()
+{
+    try {
+        throw;
+    } catch (ReadFailed const& failed) {
+        read_failures_.push_back(failed.failure());
+    } catch (...) {
+    }
+}
+
+// A run that fails before its results file is open writes nothing: the
+// failed reads that stopped it are its failure.
+int AnalysisRun::failed_before_results()
+{
+    report_file_failures(proj_file.str, &p_.failure_reason, std::move(read_failures_));
+    return 0;
 }
 
 }  // namespace

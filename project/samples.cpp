@@ -172,6 +172,7 @@ Population* Samples::read_sample(std::istream& in, Haplo_DB& haplotypes,
     } catch (std::bad_alloc const&) {
         end_reading_for_memory(*sample, READER, external ? 0 : counter);
     }
+    end_reading(external_file);
     if (!read) {
         E.error(ERROR, READER, 63);
         return nullptr;

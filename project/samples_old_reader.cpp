@@ -188,7 +188,9 @@ private:
             E.error(ERROR, READER, 192);
             return 0;
         }
-        if (!read_block(file, 1)) {
+        const int read = read_block(file, 1);
+        end_reading(file);
+        if (!read) {
             E.error(ERROR, READER, 193);
             return 0;
         }

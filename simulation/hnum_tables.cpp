@@ -165,6 +165,9 @@ void Ex_HNum::delete_H()
 int Ex_HNum::read(const char* path, int sites, bool report_separator)
 {
     InputFile in(path);
+    // Only a table that is not there is not found: one that cannot be
+    // opened or read ends the run, naming it.
+    end_run_if_read_failed(in);
     if (!in)
         return -1;
     int R = 0, C = 0;
@@ -188,6 +191,11 @@ int Ex_HNum::read(const char* path, int sites, bool report_separator)
             delete_H();
             return 0;
         }
+    }
+    in.close();  // looked at once more: a table that changed while read is refused
+    if (in.read_failed()) {
+        delete_H();
+        end_run_if_read_failed(in);
     }
     last_row = R;
     cols = C;

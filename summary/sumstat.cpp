@@ -144,9 +144,7 @@ bool TSumStat::readDefSSFile(my_string const& name, std::string* unread)
 {
     defFileName = name;
     resetComputationFlags();
-    // A read that fails is said here, or by the caller, not with the
-    // failures of a project.
-    FileFailureScope reads;
+    // A read that fails is said here, or by the caller.
     // A FIFO, a device or another user's link is refused, never read.
     InputFile in(defFileName.str);
     if (!in.is_open()) {
@@ -164,8 +162,8 @@ bool TSumStat::readDefSSFile(my_string const& name, std::string* unread)
     }
     // A line too long to read (reported with the file and line), or a read
     // that failed, leaves the keywords after it unread: none is taken.
+    in.close();  // looked at once more: it may have changed while read
     if (in.read_failed()) {
-        reads.said_reads();
         if (unread != nullptr)
             *unread = in.refusal();
         else

@@ -75,7 +75,7 @@ int BiosysReader::run()
     read = read && check_rest();
     // A read that failed where the data seemed to end.
     if (read && in.read_failed())
-        return imp_exp::unable_to_read(in);
+        return translator.unable_to_read(in);
     return read;
 }
 
@@ -361,7 +361,7 @@ int BiosysReader::next_for_name(int population) const
 int BiosysReader::refuse(std::string const& cause) const
 {
     if (in.read_failed())
-        return imp_exp::unable_to_read(in);
+        return translator.unable_to_read(in);
     *_ZOS_ << "\n\t\t" << cause << std::endl;
     return 0;
 }

@@ -67,19 +67,21 @@ int imp_exp::read_drovalen()
     source_copies = std::make_unique<cleaner>();
     cleaner& clean = *source_copies;
     clean.copy_into_new_folder(core_dir, "dum_dro");
-    FileFailureScope reading;
     if (!clean.execute(ProfileSettings::LocusSeparator, input_name.str)
         || clean.get_clean_proj() == nullptr) {
         // A line too long or an EXTERN file that cannot be read, named.
         const std::string refusal = clean.refusal();
+        const std::optional<FileFailure> failed = clean.read_failure();
         source_copies.reset();
+        if (failed)
+            read_failures.push_back(*failed);
         if (!refusal.empty()) {
             *_ZOS_ << "\n\t\tTranslator is unable to read the input file " << input_name << ": "
                    << refusal << std::endl;
             return 0;
         }
-        // A read that failed (noted by the core, which names the file).
-        if (reading.failed()) {
+        // A read that failed, which the caller names with the file.
+        if (failed) {
             *_ZOS_ << "\n\t\tTranslator is unable to read the input file " << input_name
                    << ": a read of it or of a file it names, or a write of their copies, failed"
                    << std::endl;

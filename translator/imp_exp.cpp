@@ -172,9 +172,10 @@ public:
     MutedSizeWarnings& operator=(MutedSizeWarnings const&) = delete;
 };
 
-// A step during which a read or a write of a file failed, noted by the core
-// (core/output_file.h), which the run reports after the step with the file
-// and the system's reason: the step stops there, so that nothing is written
+// A step during which a read or a write of a file failed, which the run
+// reports after the step with the file and the system's reason (the reads
+// kept in read_failures, the writes noted by core/file_failures.h): the
+// step stops there, so that nothing is written
 // of what was read. `start` begins the log line. Returns 0.
 int failed_file(const char* start, std::string const& step)
 {
@@ -251,15 +252,12 @@ int imp_exp::import_data(int format, char* input, char* output, std::ostream* st
     }
     if (!refusal.empty())
         return unable_to_open_input(input_name, refusal);
-    FileFailureScope reading;
     int read = guarded("imp_exp::import_data()", [this, entry] {
         // The project format is copied as it is, without a header.
         if (code != FORMAT_DROVALEN)
             create_header();
         return (this->*entry->reader)();
     });
-    if (read && reading.failed())
-        read = failed_file("\n\t\t", "reading " + std::string(input_name.str));
     if (read)
         *_ZOS_ << "\tdone." << std::endl;
     return read;
@@ -322,13 +320,14 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
             if (!check_written_project())
                 return 0;
         } else {
-            FileFailureScope reading;
             const int opened =
                 source_code == FORMAT_DROVALEN ? project->newOpen() : project->open();
             // A failed read (of an EXTERN file) is the cause of what the
             // reader then found wrong, and no project is written of it.
-            if (reading.failed())
+            if (project->read_failure) {
+                read_failures.push_back(*project->read_failure);
                 return failed_file("\t\t", "reading the project " + std::string(input_name.str));
+            }
             if (!opened) {
                 *_ZOS_ << "\t\tTranslator is unable to open the Drovalen File" << errors.causes()
                        << std::endl;
@@ -355,15 +354,15 @@ int imp_exp::open_and_write(int (imp_exp::*writer)())
 
 int imp_exp::check_written_project()
 {
-    FileFailureScope reading;
     InputFile text(input_name.str);
     ProjectCounts written = count_written(text);
+    text.close();  // looked at once more: it may have changed while read
     if (text.read_failed()) {
+        read_failures.push_back(*text.failure());
         *_ZOS_ << "\t\tThe project written from " << input_files.front() << ", " << text.name()
                << ", " << text.refusal() << std::endl;
         return 0;
     }
-    text.close();
     // The copy a run would read: comments cut, carriage returns and tabs blanks.
     cleaner copies;
     copies.copy_into_new_folder(core_dir, "dum_dro");
@@ -372,6 +371,8 @@ int imp_exp::check_written_project()
     // The project written is a temporary file: named by its source.
     copies.name_project_as("the project written from " + input_files.front());
     if (!copies.execute(0, input_name.str) || copies.get_clean_proj() == nullptr) {
+        if (copies.read_failure())
+            read_failures.push_back(*copies.read_failure());
         const std::string& why = copies.refusal();
         *_ZOS_ << "\t\tTranslator is unable to make the copy of the project it wrote that a run "
                   "would read" << (why.empty() ? "" : ": ") << why << std::endl;
@@ -391,8 +392,10 @@ int imp_exp::check_written_project()
     settings::input_file = kept;
     // A failed read (of an EXTERN file, a WinKesta source's distance file)
     // is the cause of what the reader then found wrong.
-    if (reading.failed())
+    if (project->read_failure) {
+        read_failures.push_back(*project->read_failure);
         return failed_file("\t\t", "reading the project written from " + input_files.front());
+    }
     if (!opened) {
         *_ZOS_ << "\t\tThe project written from " << input_files.front()
                << " is refused by the project reader" << errors.causes() << std::endl;
@@ -407,7 +410,7 @@ int imp_exp::check_written_project()
     return 1;
 }
 
-bool imp_exp::may_write(my_string const& name) const
+bool imp_exp::may_write(my_string const& name)
 {
     struct stat output, read;
     Refusal why;
@@ -418,7 +421,7 @@ bool imp_exp::may_write(my_string const& name) const
         if (look_at_file(input, read, why) != 0) {
             if (why.kind != Refusal::system)
                 continue;
-            note_read_failure(input, refusal_words(why));
+            read_failures.push_back({input, refusal_words(why), true});
             *_ZOS_ << "\n\t\tThe input file " << input << " " << kCannotBeRead
                    << refusal_words(why) << std::endl;
             return false;
@@ -432,7 +435,7 @@ bool imp_exp::may_write(my_string const& name) const
     return true;
 }
 
-bool imp_exp::may_make(my_string const& name) const
+bool imp_exp::may_make(my_string const& name)
 {
     if (!may_write(name))
         return false;
@@ -679,6 +682,8 @@ int imp_exp::unable_to_open_input(InputFile const& file)
 
 int imp_exp::unable_to_read(InputFile const& file, const char* what)
 {
+    if (std::optional<FileFailure> failed = file.failure())
+        read_failures.push_back(std::move(*failed));
     *_ZOS_ << "\n\t\tThe " << what << " " << file.name() << " " << file.refusal() << std::endl;
     return 0;
 }

@@ -93,6 +93,10 @@ public:
     // Every file the import step read: the source, the files its project
     // names on EXTERN lines, the WinKesta distance and population files.
     std::vector<std::string> input_files;
+    // The failed reads of the translation, returned by its readers (of the
+    // source, its side files, a project read back): the translation fails
+    // for them, and the caller says them.
+    std::vector<FileFailure> read_failures;
     // The folder against which the EXTERN names of the temporary project are
     // resolved: a source project's own folder, else the working directory.
     my_string source_dir;
@@ -126,10 +130,10 @@ public:
     // False, after a log line, when writing `name` would write over one of
     // the input files of this translation, or when one of them cannot be
     // looked at (noted as a failed read of it).
-    bool may_write(my_string const& name) const;
+    bool may_write(my_string const& name);
     // The same for a file that a writer makes besides the output, which may
     // not be the output file either.
-    bool may_make(my_string const& name) const;
+    bool may_make(my_string const& name);
     // Before a writer makes a file of its own: a file of that name already
     // there is renamed "<name>_<k>.bac" (a new name), said in the log. False,
     // after a log line, when it cannot be renamed.
@@ -152,8 +156,9 @@ public:
     // (InputFile::read_failed: a failing disk, a network file system): "The
     // <what> <name> cannot be read: <the system's reason>", as an input that
     // cannot be opened is named. What was read of it is refused whole, so
-    // that no translation passes part of a file for the whole. Returns 0.
-    static int unable_to_read(InputFile const& file, const char* what = "input file");
+    // that no translation passes part of a file for the whole; the file's
+    // failure is kept among read_failures. Returns 0.
+    int unable_to_read(InputFile const& file, const char* what = "input file");
     // A reading that goes on though its file `source` is doubtful: the
     // WARNING to the log and the console, which names `source`.
     static void warn(std::string const& text, std::string_view source);

@@ -471,15 +471,12 @@ Beside distances_beside(std::string const& source, std::vector<std::string> cons
 {
     std::string name = mega_distance_file_name(source);
     InputFile in(name.c_str());
-    const int error = errno;
     if (in.refusal() == kDoesNotExist)
         return Beside::none;
     translator.input_files.push_back(name);
-    if (in.open_failed())
-        note_read_failure(name, error);
     MegaReader file(in, name);
     if (in.open_failed() || in.read_failed()) {
-        imp_exp::unable_to_read(in, "Mega distance file");
+        translator.unable_to_read(in, "Mega distance file");
         return Beside::read_failed;
     }
     // One that is no file to read (a FIFO, a device, a folder, another

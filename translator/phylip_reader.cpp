@@ -222,7 +222,7 @@ void write_sequences(std::ostream& out, Sequences const& sequences, int L, std::
 // Reads the header line and the sequence lines; false, after the cause in
 // the log, when a read of the file fails, or the file holds no header of two
 // positive integers or no sequence line.
-bool read_lines(InputFile& in, int& n, int& L, Lines& lines)
+bool read_lines(imp_exp& translator, InputFile& in, int& n, int& L, Lines& lines)
 {
     std::string line;
     int line_number = 0;
@@ -232,7 +232,7 @@ bool read_lines(InputFile& in, int& n, int& L, Lines& lines)
         have = !imp_exp::is_line_blank(line);
     }
     if (in.read_failed())
-        return imp_exp::unable_to_read(in);
+        return translator.unable_to_read(in);
     if (!have) {
         *_ZOS_ << "\n\t\tThe Phylip file is empty: it holds no header line, nothing is read"
                << std::endl;
@@ -253,7 +253,7 @@ bool read_lines(InputFile& in, int& n, int& L, Lines& lines)
         lines.number.push_back(line_number);
     }
     if (in.read_failed())
-        return imp_exp::unable_to_read(in);
+        return translator.unable_to_read(in);
     if (lines.text.empty()) {
         *_ZOS_ << "\n\t\tThe Phylip file holds no sequence after its header line: nothing is read"
                << std::endl;
@@ -570,7 +570,7 @@ int imp_exp::read_phylip()
         return unable_to_open_input(in);
     int n = 0, L = 0;
     Lines lines;
-    if (!read_lines(in, n, L, lines))
+    if (!read_lines(*this, in, n, L, lines))
         return 0;
     Sequences sequences;
     if (!read_sequences(lines, static_cast<std::size_t>(n), L, sequences))

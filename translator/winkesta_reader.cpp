@@ -93,7 +93,7 @@ bool are_distances(std::vector<std::string> const& words)
 // for a row cut or too long, a word that is not a distance, or a row too
 // many; a first line of numbers is named as the label line that may be
 // missing.
-bool check_distance_rows(InputFile& dist, std::string const& path,
+bool check_distance_rows(imp_exp& translator, InputFile& dist, std::string const& path,
                          std::vector<std::string> const& labels, std::string const& label_line)
 {
     const std::size_t size = labels.size();
@@ -127,7 +127,7 @@ bool check_distance_rows(InputFile& dist, std::string const& path,
                               + " of the lower triangle holds " + std::to_string(row) + hint);
     }
     if (dist.read_failed())
-        return imp_exp::unable_to_read(dist, "distance file");
+        return translator.unable_to_read(dist, "distance file");
     if (row < size)
         return refuse_set("The distance file " + path + " ends after " + std::to_string(row)
                           + " of the " + std::to_string(size) + " rows of its haplotype labels");
@@ -169,10 +169,10 @@ bool open_here_or_in_core(InputFile& file, my_string& name, my_string const& cor
 
 class WinKestaReader {
 public:
-    WinKestaReader(std::ostream& out, my_string const& prefix, my_string const& core_dir,
-                   std::vector<std::string>& inputs, std::vector<std::string> const& labels,
-                   std::string const& dist_path)
-        : out(out), text(out), prefix(prefix), core_dir(core_dir), inputs(inputs),
+    WinKestaReader(imp_exp& translator, std::ostream& out, my_string const& prefix,
+                   my_string const& core_dir, std::vector<std::string>& inputs,
+                   std::vector<std::string> const& labels, std::string const& dist_path)
+        : translator(translator), out(out), text(out), prefix(prefix), core_dir(core_dir), inputs(inputs),
           labels(labels.begin(), labels.end()), dist_path(dist_path)
     {
     }
@@ -184,7 +184,7 @@ public:
         std::string line;
         imp_exp::read_line(list, line);
         if (list.read_failed())
-            return imp_exp::unable_to_read(list, "WinKesta list file");
+            return translator.unable_to_read(list, "WinKesta list file");
         std::string first_word = line.substr(0, line.find_first_of(" \t"));
         int groups = my_atoi(first_word.c_str());
         if (!is_count(first_word) || groups < 1)
@@ -245,7 +245,7 @@ public:
             ++found;
         }
         if (list.read_failed())
-            return imp_exp::unable_to_read(list, "WinKesta list file");
+            return translator.unable_to_read(list, "WinKesta list file");
         if (populations == 0)
             return refuse_set("The WinKesta list file names no population: its second line, "
                               "the first group's, is empty or missing");
@@ -257,6 +257,7 @@ public:
     }
 
 private:
+    imp_exp& translator;  // says a failed read, and keeps it for the translation
     std::ostream& out;
     ProjectText text;
     my_string const& prefix;
@@ -285,7 +286,7 @@ private:
         const std::string path = file_name.str;
         if (!imp_exp::read_line(file, line)) {
             if (file.read_failed())
-                return imp_exp::unable_to_read(file, "population file");
+                return translator.unable_to_read(file, "population file");
             return refuse_set("The population file " + path + " is empty");
         }
         std::vector<std::string> words = imp_exp::words_of(line);
@@ -317,7 +318,7 @@ private:
                 text.record(words[0], " ") << words[1] << '\n';
         }
         if (file.read_failed())
-            return imp_exp::unable_to_read(file, "population file");
+            return translator.unable_to_read(file, "population file");
         if (haplotypes == 0)
             return refuse_set("The population file " + path + " holds no haplotype");
         out << "\n}\n\n";
@@ -375,10 +376,10 @@ int imp_exp::read_win_kesta()
                + " holds no haplotype label on its first line");
         return 0;
     }
-    if (!check_distance_rows(dist, dist_name.str, label_words, labels)
+    if (!check_distance_rows(*this, dist, dist_name.str, label_words, labels)
         || !labels_readable(label_words, dist_name.str))
         return 0;
     dist.close();
-    WinKestaReader reader(*os, pop_file_prefix, core_dir, input_files, label_words, dist_name.str);
+    WinKestaReader reader(*this, *os, pop_file_prefix, core_dir, input_files, label_words, dist_name.str);
     return reader.run(list, dist_name, labels) ? 1 : 0;
 }

@@ -235,6 +235,21 @@ TEST_F(ReadFailuresE2E, SettingsFileThatCannotBeReadWholeStopsTheRun)
         EXPECT_FALSE(fs::exists(work / "cats.res" / "cats.htm"));
     });
     EXPECT_GE(failed, 2);
+
+    // An exploration uses no settings, but one read in part fails it: the
+    // project is not explored, and the lists of the last one stay.
+    write("dro_run.drs", read_text(work / "run.drs"));
+    write("dro_run.txt", ".\nexplore\ncats.drp\n0\n0\nend\n");
+    failed = each_failed_read(
+        "dro_run.drs", "",
+        [&](int status) {
+            EXPECT_EQ(status, 1);
+            EXPECT_THAT(out, HasSubstr("    cats.drp: not run: ./dro_run.drs cannot be read: "
+                                       "Input/output error"));
+            EXPECT_EQ(read_text(work / "samples.txt"), "earlier list\n");
+        },
+        [this] { write("samples.txt", "earlier list\n"); });
+    EXPECT_GE(failed, 2);
 }
 
 // An input that another process cuts or rewrites in place while the run

@@ -1,11 +1,11 @@
-// The record of file failures and the scopes of the steps whose outcome is
-// their own: a step tells its failures from those noted before it began,
-// may say its failed reads itself, and passes the rest to the outcome around.
+// The record of the failures of the run's outputs, and how an outcome
+// reports them with the failed reads its readers returned.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/file_failures.h"
 
 namespace {
@@ -24,43 +24,37 @@ std::vector<std::string> texts(std::vector<FileFailure> const& failures)
     return said;
 }
 
-// A failure noted before a step began is not the step's: the step fails only
-// for its own, even one of a file that failed before it, and what it holds
-// passes to the record once it ends, each file's failure once.
-TEST_F(FileFailuresTest, StepTellsItsOwnFailuresFromEarlierOnes)
+// Each output's failure is noted once, of a write and of a read back apart,
+// in the order met; taking them empties the record.
+TEST_F(FileFailuresTest, EachOutputFailureIsNotedOnce)
 {
-    note_write_failure("dro_run.log", "No space left on device");
-    {
-        FileFailureScope step;
-        EXPECT_FALSE(step.failed());
-        EXPECT_FALSE(file_failures_noted());
-        note_read_failure("south.txt", "Input/output error");
-        note_write_failure("dro_run.log", "No space left on device");
-        EXPECT_TRUE(step.failed());
-        EXPECT_TRUE(read_failure_noted());
-    }
+    note_write_failure("p.res/p.js", "No space left on device");
+    note_write_failure("p.res/p.js", "No space left on device");
+    note_read_failure("p.res/p.js", "Input/output error");
+    note_changed_while_read("AllAlleleFreqs.txt");
+    EXPECT_TRUE(file_failures_noted());
     EXPECT_EQ(texts(take_file_failures()),
-              (std::vector<std::string>{"cannot write dro_run.log: No space left on device",
-                                        "south.txt cannot be read: Input/output error"}));
+              (std::vector<std::string>{"cannot write p.res/p.js: No space left on device",
+                                        "p.res/p.js cannot be read: Input/output error",
+                                        "AllAlleleFreqs.txt changed while it was read"}));
+    EXPECT_FALSE(file_failures_noted());
 }
 
-// A step that says its failed reads itself takes them out, those of the
-// steps within it included; its failed writes still pass on.
-TEST_F(FileFailuresTest, ReadsSaidByTheStepAreNotSaidAgain)
+// The reads an outcome's readers returned are said first, and the first of
+// them names the outcome's failure: it is the cause of what followed.
+TEST_F(FileFailuresTest, ReturnedReadsAreSaidFirstAndNameTheFailure)
 {
-    {
-        FileFailureScope step;
-        note_read_failure("run.drs", "Input/output error");
-        {
-            FileFailureScope inner;
-            note_changed_while_read("south.txt");
-        }
-        note_write_failure("dro_run.drs", "Read-only file system");
-        step.said_reads();
-        EXPECT_TRUE(step.failed());
-    }
-    EXPECT_EQ(texts(take_file_failures()),
-              (std::vector<std::string>{"cannot write dro_run.drs: Read-only file system"}));
+    note_write_failure("p.res/p.htm", "No space left on device");
+    std::string reason;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(report_file_failures("p.drp", &reason,
+                                     {{"south.txt", "Input/output error", true}}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "drovexec: south.txt cannot be read: Input/output error (p.drp counts as not run)\n"
+              "drovexec: cannot write p.res/p.htm: No space left on device (p.drp counts as not "
+              "run)\n");
+    EXPECT_EQ(reason, "south.txt cannot be read: Input/output error");
+    EXPECT_FALSE(report_file_failures("p.drp", &reason));
 }
 
 }  // namespace

@@ -180,13 +180,13 @@ private:
 
 // A read that fails is an error of the stream, never its end: the lines
 // before it are read, then the stream is bad, the file reads nothing more
-// (not even after the state is cleared), and the failure is noted under the
-// file's path with the system's reason.
+// (not even after the state is cleared), and the file carries its failure,
+// under its path with the system's reason, for the reader to return; nothing
+// is noted in the record of the failed writes.
 TEST_F(FileHelpersTest, ReadThatFailsIsAnErrorNeverTheEndOfTheFile)
 {
     for (int lines : {1, 3000}) {  // within the first piece read, and past it
         SCOPED_TRACE(lines);
-        take_file_failures();
         FailingFile failing(lines);
         ASSERT_TRUE(failing.made());
         InputFile in;
@@ -205,22 +205,22 @@ TEST_F(FileHelpersTest, ReadThatFailsIsAnErrorNeverTheEndOfTheFile)
         in.clear();
         EXPECT_FALSE(std::getline(in, line)) << line;
         EXPECT_TRUE(in.bad());
-        std::vector<FileFailure> failures = take_file_failures();
-        ASSERT_EQ(failures.size(), 1u);
-        EXPECT_EQ(file_failure_text(failures[0]),
+        ASSERT_TRUE(in.failure().has_value());
+        EXPECT_EQ(file_failure_text(*in.failure()),
                   "/proc/self/mem cannot be read: Input/output error");
+        EXPECT_FALSE(file_failures_noted());
         // A file opened anew, even one that cannot be, has no failure of the
         // one read before.
         in.open(path("missing").c_str());
         EXPECT_FALSE(in.read_failed());
         EXPECT_EQ(in.refusal(), kDoesNotExist);
+        EXPECT_FALSE(in.failure().has_value());
     }
 }
 
 // While a ReadFailureReports lives, a read that fails is reported in the log
 // where it fails, once however often the file is read after it; without
-// one it is only noted. A reader that says the failure itself takes it out
-// of the record, as the failed reads of its own scope.
+// one it is not said, only carried by the file.
 TEST_F(FileHelpersTest, ReadThatFailsIsReportedWhileReportsAreOn)
 {
     TempLog log(dir.path());
@@ -231,7 +231,6 @@ TEST_F(FileHelpersTest, ReadThatFailsIsReportedWhileReportsAreOn)
         std::optional<ReadFailureReports> reports;
         if (reporting)
             reports.emplace();
-        FileFailureScope reads;
         InputFile in;
         failing.open(in);
         std::string line;
@@ -243,15 +242,14 @@ TEST_F(FileHelpersTest, ReadThatFailsIsReportedWhileReportsAreOn)
                                           "unable to read a file\n\tFile \"/proc/self/mem\" cannot "
                                           "be read: Input/output error, reading stopped\n"
                                         : "");
-        EXPECT_TRUE(read_failure_noted());
-        reads.said_reads();
+        EXPECT_TRUE(in.failure().has_value());
         EXPECT_FALSE(file_failures_noted());
     }
 }
 
 // An input whose size or times are no longer those of its open, looked at
 // where a read meets its end or where it is closed after a read, changed
-// while it was read: its stream is bad and the failure is noted under its
+// while it was read: its stream is bad and it carries the failure in its
 // own words, as a failed read is. An input left as it is reads as before;
 // so does one that changes only after its end was read, as what was read is
 // one version of it.
@@ -287,29 +285,27 @@ TEST_F(FileHelpersTest, InputThatChangedWhileItWasReadFailsAsAReadDoes)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         write("input.txt", text);
-        take_file_failures();
-        std::optional<InputFile> in(std::in_place, name.c_str());
+        InputFile in(name.c_str());
         std::string line, read;
-        ASSERT_TRUE(std::getline(*in, line));
+        ASSERT_TRUE(std::getline(in, line));
         if (c.when == after_the_first_line)
             c.change();
-        while (c.to_the_end && std::getline(*in, line))
+        while (c.to_the_end && std::getline(in, line))
             read += line + "\n";
         if (c.when == after_the_end)
             c.change();
         if (c.to_the_end) {
-            EXPECT_EQ(in->bad(), c.refused);
-            EXPECT_EQ(in->read_failed(), c.refused);
-            EXPECT_EQ(in->refusal(), c.refused ? kChangedWhileRead : "");
+            EXPECT_EQ(in.bad(), c.refused);
+            EXPECT_EQ(in.read_failed(), c.refused);
+            EXPECT_EQ(in.refusal(), c.refused ? kChangedWhileRead : "");
             if (!c.refused) {
                 EXPECT_EQ(read, text.substr(11));
             }
         }
-        in.reset();  // closed with the stream
-        std::vector<FileFailure> failures = take_file_failures();
-        ASSERT_EQ(failures.size(), c.refused ? 1u : 0u);
+        in.close();  // looked at once more
+        ASSERT_EQ(in.failure().has_value(), c.refused);
         if (c.refused) {
-            EXPECT_EQ(file_failure_text(failures[0]), name + " changed while it was read");
+            EXPECT_EQ(file_failure_text(*in.failure()), name + " changed while it was read");
         }
     }
 }
