@@ -97,9 +97,10 @@ void InputFile::Buffer::on_read_failure()
 
 std::optional<FileFailure> InputFile::failure() const
 {
-    if (read_failed())
-        return FileFailure{path_, buffer_.changed_while_read() ? "" : std::strerror(buffer_.read_error()),
-                           true, buffer_.changed_while_read()};
+    if (read_failed()) {
+        const bool changed = buffer_.changed_while_read();
+        return FileFailure{path_, changed ? "" : std::strerror(buffer_.read_error()), true, changed};
+    }
     if (open_failed()) {
         const bool worded = refusal_.compare(0, kCannotBeRead.size(), kCannotBeRead) == 0;
         return FileFailure{path_, worded ? refusal_.substr(kCannotBeRead.size()) : refusal_, true};
@@ -215,12 +216,10 @@ int MY_DeleteFile(const char* path)
     return remove_file(path) == 0 ? 1 : 0;
 }
 
-std::string unreadable_file_reason(const char* path, bool* for_what_it_is)
+std::string unreadable_file_reason(const char* path)
 {
     InputFile file(path);
     file.close();  // a file that changed while it was looked at says so
-    if (for_what_it_is != nullptr)
-        *for_what_it_is = file.refused_for_what_it_is();
     return file.refusal();
 }
 

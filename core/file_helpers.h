@@ -187,8 +187,7 @@ inline const std::string kCannotBeRead = "cannot be read: ";
 // it can. Opens the file by the rule of open_file and closes it: for a
 // file of the user's choosing, looked at before anything is written; a
 // reader opens the file itself (an InputFile) and takes its refusal.
-// `for_what_it_is`, when given, is set as InputFile::refused_for_what_it_is.
-std::string unreadable_file_reason(const char* path, bool* for_what_it_is = nullptr);
+std::string unreadable_file_reason(const char* path);
 
 // As unreadable_file_reason, the file only opened, never read: for a file
 // whose reads are those of its own run (a project of the run list, which

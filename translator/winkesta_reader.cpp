@@ -172,7 +172,8 @@ public:
     WinKestaReader(imp_exp& translator, std::ostream& out, my_string const& prefix,
                    my_string const& core_dir, std::vector<std::string>& inputs,
                    std::vector<std::string> const& labels, std::string const& dist_path)
-        : translator(translator), out(out), text(out), prefix(prefix), core_dir(core_dir), inputs(inputs),
+        : translator(translator), out(out), text(out), prefix(prefix), core_dir(core_dir),
+          inputs(inputs),
           labels(labels.begin(), labels.end()), dist_path(dist_path)
     {
     }
@@ -380,6 +381,7 @@ int imp_exp::read_win_kesta()
         || !labels_readable(label_words, dist_name.str))
         return 0;
     dist.close();
-    WinKestaReader reader(*this, *os, pop_file_prefix, core_dir, input_files, label_words, dist_name.str);
+    WinKestaReader reader(*this, *os, pop_file_prefix, core_dir, input_files, label_words,
+                          dist_name.str);
     return reader.run(list, dist_name, labels) ? 1 : 0;
 }
