@@ -14,6 +14,11 @@ inline bool is_alnum(int c)
 {
     return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
+// The capital of an ASCII letter; any other byte as it is.
+inline char ascii_upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 // Above the blank and not DEL: bytes above 127 count, so that names written
 // in other alphabets are kept whole.
 inline bool is_visible(int c) { return c > ' ' && c != 127; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/char_classes.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
 
@@ -251,8 +252,7 @@ void my_string::Lower()
 void my_string::Upper()
 {
     for (char* p = str; *p; ++p)
-        if (*p >= 'a' && *p <= 'z')
-            *p = static_cast<char>(*p - 'a' + 'A');
+        *p = ascii_upper(*p);
 }
 
 void my_string::to_lower()

@@ -1,12 +1,12 @@
 #include "project/cleaner.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "core/char_classes.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "core/keyword_line.h"
@@ -24,7 +24,7 @@ std::size_t upper_position(std::string const& line, const char* upper_key)
         return std::string::npos;
     for (std::size_t i = 0; i + n <= line.size(); ++i) {
         std::size_t k = 0;
-        while (k < n && std::toupper(static_cast<unsigned char>(line[i + k])) == upper_key[k])
+        while (k < n && ascii_upper(line[i + k]) == upper_key[k])
             ++k;
         if (k == n)
             return i;
@@ -102,7 +102,7 @@ char read_declared_separator(std::istream& in, bool& found)
 // be turned into blanks without changing a frequency, a name or a keyword.
 bool separator_is_unsafe(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c))
+    return is_alnum(static_cast<unsigned char>(c))
            || std::strchr(".+-\"'={}[]", c) != nullptr;
 }
 
