@@ -22,6 +22,7 @@
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -402,7 +403,10 @@ TEST_F(SharedFolderLinksE2E, OutputInAFolderTheUserMayNotWriteIsWrittenInPlace)
     write("data/wolves.gen", read_text(genepop));
     add_translation({"Genepop", "Drovalen", "data/wolves.gen", "data/whole.drp", "1"});
     ASSERT_EQ(run(""), 0) << err;
-    const std::string translated = read_text(work / "data" / "whole.drp");
+    // Two translations differ in their first line, which says when each was
+    // made, to the second.
+    auto body = [](std::string const& text) { return text.substr(text.find('\n') + 1); };
+    const std::string translated = body(read_text(work / "data" / "whole.drp"));
     add_translation({"Genepop", "Drovalen", "data/wolves.gen", "out/wolves.drp", "1"});
     share();
     fs::create_directory(work / "out");
@@ -421,7 +425,9 @@ TEST_F(SharedFolderLinksE2E, OutputInAFolderTheUserMayNotWriteIsWrittenInPlace)
         ASSERT_EQ(chmod((work / "out").c_str(), 0755), 0);
         if (file_stands) {
             EXPECT_EQ(status, 0) << err;
-            EXPECT_EQ(read_text(work / "out" / "wolves.drp"), translated);
+            const std::string written = read_text(work / "out" / "wolves.drp");
+            EXPECT_THAT(written, StartsWith("#File created by Drovalen translator on "));
+            EXPECT_EQ(body(written), translated);
         } else {
             EXPECT_EQ(status, 1);
             EXPECT_THAT(err, HasSubstr("cannot write out/wolves.drp: its part file "
