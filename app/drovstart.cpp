@@ -20,9 +20,11 @@
 #include "core/conversions.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "core/open_file.h"
 #include "core/output_file.h"
 #include "core/random.h"
+#include "core/read_failed.h"
 #include "core/replace_file.h"
 #include "core/run_lock.h"
 #include "project/project.h"
@@ -50,8 +52,8 @@ public:
         while ((got = read_run_list_line(in, line)) == 1)
             lines.push_back(line);
         ends_too_long = got < 0;
-        in.close();  // looked at once more: it may have changed while read
-        if (in.read_failed() || in.open_failed())
+        // Looked at once more: it may have changed while read.
+        if (in.end())
             refusal = in.refusal();
     }
     bool is_open() const { return opened; }
@@ -212,7 +214,7 @@ void show_failure_cause(my_string const& log_path, my_string const& input)
         if (line.find_first_not_of(" \t") != std::string::npos)
             cause = line.substr(line.find_first_not_of(" \t"));
     // A line read before a failed read is not the last: the failure is said.
-    if (log.read_failed())
+    if (log.end() && !log.open_failed())
         cause = std::string(log_path.str) + " " + log.refusal();
     std::cerr << "drovexec: translation failed: "
               << escaped_controls(imp_exp::naming_source(cause, input.is_null() ? "" : input.str))
@@ -357,12 +359,13 @@ Outcome stop_run(const char* reason, my_string const& name)
 // reason `why` (a folder, a file without read permission, a read that
 // failed) is said on one line with the path, since a folder would open and
 // read as an empty settings file.
-Outcome stop_for_settings(bool associated, std::string const& why)
+Outcome stop_for_settings(bool associated, FileRefusal const& refusal)
 {
+    std::string const& why = refusal.words;
     PPP->failure_reason = std::string(associated ? "the associated settings file '"
                                                  : "the settings file '")
                           + set_file.str + "' " + why + ", run stopped";
-    if (why == kDoesNotExist) {
+    if (refusal.missing()) {
         *_ZOS_ << (associated ? "The Core Routine did not find the associated settings:\n"
                               : "Core Routine did not find its settings in:\n")
                << "    " << set_file << std::endl;
@@ -421,11 +424,11 @@ Outcome read_settings_in_force(settings& run_settings, bool explore, bool associ
                                std::optional<FileFailure>& failed)
 {
     // With associated settings only the project's own file matters (below).
-    std::string why = unreadable_file_reason(set_file.str);
-    if (!associated_settings && !explore && !why.empty())
-        return stop_for_settings(false, why);
+    FileRefusal unread = unreadable_file_reason(set_file.str);
+    if (!associated_settings && !explore && !unread.words.empty())
+        return stop_for_settings(false, unread);
     if (explore && !associated_settings) {
-        failed = settings_failure(why);
+        failed = settings_failure(unread.words);
         if (failed)
             return FAILED;
     }
@@ -437,14 +440,14 @@ Outcome read_settings_in_force(settings& run_settings, bool explore, bool associ
         set_file.remove_extension();
         set_file += ".drs";
         run_settings.settings_file = set_file;
-        why = unreadable_file_reason(set_file.str);
-        if (!why.empty())
-            return stop_for_settings(true, why);
+        unread = unreadable_file_reason(set_file.str);
+        if (!unread.words.empty())
+            return stop_for_settings(true, unread);
     }
     run_settings.keep_null_distrib_from_run_list = -1;
-    why = run_settings.read_settings(set_file, !explore);
+    const std::string why = run_settings.read_settings(set_file, !explore);
     if (!why.empty() && (associated_settings || !explore))
-        return stop_for_settings(associated_settings, why);
+        return stop_for_settings(associated_settings, {Refusal::system, why});
     failed = settings_failure(why);
     return failed ? FAILED : DONE;
 }
@@ -648,9 +651,6 @@ Outcome walk_project(RunListReader& list, my_string const& mode)
     if (made == 2)
         reads.push_back(first_read);
     if (made == 0) {
-        // A missing file "cannot be opened"; any other reason names what the path is.
-        if (why == kDoesNotExist)
-            why = "cannot be opened";
         std::cerr << "drovexec: project file '" << proj_file << "' " << why << ", run stopped"
                   << std::endl;
         project_outcomes.push_back(std::string(proj_file.str) + ": not run: the file " + why
@@ -819,9 +819,10 @@ void start_summary_statistics(my_string const& directory)
     keys_refusal.clear();
     my_string keys = directory + "sumstat_keys.txt";
     struct stat info;
-    std::string why = look_refusal(keys.str, info);
-    if (why == kDoesNotExist)
+    const FileRefusal look = look_refusal(keys.str, info);
+    if (look.missing())
         return;
+    std::string why = look.words;
     const bool read = why.empty() && SumStat.readDefSSFile(keys, &why);
     if (!why.empty()) {
         keys_refusal = std::string("the summary-statistics keyword file '") + keys.str + "' " + why
@@ -845,9 +846,12 @@ int create_log_dir(const char* core_directory, const char* project, my_string& f
                    std::string* why, FileFailure* read_failure)
 {
     InputFile file(project);
+    const std::optional<FileFailure> failed = file.end();
     // A read that fails is no refusal of the file itself: it fails the
     // project, as a later read would.
-    std::string reason = file.read_failed() ? "" : file.refusal();
+    // A missing file "cannot be opened"; any other reason names what the path is.
+    std::string reason = file.read_failed() ? "" : file.missing() ? "cannot be opened"
+                                                                  : file.refusal();
     if (!reason.empty()) {
         my_string marker = my_string(core_directory) + "dro_pro.txt";
         OutputFile out(marker.str);
@@ -867,7 +871,7 @@ int create_log_dir(const char* core_directory, const char* project, my_string& f
     if (why != nullptr)
         *why = file.refusal();
     if (read_failure != nullptr)
-        *read_failure = *file.failure();
+        *read_failure = *failed;
     return 2;
 }
 

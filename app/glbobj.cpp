@@ -13,6 +13,7 @@
 
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "core/output_file.h"
 #include "summary/sumstat.h"
 
@@ -272,7 +273,7 @@ std::string read_global_flags(const char* directory)
         // cannot be read would switch them off unnoticed.
         // A read that fails is said here.
         InputFile in(path.c_str());
-        if (in.refusal() == kDoesNotExist)
+        if (in.missing())
             return "";
         if (!in.is_open())
             return "the batch flags file '" + path + "' " + in.refusal()
@@ -291,8 +292,8 @@ std::string read_global_flags(const char* directory)
                 break;
         }
         // Part of the file would leave batch files unwritten unsaid.
-        in.close();  // looked at once more: it may have changed while read
-        if (in.read_failed()) {
+        // Looked at once more: it may have changed while read.
+        if (in.end()) {
             for (BatchFlag const& f : FLAGS)
                 *f.flag = 0;
             return "the batch flags file '" + path + "' " + in.refusal()

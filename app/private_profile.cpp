@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <sstream>
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 
 namespace {
 
@@ -53,10 +55,30 @@ std::size_t section_size(off_t bytes)
 
 // Notes why the file could not be read, when `unread` is given: a file that
 // is not there is read as empty, with nothing to note.
-void note_unread(std::string const& why, std::string* unread)
+void note_unread(FileRefusal const& why, std::string* unread)
 {
-    if (unread != nullptr && why != kDoesNotExist)
-        *unread = why;
+    if (unread != nullptr && !why.missing())
+        *unread = why.words;
+}
+
+// Copies the key lines of `in` into `entries` (of `size` bytes), as
+// GetPrivateProfileSection does; false when they do not fit.
+bool copy_key_lines(std::istream& in, int size, char* entries)
+{
+    int used = 0;  // bytes of the entries so far, without the final NUL
+    std::string line;
+    for (int n = 0; n < MAX_LINES && std::getline(in, line); ++n) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!is_key_line(line))
+            continue;
+        if (line.size() + 2 > static_cast<std::size_t>(size - used))
+            return false;  // the entry, its NUL and the final NUL do not fit
+        std::memcpy(entries + used, line.c_str(), line.size() + 1);
+        used += static_cast<int>(line.size()) + 1;
+        entries[used] = '\0';
+    }
+    return true;
 }
 
 // GetPrivateProfileSection; `unread`, when given, gets why the file could
@@ -68,33 +90,23 @@ int read_key_lines(const char* file_name, int size, char* entries, std::string* 
     entries[0] = '\0';
     InputFile in(file_name);
     if (!in.is_open()) {
-        note_unread(in.refusal(), unread);
+        note_unread({in.refused_as(), in.refusal()}, unread);
         return 0;
     }
-    int used = 0;  // bytes of the entries so far, without the final NUL
-    std::string line;
-    for (int n = 0; n < MAX_LINES && std::getline(in, line); ++n) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!is_key_line(line))
-            continue;
-        if (line.size() + 2 > static_cast<std::size_t>(size - used))
-            return 0;  // the entry, its NUL and the final NUL do not fit
-        std::memcpy(entries + used, line.c_str(), line.size() + 1);
-        used += static_cast<int>(line.size()) + 1;
-        entries[used] = '\0';
+    const bool copied = copy_key_lines(in, size, entries);
+    // Looked at once more: it may have changed while read.
+    if (in.end()) {
+        note_unread({Refusal::system, in.refusal()}, unread);
+        return 0;
     }
-    in.close();  // looked at once more: it may have changed while read
-    if (in.read_failed())
-        note_unread(in.refusal(), unread);
-    return in.read_failed() ? 0 : 1;
+    return copied ? 1 : 0;
 }
 
 std::vector<char> section_of(const char* file_name, std::string* unread = nullptr)
 {
     struct stat info;
-    const std::string why = look_refusal(file_name, info);
-    if (!why.empty()) {
+    const FileRefusal why = look_refusal(file_name, info);
+    if (!why.words.empty()) {
         note_unread(why, unread);
         return std::vector<char>(2, '\0');
     }
@@ -148,7 +160,25 @@ int GetPrivateProfileString(const char* /*section*/, const char* key,
 PrivateProfileScan::PrivateProfileScan(const char* file_name)
     : file_name_(file_name), outer_(innermost_scan)
 {
+    // A file that a living scan holds is not read again.
+    for (PrivateProfileScan* scan = outer_; scan != nullptr; scan = scan->outer_) {
+        if (scan->file_name_ == file_name_) {
+            entries_ = scan->entries_;
+            unread_ = scan->unread_;
+            innermost_scan = this;
+            return;
+        }
+    }
     entries_ = section_of(file_name, &unread_);
+    innermost_scan = this;
+}
+
+PrivateProfileScan::PrivateProfileScan(const char* file_name, std::string const& text)
+    : file_name_(file_name), entries_(section_size(static_cast<off_t>(text.size())), '\0'),
+      outer_(innermost_scan)
+{
+    std::istringstream in(text);
+    copy_key_lines(in, static_cast<int>(entries_.size()), entries_.data());
     innermost_scan = this;
 }
 

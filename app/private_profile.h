@@ -35,7 +35,12 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
 // read, so that its 127 keys cost one pass over the file.
 class PrivateProfileScan {
 public:
+    // A file that a living scan holds already is not read again: its key
+    // lines are taken from that scan.
     explicit PrivateProfileScan(const char* file_name);
+    // The key lines of `text`, the whole content of the file, read once
+    // elsewhere: while the scan lives, the file is not read.
+    PrivateProfileScan(const char* file_name, std::string const& text);
     ~PrivateProfileScan();
     PrivateProfileScan(PrivateProfileScan const&) = delete;
     PrivateProfileScan& operator=(PrivateProfileScan const&) = delete;

@@ -13,10 +13,13 @@
 #include <unistd.h>
 
 #include "app/glbobj.h"
+#include "app/private_profile.h"
 #include "app/settings.h"
 #include "core/conversions.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "core/output_file.h"
+#include "core/read_file_text.h"
 #include "core/replace_file.h"
 #include "core/run_lock.h"
 #include "project/project.h"
@@ -65,24 +68,31 @@ std::string unknown_argument_refusal(my_string const& argument)
 // after the core directory), cut after its extension; empty when none. A
 // translation names no project to run: its ".drp" line may be the output
 // file it is about to write, and its log reports an input it cannot read.
-// `unread` gets why the list could not be read up to that line.
+// `unread` gets why the list, which must be there, could not be read up to
+// that line.
 my_string first_listed_project(const char* run_list, std::string& unread)
 {
     InputFile in(run_list);
-    my_string line;
+    if (!in.is_open()) {
+        unread = in.refusal();
+        return my_string();
+    }
+    my_string line, project;
     int line_number = 0;
-    while (read_run_list_line(in, line) == 1) {
+    while (project.is_null() && read_run_list_line(in, line) == 1) {
         ++line_number;
         if (line_number == 2 && same_text(line, "translate"))
-            return my_string();
+            break;
         if (line_number > 1 && line.contains(".drp")) {
             line.remove_extension();
-            return line + ".drp";
+            project = line + ".drp";
         }
     }
-    if (in.read_failed())
+    if (in.end()) {
         unread = in.refusal();
-    return my_string();
+        return my_string();
+    }
+    return project;
 }
 
 // The settings file in force is the working directory's "dro_run.drs" only
@@ -97,7 +107,7 @@ bool warn_if_settings_not_in_force(my_string const& settings_arg, my_string cons
     my_string core, mode;
     read_run_list_line(in, core);
     read_run_list_line(in, mode);
-    if (in.read_failed()) {
+    if (in.end()) {
         unread = std::string(run_list.str) + " " + in.refusal();
         return false;
     }
@@ -193,7 +203,7 @@ Arguments sorted_arguments(int argc, char** argv)
 // name the user never gave.
 std::string argument_refusal_reason(const char* path)
 {
-    std::string why = unreadable_file_reason(path);
+    std::string why = unreadable_file_reason(path).words;
     const std::string name = path;
     if (why.empty() && !name.empty() && name.back() == '/')
         why = kCannotBeRead + std::strerror(ENOTDIR);
@@ -211,16 +221,14 @@ std::string project_refusal(my_string const& project_arg, my_string const& run_l
         return "Project file '" + std::string(project_arg.str) + "' " + why
                + ", aborting drovexec\n\n";
     }
-    std::string list_why = unreadable_file_reason(run_list.str);
-    my_string project;
-    if (list_why.empty())
-        project = first_listed_project(run_list.str, list_why);
+    std::string list_why;
+    const my_string project = first_listed_project(run_list.str, list_why);
     if (!list_why.empty())
         return "The necessary file " + std::string(run_list.str) + " " + list_why
                + ", aborting drovexec\n\n";
     // Only opened: a read of it that fails fails that project alone, as it
     // runs, and the run list goes on.
-    std::string why = project.is_null() ? "" : unopenable_file_reason(project.str);
+    const std::string why = project.is_null() ? "" : unopenable_file_reason(project.str).words;
     if (why.empty())
         return "";
     return "Project file '" + std::string(project.str) + "' listed in " + run_list.str + " " + why
@@ -253,31 +261,35 @@ std::string settings_refusal(my_string const& settings_arg)
            + ", aborting drovexec\n\n";
 }
 
-// KeepNullDistrib of a settings file, read as a run reads it; the run list
-// written for a project carries it, since the run list's value replaces the
-// settings file's. 0 for a file that cannot be opened; false when a read of
-// it fails, `unread` then naming the file and why, as the value would be a
-// guess.
-bool keep_null_distrib_of(const char* settings_file, int& keep_null_distrib,
-                          std::string& unread)
+// KeepNullDistrib of a settings file whose whole text is `text`, read as a
+// run reads it; the run list written for a project carries it, since the run
+// list's value replaces the settings file's. 0 for a file that is not there.
+int keep_null_distrib_of(const char* settings_file, std::string const& text)
 {
-    keep_null_distrib = 0;
-    const InputFile looked_at(settings_file);
-    if (looked_at.read_failed()) {
-        unread = std::string(settings_file) + " " + looked_at.refusal();
-        return false;
-    }
-    if (!looked_at.is_open())
-        return true;
+    if (text.empty())
+        return 0;
+    // The settings are taken from the text, not from the file read again.
+    const PrivateProfileScan scan(settings_file, text);
     settings read;
     my_string name(settings_file);
-    const std::string why = read.read_settings(name, false);
-    if (!why.empty()) {
-        unread = std::string(settings_file) + " " + why;
-        return false;
-    }
-    keep_null_distrib = read.KeepNullDistrib;
-    return true;
+    read.read_settings(name, false);
+    return read.KeepNullDistrib;
+}
+
+// The whole text of the settings file, read once for the copy and for the
+// run list alike, so that a file saved anew meanwhile (an editor renames
+// its new text over the old) gives both the same version. False, said on
+// the console, when it cannot be read whole.
+bool read_settings_text(my_string const& settings_file, std::string& text)
+{
+    std::string why;
+    const TextRead read = read_file_text(settings_file.str, text, why);
+    if (read == TextRead::whole)
+        return true;
+    std::cerr << "drovexec: the settings file '" << settings_file << "' "
+              << (read == TextRead::changed ? kChangedWhileRead : kCannotBeRead + why)
+              << ", aborting drovexec" << std::endl;
+    return false;
 }
 
 // The run list of one project in the working directory, with the project's
@@ -306,29 +318,22 @@ std::string dro_run_text(my_string const& project, int keep_null_distrib)
 // a run list left from before must not run with settings copied for
 // another, nor a new one be left without a run.
 bool write_run_files(Arguments const& arguments, my_string const& run_list,
-                     my_string const& program, std::string& unread)
+                     my_string const& program)
 {
     std::vector<FileText> files;
     const bool copy = !arguments.settings.is_null()
                       && !same_file(arguments.settings.str, default_settings_name);
-    if (copy) {
-        std::string text, why;
-        const TextRead read = read_file_text(arguments.settings.str, text, why);
-        if (read != TextRead::whole) {
-            std::cerr << "drovexec: the settings file '" << arguments.settings << "' "
-                      << (read == TextRead::changed ? kChangedWhileRead : kCannotBeRead + why)
-                      << ", aborting drovexec" << std::endl;
-            return false;
-        }
+    // The settings in force: the file given, else the copy already there.
+    const my_string settings = arguments.settings.is_null() ? my_string(default_settings_name)
+                                                            : arguments.settings;
+    std::string text;
+    if ((copy || !arguments.project.is_null()) && !read_settings_text(settings, text))
+        return false;
+    if (copy)
         files.push_back({default_settings_name, text});
-    }
     if (!arguments.project.is_null()) {
         // The run list carries the KeepNullDistrib of the settings in force.
-        const char* settings = arguments.settings.is_null() ? default_settings_name
-                                                             : arguments.settings.str;
-        int keep_null_distrib = 0;
-        if (!keep_null_distrib_of(settings, keep_null_distrib, unread))
-            return false;
+        const int keep_null_distrib = keep_null_distrib_of(settings.str, text);
         files.push_back({run_list.str, dro_run_text(arguments.project, keep_null_distrib)});
     }
     files.push_back({"drovalen.ini", drovalen_ini_text(program)});
@@ -462,11 +467,11 @@ int drovexec_main(int argc, char** argv)
         return 1;
     }
 
-    std::string unread;
-    if (!write_run_files(arguments, run_list, my_string(argc > 0 ? argv[0] : ""), unread))
-        return cannot_write(unread);
+    if (!write_run_files(arguments, run_list, my_string(argc > 0 ? argv[0] : "")))
+        return cannot_write("");
     if (!arguments.settings.is_null()) {
         settings_given = arguments.settings;
+        std::string unread;
         if (!warn_if_settings_not_in_force(arguments.settings, run_list, unread))
             return cannot_write(unread);
     }

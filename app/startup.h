@@ -42,7 +42,8 @@ int drovstart(const char* directory);
 // failure); 0 when the project file cannot be opened (after writing "error"
 // into core_directory + "dro_pro.txt"); -1 when the folder cannot be
 // created. `why`, when given, says why it is not 1 (the words of
-// InputFile::refusal, or of make_folder).
+// InputFile::refusal, "cannot be opened" where the project is missing, or
+// the words of make_folder).
 int create_log_dir(const char* core_directory, const char* project, my_string& folder,
                    std::string* why = nullptr, FileFailure* read_failure = nullptr);
 

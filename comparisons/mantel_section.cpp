@@ -17,7 +17,9 @@
 
 #include "app/settings.h"
 #include "comparisons/mantel.h"
+#include "core/end_reading.h"
 #include "core/errors.h"
+#include "core/input_file.h"
 #include "core/keyword_line.h"
 #include "core/public.h"
 #include "project/project_file_lines.h"

@@ -9,6 +9,7 @@
 #include "core/char_classes.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 
 char* my_string::_buf = nullptr;
 

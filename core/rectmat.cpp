@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 
 RectMat::RectMat(int const& num_rows, int const& num_cols)
     : rows(nullptr), nrows(num_rows > 0 ? num_rows : 0), ncols(num_cols > 0 ? num_cols : 0),

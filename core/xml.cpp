@@ -1,5 +1,7 @@
 #include "core/xml.h"
+#include "core/end_reading.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 
 #include <cstdio>
 #include <cstring>

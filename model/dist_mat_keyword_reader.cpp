@@ -8,6 +8,8 @@
 // each holding a range of columns, the first row of a block that ends before
 // its diagonal fixing the block's width.
 
+#include "core/end_reading.h"
+#include "core/input_file.h"
 #include "model/dist_mat.h"
 
 #include <cmath>

@@ -2,6 +2,7 @@
 // line per row holding the row's distances up to its diagonal (LabelPosition
 // COLUMN puts each row's label in front of its distances).
 
+#include "core/input_file.h"
 #include "model/dist_mat.h"
 
 #include <cmath>

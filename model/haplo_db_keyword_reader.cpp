@@ -2,6 +2,8 @@
 // syntax (keyword = value entries read by the project-file tokenizer), used by
 // the format translator's project reader.
 
+#include "core/end_reading.h"
+#include "core/input_file.h"
 #include "model/haplo_db.h"
 
 #include <fstream>

@@ -2,6 +2,7 @@
 // haplotype's data, up to a closing brace (inline lists) or to the end of an
 // external file.
 
+#include "core/input_file.h"
 #include "model/haplo_db.h"
 
 #include <memory>

@@ -10,6 +10,7 @@
 // SampleSize given by the caller. Every count is taken to the nearest whole
 // number (model/whole_counts.h).
 
+#include "core/input_file.h"
 #include "model/population.h"
 
 #include <climits>

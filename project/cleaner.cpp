@@ -9,6 +9,7 @@
 #include "core/char_classes.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "core/keyword_line.h"
 #include "core/open_file.h"
 #include "core/output_file.h"
@@ -278,6 +279,16 @@ int cleaner::execute(char given_separator, const char* project)
     return 1;
 }
 
+bool cleaner::end_source(InputFile& in)
+{
+    // Looked at once more: it may have changed while read.
+    std::optional<FileFailure> failed = in.end();
+    if (!failed)
+        return true;
+    read_failure_ = std::move(failed);
+    return false;
+}
+
 // The project's own separator when it declares one, else the given one.
 // False, after an error naming it, for a separator that cannot be mapped
 // safely: left in place it would be read as part of the data (a sequence
@@ -288,9 +299,7 @@ bool cleaner::separator_for(char given, char& separator)
     bool found = false;
     InputFile in(project_file.str);
     separator = read_declared_separator(in, found);
-    in.close();  // looked at once more: it may have changed while read
-    if (in.read_failed()) {
-        read_failure_ = in.failure();
+    if (!end_source(in)) {
         separator = 0;
         return false;
     }
@@ -365,14 +374,15 @@ bool cleaner::source_is_readable(int index)
         return true;
     my_string path = source_path(index);
     InputFile file(path.str);
-    file.close();  // a file that changed while it was looked at says so
+    // Ended unread: a file that changed while it was looked at says so.
+    const std::optional<FileFailure> failed = file.end();
     const std::string why = file.refusal();
     if (why.empty())
         return true;
     // A read that fails at the look fails the project, as a later read
     // would; the log says it where it failed.
     if (file.read_failed())
-        read_failure_ = file.failure();
+        read_failure_ = failed;
     if (!gives_files[index] && !file.refused_for_what_it_is()) {
         if (read_failure_)
             return false;
@@ -414,13 +424,17 @@ int cleaner::clean_proj_file(int const& index)
         source_folder = work;
         source_folder.extract_path();
     }
-    if (!make_copy_folder(work))
+    // The copy goes into the folder made here.
+    OutputFile out;
+    my_string copy_name;
+    if (make_copy_folder(work)) {
+        copy_name = results_folder + bare_file_name(source_names[index]);
+        out.open(copy_name.str, std::ios::out | std::ios::trunc);
+    }
+    if (!out.is_open()) {
+        end_source(in);
         return 0;
-
-    my_string copy_name = results_folder + bare_file_name(source_names[index]);
-    OutputFile out(copy_name.str, std::ios::out | std::ios::trunc);
-    if (!out.is_open())
-        return 0;
+    }
     cleaned_names.Add(copy_name);
     copied.Add(1);
 
@@ -437,10 +451,8 @@ int cleaner::clean_proj_file(int const& index)
     }
     out << '\n';
     out.close();
-    in.close();  // looked at once more: it may have changed while read
-    if (in.read_failed())
-        read_failure_ = in.failure();
-    if (out.fail() || in.bad() || too_long) {
+    const bool read = end_source(in);
+    if (out.fail() || !read || too_long) {
         // A partial copy must not be read as the project.
         MY_DeleteFile(copy_name.str);
         copied[index] = 0;
@@ -480,26 +492,26 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
         return -1;
     }
     OutputFile out(cleaned_names[index].str, std::ios::out | std::ios::trunc);
-    if (!out.is_open())
+    if (!out.is_open()) {
+        end_source(in);
         return 0;
+    }
     int source_line = 1;
     for (; read_cleaned_line(in, locus_separator, current_line, too_long); ++source_line)
         if (keep_empty_lines || !current_line.empty())
             out << current_line << '\n';
     out << '\n';
     out.close();
-    in.close();  // looked at once more: it may have changed while read
-    if (in.read_failed())
-        read_failure_ = in.failure();
+    const bool read = end_source(in);
     // A copy cut short must not stand for the file: the reader then reports
     // the file instead of reading part of it.
-    copied[index] = out.fail() || in.bad() || too_long ? 0 : 1;
+    copied[index] = out.fail() || !read || too_long ? 0 : 1;
     if (copied[index] == 0)
         MY_DeleteFile(cleaned_names[index].str);
     if (too_long)
         refuse_long_line(index, source.str, source_line);
     // A read that failed fails the project: it is not read on part of the file.
-    return too_long || in.read_failed() ? -1 : copied[index];
+    return too_long || !read ? -1 : copied[index];
 }
 
 std::string cleaned_line(std::string const& line, char locus_separator)

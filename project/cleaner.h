@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "core/file_failures.h"
+#include "core/input_file.h"
 #include "core/my_string.h"
 #include "core/value_array.h"
 
@@ -151,6 +152,9 @@ private:
     std::string refusal_;           // see refusal
     std::optional<FileFailure> read_failure_;  // see read_failure
 
+    // Ends a source read (InputFile::end): false, its failure kept in
+    // read_failure_, where it was not read whole.
+    bool end_source(InputFile& in);
     bool separator_for(char given, char& separator);
     my_string source_path(int index) const;
     bool source_is_readable(int index);

@@ -15,8 +15,10 @@
 #include "app/startup.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "core/output_file.h"
 #include "core/public.h"
+#include "core/read_failed.h"
 #include "core/replace_file.h"
 #include "project/project.h"
 #include "project/project_file_reader.h"
@@ -98,9 +100,9 @@ int explore_project(Project& p, char* dir, ExploredLists& lists)
     // Looked at once more: a file that changed while it was read fails as
     // a failed read does. A read that failed, reported where it failed,
     // ends the file early.
-    in.close();
+    std::optional<FileFailure> failed = in.end();
     if (!p.read_failure)
-        p.read_failure = in.failure();
+        p.read_failure = std::move(failed);
     if (!explored || p.read_failure)
         return 0;
 

@@ -7,7 +7,9 @@
 
 #include <new>
 
+#include "core/end_reading.h"
 #include "core/errors.h"
+#include "core/input_file.h"
 #include "core/keyword_line.h"
 #include "model/subsection_support.h"
 #include "project/project.h"
@@ -96,7 +98,7 @@ void ProjectFileReader::hapl_list_name()
         project.haplo_list.name = value;
         return;
     }
-    in.close();
+    stop_reading();
     E.error(WARNING, READER, 34);
     project.haplo_list.name = "";
 }
@@ -156,7 +158,7 @@ void ProjectFileReader::matrix_name()
         project.dist_mat.name = value;
         return;
     }
-    in.close();
+    stop_reading();
     *_ZOS_ << "\tWarning: Unable to read MatrixName on line " << line_number << std::endl;
     E.error(WARNING, READER, 24);
     project.dist_mat.name = "undefined";
@@ -170,7 +172,7 @@ ProjectFileReader::Step ProjectFileReader::matrix_size()
     DistMat& matrix = project.dist_mat;
     double size = 0.0;
     if (!getValue(line, size, "MatrixSize", line_number)) {
-        in.close();
+        stop_reading();
         *_ZOS_ << "\tWarning: Unable to read MatrixSize on line " << line_number
                << ". Aborting project reading." << std::endl;
         E.error(ERROR, READER, 15);

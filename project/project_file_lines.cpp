@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "core/keyword_line.h"
 
 namespace {

@@ -18,6 +18,7 @@
 
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "core/my_string.h"
 #include "project/project.h"
 
@@ -75,6 +76,9 @@ private:
     int with_kept_reason(int (ProjectFileReader::*reading)());
     // Opens the file to read; false after the report.
     bool open_input();
+    // Ends the reading of the project file where a line refuses the
+    // project: nothing after it is read.
+    void stop_reading();
     // 1 for a complete project (or profile), else 0 after naming what lacks.
     int verdict();
     Step dispatch();

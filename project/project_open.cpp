@@ -8,9 +8,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/end_reading.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "core/public.h"
+#include "core/read_failed.h"
 #include "project/project.h"
 #include "project/project_file_lines.h"
 

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/glbobj.h"
+#include "core/end_reading.h"
 #include "core/errors.h"
 #include "core/keyword_line.h"
+#include "core/read_failed.h"
 #include "core/xml.h"
 #include "project/cleaner.h"
 #include "project/project.h"
@@ -114,10 +116,11 @@ int ProjectFileReader::with_kept_reason(int (ProjectFileReader::*reading)())
         result = (this->*reading)();
         // A section reader stopped by a failed read of the project file
         // took it for the end of its section; looked at once more, the file
-        // may prove changed while it was read.
-        in.close();
+        // may prove changed while it was read. (An open that failed is said
+        // by open_input.)
+        const std::optional<FileFailure> failed = in.end();
         if (in.read_failed())
-            end_run_if_read_failed(in);
+            throw ReadFailed(*failed);
     } catch (ReadFailed const& failed) {
         project.read_failure = failed.failure();
         return 0;
@@ -164,6 +167,13 @@ int ProjectFileReader::read_project()
     end_checks();
     *_ZOS_ << "done ! (" << milliseconds_since(start) << " ms)" << std::endl;
     return verdict();
+}
+
+void ProjectFileReader::stop_reading()
+{
+    // Its failure, where it has one, stays with the file: with_kept_reason
+    // ends it again and takes it.
+    static_cast<void>(in.end());
 }
 
 bool ProjectFileReader::open_input()
@@ -330,7 +340,7 @@ ProjectFileReader::Step ProjectFileReader::read_nb_samples()
         return GO_ON;
     double value = 0.0;
     if (!getValue(line, value, "NbSamples", line_number)) {
-        in.close();
+        stop_reading();
         E.error(ERROR, READER, 95);
         return ABORT;
     }

@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "core/open_file.h"
 #include "core/output_file.h"
 #include "core/xml.h"

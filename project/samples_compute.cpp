@@ -15,6 +15,7 @@
 #include "core/drp_headers.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "core/output_file.h"
 #include "model/memory_report.h"
 #include "model/whole_counts.h"

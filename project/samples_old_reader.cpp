@@ -6,6 +6,8 @@
 // SampleData entry: an inline block between braces or EXTERN and a file name.
 // Exactly NbSamples samples are read; further ones are reported and left.
 
+#include "core/end_reading.h"
+#include "core/input_file.h"
 #include "project/samples.h"
 
 #include <algorithm>

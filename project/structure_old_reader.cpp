@@ -5,6 +5,7 @@
 // entries, each a list of sample names between braces; any other identifier
 // is a profile key that changes the structure's own copy of the profile.
 
+#include "core/input_file.h"
 #include "project/structure.h"
 
 #include <cstring>

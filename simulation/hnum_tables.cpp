@@ -8,7 +8,9 @@
 #include <new>
 #include <string>
 
+#include "core/end_reading.h"
 #include "core/errors.h"
+#include "core/input_file.h"
 #include "core/math_functions.h"
 #include "core/file_helpers.h"
 
@@ -170,6 +172,17 @@ int Ex_HNum::read(const char* path, int sites, bool report_separator)
     end_run_if_read_failed(in);
     if (!in)
         return -1;
+    const int read = read_table(in, sites, report_separator);
+    // Looked at once more: a table that changed while read is refused.
+    if (std::optional<FileFailure> failed = in.end()) {
+        delete_H();
+        throw ReadFailed(std::move(*failed));
+    }
+    return read;
+}
+
+int Ex_HNum::read_table(std::istream& in, int sites, bool report_separator)
+{
     int R = 0, C = 0;
     if (!(in >> R >> C) || R < 0 || C < 0)
         return 0;
@@ -191,11 +204,6 @@ int Ex_HNum::read(const char* path, int sites, bool report_separator)
             delete_H();
             return 0;
         }
-    }
-    in.close();  // looked at once more: a table that changed while read is refused
-    if (in.read_failed()) {
-        delete_H();
-        end_run_if_read_failed(in);
     }
     last_row = R;
     cols = C;

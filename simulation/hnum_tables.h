@@ -6,6 +6,7 @@
 #ifndef DROV_SIMULATION_HNUM_TABLES_H
 #define DROV_SIMULATION_HNUM_TABLES_H
 
+#include <istream>
 #include <vector>
 
 // Binomial probabilities [i][j] of j successes in i trials, i, j = 0 .. n.
@@ -70,6 +71,8 @@ public:
 
 private:
     int read(const char* path, int sites, bool report_separator);
+    // The table of an open file, as read gives it.
+    int read_table(std::istream& in, int sites, bool report_separator);
     void allocate(int dimension);
 };
 

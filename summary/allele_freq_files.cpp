@@ -15,6 +15,7 @@
 
 #include "analyses/popgen/pop_genetics.h"
 #include "app/settings.h"
+#include "core/read_file_text.h"
 #include "model/allele_db.h"
 #include "project/samples.h"
 #include "summary/summary_exports.h"

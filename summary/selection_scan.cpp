@@ -15,7 +15,9 @@
 
 #include "analyses/popgen/pop_genetics.h"
 #include "app/glbobj.h"
+#include "core/end_reading.h"
 #include "core/errors.h"
+#include "core/input_file.h"
 #include "core/output_file.h"
 #include "core/xml.h"
 #include "project/project.h"

@@ -12,6 +12,7 @@
 
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "core/keyword_line.h"
 #include "core/output_file.h"
 
@@ -162,8 +163,8 @@ bool TSumStat::readDefSSFile(my_string const& name, std::string* unread)
     }
     // A line too long to read (reported with the file and line), or a read
     // that failed, leaves the keywords after it unread: none is taken.
-    in.close();  // looked at once more: it may have changed while read
-    if (in.read_failed()) {
+    // Looked at once more: it may have changed while read.
+    if (in.end()) {
         if (unread != nullptr)
             *unread = in.refusal();
         else

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "translator/biosys_format.h"
 
 class imp_exp;

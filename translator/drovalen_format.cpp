@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "core/errors.h"
+#include "core/input_file.h"
 #include "core/keyword_line.h"
 #include "core/output_file.h"
 #include "project/cleaner.h"

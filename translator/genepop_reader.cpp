@@ -41,6 +41,7 @@
 
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "translator/imp_exp.h"
 #include "translator/written_project.h"
 

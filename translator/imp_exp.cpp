@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "core/open_file.h"
 #include "core/output_file.h"
 #include "project/cleaner.h"
@@ -240,11 +241,11 @@ int imp_exp::import_data(int format, char* input, char* output, std::ostream* st
     // Said here, in the words of the translation: what the reader cannot
     // open, or read from its start (the open looks for a byte-order mark).
     InputFile source(input_name.str);
-    if (source.read_failed())
+    // Ended unread: the reader opens it again.
+    if (source.end() && source.read_failed())
         return unable_to_read(source);
     const std::string refusal = source.refusal();
     const bool for_what_it_is = source.refused_for_what_it_is();
-    source.close();
     if (for_what_it_is) {
         *_ZOS_ << "\n\t\tThe input file \"" << input_name << "\" " << refusal
                << ": nothing converted" << std::endl;
@@ -356,9 +357,10 @@ int imp_exp::check_written_project()
 {
     InputFile text(input_name.str);
     ProjectCounts written = count_written(text);
-    text.close();  // looked at once more: it may have changed while read
+    // Looked at once more: it may have changed while read.
+    const std::optional<FileFailure> failed = text.end();
     if (text.read_failed()) {
-        read_failures.push_back(*text.failure());
+        read_failures.push_back(*failed);
         *_ZOS_ << "\t\tThe project written from " << input_files.front() << ", " << text.name()
                << ", " << text.refusal() << std::endl;
         return 0;

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "core/my_string.h"
 #include "core/output_file.h"
 

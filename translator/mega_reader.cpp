@@ -70,6 +70,7 @@
 
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "core/output_file.h"
 #include "translator/imp_exp.h"
 #include "translator/mega_lines.h"

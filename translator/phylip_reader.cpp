@@ -103,6 +103,7 @@
 
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "translator/imp_exp.h"
 #include "translator/phylip_readings.h"
 #include "translator/written_project.h"

@@ -42,6 +42,7 @@
 #include "core/conversions.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "translator/imp_exp.h"
 #include "translator/written_project.h"
 
@@ -380,7 +381,8 @@ int imp_exp::read_win_kesta()
     if (!check_distance_rows(*this, dist, dist_name.str, label_words, labels)
         || !labels_readable(label_words, dist_name.str))
         return 0;
-    dist.close();
+    if (dist.end())
+        return unable_to_read(dist, "distance file");
     WinKestaReader reader(*this, *os, pop_file_prefix, core_dir, input_files, label_words,
                           dist_name.str);
     return reader.run(list, dist_name, labels) ? 1 : 0;

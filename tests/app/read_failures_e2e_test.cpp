@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/e2e_fixture.h"
+#include "core/input_file.h"
 #include "support/run_settings.h"
 #include "support/temp_log.h"
 
@@ -223,7 +224,8 @@ TEST_F(ReadFailuresE2E, SettingsFileThatCannotBeReadWholeStopsTheRun)
             EXPECT_FALSE(fs::exists(work / "cats.res"));
         },
         earlier_files);
-    EXPECT_GE(failed, 4);
+    // Its look, then one read whole for the copy and the run list alike.
+    EXPECT_GE(failed, 3);
 
     write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\ncats.drp\n0\n0\nend\n");
     failed = each_failed_read("run.drs", "", [&](int status) {

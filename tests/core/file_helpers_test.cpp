@@ -21,7 +21,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/input_file.h"
 #include "core/output_file.h"
+#include "core/read_failed.h"
 #include "support/non_regular_files.h"
 #include "support/temp_log.h"
 
@@ -302,10 +304,10 @@ TEST_F(FileHelpersTest, InputThatChangedWhileItWasReadFailsAsAReadDoes)
                 EXPECT_EQ(read, text.substr(11));
             }
         }
-        in.close();  // looked at once more
-        ASSERT_EQ(in.failure().has_value(), c.refused);
+        const std::optional<FileFailure> failed = in.end();  // looked at once more
+        ASSERT_EQ(failed.has_value(), c.refused);
         if (c.refused) {
-            EXPECT_EQ(file_failure_text(*in.failure()), name + " changed while it was read");
+            EXPECT_EQ(file_failure_text(*failed), name + " changed while it was read");
         }
     }
 }
@@ -372,17 +374,21 @@ TEST_F(FileHelpersTest, UnreadableFileReasonSaysWhatThePathIs)
     AlarmGuard guard(60);
     write("data.txt", "x\n");
     fs::create_symlink(dir / "data.txt", dir / "link.txt");
-    EXPECT_EQ(unreadable_file_reason(path("data.txt").c_str()), "");
-    EXPECT_EQ(unreadable_file_reason(path("link.txt").c_str()), "");
+    EXPECT_EQ(unreadable_file_reason(path("data.txt").c_str()).words, "");
+    EXPECT_EQ(unreadable_file_reason(path("link.txt").c_str()).words, "");
     EXPECT_TRUE(can_read(path("link.txt").c_str()));
-    EXPECT_EQ(unreadable_file_reason(path("missing.txt").c_str()), kDoesNotExist);
-    EXPECT_EQ(unreadable_file_reason(path("data.txt/x").c_str()), "cannot be read: Not a directory");
+    const FileRefusal missing = unreadable_file_reason(path("missing.txt").c_str());
+    EXPECT_TRUE(missing.missing());
+    EXPECT_EQ(missing.words, kDoesNotExist);
+    const FileRefusal below_a_file = unreadable_file_reason(path("data.txt/x").c_str());
+    EXPECT_FALSE(below_a_file.missing());
+    EXPECT_EQ(below_a_file.words, "cannot be read: Not a directory");
 
     for (NonRegularFile const& odd : NON_REGULAR_FILES) {
         SCOPED_TRACE(odd.kind);
         fs::path made = dir / "odd";
         ASSERT_TRUE(odd.make(made));
-        EXPECT_EQ(unreadable_file_reason(made.c_str()), std::string("is ") + odd.kind);
+        EXPECT_EQ(unreadable_file_reason(made.c_str()).words, std::string("is ") + odd.kind);
         EXPECT_FALSE(can_read(made.c_str()));
         fs::remove(made);
     }
@@ -390,7 +396,7 @@ TEST_F(FileHelpersTest, UnreadableFileReasonSaysWhatThePathIs)
     std::error_code error;
     for (auto const& entry : fs::directory_iterator("/dev", error)) {
         if (entry.is_block_file(error)) {
-            EXPECT_EQ(unreadable_file_reason(entry.path().c_str()),
+            EXPECT_EQ(unreadable_file_reason(entry.path().c_str()).words,
                       "is a block device, not a regular file");
             break;
         }

@@ -1,6 +1,7 @@
 // Tests of the string type: length limits, buffer sizes, aliasing, searching
 // and editing, the path helpers and the line, token and quoted-text readers.
 
+#include "core/input_file.h"
 #include "core/my_string.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // EXTERN files in the results folder (or a new folder of the cleaner's own),
 // the locus separator, and the deletion of the copies.
 
+#include "core/input_file.h"
 #include "project/cleaner.h"
 
 #include <gtest/gtest.h>
