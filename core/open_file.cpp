@@ -78,7 +78,7 @@ Refusal refusal_for(mode_t mode, FileUse use)
 bool may_open(Spot const& spot, FileUse use, Refusal& refusal)
 {
     if (!spot.found) {
-        if (use == FileUse::read || use == FileUse::folder)
+        if (use == FileUse::read || use == FileUse::overwrite || use == FileUse::folder)
             return refuse(system_refusal(ENOENT), refusal);
         // A file is never made at a name that ends with '/', as by the system.
         return !spot.folder_named || refuse(system_refusal(EISDIR), refusal);
@@ -97,6 +97,8 @@ int open_flags(FileUse use)
         return O_RDONLY | always;
     case FileUse::write:
         return O_WRONLY | O_CREAT | always;
+    case FileUse::overwrite:
+        return O_WRONLY | always;
     case FileUse::append:
         return O_WRONLY | O_CREAT | O_APPEND | always;
     case FileUse::update:

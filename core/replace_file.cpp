@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -93,21 +94,22 @@ std::string keep_group(int fd, gid_t group, std::string const& path, mode_t& mod
            + (dropped ? ", with no permission for that group" : "");
 }
 
-// Writes all of `text` into the open file and closes it; false, the
-// failure noted under `path`, where a write or the close fails.
-bool write_and_close(FileDescriptor file, std::string const& text, std::string const& path)
+// Writes all of `text` into the open file and closes it: 0, or the errno
+// of the write or the close that failed.
+int write_and_close(FileDescriptor file, std::string const& text)
 {
     const int fd = file.release();
-    bool written = write_all(fd, text);
-    int error = errno;
-    if (close(fd) != 0 && written) {
-        written = false;
+    int error = write_all(fd, text) ? 0 : errno;
+    if (close(fd) != 0 && error == 0)
         error = errno;
-    }
-    if (!written)
-        note_write_failure(path, error);
-    return written;
+    return error;
 }
+
+// Where a file may be written in place when no part file can be made.
+enum class InPlace {
+    never,                     // files replaced together, a file that others' runs share
+    where_the_folder_refuses,  // a folder the user may not write (EACCES, EPERM)
+};
 
 // What became of a file's new text.
 enum class Written {
@@ -116,6 +118,64 @@ enum class Written {
     in_place,   // the file itself
 };
 
+// True when the part file was refused by its folder, which the user may
+// not write; every other failure (a full disk, a failing one, too many open
+// files, a name too long) would refuse the file's own writes as well.
+bool folder_refuses(Refusal const& why)
+{
+    return why.kind == Refusal::system && (why.error == EACCES || why.error == EPERM);
+}
+
+// Reserves room for the first `size` bytes of the open file, its size and
+// text kept. False, with errno set, where the room cannot be had; true
+// where it is the file's, or where the file system reserves none (the
+// write then finds out).
+bool reserve(int fd, std::size_t size)
+{
+    if (size == 0)
+        return true;
+    int reserved;
+    do
+        reserved = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+    while (reserved != 0 && errno == EINTR);
+    return reserved == 0 || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+// Writes the text into the file itself, where its folder refuses a part
+// file (`no_part` says why) and the file stands there as a regular file the
+// user may write: the text, whole in memory, goes where the user asked.
+// Nothing is cut before its room is reserved, so that a full disk or quota
+// keeps the old file. The file is then cut to nothing before it is written,
+// so that a run killed meanwhile leaves a part of the new text, never new
+// text over old; the console signals wait until it is written.
+Written write_in_place(FileText const& file, std::string const& no_part)
+{
+    Refusal ignored;
+    FileDescriptor in_place = open_file(file.path, FileUse::overwrite, ignored);
+    if (!in_place.is_open()) {
+        note_write_failure(file.path, no_part);
+        return Written::failed;
+    }
+    HeldSignals held;
+    const int fd = in_place.get();
+    if (!reserve(fd, file.text.size()) || ftruncate(fd, 0) != 0) {
+        note_write_failure(file.path, std::string(std::strerror(errno))
+                                          + "; it was to be written in place (its folder may "
+                                            "not be written), and is left as it was");
+        return Written::failed;
+    }
+    // The cut gave back the room reserved: it is taken again at once, before
+    // another process may take it.
+    reserve(fd, file.text.size());
+    const int error = write_and_close(std::move(in_place), file.text);
+    if (error == 0)
+        return Written::in_place;
+    note_write_failure(file.path, std::string(std::strerror(error))
+                                      + "; it was written in place (its folder may not be "
+                                        "written), and is left cut: its old text is lost");
+    return Written::failed;
+}
+
 // Writes the text into the part file of `file`, a new file of this run's
 // own with the permissions and the group of the file it replaces (where the
 // group cannot be kept, the warning's words in `lost_group`): a part file
@@ -123,31 +183,25 @@ enum class Written {
 // in its place (another user's link, in a folder that others may write) is
 // never written through. A part file that cannot be written whole is
 // removed, its failure noted under the file's path. Where no part file can
-// be made (a folder the user may not write) and `may_write_in_place`, the
-// text goes into the file itself where the user may write it.
-Written write_part(FileText const& file, std::string& lost_group, bool may_write_in_place)
+// be made, the file is written in place only as `in_place` allows it.
+Written write_part(FileText const& file, std::string& lost_group, InPlace in_place)
 {
     const std::string part = part_name(file);
     const int removed = remove_file(part) == 0 || errno == ENOENT ? 0 : errno;
-    std::string refusal;
-    FileDescriptor made = open_file(part, FileUse::new_file, refusal);
+    Refusal why;
+    FileDescriptor made = open_file(part, FileUse::new_file, why);
     if (!made.is_open()) {
         // What stands there and cannot be removed says why better than "File exists".
-        if (removed != 0) {
+        if (removed != 0 && why.error == EEXIST) {
             note_write_failure(file.path, "its part file " + part + " cannot be removed: "
                                               + std::strerror(removed));
             return Written::failed;
         }
-        // The user may write the file but not its folder: the text, whole
-        // in memory, is written into the file, as the user asked.
-        std::string ignored;
-        FileDescriptor in_place;
-        if (may_write_in_place)
-            in_place = open_file(file.path, FileUse::write, ignored);
-        if (in_place.is_open())
-            return write_and_close(std::move(in_place), file.text, file.path) ? Written::in_place
-                                                                              : Written::failed;
-        note_write_failure(file.path, "its part file " + part + " cannot be made: " + refusal);
+        const std::string no_part = "its part file " + part + " cannot be made: "
+                                    + refusal_words(why);
+        if (in_place == InPlace::where_the_folder_refuses && folder_refuses(why))
+            return write_in_place(file, no_part);
+        note_write_failure(file.path, no_part);
         return Written::failed;
     }
     // The file replaced keeps its group (a lab's table stays the lab's) and
@@ -166,8 +220,10 @@ Written write_part(FileText const& file, std::string& lost_group, bool may_write
         lost_group = keep_group(made.get(), old.st_gid, file.path, mode);
         fchmod(made.get(), mode);
     }
-    if (write_and_close(std::move(made), file.text, file.path))
+    const int error = write_and_close(std::move(made), file.text);
+    if (error == 0)
         return Written::part_file;
+    note_write_failure(file.path, error);
     remove_file(part);
     return Written::failed;
 }
@@ -261,21 +317,9 @@ bool keep_all(std::vector<FileText> const& files, std::vector<Old>& old)
     return true;
 }
 
-}  // namespace
-
-bool replace_file(const char* path, std::string const& text)
-{
-    return replace_files({{path, text}});
-}
-
-bool replace_shared_file(const char* path, std::string const& text)
-{
-    FileText file{path, text};
-    file.part_suffix = "." + std::to_string(getpid()) + ".part";
-    return replace_files({file});
-}
-
-bool replace_files(std::vector<FileText> files)
+// Replaces the files together (see replace_files); one alone is written in
+// place where `in_place` allows it and no part file can be made.
+bool replace_all(std::vector<FileText> files, InPlace in_place)
 {
     for (FileText& file : files) {
         std::string target, refusal;
@@ -286,11 +330,8 @@ bool replace_files(std::vector<FileText> files)
         file.path = std::move(target);
     }
     std::vector<std::string> lost_groups(files.size());
-    // Files replaced together must each have a part file: one written in
-    // place could not be put back.
-    const bool alone = files.size() == 1;
     for (std::size_t written = 0; written < files.size(); ++written) {
-        const Written made = write_part(files[written], lost_groups[written], alone);
+        const Written made = write_part(files[written], lost_groups[written], in_place);
         if (made == Written::in_place)
             return true;
         if (made == Written::failed) {
@@ -323,4 +364,26 @@ bool replace_files(std::vector<FileText> files)
         if (!warning.empty())
             std::cerr << "drovexec: WARNING: " << warning << std::endl;
     return true;
+}
+
+}  // namespace
+
+bool replace_file(const char* path, std::string const& text)
+{
+    return replace_all({{path, text}}, InPlace::where_the_folder_refuses);
+}
+
+// Every run that replaces the table wrote it whole: one written in place
+// would leave it cut for all of them.
+bool replace_shared_file(const char* path, std::string const& text)
+{
+    FileText file{path, text};
+    file.part_suffix = "." + std::to_string(getpid()) + ".part";
+    return replace_all({file}, InPlace::never);
+}
+
+// A file written in place could not be put back with the others.
+bool replace_files(std::vector<FileText> files)
+{
+    return replace_all(std::move(files), InPlace::never);
 }

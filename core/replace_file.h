@@ -17,18 +17,24 @@
 // Makes `text` the whole content of the file at `path`, through the part
 // file path + ".part". The new file keeps the permissions of the old one,
 // and its group where the user is a member of it (else a warning on the
-// console says so, and the group is given none of its permissions). Where
-// no part file can be made beside a file the user may write (in a folder the
-// user may not write), the text is written into the file itself. False when
-// it cannot be written; the file is then left as it was (but where a write
-// in place fails) and the failure, under `path`, noted with the other write
-// failures (core/output_file.h).
+// console says so, and the group is given none of its permissions). Only
+// where the folder refuses the part file to the user (EACCES, EPERM: a
+// folder the user may not write) and the file stands there as a regular
+// file the user may write, the text is written into the file itself: its
+// room reserved first, then the file cut and written, the console signals
+// held meanwhile. False when it cannot be written; the file is then left as
+// it was and the failure, under `path`, noted with the other write failures
+// (core/output_file.h): every other failure to make the part file (a full
+// disk, a failing one, too many open files, a name too long) keeps the old
+// file. Only a write in place that fails after its cut (a failing disk, or
+// a file system that reserves no room) leaves the file cut, as its failure
+// says.
 bool replace_file(const char* path, std::string const& text);
 
 // As replace_file, through a part file of this process's own
 // (path + ".<pid>.part"), for a file that runs of other working folders may
 // replace at the same time: each writes its own part file, so that the file
-// is always the whole text of one of them.
+// is always the whole text of one of them. Never written in place.
 bool replace_shared_file(const char* path, std::string const& text);
 
 // A file to replace and its new content.
@@ -46,7 +52,7 @@ struct FileText {
 // files replaced before it get their old content back (or are removed when
 // they had none); an old file that cannot be put back stays under its kept
 // name, as the failure noted says. SIGINT, SIGTERM and SIGHUP wait until the
-// files are replaced.
+// files are replaced. Never written in place, one file alone included.
 bool replace_files(std::vector<FileText> files);
 
 // The signals that end a run from the console (SIGINT, SIGTERM, SIGHUP) are

@@ -41,8 +41,8 @@ protected:
     std::string out, err;
     std::filesystem::path program = binary();  // the drovexec that run() starts
     std::string seed = "-4242";                 // DROVEXEC_SEED of the runs
-    // The environment of fail_read(), fail_renames() and of fail_open() or
-    // fail_look() (failing_call), before the command.
+    // The environment of fail_read(), fail_renames() and of fail_open(),
+    // fail_making() or fail_look() (failing_call), before the command.
     std::string failing_read, failing_renames, failing_call;
     // What the runs start drovexec through, its environment after it
     // ("unshare -r env ", in a user namespace); empty: drovexec itself.
@@ -158,12 +158,18 @@ protected:
     }
 
     // In later runs the n-th open (open, openat, by path only included) of
-    // `file` fails with `error`; fail_look, its n-th look (stat, fstat,
-    // fstatat) instead.
+    // `file` fails with `error`; fail_making, its n-th open that may make
+    // it (O_CREAT), as where it cannot be made; fail_look, its n-th look
+    // (stat, fstat, fstatat) instead.
     void fail_open(std::string const& file, int n, int error = EIO)
     {
         failing_call = "DROV_FAIL_OPEN_FILE='" + file + "' DROV_FAIL_OPEN_AT=" + std::to_string(n)
                        + " DROV_FAIL_READ_ERROR=" + std::to_string(error) + " ";
+    }
+    void fail_making(std::string const& file, int n, int error)
+    {
+        fail_open(file, n, error);
+        failing_call += "DROV_FAIL_OPEN_MAKING=1 ";
     }
     void fail_look(std::string const& file, int n, int error = EIO)
     {

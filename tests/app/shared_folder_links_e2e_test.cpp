@@ -396,7 +396,8 @@ TEST_F(SharedFolderLinksE2E, AnotherMembersLinkSeenFromAUserNamespaceIsNotFollow
 // An output that the user may write, in a folder the user may not write
 // (0555), where no part file can be made beside it: the translation, whole
 // in memory, is written into the file itself. Where no file stands there,
-// nothing can be written, and the part file is named with the reason.
+// or one that the user may not write, nothing can be written: the part file
+// is named with the reason, and the file left as it was.
 TEST_F(SharedFolderLinksE2E, OutputInAFolderTheUserMayNotWriteIsWrittenInPlace)
 {
     const fs::path genepop = fs::path(DROV_TEST_DATA) / "translator" / "wolves.gen";
@@ -411,19 +412,28 @@ TEST_F(SharedFolderLinksE2E, OutputInAFolderTheUserMayNotWriteIsWrittenInPlace)
     share();
     fs::create_directory(work / "out");
     AlarmGuard guard(300);
-    for (bool file_stands : {true, false}) {
-        SCOPED_TRACE(file_stands ? "the user's own file stands there" : "no file stands there");
+    const struct {
+        const char* name;
+        mode_t file_mode;  // 0: no file stands there
+    } cases[] = {
+        {"the user's own file stands there", 0644},
+        {"a file the user may not write stands there", 0444},
+        {"no file stands there", 0},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
         fs::remove(work / "out" / "wolves.drp");
-        if (file_stands) {
+        if (c.file_mode != 0) {
             write("out/wolves.drp", "an older translation\n");
             ASSERT_EQ(chown((work / "out" / "wolves.drp").c_str(), kMemberA, kLabGroup), 0);
+            ASSERT_EQ(chmod((work / "out" / "wolves.drp").c_str(), c.file_mode), 0);
         }
         ASSERT_EQ(chown((work / "out").c_str(), kMemberA, kLabGroup), 0);
         ASSERT_EQ(chmod((work / "out").c_str(), 0555), 0);
 
         const int status = run_as(kMemberA, 002, "");
         ASSERT_EQ(chmod((work / "out").c_str(), 0755), 0);
-        if (file_stands) {
+        if (c.file_mode == 0644) {
             EXPECT_EQ(status, 0) << err;
             const std::string written = read_text(work / "out" / "wolves.drp");
             EXPECT_THAT(written, StartsWith("#File created by Drovalen translator on "));
@@ -432,7 +442,10 @@ TEST_F(SharedFolderLinksE2E, OutputInAFolderTheUserMayNotWriteIsWrittenInPlace)
             EXPECT_EQ(status, 1);
             EXPECT_THAT(err, HasSubstr("cannot write out/wolves.drp: its part file "
                                        "out/wolves.drp.part cannot be made: Permission denied"));
-            EXPECT_FALSE(fs::exists(work / "out" / "wolves.drp"));
+            EXPECT_EQ(fs::exists(work / "out" / "wolves.drp"), c.file_mode != 0);
+            if (c.file_mode != 0) {
+                EXPECT_EQ(read_text(work / "out" / "wolves.drp"), "an older translation\n");
+            }
         }
         EXPECT_FALSE(fs::exists(work / "out" / "wolves.drp.part"));
     }

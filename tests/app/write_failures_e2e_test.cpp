@@ -337,6 +337,29 @@ TEST_F(WriteFailureE2E, OldFileThatCannotBeKeptLeavesBothAsTheyWere)
         EXPECT_FALSE(fs::exists(work / part)) << part;
 }
 
+// An old file that cannot be given its kept name as a second name (a folder
+// stands there) and then cannot be looked at (a failing disk) is never taken
+// for no file, which would be replaced with nothing to put back: whichever
+// of the first looks of dro_run.drs fails (those of the run's start, a few
+// more than it makes), both old files stay.
+TEST_F(WriteFailureE2E, OldFileThatCannotBeLookedAtIsNeverTakenForNone)
+{
+    write("dro_run.txt", "OLD LIST\n");
+    fs::create_directories(work / "dro_run.drs.kept" / "x");
+    write("dro_run.drs", "OLD\n");
+    bool not_kept = false;
+    for (int n = 1; n <= 16; ++n) {
+        SCOPED_TRACE(n);
+        fail_look("dro_run.drs", n);
+        EXPECT_EQ(run("example.drp example.drs"), 1);
+        EXPECT_EQ(read_text(work / "dro_run.drs"), "OLD\n");
+        EXPECT_EQ(read_text(work / "dro_run.txt"), "OLD LIST\n");
+        not_kept = not_kept || err.find("its old file cannot be kept as dro_run.drs.kept: "
+                                        "Input/output error") != std::string::npos;
+    }
+    EXPECT_TRUE(not_kept) << "no look failed where the old file is kept";
+}
+
 // When the second to the fourth renames fail while the run files are
 // replaced together (as on a failing disk), every file left otherwise than
 // as it was is named with where its old file is: the settings copy, already

@@ -1,5 +1,6 @@
 // Output files that note a failed write with the system's reason, and the
 // replacement of a file that is never left cut short.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -14,13 +16,16 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/output_file.h"
 #include "core/replace_file.h"
+#include "support/refusing_folder.h"
 #include "support/temp_log.h"
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -258,6 +263,60 @@ TEST_F(OutputFileTest, SharedFileIsReplacedThroughAPartFileOfItsOwn)
     EXPECT_TRUE(fs::is_empty(path + ".part"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
         << "the file and the folder only";
+}
+
+// The inode of the file at `path`; 0 where it cannot be looked at.
+ino_t inode_of(std::string const& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Where the folder refuses the part file to the user (a folder the user may
+// not write) and the file stands there for the user to write, a file
+// replaced alone is written in place, the same file; a shared table and
+// files replaced together never are (one written in place could not be put
+// back with the others): each keeps its old file and fails, naming the part
+// file that cannot be made.
+TEST_F(OutputFileTest, OnlyAFileReplacedAloneIsWrittenInPlace)
+{
+    const fs::path folder = dir / "out";
+    fs::create_directory(folder);
+    const std::string a = (folder / "a.txt").string();
+    const std::string b = (folder / "b.txt").string();
+    const struct {
+        const char* name;
+        std::function<bool()> replace;
+        bool in_place;
+    } cases[] = {
+        {"alone", [&] { return replace_file(a.c_str(), "new a\n"); }, true},
+        {"shared", [&] { return replace_shared_file(a.c_str(), "new a\n"); }, false},
+        {"together", [&] { return replace_files({{a, "new a\n"}, {b, "new b\n"}}); }, false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)dir.write_file("out/a.txt", "old a\n");
+        (void)dir.write_file("out/b.txt", "old b\n");
+        const ino_t inode = inode_of(a);
+        RefusingFolder refusing(folder);
+        if (!refusing.refuses())
+            GTEST_SKIP() << "the temporary folder's file system cannot refuse new files";
+
+        EXPECT_EQ(c.replace(), c.in_place);
+        EXPECT_EQ(inode_of(a), inode);
+        EXPECT_EQ(read_text(a), c.in_place ? "new a\n" : "old a\n");
+        EXPECT_EQ(read_text(b), "old b\n");
+        std::vector<FileFailure> failures = take_file_failures();
+        if (c.in_place) {
+            EXPECT_TRUE(failures.empty());
+        } else {
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_EQ(failures[0].file, a);
+            EXPECT_THAT(failures[0].reason, HasSubstr(" cannot be made: "));
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
+        << "no part file";
 }
 
 }  // namespace

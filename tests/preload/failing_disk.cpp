@@ -24,7 +24,10 @@
 //   DROV_FAIL_OPEN_AT       by path only, O_PATH, of a walk included) fails,
 //                           named as DROV_FAIL_READ_FILE; a name opened
 //                           relative to an open folder is that folder's path
-//                           and the name
+//                           and the name; "%p" in it stands for the process
+//                           id (a part file of its own, "table.%p.part")
+//   DROV_FAIL_OPEN_MAKING   1: only the opens that may make the file
+//                           (O_CREAT) are counted, the n-th of them fails
 //   DROV_FAIL_LOOK_FILE     the file whose n-th look (stat, fstatat by its
 //   DROV_FAIL_LOOK_AT       name, fstat by a descriptor open on it) fails
 //   The errno of a failed open or look is DROV_FAIL_READ_ERROR's.
@@ -206,6 +209,13 @@ bool is_named(std::string const& path, std::string const& file)
            || path[path.size() - file.size() - 1] == '/';
 }
 
+// `file` with its "%p" (when it has one) replaced by this process's id.
+std::string with_pid(std::string file)
+{
+    const std::size_t at = file.find("%p");
+    return at == std::string::npos ? file : file.replace(at, 2, std::to_string(getpid()));
+}
+
 // True when this call on `name` (relative to `dir`, as path_from takes
 // them) is the one that fails: the n-th, counted in `calls`, of the calls
 // on the file that `file_variable` names. errno is then set.
@@ -213,7 +223,7 @@ bool call_fails(int& calls, const char* file_variable, const char* at_variable, 
                 const char* name)
 {
     const char* file = std::getenv(file_variable);
-    if (file == nullptr || !is_named(path_from(dir, name), file)
+    if (file == nullptr || !is_named(path_from(dir, name), with_pid(file))
         || ++calls != number_in(at_variable))
         return false;
     const char* error = std::getenv("DROV_FAIL_READ_ERROR");
@@ -221,9 +231,11 @@ bool call_fails(int& calls, const char* file_variable, const char* at_variable, 
     return true;
 }
 
-bool open_fails(int dir, const char* name)
+bool open_fails(int dir, const char* name, int flags)
 {
     static int opens = 0;
+    if ((flags & O_CREAT) == 0 && number_in("DROV_FAIL_OPEN_MAKING") == 1)
+        return false;
     return call_fails(opens, "DROV_FAIL_OPEN_FILE", "DROV_FAIL_OPEN_AT", dir, name);
 }
 
@@ -250,7 +262,7 @@ extern "C" int open(const char* path, int flags, ...)
     va_start(arguments, flags);
     const int mode = mode_of(flags, arguments);
     va_end(arguments);
-    return open_fails(AT_FDCWD, path) ? -1 : system_open(path, flags, mode);
+    return open_fails(AT_FDCWD, path, flags) ? -1 : system_open(path, flags, mode);
 }
 
 extern "C" int openat(int dir, const char* path, int flags, ...)
@@ -261,7 +273,7 @@ extern "C" int openat(int dir, const char* path, int flags, ...)
     va_start(arguments, flags);
     const int mode = mode_of(flags, arguments);
     va_end(arguments);
-    return open_fails(dir, path) ? -1 : system_openat(dir, path, flags, mode);
+    return open_fails(dir, path, flags) ? -1 : system_openat(dir, path, flags, mode);
 }
 
 extern "C" int stat(const char* path, struct stat* info)

@@ -1,0 +1,245 @@
+// A file replaced whole that the user keeps (a translation's output, the
+// allele-frequency table of a folder) is never cut where its part file
+// cannot be made: a full disk, a failing one, too many open files or a name
+// too long keep the old file and fail the run with the system's reason. Only
+// a folder that refuses the user writes a file in place, and then only a file
+// replaced alone, whose room is reserved before it is cut.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/shared_folder_fixture.h"
+#include "support/refusing_folder.h"
+#include "support/temp_log.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+// The inode of the file at `path`; 0 where it cannot be looked at.
+ino_t inode_of(fs::path const& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A translation less its first line, which says when it was made, to the
+// second.
+std::string body(std::string const& text)
+{
+    return text.substr(text.find('\n') + 1);
+}
+
+// A Genepop file of `count` wolves of one pack, six loci.
+std::string wolves(int count)
+{
+    std::string text = "Wolves of one pack\nL1, L2, L3, L4, L5, L6\nPop\n";
+    for (int i = 0; i < count; ++i)
+        text += "W" + std::to_string(i) + ", 0405 0711 0304 0102 0505 0203\n";
+    return text;
+}
+
+// An output of 8 KiB that the user edited at its end.
+std::string users_output()
+{
+    return std::string(8192 - 22, '#') + "\nthe user's own edit\n";
+}
+
+// A small file system (tmpfs) of its own at a folder while the object lives,
+// which a test fills; mounted() is false where this process may not mount
+// one.
+class SmallDisk {
+public:
+    explicit SmallDisk(fs::path const& at) : at_(at)
+    {
+        fs::create_directories(at);
+        mounted_ = mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k,nr_inodes=16") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            umount2(at_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(SmallDisk const&) = delete;
+    SmallDisk& operator=(SmallDisk const&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+    // Takes every free block; then every free inode but `inodes_left`.
+    void fill(int inodes_left) const
+    {
+        const int filler = open((at_ / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        const std::string block(4096, 'f');
+        while (write(filler, block.data(), block.size()) > 0) {
+        }
+        close(filler);
+        int made = 0;
+        for (;; ++made) {
+            const int fd = open((at_ / ("inode_" + std::to_string(made))).c_str(),
+                                O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0)
+                break;
+            close(fd);
+        }
+        for (int i = 1; i <= inodes_left && i <= made; ++i)
+            fs::remove(at_ / ("inode_" + std::to_string(made - i)));
+    }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+};
+
+class InPlaceWritesE2E : public RunFilesE2E {
+protected:
+    std::string translated;  // the translation of wolves.gen, less its first line
+
+    void SetUp() override
+    {
+        RunFilesE2E::SetUp();
+        write("wolves.gen", wolves(150));
+        add_translation({"Genepop", "Drovalen", "wolves.gen", "first.drp", "1"});
+        ASSERT_EQ(run(""), 0) << err;
+        translated = body(read_text(work / "first.drp"));
+        ASSERT_GT(translated.size(), 8192u) << "more than the old output holds";
+    }
+};
+
+// The part file of a translation's output cannot be made: where the folder
+// refuses it to the user, the output, the user's to write, is written in
+// place; for any other reason the old output is kept and the run fails with
+// the system's reason.
+TEST_F(InPlaceWritesE2E, PartFileThatCannotBeMadeKeepsTheOldOutput)
+{
+    const struct {
+        int error;
+        bool in_place;
+    } cases[] = {
+        {ENOSPC, false}, {EIO, false},          {EMFILE, false}, {ENFILE, false},
+        {EDQUOT, false}, {ENAMETOOLONG, false}, {EACCES, true},  {EPERM, true},
+    };
+    add_translation({"Genepop", "Drovalen", "wolves.gen", "out.drp", "1"});
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        write("out.drp", users_output());
+        const ino_t inode = inode_of(work / "out.drp");
+        fail_making("out.drp.part", 1, c.error);
+
+        const int status = run("");
+        EXPECT_EQ(inode_of(work / "out.drp"), inode);
+        EXPECT_FALSE(fs::exists(work / "out.drp.part"));
+        if (c.in_place) {
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_EQ(body(read_text(work / "out.drp")), translated);
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_THAT(err, HasSubstr("drovexec: cannot write out.drp: its part file "
+                                       "out.drp.part cannot be made: "
+                                       + std::string(std::strerror(c.error))));
+            EXPECT_EQ(read_text(work / "out.drp"), users_output());
+        }
+    }
+}
+
+// A name of 251 bytes or more leaves no room for its part file's: the old
+// output is kept and the system's reason given.
+TEST_F(InPlaceWritesE2E, NameWithNoRoomForItsPartFileKeepsTheOldOutput)
+{
+    const std::string name = std::string(251 - 4, 'w') + ".drp";
+    add_translation({"Genepop", "Drovalen", "wolves.gen", name, "1"});
+    write(name, users_output());
+
+    EXPECT_EQ(run(""), 1);
+    EXPECT_THAT(err, HasSubstr(".drp.part cannot be made: File name too long"));
+    EXPECT_EQ(read_text(work / name), users_output());
+}
+
+// AllAlleleFreqs.txt, which every project of a folder adds to, is never
+// written in place, not even where its folder refuses the part file: the
+// earlier tables stay, the same file, and the run fails.
+TEST_F(InPlaceWritesE2E, SharedTableIsNeverWrittenInPlace)
+{
+    project_writing_allele_frequencies();
+    write("dro_run.txt", ".\nuse_spe_settings\nexample.drs\ndata/a.drp\n1\n0\nend\n");
+    const fs::path table = work / "data" / "AllAlleleFreqs.txt";
+    const ino_t inode = inode_of(table);
+    for (int error : {EIO, EMFILE, EACCES}) {
+        SCOPED_TRACE(std::strerror(error));
+        fail_making("data/AllAlleleFreqs.txt.%p.part", 1, error);
+
+        EXPECT_EQ(run(""), 1);
+        EXPECT_THAT(err, HasSubstr("cannot write data/AllAlleleFreqs.txt: its part file "
+                                   "data/AllAlleleFreqs.txt."));
+        EXPECT_THAT(err, HasSubstr(".part cannot be made: " + std::string(std::strerror(error))));
+        EXPECT_EQ(read_text(table), "earlier table\n");
+        EXPECT_EQ(inode_of(table), inode);
+    }
+}
+
+// A translation into a full disk: with no inode left its part file cannot be
+// made, with no block left it cannot be written; either way the old output
+// is kept. Where its folder refuses the part file, a full disk refuses the
+// room of the write in place before the output is cut; with room, the output
+// is written in place.
+TEST_F(InPlaceWritesE2E, FullDiskKeepsTheOldOutput)
+{
+    const struct {
+        const char* name;
+        bool folder_refuses;
+        int inodes_left;  // -1: a disk with room
+        std::string failure;
+    } cases[] = {
+        {"no inode", false, 0,
+         "cannot write disk/out/out.drp: its part file disk/out/out.drp.part cannot be made: "
+         "No space left on device"},
+        {"no block", false, 1, "cannot write disk/out/out.drp: No space left on device"},
+        {"in place, no block", true, 1,
+         "cannot write disk/out/out.drp: No space left on device; it was to be written in place "
+         "(its folder may not be written), and is left as it was"},
+        {"in place with room", true, -1, ""},
+    };
+    add_translation({"Genepop", "Drovalen", "wolves.gen", "disk/out/out.drp", "1"});
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk(work / "disk");
+        if (!disk.mounted())
+            GTEST_SKIP() << "this process may not mount a file system";
+        write("disk/out/out.drp", users_output());
+        const ino_t inode = inode_of(work / "disk" / "out" / "out.drp");
+        if (c.inodes_left >= 0)
+            disk.fill(c.inodes_left);
+        bool refused = false;
+        {
+            std::unique_ptr<RefusingFolder> refusing;
+            if (c.folder_refuses) {
+                refusing = std::make_unique<RefusingFolder>(work / "disk" / "out");
+                if (!refusing->refuses())
+                    GTEST_SKIP() << "the small disk cannot refuse new files";
+            }
+            refused = run("") == 1;
+        }
+        EXPECT_EQ(inode_of(work / "disk" / "out" / "out.drp"), inode);
+        EXPECT_FALSE(fs::exists(work / "disk" / "out" / "out.drp.part"));
+        if (c.failure.empty()) {
+            EXPECT_FALSE(refused) << err;
+            EXPECT_EQ(body(read_text(work / "disk" / "out" / "out.drp")), translated);
+        } else {
+            EXPECT_TRUE(refused);
+            EXPECT_THAT(err, HasSubstr(c.failure));
+            EXPECT_EQ(read_text(work / "disk" / "out" / "out.drp"), users_output());
+        }
+    }
+}
+
+}  // namespace
