@@ -177,7 +177,7 @@ TEST_F(FailedReadE2E, SourcesAndSideFilesWhoseReadFailsAreRefusedWithoutOutput)
         expect_refused(c);
 }
 
-// A Biosys file of two populations of 380 individuals, 17.8 KB: its reader
+// A Biosys file of two populations of 380 individuals, 17.7 KB: its reader
 // reads it in three pieces of 8 KiB at most and stops at its "END;" line,
 // before the line after it and the file's end.
 std::string biosys_of_760_individuals()
