@@ -72,12 +72,8 @@ int BiosysReader::run()
     out << "\n\n[Data]\n\t [[Samples]]\n";
     if (!check_header())
         return 0;
-    int read = data_type == 1 ? read_individuals() : read_genotype_lists();
-    read = read && check_rest();
-    // A read that failed where the data seemed to end.
-    if (read && in.read_failed())
-        return translator.unable_to_read(in);
-    return read;
+    const int read = data_type == 1 ? read_individuals() : read_genotype_lists();
+    return read && check_rest();
 }
 
 bool BiosysReader::next_line()
@@ -90,7 +86,7 @@ bool BiosysReader::next_line()
     return false;
 }
 
-int BiosysReader::check_header() const
+int BiosysReader::check_header()
 {
     if (notu < 1)
         return refuse("The header line of the Biosys file gives no population: NOTU, the number "
@@ -288,7 +284,7 @@ int BiosysReader::read_individuals()
 }
 
 // The record that begins on the current line: its loci, each allele with a
-// blank after it. False, after the cause in the log, as soon as a gene copy
+// blank after it. False, with its cause kept, as soon as a gene copy
 // would exceed its length, or a line holds more than its fields.
 bool BiosysReader::read_record(std::string const& population, std::string const& name,
                                std::string& copy1, std::string& copy2)
@@ -352,22 +348,20 @@ int BiosysReader::ended_before(int population)
                   + std::to_string(notu) + " populations (NOTU=" + std::to_string(notu) + ")");
 }
 
-int BiosysReader::next_for_name(int population) const
+int BiosysReader::next_for_name(int population)
 {
     return refuse_line(line_number, "\"NEXT\" stands where the name line of population "
                                         + std::to_string(population)
                                         + " is expected; one NEXT closes a population");
 }
 
-int BiosysReader::refuse(std::string const& cause) const
+int BiosysReader::refuse(std::string const& cause)
 {
-    if (in.read_failed())
-        return translator.unable_to_read(in);
-    *_ZOS_ << "\n\t\t" << cause << std::endl;
+    why = cause;
     return 0;
 }
 
-int BiosysReader::refuse_line(int at, std::string const& cause) const
+int BiosysReader::refuse_line(int at, std::string const& cause)
 {
     return refuse("Line " + std::to_string(at) + " of the Biosys file: " + cause);
 }
@@ -377,5 +371,14 @@ int imp_exp::read_biosys()
     InputFile in(input_name.str);
     if (!in.is_open())
         return unable_to_open_input(in);
-    return BiosysReader(*this, in, *os).run();
+    BiosysReader reader(*this, in, *os);
+    const int read = reader.run();
+    // A file whose read failed, or that changed while it was read (the
+    // reader may stop at "END;" before its end), is refused for that, not
+    // for what the reader found in it.
+    if (in.end())
+        return unable_to_read(in);
+    if (!read)
+        *_ZOS_ << "\n\t\t" << reader.cause() << std::endl;
+    return read;
 }

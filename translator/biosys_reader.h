@@ -32,24 +32,25 @@ class BiosysReader {
 public:
     BiosysReader(imp_exp& translator, InputFile& in, std::ostream& out);
 
-    // 1 when the file was read; 0 after writing the cause to the log, when
-    // the file gives no data type 1 to 3, a format statement that cannot be
-    // read, no population (NOTU), no locus (NLOC, for genotype lists), a gene
-    // copy too long, fewer or more populations than NOTU, a population
-    // without individuals or that the file ends within, a line that its
-    // fields cannot take, a sample size that is not one number, more
-    // individuals than a run accepts, or genotype frequencies that add up
-    // to more than 1. A read of the file that fails refuses it, named with
-    // the system's reason (imp_exp::unable_to_read), in place of any cause
-    // found in what was read before: a file cut short by a failed read is not
-    // the file.
+    // 1 when the file was read; 0, the cause in cause(), when the file gives
+    // no data type 1 to 3, a format statement that cannot be read, no
+    // population (NOTU), no locus (NLOC, for genotype lists), a gene copy
+    // too long, fewer or more populations than NOTU, a population without
+    // individuals or that the file ends within, a line that its fields
+    // cannot take, a sample size that is not one number, more individuals
+    // than a run accepts, or genotype frequencies that add up to more than
+    // 1. The file is not ended here: its failure, which its owner takes when
+    // it ends the file, comes before any cause found in what was read.
     int run();
+    // Why the file was refused, for the log.
+    std::string const& cause() const { return why; }
 
 private:
     imp_exp& translator;
     InputFile& in;
     std::ostream& out;
     std::string line;  // the line read last; empty once the file has ended
+    std::string why;   // the cause of a refusal
     int line_number = 0;  // of `line` in the file, from 1
     int notu = 0;      // populations
     int nloc = 0;      // loci
@@ -67,7 +68,7 @@ private:
 
     // Data type 1: the records of the individuals.
     int read_individuals();
-    // False, after the cause in the log, when a line of the record holds
+    // False, with its cause kept, when a line of the record holds
     // more than its fields or the file ends within it.
     bool read_record(std::string const& population, std::string const& name,
                      std::string& copy1, std::string& copy2);
@@ -81,19 +82,19 @@ private:
     // The individuals made up for the populations before the current one.
     long long individuals_before = 0;
     int read_genotype_lists();
-    // The genotypes of one locus; false, after the cause in the log, when
+    // The genotypes of one locus; false, with its cause kept, when
     // the file ends within them, a count or frequency is not a number, they
     // make more individuals than a run accepts, or their frequencies add up
     // to more than 1.
     bool read_genotype_list(int sample_size, std::vector<Genotype>& genotypes);
     // The copies of genotype `g` from its count or frequency field `value`;
-    // false, after the cause in the log, when they take the individuals of
+    // false, with its cause kept, when they take the individuals of
     // the file, `individuals` before them, past what a run accepts.
     bool add_copies(std::string const& value, int sample_size, long long& individuals, Genotype& g);
     bool read_sample_size(int& sample_size);
     void add_locus(int locus, std::vector<Genotype> const& genotypes);
     // The made-up individuals of a population (made_up1, made_up2) from the
-    // genotype lists of its loci; 0 after a refusal in the log. Throws
+    // genotype lists of its loci; 0 after a refusal. Throws
     // std::bad_alloc when the memory cannot hold them.
     int make_up_individuals(int sample_size, std::vector<Genotype>& genotypes);
 
@@ -101,29 +102,28 @@ private:
     static std::string field(std::string const& line, std::size_t column, int width);
     // An allele field: "?" when it holds only blanks, else the field unchanged.
     static std::string allele(std::string const& line, std::size_t column, int width);
-    // The comment and the log line of a file that ends before population
+    // The comment and the refusal of a file that ends before population
     // `population` (counted from 1); returns 0.
     int ended_before(int population);
-    // The log line of a "NEXT" on the current line where the name line of
+    // The refusal of a "NEXT" on the current line where the name line of
     // population `population` is expected: taken as the name, it would make
     // a population "NEXT" and an individual of the name line. Returns 0.
-    int next_for_name(int population) const;
-    // The log line of a file that cannot be read on; returns 0. Once a read
-    // of the file has failed, that failure is the line instead.
-    int refuse(std::string const& cause) const;
+    int next_for_name(int population);
+    // Keeps the cause of a file that cannot be read on; returns 0.
+    int refuse(std::string const& cause);
     // The same for a cause on line `at` of the file.
-    int refuse_line(int at, std::string const& cause) const;
+    int refuse_line(int at, std::string const& cause);
     // A line "NEXT" or "END;" (blanks around it allowed) ends a population;
     // "END;" ends the data.
     static bool is_next(std::string const& line);
     static bool is_end(std::string const& line);
     // 1 when nothing but "NEXT" and blank lines follows the NOTU
-    // populations up to "END;" or the end of the file; else 0 after the
-    // cause in the log.
+    // populations up to "END;" or the end of the file; else 0 with its
+    // cause kept.
     int check_rest();
-    // No population (NOTU), or no locus for genotype lists (NLOC): 0 after
-    // the cause in the log.
-    int check_header() const;
+    // No population (NOTU), or no locus for genotype lists (NLOC): 0 with
+    // its cause kept.
+    int check_header();
 };
 
 #endif

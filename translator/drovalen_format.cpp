@@ -43,7 +43,7 @@ bool begins_line(std::string const& line, const char* head)
 // Each line followed by a line end, then one empty line. With `without_mantel`
 // the lines from a "[[Mantel]]" header to the next section or subsection
 // header are left out, as the log says.
-bool copy_lines(std::istream& in, std::ostream& out, bool without_mantel = false)
+void copy_lines(std::istream& in, std::ostream& out, bool without_mantel = false)
 {
     std::string line;
     bool in_mantel = false;
@@ -58,7 +58,6 @@ bool copy_lines(std::istream& in, std::ostream& out, bool without_mantel = false
             out << line << '\n';
     }
     out << '\n';
-    return !in.bad();
 }
 
 } // namespace
@@ -97,10 +96,12 @@ int imp_exp::read_drovalen()
     for (int i = 1; i < clean.source_names.count; ++i)
         input_files.push_back(external_path(source_dir, clean.source_names[i]).str);
     InputFile in(clean.get_clean_proj());
-    bool copied = in.is_open() && copy_lines(in, *os, true);
-    if (in.read_failed())
+    if (!in.is_open())
+        return unable_to_open_input(input_name);
+    copy_lines(in, *os, true);
+    if (in.end())
         return unable_to_read(in, "cleaned copy of the input file");
-    return copied ? 1 : unable_to_open_input(input_name);
+    return 1;
 }
 
 int imp_exp::write_drovalen()
@@ -108,7 +109,8 @@ int imp_exp::write_drovalen()
     InputFile in(input_name.str);
     if (!in.is_open())
         return unable_to_open_input(in);
-    if (copy_lines(in, *os))
-        return 1;
-    return in.read_failed() ? unable_to_read(in, "temporary project") : unable_to_open_input(in);
+    copy_lines(in, *os);
+    if (in.end())
+        return unable_to_read(in, "temporary project");
+    return 1;
 }

@@ -391,6 +391,20 @@ int count_samples(std::istream& in)
     return count;
 }
 
+// The samples counted, then the file read again from its start by `reader`:
+// its answer. A read that fails ends the count early: the reader is then not
+// run, so that it never takes the file for one of fewer samples.
+bool count_and_read(InputFile& in, GenePopReader& reader)
+{
+    const int nb_samples = count_samples(in);
+    if (in.read_failed())
+        return false;
+    in.clear();
+    in.seekg(0);
+    skip_byte_order_mark(in);
+    return reader.run(nb_samples);
+}
+
 } // namespace
 
 int imp_exp::read_gen_pop()
@@ -398,18 +412,11 @@ int imp_exp::read_gen_pop()
     InputFile in(input_name.str);
     if (!in.is_open())
         return unable_to_open_input(in);
-    // A read that fails ends the count early: the file is refused before
-    // the reader takes it for one of fewer samples.
-    int nb_samples = count_samples(in);
-    if (in.read_failed())
-        return unable_to_read(in);
-    in.clear();
-    in.seekg(0);
-    skip_byte_order_mark(in);
     GenePopReader reader(in, *os, diploid != 0);
-    const bool read = reader.run(nb_samples);
-    // What the reader found in a file cut short by a failed read is no cause.
-    if (in.read_failed())
+    const bool read = count_and_read(in, reader);
+    // What the reader found in a file cut short by a failed read, or changed
+    // while it was read, is no cause.
+    if (in.end())
         return unable_to_read(in);
     if (read)
         return 1;

@@ -358,9 +358,8 @@ int imp_exp::check_written_project()
     InputFile text(input_name.str);
     ProjectCounts written = count_written(text);
     // Looked at once more: it may have changed while read.
-    const std::optional<FileFailure> failed = text.end();
-    if (text.read_failed()) {
-        read_failures.push_back(*failed);
+    if (std::optional<FileFailure> failed = text.end()) {
+        read_failures.push_back(std::move(*failed));
         *_ZOS_ << "\t\tThe project written from " << input_files.front() << ", " << text.name()
                << ", " << text.refusal() << std::endl;
         return 0;

@@ -18,13 +18,15 @@
 // Every line a reader takes from a file goes through read_line: lines of any
 // length, one trailing carriage return removed. Readers and writers answer 1,
 // or 0 after writing the cause to the log; a failed step writes no "done.".
-// A read of a file that fails (core/file_helpers.h, InputFile::read_failed)
-// is never the end of its data: the reader of that file refuses what it
-// read, naming the file and the system's reason (unable_to_read), before any
-// cause it would find in a file cut short. A step during which a read or a
-// write of any file failed (one that the cleaner or the project reader
-// reads, noted by the core) fails too, before the export step writes
-// anything: the driver then writes no output, and reports the failure.
+// A reader ends every file it opened, on every path, once it has read what
+// it takes of it (InputFile::end, core/input_file.h): a file whose read
+// failed, which is never the end of its data, or that changed while it was
+// read, is refused whole, named with the system's reason or the change
+// (unable_to_read), before any cause the reader found in what it read. A
+// step during which a read or a write of any file failed (one that the
+// cleaner or the project reader reads, noted by the core) fails too, before
+// the export step writes anything: the driver then writes no output, and
+// reports the failure.
 // A writer that refuses its data answers WRITER_REFUSED through refuse(): its
 // refusal stays in the output file and goes to the log, and the translation
 // fails. A format without room for comments keeps its writer's notes out of
@@ -155,10 +157,11 @@ public:
     static void tell(std::string const& text, std::string_view source = {});
     // The log line of a file of this translation whose read failed
     // (InputFile::read_failed: a failing disk, a network file system): "The
-    // <what> <name> cannot be read: <the system's reason>", as an input that
-    // cannot be opened is named. What was read of it is refused whole, so
-    // that no translation passes part of a file for the whole; the file's
-    // failure is kept among read_failures. Returns 0.
+    // <what> <name> cannot be read: <the system's reason>", or "changed
+    // while it was read", as an input that cannot be opened is named. What
+    // was read of it is refused whole, so that no translation passes part
+    // of a file for the whole; the file's failure is kept among
+    // read_failures. Returns 0.
     int unable_to_read(InputFile const& file, const char* what = "input file");
     // A reading that goes on though its file `source` is doubtful: the
     // WARNING to the log and the console, which names `source`.

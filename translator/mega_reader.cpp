@@ -472,17 +472,19 @@ Beside distances_beside(std::string const& source, std::vector<std::string> cons
 {
     std::string name = mega_distance_file_name(source);
     InputFile in(name.c_str());
-    if (in.refusal() == kDoesNotExist)
+    if (in.missing())
         return Beside::none;
     translator.input_files.push_back(name);
     MegaReader file(in, name);
-    if (in.open_failed() || in.read_failed()) {
+    // Read whole: ended before what it holds is weighed.
+    if (in.end()) {
         translator.unable_to_read(in, "Mega distance file");
         return Beside::read_failed;
     }
     // One that is no file to read (a FIFO, a device, a folder, another
     // user's link) is left out with what it is.
-    std::string cause = in.is_open() ? file.read_file() : "it " + in.refusal();
+    std::string cause =
+        in.refused_for_what_it_is() ? "it " + in.refusal() : file.read_file();
     if (cause.empty() && !file.distances_only())
         cause = "its taxa have sequences";
     std::unordered_set<std::string> sequences(taxa.begin(), taxa.end());
@@ -579,7 +581,8 @@ int imp_exp::read_mega()
     if (!in.is_open())
         return unable_to_open_input(in);
     MegaReader file(in, input_name.str);
-    if (in.read_failed())
+    // Read whole: ended before what it holds is weighed.
+    if (in.end())
         return unable_to_read(in);
     std::string cause = file.read_file();
     if (cause.empty() && std::find(file.names.begin(), file.names.end(), "") != file.names.end())

@@ -2,9 +2,10 @@
 // cannot be read to its end: the built drovexec, its n-th read of that file
 // made to fail as on a failing disk (tests/preload/failing_disk.cpp),
 // refuses what it read, names the file and the system's reason, writes no
-// output (an old output stays as it was) and exits with status 1. A read
-// that is interrupted (EINTR) is tried again: the translation is the same
-// as without it.
+// output (an old output stays as it was) and exits with status 1. A file
+// rewritten while it is read is refused so too, named as changed while it
+// was read. A read that is interrupted (EINTR) is tried again: the
+// translation is the same as without it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -48,6 +49,10 @@ struct FailedRead {
     std::string failing;  // the file whose read fails, as the console names it
     int n;                // its read that fails
     std::string logged;   // the translator's line in the log; "" where another part names it
+    // Where given, read n does not fail: this text is written over the
+    // file's start just before it, its size kept, as an editor saving the
+    // file in place would.
+    const char* rewritten = nullptr;
 };
 
 std::vector<FailedRead> genepop_cases()
@@ -74,9 +79,14 @@ protected:
     void expect_refused(FailedRead const& c)
     {
         SCOPED_TRACE(c.name);
-        fail_read(c.failing, c.n);
+        if (c.rewritten != nullptr)
+            rewrite_at_read(c.failing, c.n, c.rewritten);
+        else
+            fail_read(c.failing, c.n);
         EXPECT_EQ(translate_in_fresh_folder(c.files, c.lines), 1) << err;
-        const std::string named = c.failing + " cannot be read: Input/output error";
+        const std::string named = c.failing + (c.rewritten != nullptr
+                                                   ? " changed while it was read"
+                                                   : " cannot be read: Input/output error");
         EXPECT_THAT(err, HasSubstr("drovexec: " + named + "\n"));
         EXPECT_THAT(err, HasSubstr("drovexec: translation failed: "));
         // The log goes beside the input.
@@ -165,6 +175,60 @@ TEST_F(FailedReadE2E, SourcesAndSideFilesWhoseReadFailsAreRefusedWithoutOutput)
     };
     for (FailedRead const& c : cases)
         expect_refused(c);
+}
+
+// A Biosys file of two populations of 380 individuals, 17.7 KB: its reader
+// reads it in three pieces of 8 KiB at most and stops at its "END;" line,
+// before the line after it and the file's end.
+std::string biosys_of_760_individuals()
+{
+    std::string text = "Sand lizards, allozymes of two dune systems\n"
+                       "NOTU=2, NLOC=4, NALL=10, CRT;\n(4(1X,A7))\n Ldh     Pgm     Est-1   Mdh\n\n"
+                       "STEP DATA:\nDATYP=1,ALPHA\n(A7,3X,4(1X,A1,A1))\n";
+    for (std::string dunes : {"North", "South"}) {
+        text += dunes + " dunes\n";
+        for (int k = 1; k <= 380; ++k) {
+            std::string name = dunes.substr(0, 1) + std::to_string(k);
+            name.resize(10, ' ');
+            text += name + " AB BB AA AC\n";
+        }
+        text += "NEXT\n";
+    }
+    return text + "END;\nSampled in May\n";
+}
+
+// A source that a reader stops reading before its end, rewritten in place
+// while it is read, its size kept: no read meets the file's end, where it
+// would be looked at, and only the look as the file is ended tells that
+// what was read may be part of one version and part of another. Without it
+// the translation would pass.
+TEST_F(FailedReadE2E, SourceRewrittenWhileItsReaderStopsBeforeItsEndIsRefusedWithoutOutput)
+{
+    const std::string biosys = biosys_of_760_individuals();
+    ASSERT_GT(biosys.size(), 2u * 8192);
+    // The list file ends its groups at its empty line; its notes after that
+    // are not read, and the whole file is read in one piece.
+    const std::vector<std::pair<std::string, std::string>> kesta_files = {
+        {"kesta.lst", read_text(TRANSLATOR_DATA / "kesta.lst") + "\nsampled in May\n"},
+        fixture("kesta.dis"), fixture("kesta_north.pop"), fixture("kesta_valley.pop"),
+        fixture("kesta_south.pop")};
+    // Each source is read first as the translation begins (read 1), then by
+    // its reader: the Biosys file changes between the reader's first and
+    // second piece, the list file before the reader's one piece.
+    const std::vector<FailedRead> cases = {
+        {"Biosys, at END;", {"Biosys", "Drovalen", "lizards.bio", "out.drp"},
+         {{"lizards.bio", biosys}}, "lizards.bio", 3,
+         "The input file lizards.bio changed while it was read", "Sand"},
+        {"WinKesta list file, at its empty line",
+         {"WinKesta", "Drovalen", "kesta.lst", "out.drp", "kesta.dis", "kesta_"}, kesta_files,
+         "kesta.lst", 2, "The WinKesta list file kesta.lst changed while it was read", "2 "},
+    };
+    for (FailedRead const& c : cases) {
+        // Unchanged, the source is translated.
+        failing_read.clear();
+        ASSERT_EQ(translate_in_fresh_folder(c.files, c.lines), 0) << c.name << err;
+        expect_refused(c);
+    }
 }
 
 TEST_F(FailedReadE2E, ProjectWhoseExternFileCannotBeReadIsRefusedWithoutOutput)
