@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <fstream>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "core/end_reading.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "core/input_file.h"
@@ -127,6 +130,12 @@ int BnumMat::read_from_file()
         return 0;
     }
     is >> *this;
+    // A table read from a file that failed or changed while it was read is
+    // no table: its failure ends the reading, whatever the table read.
+    if (std::optional<FileFailure> failed = is.end()) {
+        free_rows();
+        throw ReadFailed(std::move(*failed));
+    }
     return is.fail() ? 0 : 1;
 }
 

@@ -109,10 +109,11 @@ bool copy_lines(InputFile& in, const char* dest)
 int MY_CopyFile(const char* dest, const char* src)
 {
     InputFile in(src);
-    if (!in)
+    if (!in.is_open())
         return 0;
-    // Opening the source as the destination would empty it before reading.
-    const bool copied = !same_file(dest, src) && copy_lines(in, dest);
+    // Opening the source as the destination would empty it before reading;
+    // one whose first read failed is not copied.
+    const bool copied = !in.fail() && !same_file(dest, src) && copy_lines(in, dest);
     return in.end() || !copied ? 0 : 1;
 }
 

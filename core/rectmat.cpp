@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <fstream>
 #include <new>
+#include <optional>
+#include <utility>
 
+#include "core/end_reading.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
 #include "core/input_file.h"
@@ -90,6 +93,12 @@ int RectMat::read_from_file()
         return 0;
     }
     is >> *this;
+    // A table read from a file that failed or changed while it was read is
+    // no table: its failure ends the reading, whatever the table read.
+    if (std::optional<FileFailure> failed = is.end()) {
+        de_allocate_matrix();
+        throw ReadFailed(std::move(*failed));
+    }
     return is.fail() ? 0 : 1;
 }
 

@@ -90,18 +90,34 @@ bool valid_utf8(std::string const& bytes)
     return true;
 }
 
+namespace {
+
+// False at the first line of `in` that is not UTF-8, which ends the reading;
+// `beyond_ascii` is set by a line that holds other bytes than ASCII.
+bool all_utf8(std::istream& in, bool& beyond_ascii)
+{
+    for (std::string line; std::getline(in, line);) {
+        if (!valid_utf8(line))
+            return false;
+        for (char c : line)
+            beyond_ascii = beyond_ascii || static_cast<unsigned char>(c) >= 0x80;
+    }
+    return true;
+}
+
+}  // namespace
+
 const char* names_encoding(std::vector<std::string> const& files)
 {
     bool beyond_ascii = false;
     for (std::string const& name : files) {
         InputFile in(name.c_str(), true);
-        for (std::string line; std::getline(in, line);) {
-            if (!valid_utf8(line))
-                return kLatin1;
-            for (char c : line)
-                beyond_ascii = beyond_ascii || static_cast<unsigned char>(c) >= 0x80;
-        }
+        const bool utf8 = all_utf8(in, beyond_ascii);
+        // A file read only up to its first line that is not UTF-8 may have
+        // changed meanwhile: its failure, not that line, decides.
         end_reading(in);
+        if (!utf8)
+            return kLatin1;
     }
     return beyond_ascii ? kUtf8 : kLatin1;
 }

@@ -53,8 +53,10 @@ bool valid_utf8(std::string const& bytes);
 // project file and the files it names): UTF-8 when they hold a character
 // beyond ASCII and every line of every file is valid UTF-8; ISO-8859-1
 // otherwise, in which any byte is a character (a file of ASCII alone, a
-// file written in Latin-1, a file that cannot be read). A UTF-8 sequence
-// never holds a line end, so the files are checked line by line.
+// file written in Latin-1, a file not there or refused, such as a FIFO). A
+// UTF-8 sequence never holds a line end, so the files are checked line by
+// line. A file whose open or read failed, or that changed while it was
+// read, throws its failure (ReadFailed).
 const char* names_encoding(std::vector<std::string> const& files);
 
 // One element of the XML result file, with at most one attribute.

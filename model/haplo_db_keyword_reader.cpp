@@ -112,7 +112,7 @@ int Haplo_DB::read_hapllist_value(std::istream& is)
     E.error(INFO, READ_ID, 35);
     my_string full_name = build_ext_name(file_name);
     InputFile file(full_name.str);
-    if (!file) {
+    if (!file.is_open()) {
         E.error(ERROR, READ_ID, 36);
         return 0;
     }

@@ -155,6 +155,9 @@ int Project::open()
         end_reading(ifs);
         return read;
     } catch (ReadFailed const& failed) {
+        // A file of the project (an EXTERN file) that stopped the reading
+        // is its cause; the project file is ended all the same.
+        static_cast<void>(ifs.end());
         read_failure = failed.failure();
         return 0;
     }

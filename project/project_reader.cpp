@@ -122,6 +122,9 @@ int ProjectFileReader::with_kept_reason(int (ProjectFileReader::*reading)())
         if (in.read_failed())
             throw ReadFailed(*failed);
     } catch (ReadFailed const& failed) {
+        // A file of the project (an EXTERN file) that stopped the reading
+        // is its cause; the project file is ended all the same.
+        static_cast<void>(in.end());
         project.read_failure = failed.failure();
         return 0;
     }

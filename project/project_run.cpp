@@ -18,8 +18,10 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analyses/popgen/pop_genetics.h"
@@ -90,6 +92,7 @@ private:
     // The failed reads that the run's readers returned: each fails the run.
     std::vector<FileFailure> read_failures_;
 
+    int run_held_project();
     bool clean_project_file();
     void remove_copies();
     bool open_results();
@@ -127,10 +130,18 @@ int AnalysisRun::execute()
         *_ZOS_ << "\tThe " << p_.failure_reason << std::endl;
         return 0;
     }
-    if (project_file.read_failed()) {
-        read_failures_.push_back(*project_file.failure());
+    const int ran = project_file.read_failed() ? 0 : run_held_project();
+    // Never read: its end can only give a look at its open that failed.
+    if (std::optional<FileFailure> failed = project_file.end()) {
+        read_failures_.push_back(std::move(*failed));
         return failed_before_results();
     }
+    return ran;
+}
+
+// The run proper, while execute holds the project file open.
+int AnalysisRun::run_held_project()
+{
     Population::reset_small_names();
     SumStat.startProject();
     if (!clean_project_file()) {

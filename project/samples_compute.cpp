@@ -15,7 +15,6 @@
 #include "core/drp_headers.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
-#include "core/input_file.h"
 #include "core/output_file.h"
 #include "model/memory_report.h"
 #include "model/whole_counts.h"
@@ -34,10 +33,10 @@ void report_unopened(const char* what, my_string const& path)
 
 // The linkage-disequilibrium file of an earlier run is emptied, as the tests of
 // each sample append to it; a missing file is left to them to create. It is
-// only opened (as bytes, no mark looked for): nothing of it is read.
+// only opened, by the rule of open_file: nothing of it is read.
 void empty_ld_file(my_string const& path)
 {
-    if (!InputFile(path.str, true).is_open())
+    if (!unopenable_file_reason(path.str).words.empty())
         return;
     if (!OutputFile(path.str, std::ios::trunc))
         report_unopened("file", path);

@@ -5,14 +5,15 @@
 // entries, each a list of sample names between braces; any other identifier
 // is a profile key that changes the structure's own copy of the profile.
 
-#include "core/input_file.h"
 #include "project/structure.h"
 
 #include <cstring>
 #include <string>
 
+#include "core/end_reading.h"
 #include "core/errors.h"
 #include "core/file_helpers.h"
+#include "core/input_file.h"
 #include "core/public.h"
 #include "model/subsection_support.h"
 #include "project/samples.h"
@@ -85,6 +86,9 @@ int Structure::read_id_content(std::istream& ifs, Samples& samples, my_string ke
                 E.error(ERROR, ID_CONTENT, 45);
                 return 0;
             }
+            // Ended unread: one that cannot be looked at fails as a failed
+            // read does.
+            end_reading(external);
             *_ZOS_ << "\t\tMust read External AMOVA Group file...\n";
             value = file_name;
         }

@@ -183,8 +183,9 @@ void ScanPasses::setUp()
     end_run_if_read_failed(paramIn);  // one there that cannot be opened
     if (paramIn) {
         readSimParamFile(paramIn, params);
-        // Part of the file would simulate with other parameters than its own.
-        end_run_if_read_failed(paramIn);
+        // Part of the file would simulate with other parameters than its
+        // own; read up to its 13th line, it is looked at once more.
+        end_reading(paramIn);
         projectSimulationMode = true;
         pass.meanObsFct = params.fct;
         pass.meanObsFst = params.fst();
@@ -219,7 +220,7 @@ bool ScanPasses::readSimulatedFile(SimulatedLoci& loci)
     const int records = in ? readSimulatedValues(in, pass.hierarchical, loci.fst, loci.hetBP, shortLine)
                            : 0;
     // Part of the simulated values would test the loci against fewer loci.
-    end_run_if_read_failed(in);
+    end_reading(in);
     if (records > 0 && shortLine) {
         g.warnData(WHERE, INVALID_DATA_MESSAGE);
         std::string text = "\tThe simulated values of \"" + std::string(s.SimFileNameForFDist2.str)

@@ -65,8 +65,9 @@ HapFreqParameters read_hap_freq_parameters(int starts, long permutations, int it
         default: break;  // line 6 is read and not used
         }
     }
-    // Part of the file would fit with other parameters than the file's.
-    end_run_if_read_failed(in);
+    // Part of the file would fit with other parameters than the file's;
+    // read up to its 8th line, it is looked at once more.
+    end_reading(in);
     return p;
 }
 

@@ -232,6 +232,45 @@ TEST_F(SelectionScanE2E, ParameterFileGivesSimulatedProjectsThatRun)
                 HasSubstr("Successful run of sim3.drp"));
 }
 
+// A parameter file that cannot be read whole, or that changed while it was
+// read, fails the project, named as its cause: the scan never simulates
+// with parameters of which part may be another version's. The reader stops
+// at the file's 13th line, long before its end: only the look at the file
+// as it is ended tells the change.
+TEST_F(SelectionScanE2E, ParameterFileThatFailsOrChangesWhileReadFailsTheProject)
+{
+    write("proj.drp", microsat_project(10, 1));
+    settings({});
+    const std::string long_label = "p" + std::string(9000, ' ') + "\n";
+    const std::string parameters = "files\n3\nloci\n50\ngroups\n2\ndemes\n10\nFSC\n0.05\nFCT\n0.03\n";
+    const std::string tail = std::string(12000, '#') + "\n";
+    const struct {
+        const char* what;
+        std::string text;
+        bool rewritten;  // at its size before its 2nd read, else its 1st read fails
+        const char* words;
+    } cases[] = {
+        {"its read fails", "p\n" + parameters, false, "cannot be read: Input/output error"},
+        {"rewritten in place as its reader goes on", long_label + parameters + tail, true,
+         "changed while it was read"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("simParamFile.txt", c.text);
+        fs::remove_all(work / "proj.res");
+        if (c.rewritten)
+            rewrite_at_read("simParamFile.txt", 2, "q");
+        else
+            fail_read("simParamFile.txt", 1);
+        EXPECT_EQ(run("proj.drp run.drs"), 1);
+        failing_read.clear();
+        const std::string failure = "simParamFile.txt " + std::string(c.words);
+        EXPECT_THAT(out, HasSubstr("    proj.drp: not run: " + failure)) << out;
+        EXPECT_THAT(err, HasSubstr(failure + " (proj.drp counts as not run)")) << err;
+        EXPECT_FALSE(fs::exists(work / "proj.res" / "sims.drb"));
+    }
+}
+
 // The scan's own AMOVAs (one per simulated locus, and the locus-by-locus
 // one of the observed data) leave the run's outputs as they are without the
 // scan, with the project's AMOVA and without one.

@@ -12,6 +12,7 @@
 
 #include "binary_matrix_file.h"
 #include "core/my_string.h"
+#include "core/read_failed.h"
 #include "support/temp_log.h"
 
 namespace {
@@ -195,4 +196,15 @@ TEST_F(BnumMatTest, BinaryFileFailures)
     EXPECT_NE(log_text().find("] from function \"operator>>(ifstream& is, BnumMat& S)\" : invalid "
                               "stream\n"),
               std::string::npos);
+
+    // A file whose read fails throws its failure, never read as a short
+    // table; the table read before is gone.
+    b.re_allocate_matrix(3, 3);
+    try {
+        b.read_from_file(my_string("/proc/self/mem"));  // nothing mapped at its start
+        ADD_FAILURE() << "no failure thrown";
+    } catch (ReadFailed const& failed) {
+        EXPECT_EQ(std::string(failed.what()), "/proc/self/mem cannot be read: Input/output error");
+    }
+    expect_empty(b);
 }

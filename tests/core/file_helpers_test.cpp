@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +89,7 @@ TEST_F(FileHelpersTest, InputFileStartsAfterAByteOrderMark)
         InputFile in(path("text.txt").c_str());
         std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(read, c.read) << c.content;
+        EXPECT_FALSE(in.end().has_value());
     }
 }
 
@@ -125,6 +127,7 @@ TEST_F(FileHelpersTest, InputFilePutsBackAndGoesBackAcrossItsPieces)
     EXPECT_EQ(in.get(), static_cast<unsigned char>(content[65535]));
     std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(rest, content.substr(65536));
+    EXPECT_FALSE(in.end().has_value());
 }
 
 // Reads through /proc/self/mem, at the address of `lines` lines of text
@@ -189,9 +192,11 @@ TEST_F(FileHelpersTest, ReadThatFailsIsAnErrorNeverTheEndOfTheFile)
 {
     for (int lines : {1, 3000}) {  // within the first piece read, and past it
         SCOPED_TRACE(lines);
+        // Its buffer is made by a first open, before the hole: memory mapped
+        // then could take the hole's place and make the reads succeed.
+        InputFile in(path("missing").c_str());
         FailingFile failing(lines);
         ASSERT_TRUE(failing.made());
-        InputFile in;
         failing.open(in);
         ASSERT_TRUE(in.is_open()) << in.refusal();
         int read = 0;
@@ -211,6 +216,10 @@ TEST_F(FileHelpersTest, ReadThatFailsIsAnErrorNeverTheEndOfTheFile)
         EXPECT_EQ(file_failure_text(*in.failure()),
                   "/proc/self/mem cannot be read: Input/output error");
         EXPECT_FALSE(file_failures_noted());
+        // Ended, it gives that failure.
+        const std::optional<FileFailure> ended = in.end();
+        ASSERT_TRUE(ended.has_value());
+        EXPECT_EQ(file_failure_text(*ended), "/proc/self/mem cannot be read: Input/output error");
         // A file opened anew, even one that cannot be, has no failure of the
         // one read before.
         in.open(path("missing").c_str());
@@ -244,7 +253,8 @@ TEST_F(FileHelpersTest, ReadThatFailsIsReportedWhileReportsAreOn)
                                           "unable to read a file\n\tFile \"/proc/self/mem\" cannot "
                                           "be read: Input/output error, reading stopped\n"
                                         : "");
-        EXPECT_TRUE(in.failure().has_value());
+        EXPECT_TRUE(in.end().has_value());
+        EXPECT_EQ(log.take(), "");  // ended, it is not said again
         EXPECT_FALSE(file_failures_noted());
     }
 }
@@ -252,7 +262,8 @@ TEST_F(FileHelpersTest, ReadThatFailsIsReportedWhileReportsAreOn)
 // An input whose size or times are no longer those of its open, looked at
 // where a read meets its end or where it is closed after a read, changed
 // while it was read: its stream is bad and it carries the failure in its
-// own words, as a failed read is. An input left as it is reads as before;
+// own words, as a failed read is. The change time counts: a file rewritten
+// with its modification time put back changed all the same. An input left as it is reads as before;
 // so does one that changes only after its end was read, as what was read is
 // one version of it.
 TEST_F(FileHelpersTest, InputThatChangedWhileItWasReadFailsAsAReadDoes)
@@ -268,6 +279,23 @@ TEST_F(FileHelpersTest, InputThatChangedWhileItWasReadFailsAsAReadDoes)
         std::fstream(name, std::ios::in | std::ios::out) << "LINE";
         fs::last_write_time(name, fs::last_write_time(name) + std::chrono::seconds(1));
     };
+    // Other bytes, the size and the modification time kept, as a tool that
+    // puts the time back would: only the change time tells. The time is put
+    // back again until the change time has moved, as the file system's
+    // clock may not have ticked since the file was written.
+    auto rewrite_in_its_time = [&] {
+        struct stat opened, now;
+        ASSERT_EQ(stat(name.c_str(), &opened), 0);
+        std::fstream(name, std::ios::in | std::ios::out) << "LINE";
+        const timespec times[2] = {{0, UTIME_OMIT}, opened.st_mtim};
+        do {
+            ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+        } while (stat(name.c_str(), &now) == 0 && now.st_ctim.tv_sec == opened.st_ctim.tv_sec
+               && now.st_ctim.tv_nsec == opened.st_ctim.tv_nsec);
+        ASSERT_EQ(now.st_size, opened.st_size);
+        ASSERT_EQ(now.st_mtim.tv_sec, opened.st_mtim.tv_sec);
+        ASSERT_EQ(now.st_mtim.tv_nsec, opened.st_mtim.tv_nsec);
+    };
     enum When { after_the_first_line, after_the_end };
     const struct {
         const char* what;
@@ -282,6 +310,10 @@ TEST_F(FileHelpersTest, InputThatChangedWhileItWasReadFailsAsAReadDoes)
         {"rewritten, its size kept", rewrite, after_the_first_line, true, true},
         {"rewritten, its reader stopping before the end", rewrite, after_the_first_line, false,
          true},
+        {"rewritten, its modification time put back", rewrite_in_its_time,
+         after_the_first_line, true, true},
+        {"rewritten in its time, its reader stopping before the end", rewrite_in_its_time,
+         after_the_first_line, false, true},
         {"rewritten after its end was read", rewrite, after_the_end, true, false},
     };
     for (auto const& c : cases) {

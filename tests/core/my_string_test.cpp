@@ -412,6 +412,7 @@ TEST_F(MyStringLogTest, ALineTooLongForAStringIsReportedWithItsFileAndLine)
                               "\", Line #3 : line longer than 1001100 characters, reading "
                               "stopped\n"),
               std::string::npos);
+    EXPECT_FALSE(file.end().has_value()) << "the file itself was read as it is";
 
     // Any other stream: the line alone.
     std::istringstream in(too_long + "\n");

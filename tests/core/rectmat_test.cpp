@@ -12,6 +12,7 @@
 
 #include "binary_matrix_file.h"
 #include "core/my_string.h"
+#include "core/read_failed.h"
 #include "core/random.h"
 #include "support/temp_log.h"
 
@@ -369,4 +370,16 @@ TEST_F(RectMatTest, BinaryFileFailures)
     EXPECT_EQ(count("] from function \"operator>>(ifstream& is, RectMat& S)\" : unable to open "
                     "matrix file\n"),
               1);
+
+    // A file whose read fails throws its failure, never read as a short
+    // matrix; the matrix read before is gone.
+    RectMat held(2, 2);
+    try {
+        held.read_from_file(my_string("/proc/self/mem"));  // nothing mapped at its start
+        ADD_FAILURE() << "no failure thrown";
+    } catch (ReadFailed const& failed) {
+        EXPECT_EQ(std::string(failed.what()), "/proc/self/mem cannot be read: Input/output error");
+    }
+    EXPECT_EQ(held.rows, nullptr);
+    EXPECT_EQ(held.nrows, 0);
 }

@@ -98,6 +98,7 @@ TEST_F(CleanerTest, LinesOfTheCopyKeepTheirNumberInTheProject)
     // The empty line that ends the copy follows the last line of the file.
     EXPECT_EQ(numbers, (std::vector<int>{2, 5, 6, 7}));
     EXPECT_EQ(copy.line_number(3), 6);
+    EXPECT_FALSE(copy.end().has_value());
 }
 
 TEST_F(CleanerTest, SeparatorThatCanBePartOfTheDataRefusesTheProject)

@@ -4,14 +4,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analyses/datatypes/popul_microsat.h"
 #include "analyses/datatypes/popul_rflp.h"
 #include "analyses/datatypes/popul_standard.h"
+#include "core/errors.h"
+#include "core/file_failures.h"
 #include "project/old_syntax_support.h"
 #include "project/project.h"
 #include "project/project_test_support.h"
@@ -165,6 +173,77 @@ TEST_F(OldSyntaxTest, OpenRefusals)
     ASSERT_EQ(no_data.size(), 2u);
     EXPECT_THAT(no_data[0], HasSubstr("|102"));
     EXPECT_EQ(no_data[1], "ERROR|Project::open()|128");
+}
+
+// While one lives, the log runs `action` once a given text has been
+// written to it, as another process would act at that moment of a read;
+// what is written goes on to the log proper.
+class LogWithAction : private std::streambuf {
+public:
+    LogWithAction(std::string trigger, std::function<void()> action)
+        : trigger_(std::move(trigger)), action_(std::move(action)), log_(_ZOS_), hooked_(this)
+    {
+        _ZOS_ = &hooked_;
+    }
+    ~LogWithAction() override { _ZOS_ = log_; }
+
+private:
+    int overflow(int c) override
+    {
+        if (c == traits_type::eof())
+            return 0;
+        log_->put(static_cast<char>(c));
+        seen_ += static_cast<char>(c);
+        if (!done_ && seen_.size() >= trigger_.size()
+            && seen_.compare(seen_.size() - trigger_.size(), trigger_.size(), trigger_) == 0) {
+            done_ = true;
+            action_();
+        }
+        return c;
+    }
+
+    std::string trigger_;
+    std::function<void()> action_;
+    std::ostream* log_;
+    std::ostream hooked_;
+    std::string seen_;
+    bool done_ = false;
+};
+
+// A project whose reader stops at a section after its data, long before the
+// file's end, is looked at once more when it is ended: rewritten in place
+// while its samples were read, at its size, it changed while it was read,
+// and Project::open fails for it, keeping the failure. Left as it is, it
+// opens.
+TEST_F(OldSyntaxTest, OpenFailsForAFileChangedWhileItWasRead)
+{
+    const std::string text = "[Profile]\n NbSamples = 1 DataType = DNA\n[Data]\n"
+                             "[[Samples]]\n SampleName = \"a\" SampleSize = 1\n"
+                             " SampleData = {\n h1 1 ACGT\n }\n[Notes]\n"
+                             + std::string(16384, '#') + "\n";
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed);
+        const std::string path = write_file("p.drp", text);
+        // Other bytes, the size kept; its times set on, as a moment later.
+        auto rewrite = [&] {
+            if (!changed)
+                return;
+            std::fstream(path, std::ios::in | std::ios::out) << "#";
+            fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
+        };
+        Project project;
+        int opened = 0;
+        {
+            LogWithAction hook("\tReading sample data ...", rewrite);
+            opened = open(project, path);
+        }
+        EXPECT_EQ(opened, changed ? 0 : 1) << take_log();
+        ASSERT_EQ(project.read_failure.has_value(), changed);
+        if (changed) {
+            EXPECT_EQ(file_failure_text(*project.read_failure),
+                      path + " changed while it was read");
+        }
+    }
 }
 
 struct ProfileCase {
