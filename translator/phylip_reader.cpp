@@ -571,7 +571,13 @@ int imp_exp::read_phylip()
         return unable_to_open_input(in);
     int n = 0, L = 0;
     Lines lines;
-    if (!read_lines(*this, in, n, L, lines))
+    const bool read = read_lines(*this, in, n, L, lines);
+    // A read that failed is said by read_lines; a file that changed while
+    // it was read is told at its end, and is the cause.
+    const bool said = in.read_failed();
+    if (in.end() && !said)
+        return unable_to_read(in);
+    if (!read)
         return 0;
     Sequences sequences;
     if (!read_sequences(lines, static_cast<std::size_t>(n), L, sequences))
