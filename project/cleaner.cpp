@@ -456,7 +456,8 @@ int cleaner::clean_proj_file(int const& index)
         // A partial copy must not be read as the project.
         MY_DeleteFile(copy_name.str);
         copied[index] = 0;
-        if (too_long)
+        // A file that changed while it was read is the cause of its long line.
+        if (too_long && read)
             refuse_long_line(index, source.str, source_line);
         return 0;
     }
@@ -508,7 +509,8 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
     copied[index] = out.fail() || !read || too_long ? 0 : 1;
     if (copied[index] == 0)
         MY_DeleteFile(cleaned_names[index].str);
-    if (too_long)
+    // A file that changed while it was read is the cause of its long line.
+    if (too_long && read)
         refuse_long_line(index, source.str, source_line);
     // A read that failed fails the project: it is not read on part of the file.
     return too_long || !read ? -1 : copied[index];
