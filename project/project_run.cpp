@@ -241,7 +241,7 @@ bool AnalysisRun::open_results()
         if (opened_ == ResultsOpening::tree_unread)
             *_ZOS_ << "\tUnable to continue the results file \"" << s_.results_file
                    << "\" without its result tree\n";
-        else  // a bad stream: the end of the results to continue could not be read
+        else  // a bad stream: the results to continue could not be looked at or read
             *_ZOS_ << "\tUnable to " << (results_.bad() ? "read the end of" : "create")
                    << " the results file \"" << s_.results_file << "\"\n";
         // A file that cannot be opened is reported with the system's reason,

@@ -12,6 +12,9 @@
 #include <functional>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/e2e_fixture.h"
 #include "support/run_settings.h"
 #include "support/temp_log.h"
@@ -105,6 +108,90 @@ TEST_F(OpenFailuresE2E, TreeOfResultsToContinueIsNeverStartedAnew)
             earlier_results);
         EXPECT_GE(failed, 20) << call_name(call);
     }
+}
+
+// XML results continued by a run whose open of them, or look at them open,
+// fails: never taken for a new file (a second declaration after the old
+// end) nor for one that ends otherwise. The run fails naming the file and
+// the system's reason, and leaves the results and their tree as they were;
+// a run that no such failure met continues them, one document still.
+TEST_F(OpenFailuresE2E, ResultsToContinueThatCannotBeLookedAtAreLeftAsTheyWere)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}, {"XMLOutput", "1"}}));
+    write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\ncats.drp\n1\n0\nend\n");
+    ASSERT_EQ(run(""), 0) << err;
+    fs::copy(work / "cats.res", root / "earlier.res");
+    const std::string tree = read_text(work / "cats.res" / "cats.js");
+    const std::string results = read_text(work / "cats.res" / "cats.xml");
+    // The results less the end that a continuing run cuts.
+    const std::string results_kept = results.substr(0, results.size() - 15);
+    for (Call call : kCalls) {
+        int failed = 0;
+        for (int n = 1; n <= 8; ++n) {
+            SCOPED_TRACE(std::string(call_name(call)) + " " + std::to_string(n));
+            fs::remove_all(work / "cats.res");
+            fs::copy(root / "earlier.res", work / "cats.res");
+            if (call == Call::open)
+                fail_open("cats.res/cats.xml", n);
+            else
+                fail_look("cats.res/cats.xml", n);
+            const int status = run("");
+            const std::string results_now = read_text(work / "cats.res" / "cats.xml");
+            const std::string tree_now = read_text(work / "cats.res" / "cats.js");
+            EXPECT_EQ(count_of(results_now, "<?xml version"), 1);
+            if (status == 0) {
+                EXPECT_THAT(results_now, StartsWith(results_kept));
+                EXPECT_THAT(tree_now, StartsWith(tree));
+                continue;
+            }
+            ++failed;
+            EXPECT_EQ(status, 1);
+            EXPECT_THAT(out, HasSubstr("cats.drp: not run: "));
+            EXPECT_THAT(err, HasSubstr("cats.res/cats.xml"));
+            EXPECT_THAT(err, HasSubstr(kIoError));
+            EXPECT_EQ(results_now, results);
+            EXPECT_EQ(tree_now, tree);
+        }
+        EXPECT_GE(failed, call == Call::look ? 3 : 2) << call_name(call);
+    }
+    failing_call.clear();
+}
+
+// A file replaced whole, as the lists an exploration writes, keeps its
+// group and permissions by looks at it and at its part file, open: where
+// the look at the part file fails, the file is not replaced, and the run
+// fails naming it. A run that no such failure met replaces it, in its group.
+TEST_F(OpenFailuresE2E, FileReplacedWholeIsLeftWhereItsPartCannotBeLookedAt)
+{
+    write("dro_run.txt", ".\nexplore\ncats.drp\n0\n0\nend\n");
+    const std::string earlier = "an earlier exploration's\n";
+    const fs::path samples = work / "samples.txt";
+    int failed = 0;
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        write("samples.txt", earlier);
+        // Another group than the user's, where the user may give it.
+        const bool grouped = chown(samples.c_str(), static_cast<uid_t>(-1), kLabGroup) == 0;
+        fail_look("samples.txt.part", n);
+        const int status = run("");
+        struct stat info {};
+        ASSERT_EQ(stat(samples.c_str(), &info), 0);
+        if (status == 0) {
+            EXPECT_NE(read_text(samples), earlier);
+            if (grouped) {
+                EXPECT_EQ(info.st_gid, kLabGroup);
+            }
+            continue;
+        }
+        ++failed;
+        EXPECT_EQ(status, 1);
+        EXPECT_THAT(out, HasSubstr("cats.drp: not run: cannot write samples.txt: Input/output "
+                                   "error"));
+        EXPECT_EQ(read_text(samples), earlier);
+        EXPECT_FALSE(fs::exists(work / "samples.txt.part"));
+    }
+    failing_call.clear();
+    EXPECT_GE(failed, 2);
 }
 
 // The settings file in force, which the run list does not name: whichever
