@@ -157,6 +157,37 @@ TEST_F(OpenFailuresE2E, ResultsToContinueThatCannotBeLookedAtAreLeftAsTheyWere)
     failing_call.clear();
 }
 
+// A project that fails at its copy in the results folder (its open, or a
+// look at it) counts as not run: the batch files, one appended to and one
+// emptied at each start, which take their header block with the first rows
+// of a run, are left as they were.
+TEST_F(OpenFailuresE2E, ProjectThatFailsAtItsCopyLeavesTheBatchFilesAsTheyWere)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\ncats.drp\n0\n0\nend\n");
+    write("glbstreams.txt", "flags\n_GENE_DIVERSITY_ _MISMATCH_\n");
+    const std::string earlier = "an earlier run's\n";
+    const char* const batch_files[] = {"gen_div.sum", "only_mismatch_sp.txt"};
+    for (Call call : kCalls) {
+        const int failed = each_failed_call(
+            call, "cats.res/cats.drp", "",
+            [&](int status) {
+                EXPECT_EQ(status, 1);
+                EXPECT_THAT(out, HasSubstr("cats.drp: not run: "));
+                EXPECT_THAT(out + err, HasSubstr("cats.res/cats.drp"));
+                EXPECT_THAT(out + err, HasSubstr(kIoError));
+                for (const char* file : batch_files)
+                    EXPECT_EQ(read_text(work / file), earlier) << file;
+            },
+            [&] {
+                fs::remove_all(work / "cats.res");
+                for (const char* file : batch_files)
+                    write(file, earlier);
+            });
+        EXPECT_GE(failed, 5) << call_name(call);
+    }
+}
+
 // A file replaced whole, as the lists an exploration writes, keeps its
 // group and permissions by looks at it and at its part file, open: where
 // the look at the part file fails, the file is not replaced, and the run
