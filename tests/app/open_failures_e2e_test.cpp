@@ -188,6 +188,38 @@ TEST_F(OpenFailuresE2E, ProjectThatFailsAtItsCopyLeavesTheBatchFilesAsTheyWere)
     }
 }
 
+// A Mantel matrix in a file of its own that is missing, or whose open or
+// look fails (of the file itself, or of its copy in the results folder,
+// from which the Mantel section reads it): the run's closing line names
+// the file with why, never only "unable to read external distance matrix
+// file".
+TEST_F(OpenFailuresE2E, MantelMatrixThatCannotBeOpenedIsNamedWithWhy)
+{
+    for (const char* name : {"mantel.drp", "mantel_x1.txt"})
+        write(name, read_text(fs::path(DROV_TEST_DATA) / "run" / name));
+    write("run.drs", run_settings_text({{"TaskNumber", "65536"}, {"NumPermMantel", "100"}}));
+    auto closing_line = [this] {
+        const std::string start = "    mantel.drp: not run: ";
+        const std::size_t at = out.find(start);
+        return at == std::string::npos ? std::string()
+                                       : out.substr(at, out.find('\n', at) - at);
+    };
+    for (Call call : kCalls) {
+        const int failed = each_failed_call(
+            call, "mantel_x1.txt", "mantel.drp run.drs",
+            [&](int status) {
+                EXPECT_EQ(status, 1);
+                EXPECT_THAT(closing_line(), HasSubstr("mantel_x1.txt"));
+                EXPECT_THAT(closing_line(), HasSubstr(kIoError));
+            },
+            [this] { fs::remove_all(work / "mantel.res"); });
+        EXPECT_GE(failed, 8) << call_name(call);
+    }
+    fs::remove(work / "mantel_x1.txt");
+    EXPECT_EQ(run("mantel.drp run.drs"), 1);
+    EXPECT_THAT(closing_line(), HasSubstr("\"mantel_x1.txt\" named on line 45 does not exist"));
+}
+
 // A file replaced whole, as the lists an exploration writes, keeps its
 // group and permissions by looks at it and at its part file, open: where
 // the look at the part file fails, the file is not replaced, and the run
