@@ -220,6 +220,65 @@ TEST_F(OpenFailuresE2E, MantelMatrixThatCannotBeOpenedIsNamedWithWhy)
     EXPECT_THAT(closing_line(), HasSubstr("\"mantel_x1.txt\" named on line 45 does not exist"));
 }
 
+// The copies a run makes - of the project and of its EXTERN files in the
+// results folder, of a translated project in a folder of their own - go
+// whichever look at them fails, or their open: none is left behind unsaid.
+// One that cannot be removed (a look on the way to it fails) is named in a
+// WARNING with the system's reason; a run that failed at the copy names it.
+TEST_F(OpenFailuresE2E, CopyIsRemovedOrSaidToBeLeft)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    write("p.drp", EXTERN_PROJECT);
+    write("south.txt", "h1 1 ACGTACGT\nh2 1 ACGTACGA\n");
+    for (const char* name : {"mantel.drp", "mantel_x1.txt"})
+        write(name, read_text(fs::path(DROV_TEST_DATA) / "run" / name));
+    write("seqs.meg", "#mega\n!Title Three;\n\n#h1 ACGT\n#h2 ACGA\n#h3 AGGA\n");
+    const char* const translation = "\ntranslate\nMega\nDrovalen\nseqs.meg\nout.drp\n";
+    const struct {
+        const char* failing;  // the file whose looks or opens fail
+        const char* copy;     // the copy that may be left
+        const char* arguments;
+        const char* run_list;  // "" where the command line names the project
+    } cases[] = {
+        {"cats.res/cats.drp", "cats.res/cats.drp", "cats.drp run.drs", ""},
+        {"p.res/south.txt", "p.res/south.txt", "p.drp run.drs", ""},
+        {"mantel.res/mantel_x1.txt", "mantel.res/mantel_x1.txt", "mantel.drp run.drs", ""},
+        {"dum_dro_1/dum_dro_1.drp", "dum_dro_1/dum_dro_1.drp", "", translation},
+        {"dum_dro_1", "dum_dro_1/dum_dro_1.drp", "", translation},
+    };
+    int warnings = 0;
+    for (auto const& c : cases) {
+        for (Call call : kCalls) {
+            for (int n = 1; n <= 12; ++n) {
+                SCOPED_TRACE(std::string(c.failing) + ", " + call_name(call) + " "
+                             + std::to_string(n));
+                for (const char* made : {"cats.res", "p.res", "mantel.res", "dum_dro_1"})
+                    fs::remove_all(work / made);
+                fs::remove(work / "dro_run.txt");
+                if (*c.run_list != '\0')
+                    write("dro_run.txt", c.run_list);
+                if (call == Call::open)
+                    fail_open(c.failing, n);
+                else
+                    fail_look(c.failing, n);
+                const int status = run(c.arguments);
+                if (!fs::exists(work / c.copy))
+                    continue;
+                const std::string left = std::string("drovexec: WARNING: the copy ") + c.copy
+                                         + " cannot be removed: " + kIoError + ": it is left\n";
+                if (status == 0) {
+                    EXPECT_THAT(err, HasSubstr(left));
+                    ++warnings;
+                } else {
+                    EXPECT_THAT(out + err, HasSubstr(c.copy));
+                }
+            }
+        }
+    }
+    failing_call.clear();
+    EXPECT_GE(warnings, 2);
+}
+
 // A file replaced whole, as the lists an exploration writes, keeps its
 // group and permissions by looks at it and at its part file, open: where
 // the look at the part file fails, the file is not replaced, and the run
