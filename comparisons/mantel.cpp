@@ -42,6 +42,7 @@ void Mantel::reset()
     MatrixNumber = 0;
     MatricesRead = 0;
     UsedYMatrixLabels.count = 0;
+    refusal.clear();
 }
 
 bool Mantel::size_fits(double size)

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "comparisons/correl_mat.h"
 #include "core/my_string.h"
@@ -45,6 +46,9 @@ public:
     my_string YTypes[NumYTypes];  // "fst" ... "nm", "custom", written by init_YTypes
     int MatrixSize;     // rows of each user matrix; 0 while undefined
     std::unique_ptr<my_string[]> YMatrixLabels;  // MatrixSize row labels, or none
+    // Why the section was refused where a file it names could not be opened,
+    // naming the file; empty otherwise (its ERROR report then says why).
+    std::string refusal;
 
     Mantel();
     // As Mantel(), but the three user matrices get n rows of zeros.
@@ -55,7 +59,7 @@ public:
 
     // Empties the setup for the next project: no size, labels or used
     // labels, type "fst", the matrices zeroed (they keep their rows), no
-    // matrix counted. The profile and the last statistics stay.
+    // matrix counted, no refusal. The profile and the last statistics stay.
     void reset();
     // Writes the six Y type names into YTypes.
     void init_YTypes();

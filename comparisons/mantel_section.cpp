@@ -24,6 +24,7 @@
 #include "core/public.h"
 #include "project/project_file_lines.h"
 #include "core/file_helpers.h"
+#include "model/subsection_support.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ private:
     int scan_labels(my_string const& text, bool used, bool keyword_line, int& c);
     bool is_y_label(my_string const& label) const;
     int read_block(std::istream& block, bool external, int& block_line);
+    int refuse_external(InputFile& file, my_string const& name);
 };
 
 // The report that ends a refusal, its line already written.
@@ -321,6 +323,21 @@ int SectionReader::read_block(std::istream& block, bool external, int& block_lin
     return m.newReadMatrixData(block, *targets[m.MatricesRead - 1], external, block_line);
 }
 
+// An EXTERN file that cannot be opened is named, in the log and in the
+// reason the record keeps, with why: nothing stands there, what stands
+// there, or the system's reason. One that the system could not open fails
+// the run as a failed read of it does (end_reading throws).
+int SectionReader::refuse_external(InputFile& file, my_string const& name)
+{
+    const std::string why = std::string("external file ") + file.name() + " (\"" + name.str
+                            + "\" on line " + std::to_string(lineNo) + ") " + file.refusal();
+    *_ZOS_ << "\tThe " << why << ". Aborting reading project" << std::endl;
+    refuse(200, PROJECT_READER);
+    m.refusal = "the " + why;
+    end_reading(file);
+    return 0;
+}
+
 int SectionReader::dist_mat_mantel_line()
 {
     ++m.MatricesRead;
@@ -334,16 +351,11 @@ int SectionReader::dist_mat_mantel_line()
                    << ". Aborting reading project" << std::endl;
             return refuse(200, PROJECT_READER);
         }
-        my_string path = name;
-        if (!detectFullPathInFileName(name) && profile.RunSettings)
-            path = profile.RunSettings->project_dir + name;
-        file.open(path.str);
-        if (!file.is_open()) {
-            *_ZOS_ << "\tWarning: External file \"" << name << "\" listed on line " << lineNo
-                   << " cannot be open. Check that it exists. Aborting reading project"
-                   << std::endl;
-            return refuse(200, PROJECT_READER);
-        }
+        // Read, as every EXTERN file, from the copy that the run made of it
+        // (the file itself is read once, for the copy).
+        file.open(external_file_name(profile, name).str);
+        if (!file.is_open())
+            return refuse_external(file, name);
         *_ZOS_ << "\tReading Distance Matrix in external file \"" << name << "\"" << std::endl;
         E.error(WARNING, READER, 17);
     }

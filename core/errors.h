@@ -26,7 +26,7 @@ enum ExceptionType { NOT_ENOUGH_MEMORY };
 
 class Errors {
 public:
-    static const int NUM_MESSAGES = 229;
+    static const int NUM_MESSAGES = 230;
 
     int log_open;                           // 1 while the last init_log_file succeeded
     OutputFile* log_stream;              // owned; replaced by each init_log_file

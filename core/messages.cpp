@@ -237,6 +237,7 @@ const char* const message_texts[] = {
     /* 226 */ "unknown value assigned to \"DataType\"",
     /* 227 */ "count that is not a whole number taken to the nearest whole number",
     /* 228 */ "unable to read a file",
+    /* 229 */ "unable to remove a temporary file",
 };
 
 static_assert(sizeof(message_texts) / sizeof(message_texts[0]) == Errors::NUM_MESSAGES,

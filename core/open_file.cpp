@@ -236,6 +236,18 @@ int at_name(std::string const& path, Act act)
     return at_name(path, act, refusal);
 }
 
+// `act` on the folder and the last name of `path`, the name itself never
+// opened or looked at: an act that removes it follows no link there, and a
+// look that fails must not leave behind the file it was to remove.
+template <class Act>
+int at_unlooked_name(std::string const& path, Act act)
+{
+    Walk walk(false, false);
+    Spot spot;
+    Refusal refusal;
+    return walk.to(path, spot, refusal) ? act(spot.dir, spot.name.c_str()) : -1;
+}
+
 // `act` on the folders and last names of `from` and of `to`, as at_name.
 template <class Act>
 int at_names(std::string const& from, std::string const& to, Act act)
@@ -247,15 +259,21 @@ int at_names(std::string const& from, std::string const& to, Act act)
     });
 }
 
+// The path without the '/' that end it (the root kept).
+std::string without_final_slashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 }  // namespace
 
 int make_folder(std::string const& path, std::string* refusal)
 {
     // A folder is made at a name that ends with '/' (and where a file
     // stands there, it exists, as the system says).
-    std::string folder = path;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
+    const std::string folder = without_final_slashes(path);
     Refusal why;
     const int made =
         at_name(folder, [](int dir, const char* name) { return mkdirat(dir, name, 0777); }, why);
@@ -269,7 +287,8 @@ int make_folder(std::string const& path, std::string* refusal)
 
 int remove_file(std::string const& path)
 {
-    return at_name(path, [](int dir, const char* name) { return unlinkat(dir, name, 0); });
+    return at_unlooked_name(path,
+                            [](int dir, const char* name) { return unlinkat(dir, name, 0); });
 }
 
 int rename_file(std::string const& from, std::string const& to)
@@ -279,8 +298,10 @@ int rename_file(std::string const& from, std::string const& to)
 
 int remove_folder(std::string const& path)
 {
-    return at_name(path,
-                   [](int dir, const char* name) { return unlinkat(dir, name, AT_REMOVEDIR); });
+    // Only a folder is removed: no look at the name is needed to tell.
+    return at_unlooked_name(without_final_slashes(path), [](int dir, const char* name) {
+        return unlinkat(dir, name, AT_REMOVEDIR);
+    });
 }
 
 int link_file(std::string const& from, std::string const& to)

@@ -93,7 +93,9 @@ int make_folder(std::string const& path, std::string* refusal = nullptr);
 
 // The name itself, a link at it never followed, in its folder reached by
 // the rule above; as unlink, rename, rmdir (the folder must be empty),
-// link (`to` made a second name of the file at `from`) and lstat.
+// link (`to` made a second name of the file at `from`) and lstat. A name
+// to be removed is not looked at first: a look that fails leaves nothing
+// behind that the system would remove.
 int remove_file(std::string const& path);
 int rename_file(std::string const& from, std::string const& to);
 int remove_folder(std::string const& path);

@@ -86,8 +86,9 @@ bool OutputFile::cut_end(std::string const& end, std::size_t cut)
     return ftruncate(fd, info.st_size - static_cast<off_t>(cut)) == 0 || failed_at_end(true);
 }
 
-// A file whose end cannot be read, or cut, is never taken for one that does
-// not end as expected: the failure is noted and the stream is bad.
+// A file that cannot be looked at, or whose end cannot be read or cut, is
+// never taken for one that is empty or does not end as expected: the
+// failure is noted and the stream is bad.
 bool OutputFile::failed_at_end(bool writing)
 {
     if (writing)
@@ -98,11 +99,15 @@ bool OutputFile::failed_at_end(bool writing)
     return false;
 }
 
-std::size_t OutputFile::size()
+std::optional<std::size_t> OutputFile::size()
 {
+    if (!is_open() || !flush())
+        return std::nullopt;
     struct stat info;
-    if (!is_open() || !flush() || fstat(buffer_.descriptor(), &info) != 0)
-        return 0;
+    if (fstat(buffer_.descriptor(), &info) != 0) {
+        failed_at_end(false);
+        return std::nullopt;
+    }
     return static_cast<std::size_t>(info.st_size);
 }
 

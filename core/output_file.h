@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <ios>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -46,8 +47,11 @@ public:
     // cut, that fails gives false as well, with the stream bad and the
     // failure noted: the file's end is then unknown, not another one.
     bool cut_end(std::string const& end, std::size_t cut);
-    // The bytes the open file holds, what is buffered included.
-    std::size_t size();
+    // The bytes the open file holds, what is buffered included. None where
+    // the file is not open, or its buffer cannot be written or the file
+    // looked at: a failed look is noted as a failed read, with the stream
+    // bad, and never stands for an empty file.
+    std::optional<std::size_t> size();
     // Writes what is buffered and closes the file; false when a write, the
     // flush or the close failed since the file was opened.
     bool close();
@@ -69,7 +73,8 @@ private:
     protected:
         void on_write_failure() override;
     };
-    // cut_end where the file's end cannot be read (or, `writing`, cut).
+    // size or cut_end where the file cannot be looked at, or its end read
+    // (or, `writing`, cut).
     bool failed_at_end(bool writing);
 
     Buffer buffer_;

@@ -121,6 +121,10 @@ bool Walk::to(std::string const& path, Spot& spot, Refusal& refusal)
         const bool last = steps_.empty();
         if (step.name == "." && !last)
             continue;
+        // A path that ends with '/' is looked at still: only a folder may
+        // stand there.
+        if (last && !look_at_last_ && !folder_named_)
+            return end_at(step, nullptr, spot);
         struct stat info;
         FileDescriptor itself = open_itself(at_, step.name, info);
         if (!itself.is_open()) {

@@ -73,8 +73,14 @@ struct Spot {
 class Walk {
 public:
     // `follow_last`: a link at the last name is followed to what it names;
-    // else the walk ends at the link itself.
-    explicit Walk(bool follow_last) : follow_last_(follow_last) {}
+    // else the walk ends at the link itself. Without `look_at_last`, it
+    // ends at the last name without opening or looking at it (`found`
+    // false): what only removes the name, and so never follows a link
+    // there, is not kept from it by a look that fails.
+    explicit Walk(bool follow_last, bool look_at_last = true)
+        : follow_last_(follow_last), look_at_last_(look_at_last)
+    {
+    }
 
     // The spot at the end of `path`; false, with why, where it cannot be reached.
     bool to(std::string const& path, Spot& spot, Refusal& refusal);
@@ -83,6 +89,7 @@ public:
 
 private:
     bool follow_last_;
+    bool look_at_last_;
     bool folder_named_ = false;  // the path ends with '/'
     int links_ = 0;
     std::vector<Step> steps_;  // taken from the back

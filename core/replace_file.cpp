@@ -73,24 +73,23 @@ std::string group_named(gid_t gid)
     return named;
 }
 
-// Gives the part file open as `fd` the group `group` of the file it
-// replaces: a new file takes the group of the user, which other members of
-// the old file's group may not be in. Only a member of the group (or the
-// superuser) may give it; where it cannot be given, the words of a warning
-// that says so once the file is replaced. The group's permission bits are
-// then dropped: what the old group might read must not pass to the user's.
-std::string keep_group(int fd, gid_t group, std::string const& path, mode_t& mode)
+// Gives the part file open as `fd`, of the group `own`, the group `group`
+// of the file it replaces: a new file takes the group of the user, which
+// other members of the old file's group may not be in. Only a member of the
+// group (or the superuser) may give it; where it cannot be given, the words
+// of a warning that says so once the file is replaced. The group's
+// permission bits are then dropped: what the old group might read must not
+// pass to the user's.
+std::string keep_group(int fd, gid_t own, gid_t group, std::string const& path, mode_t& mode)
 {
-    struct stat part;
-    if (fstat(fd, &part) != 0 || part.st_gid == group
-        || fchown(fd, static_cast<uid_t>(-1), group) == 0)
+    if (own == group || fchown(fd, static_cast<uid_t>(-1), group) == 0)
         return "";
     const std::string why = errno == EPERM ? ", of which the user running is not a member"
                                            : std::string(" (") + std::strerror(errno) + ")";
     const bool dropped = (mode & 0070) != 0;
     mode &= ~static_cast<mode_t>(0070);
     return path + " is replaced, but cannot keep its group (" + group_named(group) + ")" + why
-           + ": it is now of the group (" + group_named(part.st_gid) + ")"
+           + ": it is now of the group (" + group_named(own) + ")"
            + (dropped ? ", with no permission for that group" : "");
 }
 
@@ -207,17 +206,20 @@ Written write_part(FileText const& file, std::string& lost_group, InPlace in_pla
     // The file replaced keeps its group (a lab's table stays the lab's) and
     // its permissions (a private file stays private); one that cannot be
     // looked at is not taken for none, whose permissions would be lost.
-    struct stat old;
+    // The part file is looked at too, for its own group: a look that fails
+    // is no answer to keep them by.
+    struct stat old, own;
     const bool found = look_at(file.path, old) == 0;
-    if (!found && errno != ENOENT) {
+    const bool kept = found && S_ISREG(old.st_mode);
+    if ((!found && errno != ENOENT) || (kept && fstat(made.get(), &own) != 0)) {
         note_write_failure(file.path, errno);
         made = FileDescriptor();
         remove_file(part);
         return Written::failed;
     }
-    if (found && S_ISREG(old.st_mode)) {
+    if (kept) {
         mode_t mode = old.st_mode & 0777;
-        lost_group = keep_group(made.get(), old.st_gid, file.path, mode);
+        lost_group = keep_group(made.get(), own.st_gid, old.st_gid, file.path, mode);
         fchmod(made.get(), mode);
     }
     const int error = write_and_close(std::move(made), file.text);

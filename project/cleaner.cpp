@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string_view>
 #include <vector>
 
@@ -207,6 +208,21 @@ bool read_cleaned_line(std::istream& in, char locus_separator, std::string& line
     }
     cleaner.finish();
     return true;
+}
+
+// Removes a copy, or the folder of the copies (`folder`); one that cannot
+// be removed is left behind, and never silently: a WARNING names it with
+// the system's reason.
+void remove_or_say_left(const char* path, bool folder)
+{
+    if ((folder ? remove_folder(path) : remove_file(path)) == 0 || errno == ENOENT)
+        return;
+    const std::string text = std::string(folder ? "the folder of the copies " : "the copy ")
+                             + path + " cannot be removed: " + std::strerror(errno)
+                             + ": it is left";
+    E.error(WARNING, "cleaner::rm_clean_files()", 229);
+    *_ZOS_ << "\t" << text << std::endl;
+    std::cerr << "drovexec: WARNING: " << text << std::endl;
 }
 
 }  // namespace
@@ -454,7 +470,7 @@ int cleaner::clean_proj_file(int const& index)
     const bool read = end_source(in);
     if (out.fail() || !read || too_long) {
         // A partial copy must not be read as the project.
-        MY_DeleteFile(copy_name.str);
+        remove_or_say_left(copy_name.str, false);
         copied[index] = 0;
         // A file that changed while it was read is the cause of its long line.
         if (too_long && read)
@@ -508,7 +524,7 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
     // the file instead of reading part of it.
     copied[index] = out.fail() || !read || too_long ? 0 : 1;
     if (copied[index] == 0)
-        MY_DeleteFile(cleaned_names[index].str);
+        remove_or_say_left(cleaned_names[index].str, false);
     // A file that changed while it was read is the cause of its long line.
     if (too_long && read)
         refuse_long_line(index, source.str, source_line);
@@ -619,12 +635,12 @@ void cleaner::rm_clean_files()
 {
     for (int i = 0; i < cleaned_names.count && i < copied.count; ++i) {
         if (copied[i] == 1) {
-            MY_DeleteFile(cleaned_names[i].str);
+            remove_or_say_left(cleaned_names[i].str, false);
             copied[i] = 0;
         }
     }
     // Only an empty folder is removed: nothing but the copies was ever in it.
     if (own_folder)
-        remove_folder(results_folder.str);
+        remove_or_say_left(results_folder.str, true);
     own_folder = false;
 }

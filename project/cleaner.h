@@ -106,7 +106,8 @@ public:
     void name_project_as(std::string const& name);
 
     // Deletes the copies that execute wrote, then a folder of the cleaner's
-    // own; a results folder and the source files are never touched.
+    // own; a results folder and the source files are never touched. A copy
+    // or folder that cannot be deleted is left, with a WARNING naming it.
     void rm_clean_files();
 
     // The steps of execute, on source name `index`.

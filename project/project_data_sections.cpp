@@ -308,8 +308,11 @@ ProjectFileReader::Step ProjectFileReader::mantel_step()
     *_ZOS_ << "\tReading mantel section ..." << std::endl;
     if (!project.mantel.NewOpenMantel(in, profile, line_number, line, mantel_size_found,
                                       y_matrix_found, matrix_number_found, y_labels_found,
-                                      dist_mat_mantel_found, used_y_labels_found))
+                                      dist_mat_mantel_found, used_y_labels_found)) {
+        if (!project.mantel.refusal.empty())
+            project.failure_reason = project.mantel.refusal;
         return ABORT;
+    }
     *_ZOS_ << "\tdone ! (" << milliseconds_since(started) << " ms)" << "\n";
     mantel_read = true;
     return GO_ON;

@@ -7,10 +7,10 @@
 // ends the run - its end, a project that cannot be read, a refused task, an
 // error inside an analysis - the results file gets its footer and is closed,
 // the project is emptied, the cleaned copies are deleted, and a run that did
-// not complete leaves no summary-statistics line. The batch rows of the
-// project are written as it ends; a file of the project that could not be
-// read or written fails the run (its results are cut short), and its batch
-// rows are dropped.
+// not complete leaves no summary-statistics line, nor batch rows. The batch
+// rows of the project are written as it ends; a file of the project that
+// could not be read or written fails the run (its results are cut short),
+// and its batch rows are dropped.
 
 #include <chrono>
 #include <cstdio>
@@ -103,7 +103,7 @@ private:
     int analyse();
     bool end_run();
     void close_results();
-    bool files_written();
+    bool files_written(bool completed);
     int failed_before_results();
     void keep_read_failure();
     int stop(const char* log_text);
@@ -252,7 +252,7 @@ bool AnalysisRun::open_results()
         if (opened_ == ResultsOpening::tree_unread)
             *_ZOS_ << "\tUnable to continue the results file \"" << s_.results_file
                    << "\" without its result tree\n";
-        else  // a bad stream: the end of the results to continue could not be read
+        else  // a bad stream: the results to continue could not be looked at or read
             *_ZOS_ << "\tUnable to " << (results_.bad() ? "read the end of" : "create")
                    << " the results file \"" << s_.results_file << "\"\n";
         // A file that cannot be opened is reported with the system's reason,
@@ -410,7 +410,7 @@ bool AnalysisRun::end_run()
     *_ZOS_ << banner << std::flush;
     results_ << banner;
     close_results();
-    if (files_written())
+    if (files_written(true))
         return true;
     SumStat.dropProjectLine();
     return false;
@@ -435,18 +435,19 @@ int AnalysisRun::stop(const char* log_text)
     p_.clean();
     close_results();
     remove_copies();
-    files_written();
+    files_written(false);
     return 0;
 }
 
 // The batch rows of the project go to their files as it ends; a file of the
 // project that could not be read or written (results, log, batch rows, the
 // files of the analyses) fails it, as its results are cut short, and a
-// project that failed so writes no batch row. The log is flushed too, as it
-// fails only when its buffer is written.
-bool AnalysisRun::files_written()
+// project that failed so, or did not complete, counts as not run: it writes
+// no batch row, nor the header block that waits for the first rows. The log
+// is flushed too, as it fails only when its buffer is written.
+bool AnalysisRun::files_written(bool completed)
 {
-    if (file_failures_noted() || !read_failures_.empty())
+    if (!completed || file_failures_noted() || !read_failures_.empty())
         drop_batch_rows();
     else
         flush_batch_rows();

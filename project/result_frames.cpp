@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -448,7 +449,11 @@ ResultsOpening open_results_file(settings& s, OutputFile& results, bool xml)
         results.open(name, std::ios::in | std::ios::out | std::ios::app);
         if (!results.is_open())
             return ResultsOpening::failed;
-        if (results.size() == 0)
+        // A file that cannot be looked at is neither new nor continued.
+        const std::optional<std::size_t> size = results.size();
+        if (!size)
+            return ResultsOpening::failed;
+        if (*size == 0)
             return ResultsOpening::created;
         if (results.cut_end(xml_footer_end, xml_footer_cut))
             return tree_there ? ResultsOpening::continued : ResultsOpening::continued_without_tree;

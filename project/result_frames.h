@@ -86,8 +86,9 @@ enum class ResultsOpening {
 // looked at before any of this: one that stands there but cannot be looked
 // at leaves both files as they are (tree_unread, noted as a failed read of
 // it), as a tree started anew would lose the earlier runs' entries. Fails
-// when the file cannot be opened, or the incomplete one renamed, or its end
-// read (the failure is noted).
+// when the file cannot be opened, or the incomplete one renamed, or the file
+// looked at or its end read (the failure is noted; the file is left as it
+// was).
 ResultsOpening open_results_file(settings& s, OutputFile& results, bool xml);
 
 // Starts the text of a run on settings::results_stream. A new results file

@@ -12,6 +12,9 @@
 #include <functional>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/e2e_fixture.h"
 #include "support/run_settings.h"
 #include "support/temp_log.h"
@@ -105,6 +108,212 @@ TEST_F(OpenFailuresE2E, TreeOfResultsToContinueIsNeverStartedAnew)
             earlier_results);
         EXPECT_GE(failed, 20) << call_name(call);
     }
+}
+
+// XML results continued by a run whose open of them, or look at them open,
+// fails: never taken for a new file (a second declaration after the old
+// end) nor for one that ends otherwise. The run fails naming the file and
+// the system's reason, and leaves the results and their tree as they were;
+// a run that no such failure met continues them, one document still.
+TEST_F(OpenFailuresE2E, ResultsToContinueThatCannotBeLookedAtAreLeftAsTheyWere)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}, {"XMLOutput", "1"}}));
+    write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\ncats.drp\n1\n0\nend\n");
+    ASSERT_EQ(run(""), 0) << err;
+    fs::copy(work / "cats.res", root / "earlier.res");
+    const std::string tree = read_text(work / "cats.res" / "cats.js");
+    const std::string results = read_text(work / "cats.res" / "cats.xml");
+    // The results less the end that a continuing run cuts.
+    const std::string results_kept = results.substr(0, results.size() - 15);
+    for (Call call : kCalls) {
+        int failed = 0;
+        for (int n = 1; n <= 8; ++n) {
+            SCOPED_TRACE(std::string(call_name(call)) + " " + std::to_string(n));
+            fs::remove_all(work / "cats.res");
+            fs::copy(root / "earlier.res", work / "cats.res");
+            if (call == Call::open)
+                fail_open("cats.res/cats.xml", n);
+            else
+                fail_look("cats.res/cats.xml", n);
+            const int status = run("");
+            const std::string results_now = read_text(work / "cats.res" / "cats.xml");
+            const std::string tree_now = read_text(work / "cats.res" / "cats.js");
+            EXPECT_EQ(count_of(results_now, "<?xml version"), 1);
+            if (status == 0) {
+                EXPECT_THAT(results_now, StartsWith(results_kept));
+                EXPECT_THAT(tree_now, StartsWith(tree));
+                continue;
+            }
+            ++failed;
+            EXPECT_EQ(status, 1);
+            EXPECT_THAT(out, HasSubstr("cats.drp: not run: "));
+            EXPECT_THAT(err, HasSubstr("cats.res/cats.xml"));
+            EXPECT_THAT(err, HasSubstr(kIoError));
+            EXPECT_EQ(results_now, results);
+            EXPECT_EQ(tree_now, tree);
+        }
+        EXPECT_GE(failed, call == Call::look ? 3 : 2) << call_name(call);
+    }
+    failing_call.clear();
+}
+
+// A project that fails at its copy in the results folder (its open, or a
+// look at it) counts as not run: the batch files, one appended to and one
+// emptied at each start, which take their header block with the first rows
+// of a run, are left as they were.
+TEST_F(OpenFailuresE2E, ProjectThatFailsAtItsCopyLeavesTheBatchFilesAsTheyWere)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    write("dro_run.txt", ".\nuse_spe_settings\nrun.drs\ncats.drp\n0\n0\nend\n");
+    write("glbstreams.txt", "flags\n_GENE_DIVERSITY_ _MISMATCH_\n");
+    const std::string earlier = "an earlier run's\n";
+    const char* const batch_files[] = {"gen_div.sum", "only_mismatch_sp.txt"};
+    for (Call call : kCalls) {
+        const int failed = each_failed_call(
+            call, "cats.res/cats.drp", "",
+            [&](int status) {
+                EXPECT_EQ(status, 1);
+                EXPECT_THAT(out, HasSubstr("cats.drp: not run: "));
+                EXPECT_THAT(out + err, HasSubstr("cats.res/cats.drp"));
+                EXPECT_THAT(out + err, HasSubstr(kIoError));
+                for (const char* file : batch_files)
+                    EXPECT_EQ(read_text(work / file), earlier) << file;
+            },
+            [&] {
+                fs::remove_all(work / "cats.res");
+                for (const char* file : batch_files)
+                    write(file, earlier);
+            });
+        EXPECT_GE(failed, 5) << call_name(call);
+    }
+}
+
+// A Mantel matrix in a file of its own that is missing, or whose open or
+// look fails (of the file itself, or of its copy in the results folder,
+// from which the Mantel section reads it): the run's closing line names
+// the file with why, never only "unable to read external distance matrix
+// file".
+TEST_F(OpenFailuresE2E, MantelMatrixThatCannotBeOpenedIsNamedWithWhy)
+{
+    for (const char* name : {"mantel.drp", "mantel_x1.txt"})
+        write(name, read_text(fs::path(DROV_TEST_DATA) / "run" / name));
+    write("run.drs", run_settings_text({{"TaskNumber", "65536"}, {"NumPermMantel", "100"}}));
+    auto closing_line = [this] {
+        const std::string start = "    mantel.drp: not run: ";
+        const std::size_t at = out.find(start);
+        return at == std::string::npos ? std::string()
+                                       : out.substr(at, out.find('\n', at) - at);
+    };
+    for (Call call : kCalls) {
+        const int failed = each_failed_call(
+            call, "mantel_x1.txt", "mantel.drp run.drs",
+            [&](int status) {
+                EXPECT_EQ(status, 1);
+                EXPECT_THAT(closing_line(), HasSubstr("mantel_x1.txt"));
+                EXPECT_THAT(closing_line(), HasSubstr(kIoError));
+            },
+            [this] { fs::remove_all(work / "mantel.res"); });
+        EXPECT_GE(failed, 8) << call_name(call);
+    }
+    fs::remove(work / "mantel_x1.txt");
+    EXPECT_EQ(run("mantel.drp run.drs"), 1);
+    EXPECT_THAT(closing_line(), HasSubstr("\"mantel_x1.txt\" named on line 45 does not exist"));
+}
+
+// The copies a run makes - of the project and of its EXTERN files in the
+// results folder, of a translated project in a folder of their own - go
+// whichever look at them fails, or their open: none is left behind unsaid.
+// One that cannot be removed (a look on the way to it fails) is named in a
+// WARNING with the system's reason; a run that failed at the copy names it.
+TEST_F(OpenFailuresE2E, CopyIsRemovedOrSaidToBeLeft)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    write("p.drp", EXTERN_PROJECT);
+    write("south.txt", "h1 1 ACGTACGT\nh2 1 ACGTACGA\n");
+    for (const char* name : {"mantel.drp", "mantel_x1.txt"})
+        write(name, read_text(fs::path(DROV_TEST_DATA) / "run" / name));
+    write("seqs.meg", "#mega\n!Title Three;\n\n#h1 ACGT\n#h2 ACGA\n#h3 AGGA\n");
+    const char* const translation = "\ntranslate\nMega\nDrovalen\nseqs.meg\nout.drp\n";
+    const struct {
+        const char* failing;  // the file whose looks or opens fail
+        const char* copy;     // the copy that may be left
+        const char* arguments;
+        const char* run_list;  // "" where the command line names the project
+    } cases[] = {
+        {"cats.res/cats.drp", "cats.res/cats.drp", "cats.drp run.drs", ""},
+        {"p.res/south.txt", "p.res/south.txt", "p.drp run.drs", ""},
+        {"mantel.res/mantel_x1.txt", "mantel.res/mantel_x1.txt", "mantel.drp run.drs", ""},
+        {"dum_dro_1/dum_dro_1.drp", "dum_dro_1/dum_dro_1.drp", "", translation},
+        {"dum_dro_1", "dum_dro_1/dum_dro_1.drp", "", translation},
+    };
+    int warnings = 0;
+    for (auto const& c : cases) {
+        for (Call call : kCalls) {
+            for (int n = 1; n <= 12; ++n) {
+                SCOPED_TRACE(std::string(c.failing) + ", " + call_name(call) + " "
+                             + std::to_string(n));
+                for (const char* made : {"cats.res", "p.res", "mantel.res", "dum_dro_1"})
+                    fs::remove_all(work / made);
+                fs::remove(work / "dro_run.txt");
+                if (*c.run_list != '\0')
+                    write("dro_run.txt", c.run_list);
+                if (call == Call::open)
+                    fail_open(c.failing, n);
+                else
+                    fail_look(c.failing, n);
+                const int status = run(c.arguments);
+                if (!fs::exists(work / c.copy))
+                    continue;
+                const std::string left = std::string("drovexec: WARNING: the copy ") + c.copy
+                                         + " cannot be removed: " + kIoError + ": it is left\n";
+                if (status == 0) {
+                    EXPECT_THAT(err, HasSubstr(left));
+                    ++warnings;
+                } else {
+                    EXPECT_THAT(out + err, HasSubstr(c.copy));
+                }
+            }
+        }
+    }
+    failing_call.clear();
+    EXPECT_GE(warnings, 2);
+}
+
+// A file replaced whole, as the lists an exploration writes, keeps its
+// group and permissions by looks at it and at its part file, open: where
+// the look at the part file fails, the file is not replaced, and the run
+// fails naming it. A run that no such failure met replaces it, in its group.
+TEST_F(OpenFailuresE2E, FileReplacedWholeIsLeftWhereItsPartCannotBeLookedAt)
+{
+    write("dro_run.txt", ".\nexplore\ncats.drp\n0\n0\nend\n");
+    const std::string earlier = "an earlier exploration's\n";
+    const fs::path samples = work / "samples.txt";
+    int failed = 0;
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        write("samples.txt", earlier);
+        // Another group than the user's, where the user may give it.
+        const bool grouped = chown(samples.c_str(), static_cast<uid_t>(-1), kLabGroup) == 0;
+        fail_look("samples.txt.part", n);
+        const int status = run("");
+        struct stat info {};
+        ASSERT_EQ(stat(samples.c_str(), &info), 0);
+        if (status == 0) {
+            EXPECT_NE(read_text(samples), earlier);
+            if (grouped) {
+                EXPECT_EQ(info.st_gid, kLabGroup);
+            }
+            continue;
+        }
+        ++failed;
+        EXPECT_EQ(status, 1);
+        EXPECT_THAT(out, HasSubstr("cats.drp: not run: cannot write samples.txt: Input/output "
+                                   "error"));
+        EXPECT_EQ(read_text(samples), earlier);
+        EXPECT_FALSE(fs::exists(work / "samples.txt.part"));
+    }
+    failing_call.clear();
+    EXPECT_GE(failed, 2);
 }
 
 // The settings file in force, which the run list does not name: whichever

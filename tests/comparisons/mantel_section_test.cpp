@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -14,9 +15,12 @@
 
 #include "app/settings.h"
 #include "comparisons/mantel.h"
+#include "core/input_file.h"
 #include "project/old_syntax_support.h"
+#include "support/non_regular_files.h"
 #include "support/temp_log.h"
 
+namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -216,8 +220,8 @@ TEST_F(MantelSectionTest, MessagesAndReports)
         {"M20 two used labels", labels3 + block3 + block3 + "UsedYMatrixLabels = { a b }\n", 0, "",
          {READER + std::string("30")}},
         {"M22 external file missing", replaced(EXAMPLE, "x1.txt", "none.txt"), 0,
-         "\tWarning: External file \"none.txt\" listed on line 12 cannot be open. Check that it "
-         "exists. Aborting reading project\n",
+         "\tThe external file " + (dir / "none.txt").string()
+             + " (\"none.txt\" on line 12) does not exist. Aborting reading project\n",
          {"ERROR|Project::newOpen()|200"}},
         {"M24 after B1: a short row", inline_y + "0\n0.12\n", 0,
          "\t\tProblems in reading DisMatMantel section... aborting reading  project file.\n\n",
@@ -273,6 +277,50 @@ TEST_F(MantelSectionTest, MessagesAndReports)
         EXPECT_THAT(log, HasSubstr(c.message));
         EXPECT_EQ(reports_of(log), c.reports) << log;
     }
+}
+
+// An external file that cannot be opened is named with why, in the log and
+// in the reason the record keeps for the run's closing line: nothing stands
+// there, or what stands there, never only the report's "unable to read
+// external distance matrix file".
+TEST_F(MantelSectionTest, ExternalFileThatCannotBeOpenedIsNamedWithWhy)
+{
+    AlarmGuard guard(20);
+    struct Case {
+        std::string why;
+        bool (*make)(fs::path const& path);
+    };
+    std::vector<Case> cases = {{kDoesNotExist, nullptr}};
+    for (NonRegularFile const& file : NON_REGULAR_FILES)
+        cases.push_back({std::string("is ") + file.kind, file.make});
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(dir / "odd.txt");
+        if (c.make != nullptr) {
+            ASSERT_TRUE(c.make(dir / "odd.txt"));
+        }
+        mantel.reset();
+        EXPECT_EQ(read(replaced(EXAMPLE, "x1.txt", "odd.txt")), 0);
+        const std::string why = "external file " + (dir / "odd.txt").string()
+                                + " (\"odd.txt\" on line 12) " + c.why;
+        EXPECT_EQ(mantel.refusal, "the " + why);
+        const std::string log = take_log();
+        EXPECT_THAT(log, HasSubstr("\tThe " + why + ". Aborting reading project\n"));
+        EXPECT_THAT(reports_of(log), ElementsAre("ERROR|Project::newOpen()|200"));
+    }
+    mantel.reset();
+    EXPECT_EQ(mantel.refusal, "");
+}
+
+// In a run an external file is read from the copy the run made of it,
+// never again from the file itself, which may have changed since.
+TEST_F(MantelSectionTest, ExternalFileIsReadFromItsCopyInARun)
+{
+    write_file("copy_of_x1.txt", "0\n7 0\n8 9 0\n1 2 3 0\n");
+    run_settings.extern_copies["x1.txt"] = (dir / "copy_of_x1.txt").string();
+    ASSERT_EQ(read(EXAMPLE), 1) << take_log();
+    EXPECT_EQ(mantel.Matrix1(1, 0), 7);
+    EXPECT_EQ(mantel.Matrix1(3, 2), 3);
 }
 
 // What the reader takes as written, and the forms it accepts.

@@ -144,8 +144,8 @@ TEST_F(ErrorsLogTest, KindsAreTaggedCountedAndEchoed)
         // Indices outside the table give a generic text instead of a crash.
         {INFO, "f9", 300, "   9 #[INFO # 2] from function \"f9\" : unknown message 300",
          " #[INFO # 2] : unknown message 300"},
-        {WARNING, "f10", 229, "  10 #[WARNING # 3] from function \"f10\" : unknown message 229",
-         " #[WARNING # 3] : unknown message 229"},
+        {WARNING, "f10", 230, "  10 #[WARNING # 3] from function \"f10\" : unknown message 230",
+         " #[WARNING # 3] : unknown message 230"},
         {ERROR, "f11", -2, "  11 #[ERROR # 5] from function \"f11\" : unknown message -2",
          " #[ERROR # 5] : unknown message -2"},
     };
@@ -556,10 +556,11 @@ TEST(MessageTableTest, HoldsTheFixedTextsInOrder)
         /* 226 */ "unknown value assigned to \"DataType\"",
         /* 227 */ "count that is not a whole number taken to the nearest whole number",
         /* 228 */ "unable to read a file",
+        /* 229 */ "unable to remove a temporary file",
     };
-    ASSERT_EQ(E.messages.count, 229);
-    ASSERT_EQ(sizeof texts / sizeof texts[0], 229u);
-    for (int i = 0; i < 229; i++)
+    ASSERT_EQ(E.messages.count, 230);
+    ASSERT_EQ(sizeof texts / sizeof texts[0], 230u);
+    for (int i = 0; i < 230; i++)
         EXPECT_EQ(std::string(E.messages[i].str), texts[i]) << "message " << i;
 }
 
