@@ -3,13 +3,17 @@
 // and that project (opened, prepared, written) a GenePop file again; an
 // interleaved Mega file of 1,000 taxa x 30,000 bp in blocks of 60 bases and a
 // Phylip file of 1,000 x 20,000 bp become projects, and the Phylip project a
-// Phylip file again. Each is measured at half and at the full size, so that
-// the time per byte shows whether the translation stays linear.
+// Phylip file again; Phylip files of states of several characters (allele
+// sizes of three digits) become projects: 200 taxa x 5,000 states one line
+// each and interleaved in blocks of 20, and 50 x 1,000 interleaved. Each is
+// measured at half and at the full size, so that the time per byte shows
+// whether the translation stays linear.
 
 #include "translator/imp_exp.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -77,6 +81,32 @@ void write_phylip(std::ostream& out, int taxa, int length)
     for (int t = 0; t < taxa; ++t) {
         std::string name = "t" + std::to_string(t);
         out << name << std::string(10 - name.size(), ' ') << sequences[t] << '\n';
+    }
+}
+
+// `taxa` sequences of `length` allele sizes of three digits, names padded
+// to 10 columns: one line each where `per_line` is 0, else interleaved in
+// blocks of `per_line` states, blank lines between them.
+void write_phylip_states(std::ostream& out, int taxa, int length, int per_line)
+{
+    std::mt19937 random(6);
+    std::vector<std::vector<int>> sizes(taxa, std::vector<int>(length));
+    for (auto& states : sizes)
+        for (int& size : states)
+            size = 100 + static_cast<int>(random() % 200);
+    if (per_line == 0)
+        per_line = length;
+    out << taxa << ' ' << length << '\n';
+    for (int start = 0; start < length; start += per_line) {
+        if (start > 0)
+            out << '\n';
+        for (int t = 0; t < taxa; ++t) {
+            std::string name = start == 0 ? "t" + std::to_string(t) : "";
+            out << name << std::string(start == 0 ? 10 - name.size() : 0, ' ');
+            for (int s = start; s < std::min(length, start + per_line); ++s)
+                out << (s > start ? " " : "") << sizes[t][s];
+            out << '\n';
+        }
     }
 }
 
@@ -175,6 +205,19 @@ void BM_import_phylip(benchmark::State& state)
     import_file(state, FORMAT_PHYLIP, phylip_file(static_cast<int>(state.range(0))));
 }
 
+// Arguments: taxa, states, states a line (0: one line each).
+void BM_import_phylip_states(benchmark::State& state)
+{
+    const int taxa = static_cast<int>(state.range(0)), length = static_cast<int>(state.range(1));
+    const int per_line = static_cast<int>(state.range(2));
+    const std::string kind =
+        "phylip_states_" + std::to_string(length) + "_" + std::to_string(per_line);
+    import_file(state, FORMAT_PHYLIP, folder().get(kind, taxa, [&](fs::path const& path) {
+        std::ofstream out(path);
+        write_phylip_states(out, taxa, length, per_line);
+    }));
+}
+
 void BM_export_phylip(benchmark::State& state)
 {
     int taxa = static_cast<int>(state.range(0));
@@ -196,5 +239,10 @@ BENCHMARK(BM_import_phylip)
     ->Arg(sequence_taxa / 2)->Arg(sequence_taxa)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_export_phylip)
     ->Arg(sequence_taxa / 2)->Arg(sequence_taxa)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_import_phylip_states)
+    ->Args({100, 5000, 0})->Args({200, 5000, 0})
+    ->Args({100, 5000, 20})->Args({200, 5000, 20})
+    ->Args({25, 1000, 20})->Args({50, 1000, 20})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,94 +1,72 @@
 // Phylip file to project text.
 //
 // A Phylip file opens with the number of sequences n and the number of
-// characters L, two positive integers; the lines after it that are not blank
-// hold the sequences, each beginning on a line with its name in columns 1 to
-// 10, its data from column 11 on. The sequences become the haplotypes, of
-// count 1 each, of the one sample "Population1", as STANDARD data whatever the
-// characters are. Blanks inside a name become underscores, so that the project
-// reader takes the name whole.
+// states L, two positive integers; the lines after it that are not blank
+// hold the sequences, each beginning on a line with its name. The sequences
+// become the haplotypes, of count 1 each, of the one sample "Population1", as
+// STANDARD data whatever the states are. Blanks inside a name become
+// underscores, so that the project reader takes the name whole.
 //
-// Blanks inside a sequence carry nothing (writers group bases by ten): the
-// data are one character per locus, the blanks dropped (LocusSeparator=NONE),
-// unless every sequence holds L blank-separated words but not L characters:
-// states of several characters, each word then a locus (WHITESPACE).
-//
-// The sequences are laid out in one of three ways:
+// The file is read by one rule, every reading of its lines weighed by the
+// same tests. A reading is a name rule, a layout and a unit. The name is in
+// columns 1 to 10 and the data from column 11 on, or the name ends at the
+// first blank and the data begin after the blanks that follow it (other
+// programs pad names to fewer columns, or write longer names with a blank
+// after them). The layouts:
 // - interleaved: n named lines, then blocks of n lines without names that
-//   continue the sequences in the same order; fits when the file is whole
-//   blocks of n lines and every sequence so continued has L characters (or
-//   words). A named line that begins with a blank is rather one that goes
-//   on with a sequence (ape's colw = 1 with an indent): where one of the
-//   first n does, the file is read interleaved only when no other reading
-//   fits (names indented within their 10 columns);
-// - one line each, every sequence of L characters (or words);
+//   continue the sequences in the same order, blank lines only between
+//   blocks;
+// - one line each;
 // - over several lines each: a sequence goes on over the lines after its
-//   named line, taken whole, until it holds L units of the data (below);
-//   fits when every sequence then holds exactly L, and the file holds n of
-//   them or, counted in characters, indents a line (as writers indent the
-//   lines that go on; counted in words, a named line taken for one that goes
-//   on adds as little as one word, so only n sequences tell them apart).
-// Each layout is read with names in columns 1 to 10, then with names ending
-// at the first blank (other programs pad names to fewer columns, or write
-// longer names with a blank after them). The readings that fit are taken in
-// this order: over several lines, where that gives the header's n sequences
-// and no blank line follows the first n lines as one follows an interleaved
-// file's first block (lines that go on may be written without indentation,
-// ape's indent = 0); interleaved; one line each; over several lines.
+//   named line, taken whole, until it holds L states, never across a blank
+//   line (blank lines stand between sequences).
+// A state is a character (blanks inside a sequence carry nothing: writers
+// group bases by ten) or a blank-separated word (states of several
+// characters, each word a locus).
 //
-// Every reading is judged by one count, in the unit of the data: characters
-// (states of one character) where a reading gives the header's n sequences
-// of L characters, else words (states of several characters) where one
-// gives n sequences of L words, else the unit in which one gives sequences
-// of L. A reading that holds L units only in the other unit does not count.
-// A reading counts when every sequence holds L units of the data, each a
-// symbol of the kind of data the file holds: in characters DNA (the IUPAC
-// codes, - ? . ~ *) where a reading counts so, else 0/1 data (0 1 - ? . ~
-// *); in words numbers, as allele sizes (digits, - ? . ~ *). A name cut at
-// column 10 leaves its tail in the data, a word or characters beyond L, and
-// a name taken into a sequence (a named line read as one that goes on)
-// brings letters, digits or `_` that no sequence of that kind holds. The
-// file is read the first way that counts, the log naming the first reading
-// that fits when it does not count; where two readings that count give
-// other data, which one the writer meant cannot be told, and the file is
-// refused, naming both. One shape is told apart: a reading that cuts a name
-// at column 10 where a blank follows later on its line is passed over when
-// the same layout with names ending at the first blank counts too (a name
-// padded to fewer columns whose first state of several characters runs over
-// columns 10 and 11, "seq1     152 154 160"; a 10-column name holding a
-// blank with its states glued to it, "Homo sapie12 14 16", has no such
-// reading, as "sapie12" is no number). Where none counts (data of another
-// kind), the first reading that holds L units of the data is taken, unless
-// another that does gives other data: the interleaved layout (blocks
-// without blank lines between them) when the reading taken is the one over
-// several lines taken first, or the same layout with the other name rule
-// (with states of letters, a name padded to fewer columns that runs into
-// its first state cannot be told from a 10-column name holding a blank);
-// the file is then refused, naming both. A file that fits none is read one
-// line per sequence.
+// A reading fits where every sequence has a name and holds L states, each a
+// symbol of one kind of data (see phylip_readings.h): in characters DNA, 0/1
+// data or digits, in words numbers; states that are all missing or gap
+// symbols are of no kind. A name cut at column 10 leaves its tail in the
+// data, and a name taken into a sequence (a named line read as one that goes
+// on) brings letters, digits or `_` that no sequence of that kind holds.
+// Where the readings that fit give one result (the same names and states),
+// the file is read so, the log naming the layout and the first reading that
+// holds L states but was set aside for its symbols; where they give two,
+// which one the writer meant cannot be told, and the file is refused, naming
+// both. One shape is settled: names padded to fewer columns whose first
+// state of several characters runs over columns 10 and 11 ("seq1     152
+// 154 160") end at their first blank where names so fit the same layout as
+// numbers. Where no reading fits as a kind of data, states of one character
+// of any symbols are weighed the same way.
 //
-// Sequences whose length is the same for every record but not L are named in
-// the log, and so is a header that counts other sequences than the file holds;
-// the sample holds the sequences read.
+// The header's n and L are weighed first. Where no reading fits them, the
+// file's own number of sequences, read one line each or over several lines
+// whose every line that goes on is indented and every line that begins a
+// sequence is not (the log warns of the header); then a file of the
+// header's n sequences of L words of which some are no numbers is refused;
+// then the file's own length, read one line each, two sequences or more of
+// DNA or 0/1 data (the log names the lengths). Without the header to vouch
+// for them, states of other symbols are not read, and a reading with a
+// name that ends inside a word over columns 10 and 11, holds states after a
+// blank or, after the first line, is made of states stands against the
+// others but is not taken (see doubtful_name).
 //
-// A file without a header, with a header that is not two positive integers,
-// or without sequences is refused, and so is one with a sequence line without
-// a name, a name without a sequence, a name met twice or sequences of unequal
-// lengths (a name longer than 10 columns that holds a blank leaves part of it
-// in its sequence), one whose first n lines are named and whose line n + 1
-// follows a blank line, as a later block does, and that cannot be read
-// interleaved (a block of other than n lines, or a sequence that its blocks
-// do not bring to L characters), and one that indents lines but whose
-// sequences cannot be read over several lines (a sequence that never holds L
-// characters): the project would hold other data than the file, or none that
-// runs. The cause, with its line, goes to the log and nothing is read. A
-// read of the file that fails refuses it too, naming the file and the
-// system's reason (imp_exp::unable_to_read): the lines read before it are not
-// the file.
+// A file that fits no reading is refused: one that looks interleaved,
+// naming the block that does not hold one line a sequence, or the sequence
+// that its blocks do not bring to L characters; one that indents lines,
+// naming where the reading over several lines that came furthest stopped;
+// any other naming a line without a name, a name without a sequence,
+// sequences of unequal lengths (a name longer than 10 columns that holds a
+// blank leaves part of it in its sequence) or of a length and number that
+// are not the header's. A name met twice refuses the reading taken. The
+// cause, with its line, goes to the log and nothing is read. A read of the
+// file that fails refuses it too, naming the file and the system's reason
+// (imp_exp::unable_to_read): the lines read before it are not the file.
 //
 // This file reads the header and the sequence lines, chooses the reading,
 // refuses a file with its cause and writes the project; the readings of the
-// lines, the kinds of data and what tells readings apart are in
+// lines, the kinds of data and the tests that weigh them are in
 // phylip_readings.cpp.
 #include <algorithm>
 #include <cerrno>
@@ -149,11 +127,14 @@ void write_profile(std::ostream& out, bool one_char_per_locus, std::size_t n)
 }
 
 // The log lines on records whose sequence length is not the header's, and
-// their count on the console, which names the file `source`.
+// their count on the console, which names the file `source`; the lengths
+// are counted in `unit`, and where the names are in columns 1 to 10, the
+// log says so.
 class LengthNotes {
 public:
-    LengthNotes(std::ostream& log, int L, std::string_view source)
-        : log(log), L(L), source(source)
+    LengthNotes(std::ostream& log, int L, Unit unit, bool columns, std::string_view source)
+        : log(log), L(L), units(std::string(" ") + unit_name(unit)), columns(columns),
+          source(source)
     {
     }
 
@@ -162,32 +143,35 @@ public:
         if (length == L || ++notes > MAX_NOTES)
             return;
         log << "\n\t\tWARNING: line " << line_number << " of the Phylip file, sequence \""
-            << shown(name) << "\": " << length << " characters, the header says " << L;
+            << shown(name) << "\": " << length << units << ", the header says " << L;
     }
 
     void close()
     {
         if (notes > MAX_NOTES)
             log << "\n\t\t" << notes - MAX_NOTES << " more such lines";
-        if (notes > 0) {
-            log << "\n\t\tA sequence's name takes columns 1 to 10 of its line, "
-                   "the sequence the rest\n";
-            std::cerr << "drovexec: WARNING: "
-                      << imp_exp::naming_source(
-                             std::to_string(notes)
-                                 + (notes == 1 ? " sequence of the Phylip file does"
-                                               : " sequences of the Phylip file do")
-                                 + " not have the header's " + std::to_string(L)
-                                 + " characters (see the log)",
-                             source)
-                      << std::endl;
-        }
+        if (notes == 0)
+            return;
+        if (columns)
+            log << "\n\t\tA sequence's name takes columns 1 to 10 of its line, the sequence the "
+                   "rest";
+        log << "\n";
+        std::cerr << "drovexec: WARNING: "
+                  << imp_exp::naming_source(std::to_string(notes)
+                                                + (notes == 1 ? " sequence of the Phylip file does"
+                                                              : " sequences of the Phylip file do")
+                                                + " not have the header's " + std::to_string(L)
+                                                + units + " (see the log)",
+                                            source)
+                  << std::endl;
     }
 
 private:
     static const int MAX_NOTES = 20;  // lines named; the rest are counted
     std::ostream& log;
     int L;
+    std::string units;
+    bool columns;
     std::string_view source;
     int notes = 0;
 };
@@ -199,22 +183,29 @@ void write_record(std::ostream& out, std::string_view name, std::string_view dat
     ProjectText(out).record(name, " 1 ") << data << '\n';
 }
 
+// The sequences read, the unit their states are written in and the name
+// rule they were read with.
+struct Taken {
+    Sequences sequences;
+    Unit unit = Unit::characters;
+    NameRule rule = NameRule::columns;
+};
+
 // The sample of the sequences, the blanks inside them dropped unless their
 // words are the loci; a sequence longer than L gets a comment line before it.
 // The console names the file `source` in its notes.
-void write_sequences(std::ostream& out, Sequences const& sequences, int L, std::string_view source)
+void write_sequences(std::ostream& out, Taken const& taken, int L, std::string_view source)
 {
-    const bool by_words = words_are_loci(sequences, L);
-    write_profile(out, !by_words, sequences.size());
-    LengthNotes notes(*_ZOS_, L, source);
-    for (Sequence const& sequence : sequences) {
+    const bool by_words = taken.unit == Unit::words;
+    write_profile(out, !by_words, taken.sequences.size());
+    LengthNotes notes(*_ZOS_, L, taken.unit, taken.rule == NameRule::columns, source);
+    for (Sequence const& sequence : taken.sequences) {
         std::string data = by_words ? sequence.data.joined() : sequence.data.without_blanks();
         if (!by_words && static_cast<long long>(data.size()) > L)
             out << "# The next sequence has " << data.size() << " characters, the header says "
                 << L << "\n";
         write_record(out, sequence.name, data);
-        notes.check(sequence.line, sequence.name,
-                    by_words ? sequence.data.words() : sequence.data.characters());
+        notes.check(sequence.line, sequence.name, sequence.data.held(taken.unit));
     }
     notes.close();
     out << "}\n";
@@ -283,6 +274,14 @@ bool looks_interleaved(Lines const& lines, std::size_t n)
                         [](std::string const& line) { return is_blank_char(line[0]); });
 }
 
+// True when a sequence line begins with a blank, as a line that goes on with
+// a sequence does.
+bool indents_a_line(Lines const& lines)
+{
+    return std::any_of(lines.text.begin(), lines.text.end(),
+                       [](std::string const& line) { return is_blank_char(line[0]); });
+}
+
 // How near the sequences come to L characters: the number of them that hold
 // L, then (negated) how far off L they are in all.
 std::pair<long long, long long> fit(Sequences const& sequences, int L)
@@ -296,16 +295,16 @@ std::pair<long long, long long> fit(Sequences const& sequences, int L)
     return fit;
 }
 
-// The cause of refusing a file that looks interleaved, with its line: a later
-// block (lines between blank lines) that does not hold one line a sequence,
+// The cause of refusing a file that looks interleaved, with its line: a block
+// (lines between blank lines) that does not hold one line a sequence,
 // else the first sequence that its joined blocks do not bring to L
 // characters, under the name rule that brings the sequences nearer to L (as
 // every sequence has a name, no interleaved reading fits for want
 // of such a sequence).
 bool refuse_interleaved(Lines const& lines, std::size_t n, int L)
 {
-    for (std::size_t begin = n, k = n + 1; k <= lines.text.size(); ++k)
-        if (k == lines.text.size() || lines.number[k] > lines.number[k - 1] + 1) {
+    for (std::size_t begin = 0, k = 1; k <= lines.text.size(); ++k)
+        if (k == lines.text.size() || lines.blank_before(k)) {
             if (k - begin != n)
                 return refuse_line(lines.number[begin],
                                    "begins a block of " + std::to_string(k - begin)
@@ -315,8 +314,8 @@ bool refuse_interleaved(Lines const& lines, std::size_t n, int L)
                                        + " sequences");
             begin = k;
         }
-    Sequences joined = interleaved(lines, n, by_columns).sequences;
-    Sequences other = interleaved(lines, n, by_first_blank).sequences;
+    Sequences joined = interleaved(lines, n, NameRule::columns).sequences;
+    Sequences other = interleaved(lines, n, NameRule::first_blank).sequences;
     if (fit(other, L) > fit(joined, L))
         joined = other;
     auto odd = std::find_if(joined.begin(), joined.end(), [L](Sequence const& sequence) {
@@ -357,11 +356,13 @@ bool names_unique(Sequences const& sequences)
     return true;
 }
 
-// False, after the cause in the log, when a line has no name, a name has no
-// sequence, a name is met twice or the sequences are of unequal lengths. The
-// odd length is named against the first line of the header's length, or the
-// first line when none has it.
-bool records_readable(Sequences const& sequences, int L)
+// The cause of refusing a file read one line per sequence, names in columns
+// 1 to 10, that no reading fits: a line without a name, a name without a
+// sequence or sequences of unequal lengths, else sequences of one length
+// that fit neither the header's n nor its L. The odd length is named
+// against the first line of the header's length, or the first line when
+// none has it.
+bool refuse_records(Sequences const& sequences, std::size_t n, int L)
 {
     std::vector<long long> length;
     for (Sequence const& sequence : sequences) {
@@ -372,21 +373,23 @@ bool records_readable(Sequences const& sequences, int L)
                                                   + "\" without a sequence");
         length.push_back(sequence.data.characters());
     }
-    if (!names_unique(sequences))
-        return false;
     std::size_t base = std::find(length.begin(), length.end(), L) - length.begin();
     if (base == length.size())
         base = 0;
+    const std::string base_name = shown(sequences[base].name);
     for (std::size_t k = 0; k < length.size(); ++k)
         if (length[k] != length[base])
             return refuse_line(
                 sequences[k].line,
                 "has a sequence of " + std::to_string(length[k]) + " characters after the name \""
                     + shown(sequences[k].name) + "\", line " + std::to_string(sequences[base].line)
-                    + " one of " + std::to_string(length[base]) + " after \""
-                    + shown(sequences[base].name)
+                    + " one of " + std::to_string(length[base]) + " after \"" + base_name
                     + "\"; the sequences of a Phylip file are of one length");
-    return true;
+    return refuse_line(sequences[base].line,
+                       "has a sequence of " + std::to_string(length[base])
+                           + " characters after the name \"" + base_name
+                           + "\", as every line has, and no reading of the file fits its header "
+                             "of " + std::to_string(n) + " sequences of " + std::to_string(L));
 }
 
 // The layout and name rule of a reading as the log names them, with how its
@@ -415,151 +418,201 @@ std::vector<std::string> roles(Lines const& lines, Reading const& reading)
     return role;
 }
 
-// What two readings that fit give: both hold the header's L units of the data.
-std::string what_both_give(std::size_t n, int L, Unit unit, Reading const& first,
-                           Reading const& second)
+// What two readings that fit give: the number of sequences and of states.
+std::string what_both_give(std::size_t n, int L, Weighed const& first, Weighed const& second)
 {
-    const bool header_count = first.sequences.size() == n && second.sequences.size() == n;
-    return "both layouts give "
-           + (header_count ? "the header's " + std::to_string(n) + " sequences of "
-                           : "sequences of the header's ")
-           + std::to_string(L) + " " + unit_name(unit);
+    const bool header_count =
+        first.reading->sequences.size() == n && second.reading->sequences.size() == n;
+    const std::string sequences =
+        header_count ? "the header's " + std::to_string(n) + " sequences" : "sequences";
+    auto states = [](Weighed const& weighed) {
+        return std::to_string(weighed.length()) + " " + unit_name(weighed.unit());
+    };
+    if (states(first) != states(second))
+        return "the first layout gives " + sequences + " of " + states(first) + ", the second of "
+               + states(second)
+               + (first.length() != L && second.length() != L
+                      ? ", neither the header's " + std::to_string(L)
+                      : "");
+    if (first.length() == L)
+        return "both layouts give "
+               + (header_count ? sequences + " of " : "sequences of the header's ") + states(first);
+    return "both layouts give " + sequences + " of " + states(first) + ", not the header's "
+           + std::to_string(L);
 }
 
 // The cause of refusing a file that two readings take with other data: the
 // first line that they take otherwise, the interleaved reading named first.
-bool refuse_both_layouts(Lines const& lines, std::size_t n, int L, Unit unit, Reading const& one,
-                         Reading const& other)
+bool refuse_both_layouts(Lines const& lines, std::size_t n, int L, Weighed const& one,
+                         Weighed const& other)
 {
-    Reading const& first = one.layout <= other.layout ? one : other;
-    Reading const& second = &first == &one ? other : one;
-    std::vector<std::string> as_first = roles(lines, first);
-    std::vector<std::string> as_second = roles(lines, second);
+    Weighed const& first = one.reading->layout <= other.reading->layout ? one : other;
+    Weighed const& second = &first == &one ? other : one;
+    std::vector<std::string> as_first = roles(lines, *first.reading);
+    std::vector<std::string> as_second = roles(lines, *second.reading);
     std::size_t k = std::mismatch(as_first.begin(), as_first.end(), as_second.begin()).first
                     - as_first.begin();
     if (k == lines.text.size())
         k = 0;
     return refuse_line(lines.number[k],
-                       as_first[k] + " when the file is read " + layout_description(first, lines, n)
-                           + " and " + as_second[k] + " when it is read "
-                           + layout_description(second, lines, n) + "; "
-                           + what_both_give(n, L, unit, first, second) + ", with other data");
+                       as_first[k] + " when the file is read "
+                           + layout_description(*first.reading, lines, n) + " and " + as_second[k]
+                           + " when it is read " + layout_description(*second.reading, lines, n)
+                           + "; " + what_both_give(n, L, first, second) + ", with other data");
 }
 
-// The sequences of the reading, of L units each, the layout said in the
-// log; false, after the cause in the log, when a name is met twice.
-bool take(Lines const& lines, std::size_t n, int L, Unit unit, Reading const& reading,
-          Sequences& sequences)
+// The unit the states are written in: words where the kind of data counts
+// them so and one holds several characters, else characters (words of one
+// character each are written as characters).
+Unit written_unit(Weighed const& weighed)
 {
+    Sequences const& sequences = weighed.reading->sequences;
+    const bool several = std::any_of(sequences.begin(), sequences.end(), [](Sequence const& s) {
+        return s.data.words() != s.data.characters();
+    });
+    return weighed.unit() == Unit::words && several ? Unit::words : Unit::characters;
+}
+
+// The sequences of the reading taken, the layout said in the log; false,
+// after the cause in the log, when a name is met twice.
+bool take(Lines const& lines, std::size_t n, Stage stage, Weighed const& weighed, Taken& taken)
+{
+    Reading const& reading = *weighed.reading;
     if (!names_unique(reading.sequences))
         return false;
-    sequences = reading.sequences;
+    taken = {reading.sequences, written_unit(weighed), reading.rule};
+    const std::string states = std::to_string(weighed.length()) + " " + unit_name(taken.unit);
     if (reading.layout == Layout::interleaved)
         *_ZOS_ << "\n\t\tThe file is interleaved: its " << lines.text.size() / n << " blocks of "
-               << n << " lines are joined into sequences of " << L << " " << unit_name(unit)
-               << "\n";
+               << n << " lines are joined into sequences of " << states << "\n";
     else if (reading.layout == Layout::over_lines)
         *_ZOS_ << "\n\t\tThe sequences go on over several lines: the file's " << lines.text.size()
-               << " lines hold " << sequences.size() << " sequences of " << L << " "
-               << unit_name(unit) << "\n";
-    else if (reading.split == by_first_blank)
+               << " lines hold " << taken.sequences.size() << " sequences of " << states << "\n";
+    else if (reading.rule == NameRule::first_blank)
         *_ZOS_ << "\n\t\tThe names end at the first blank of each line, not at column 10: so "
-                  "every sequence has the header's " << L << " " << unit_name(unit) << "\n";
+                  "every sequence has " << (stage.header_length ? "the header's " : "") << states
+               << "\n";
     return true;
 }
 
-// True when `reading` cuts a name at column 10 (see cuts_a_name) while the
-// same layout with names ending at the first blank counts as data of the
-// kind `kind` too: with states of several characters, names padded to fewer
-// columns whose first state runs over columns 10 and 11 ("seq1     152 154
-// 160"). The names are then taken to their blank, not cut with the head of
-// that state. A 10-column name holding a blank, its states glued to it
-// ("Homo sapie12 14 16"), leaves no such reading: names ending at the first
-// blank would make "sapie12" a state, which is no number.
-bool passed_over(Lines const& lines, int L, std::size_t kind, std::vector<Reading> const& readings,
-                 Reading const& reading)
+// Names in the log the first reading that holds the header's L states at
+// `stage` when it does not fit as data of the kind `kind`, that of the
+// reading taken.
+void note_set_aside(Lines const& lines, std::size_t n, int L, Stage stage,
+                    std::vector<Reading> const& readings, std::size_t kind)
 {
-    return cuts_a_name(lines, reading)
-           && std::any_of(readings.begin(), readings.end(), [&](Reading const& other) {
-                  return other.layout == reading.layout && other.split == by_first_blank
-                         && counts(other, L, kind);
-              });
+    auto first = std::find_if(readings.begin(), readings.end(), [&](Reading const& reading) {
+        return holds(reading, L) && count_fits(lines, reading, n, stage);
+    });
+    if (first != readings.end() && !fits(lines, *first, n, L, stage, kind))
+        *_ZOS_ << "\n\t\tRead " << layout_name(*first) << ", " << why_not_counted(*first, L, kind);
 }
 
-// The first reading that counts as data of the kind `kind` (see the top), one
-// that cuts names passed over (see passed_over); false, after the cause in
-// the log, when another that counts gives other data or a name is met
-// twice. The first reading that fits is named in the log when it does not
-// count.
-bool take_counted(Lines const& lines, std::size_t n, int L, std::size_t kind,
-                  std::vector<Reading> const& readings, Sequences& sequences)
+// The cause of refusing a file whose readings that fit where the header's n
+// or L does not hold all have a doubtful name (see doubtful_name).
+bool refuse_doubtful_name(Lines const& lines, std::size_t n, int L, Weighed const& weighed)
 {
-    auto chosen = [&](Reading const& reading) {
-        return counts(reading, L, kind) && !passed_over(lines, L, kind, readings, reading);
-    };
-    // A reading passed over leaves its layout's reading of names ending at
-    // the first blank, which counts: one is always found.
-    auto counted = std::find_if(readings.begin(), readings.end(), chosen);
-    auto other = std::find_if(counted + 1, readings.end(), [&](Reading const& reading) {
-        return chosen(reading) && !same_data(reading.sequences, counted->sequences);
-    });
-    const Unit unit = DATA_KINDS[kind].unit;
-    if (other != readings.end())
-        return refuse_both_layouts(lines, n, L, unit, *counted, *other);
-    if (!counts(readings.front(), L, kind))
-        *_ZOS_ << "\n\t\tRead " << layout_name(readings.front()) << ", "
-               << why_not_counted(readings.front(), L, kind);
-    return take(lines, n, L, unit, *counted, sequences);
+    const Doubt doubt = doubtful_name(lines, weighed);
+    const std::size_t count = weighed.reading->sequences.size();
+    const std::string gives =
+        count != n ? std::to_string(count) + " sequences, not the header's " + std::to_string(n)
+                   : "sequences of " + std::to_string(weighed.length()) + " "
+                         + unit_name(weighed.unit()) + ", not the header's " + std::to_string(L);
+    return refuse_line(doubt.sequence->line,
+                       "begins the sequence \"" + shown(doubt.sequence->name)
+                           + "\" when the file is read "
+                           + layout_description(*weighed.reading, lines, n) + ", which gives "
+                           + gives + "; without the header to vouch for it, " + doubt.cause);
 }
 
-// No reading counts (data of another kind): the first that holds L units of
-// the data is taken, unless another that does gives other data where which
-// one the writer meant cannot be told: the interleaved layout, against the
-// sequential reading tried first (see sequential_first), or the same layout
-// with the other name rule.
-bool take_first(Lines const& lines, std::size_t n, int L, Unit unit,
-                std::vector<Reading> const& readings, Sequences& sequences)
+// What weighing the readings at one stage comes to.
+enum class Outcome { none_fits, read, refused };
+
+// Weighs the readings at `stage`: as data of a kind other than other
+// symbols, else as other symbols. Where those that fit give one result, the
+// first is taken; where they give two, the file is refused naming both.
+Outcome weigh(Lines const& lines, std::size_t n, int L, std::vector<Reading> const& readings,
+              Stage stage, Taken& taken)
 {
-    auto holds = [&](Reading const& reading) { return each_holds(reading.sequences, L, unit); };
-    // The unit of the data is one that a reading holds: one is always found.
-    Reading const& first = *std::find_if(readings.begin(), readings.end(), holds);
-    auto differs = [&](Reading const& reading) {
-        return holds(reading) && !same_data(reading.sequences, first.sequences);
-    };
-    auto blocks = std::find_if(readings.begin(), readings.end(), [&holds](Reading const& reading) {
-        return reading.layout == Layout::interleaved && holds(reading);
-    });
-    if (sequential_first(lines, n, first) && blocks != readings.end() && differs(*blocks))
-        return refuse_both_layouts(lines, n, L, unit, first, *blocks);
-    auto twin = std::find_if(readings.begin(), readings.end(), [&](Reading const& reading) {
-        return reading.layout == first.layout && reading.split != first.split && differs(reading);
-    });
-    if (twin != readings.end())
-        return refuse_both_layouts(lines, n, L, unit, first, *twin);
-    return take(lines, n, L, unit, first, sequences);
+    for (bool other_symbols : {false, true}) {
+        const std::vector<Weighed> found = fitting(lines, readings, n, L, stage, other_symbols);
+        if (found.empty())
+            continue;
+        auto other = std::find_if(found.begin() + 1, found.end(), [&found](Weighed const& weighed) {
+            return !same_data(found.front(), weighed);
+        });
+        if (other != found.end())
+            return refuse_both_layouts(lines, n, L, found.front(), *other), Outcome::refused;
+        // Where the header's n or L does not hold, a reading whose names are
+        // doubtful stands against the others, but is not taken.
+        auto first = found.begin();
+        if (!stage.header_count || !stage.header_length)
+            first = std::find_if(found.begin(), found.end(), [&lines](Weighed const& weighed) {
+                return doubtful_name(lines, weighed).sequence == nullptr;
+            });
+        if (first == found.end())
+            return refuse_doubtful_name(lines, n, L, found.front()), Outcome::refused;
+        if (stage.header_length && !other_symbols)
+            note_set_aside(lines, n, L, stage, readings, first->kind);
+        return take(lines, n, stage, *first, taken) ? Outcome::read : Outcome::refused;
+    }
+    return Outcome::none_fits;
+}
+
+// False, after the cause in the log, when a reading gives the header's n
+// sequences of L words but some are no numbers nor missing or gap symbols,
+// as states of several characters are (words of letters that the header
+// counts are no data this reader can tell).
+bool words_are_states(Lines const& lines, std::size_t n, int L,
+                      std::vector<Reading> const& readings)
+{
+    for (Reading const& reading : readings) {
+        Sequences const& sequences = reading.sequences;
+        auto holds_words = [L](Sequence const& sequence) {
+            return !is_blank(sequence.name) && sequence.data.words() == L;
+        };
+        if (sequences.size() != n || !std::all_of(sequences.begin(), sequences.end(), holds_words))
+            continue;
+        auto odd = std::find_if(sequences.begin(), sequences.end(), [](Sequence const& sequence) {
+            return !sequence.data.tally().numbers;
+        });
+        if (odd != sequences.end())
+            return refuse_line(odd->line, "begins the sequence \"" + shown(odd->name)
+                                              + "\" when the file is read "
+                                              + layout_description(reading, lines, n)
+                                              + ", which gives the header's " + std::to_string(n)
+                                              + " sequences of " + std::to_string(L)
+                                              + " words; but \"" + odd->data.first_not_of(NUMBERS)
+                                              + "\" is no number nor a missing or gap symbol, as "
+                                                "each state of several characters is");
+    }
+    return true;
 }
 
 // The sequences of the file in the reading chosen as the top says, the
 // layout said in the log; false, after the cause in the log, when the file
 // is refused.
-bool read_sequences(Lines const& lines, std::size_t n, int L, Sequences& sequences)
+bool read_sequences(Lines& lines, std::size_t n, int L, Taken& taken)
 {
+    split_lines(lines);
     Stop stop;
-    Unit unit = Unit::characters;
-    const std::vector<Reading> readings = fitting_readings(lines, n, L, unit, stop);
-    for (std::size_t kind = 0; kind < KIND_COUNT; ++kind) {
-        auto counted = [&](Reading const& reading) { return counts(reading, L, kind); };
-        if (DATA_KINDS[kind].unit == unit && std::any_of(readings.begin(), readings.end(), counted))
-            return take_counted(lines, n, L, kind, readings, sequences);
-    }
-    if (!readings.empty())
-        return take_first(lines, n, L, unit, readings, sequences);
+    const std::vector<Reading> readings = all_readings(lines, n, L, stop);
+    Outcome outcome = Outcome::none_fits;
+    auto decided = [&](Stage stage) {
+        outcome = weigh(lines, n, L, readings, stage, taken);
+        return outcome != Outcome::none_fits;
+    };
+    if (decided({true, true}) || decided({false, true}))
+        return outcome == Outcome::read;
+    if (!words_are_states(lines, n, L, readings))
+        return false;
+    if (decided({true, false}))
+        return outcome == Outcome::read;
     if (looks_interleaved(lines, n))
         return refuse_interleaved(lines, n, L);
-    if (indents_a_line(lines))
+    if (indents_a_line(lines) && !stop.cause.empty())
         return refuse_line(stop.line, stop.cause);
-    sequences = one_per_line(lines, by_columns).sequences;
-    return records_readable(sequences, L);
+    return refuse_records(one_per_line(lines, NameRule::columns).sequences, n, L);
 }
 
 } // namespace
@@ -579,14 +632,14 @@ int imp_exp::read_phylip()
         return unable_to_read(in);
     if (!read)
         return 0;
-    Sequences sequences;
-    if (!read_sequences(lines, static_cast<std::size_t>(n), L, sequences))
+    Taken taken;
+    if (!read_sequences(lines, static_cast<std::size_t>(n), L, taken))
         return 0;
-    if (sequences.size() != static_cast<std::size_t>(n))
+    if (taken.sequences.size() != static_cast<std::size_t>(n))
         warn("the header of the Phylip file counts " + std::to_string(n) + " sequence"
-             + (n == 1 ? "" : "s") + ", the file holds " + std::to_string(sequences.size())
+             + (n == 1 ? "" : "s") + ", the file holds " + std::to_string(taken.sequences.size())
              + ": all are read",
              input_name.str);
-    write_sequences(*os, sequences, L, input_name.str);
+    write_sequences(*os, taken, L, input_name.str);
     return 1;
 }

@@ -1,9 +1,9 @@
 // The readings of a Phylip file's sequence lines, shared by the two files of
-// the Phylip reader alone: the data of a sequence and the kinds of data it
-// may be (DNA, 0/1 data), the name rules and layouts the lines may be read
-// in, the readings that fit, and what tells two readings apart. Which reading
-// a file is read in is said at the top of phylip_reader.cpp, which holds the
-// reader itself.
+// the Phylip reader alone: what a piece of a line holds and the kinds of data
+// it may be (DNA, 0/1 data, numbers), the name rules and layouts the lines
+// may be read in, and the tests that weigh a reading and tell two apart. The
+// rule that chooses among them is said at the top of phylip_reader.cpp,
+// which holds the reader itself.
 #ifndef DROV_TRANSLATOR_PHYLIP_READINGS_H
 #define DROV_TRANSLATOR_PHYLIP_READINGS_H
 
@@ -25,86 +25,131 @@ bool is_blank(std::string_view text);
 // characters).
 enum class Unit { characters, words };
 
-// The kinds of data that a reading may take a file's sequences as, the unit
-// their states are counted in and their symbols: DNA (the IUPAC codes of the
-// bases and of their ambiguities, in either case) and 0/1 data (two-state
-// characters, as restriction sites or presence and absence), states of one
-// character; numbers (allele sizes or codes), states of several characters.
-// Each kind has the gap, missing and unknown characters - ? . ~ *.
+// "characters" or "words", as the log names the unit.
+const char* unit_name(Unit unit);
+
+// The kinds of data that a reading may take a file's sequences as, and the
+// unit their states are counted in: DNA (the IUPAC codes of the bases and
+// of their ambiguities, in either case), 0/1 data (two-state characters, as
+// restriction sites or presence and absence) and digits (multistate
+// characters coded 0 to 9), states of one character; numbers (allele sizes
+// or codes: digits, a leading minus sign and a decimal point), states of
+// several characters. Each kind has the gap, missing and unknown symbols
+// - ? . ~ * (in words, a word of them alone). States of one character of
+// any other symbols are the last kind, weighed only where no reading fits
+// as one of the others.
 struct DataKind {
     const char* sequence;  // a sequence of this kind, as the log names it
     Unit unit;
-    std::string_view symbols;
 };
 
 const DataKind DATA_KINDS[] = {
-    {"DNA sequence", Unit::characters, "ACGTURYKMSWBDHVNacgturykmswbdhvn-?.~*"},
-    {"sequence of 0/1 data", Unit::characters, "01-?.~*"},
-    {"sequence of numbers", Unit::words, "0123456789-?.~*"},
+    {"DNA sequence", Unit::characters},
+    {"sequence of 0/1 data", Unit::characters},
+    {"sequence of digits", Unit::characters},
+    {"sequence of numbers", Unit::words},
+    {"sequence of other symbols", Unit::characters},
 };
 constexpr std::size_t KIND_COUNT = std::size(DATA_KINDS);
+constexpr std::size_t NUMBERS = 3;
+constexpr std::size_t OTHER_SYMBOLS = KIND_COUNT - 1;
 
-// The data of a sequence: the parts of its lines that hold it, without the
-// blanks around them, read as joined by a blank. The parts are views of the
-// file's lines, so that the readings tried hold no copy of the data; each
-// part is looked at once, as it is added.
+// What a text holds: its characters other than blanks and tabs, its
+// blank-separated words, a bit for each kind of data of one character whose
+// symbol one of its characters is not, whether each word is a number or a
+// word of missing or gap symbols, and whether a character is other than a
+// missing or gap symbol. Texts that meet at a blank add up.
+struct Tally {
+    long long characters = 0;
+    long long words = 0;
+    unsigned outside = 0;
+    bool numbers = true;
+    bool known = false;
+
+    Tally& operator+=(Tally const& other);
+
+    long long held(Unit unit) const { return unit == Unit::words ? words : characters; }
+
+    // True when every state is a symbol of the kind `kind` (an index of
+    // DATA_KINDS).
+    bool all_of(std::size_t kind) const;
+};
+
+Tally tally_of(std::string_view text);
+
+// A part of a line that holds data, without the blanks around it, and what
+// it holds.
+struct Piece {
+    std::string_view text;
+    Tally tally;
+};
+
+// The data of a sequence: the parts of its lines that hold it, read as
+// joined by a blank. The parts are views of the file's lines, so that the
+// readings tried hold no copy of the data; each line is looked at once,
+// when the file's lines are split (split_lines).
 class Data {
 public:
-    void add(std::string_view part);
+    void add(Piece const& piece);
 
     bool blank() const { return parts.empty(); }
 
-    // The characters other than blanks and tabs.
-    long long characters() const { return count; }
+    Tally const& tally() const { return held_; }
 
-    // True when every character is a symbol of the kind of data `kind` (an
-    // index of DATA_KINDS); else first_not_of(kind) is the first that is not.
-    bool all_of(std::size_t kind) const;
-    char first_not_of(std::size_t kind) const { return first_outside[kind]; }
+    long long characters() const { return held_.characters; }
+    long long words() const { return held_.words; }
+    long long held(Unit unit) const { return held_.held(unit); }
 
-    long long words() const;
-
-    long long held(Unit unit) const { return unit == Unit::words ? words() : characters(); }
+    // The first state that is no symbol of the kind `kind`: a character, or
+    // a word for numbers; "" when every one is.
+    std::string first_not_of(std::size_t kind) const;
 
     // The parts joined by a blank.
     std::string joined() const;
 
     std::string without_blanks() const;
 
-    // True when both hold the same characters, blanks aside: at once where
-    // their parts are the same (readings of the same lines), else character
-    // by character.
+    // True when both hold the same characters, blanks aside, or the same
+    // words: at once where their parts are the same (readings of the same
+    // lines), else character by character.
     bool same_characters(Data const& other) const;
+    bool same_words(Data const& other) const;
 
 private:
     std::vector<std::string_view> parts;
-    long long count = 0;
-    unsigned outside_bits = 0;               // the bits of all its characters
-    char first_outside[KIND_COUNT] = {};     // for each kind, its first character not a symbol
+    Tally held_;
 
-    class Cursor;
+    bool same_parts(Data const& other) const;
 };
 
-// A sequence line split into the sequence's name and its data.
-struct Record {
-    std::string_view name, data;
+// How a sequence line splits into a name and data: the name in columns 1 to
+// 10, the data from column 11 on; or the name up to the first blank or tab,
+// the data after the blanks and tabs that follow it (no name for a line that
+// begins with a blank).
+enum class NameRule { columns, first_blank };
+constexpr NameRule NAME_RULES[] = {NameRule::columns, NameRule::first_blank};
+
+// A sequence line split by each name rule, and the line taken whole, as a
+// line that goes on with a sequence is.
+struct LineParts {
+    std::string_view name[2];  // by NameRule
+    Piece data[2];
+    Piece whole;
 };
 
-// How a sequence line splits (by_columns, by_first_blank).
-using Split = Record (*)(std::string const&);
-
-// The name in columns 1 to 10, the data from column 11 on.
-Record by_columns(std::string const& line);
-
-// The name up to the first blank or tab, the data after the blanks and tabs
-// that follow it; no name for a line that begins with a blank.
-Record by_first_blank(std::string const& line);
-
-// The sequence lines of the file (blank lines left out) with their line numbers.
+// The sequence lines of the file (blank lines left out) with their line
+// numbers, and their parts (split_lines).
 struct Lines {
     std::vector<std::string> text;
     std::vector<int> number;
+    std::vector<LineParts> parts;
+
+    // True when a blank line stands between line k - 1 and line k.
+    bool blank_before(std::size_t k) const { return number[k] > number[k - 1] + 1; }
 };
+
+// Fills lines.parts from lines.text.
+void split_lines(Lines& lines);
 
 // A sequence of the file: its name as written (with the blanks that pad it),
 // its data and its first line.
@@ -115,54 +160,45 @@ struct Sequence {
 };
 using Sequences = std::vector<Sequence>;
 
-// True when every sequence holds L units.
-bool each_holds(Sequences const& sequences, int L, Unit unit);
-
-// "characters" or "words", as the log names the unit.
-const char* unit_name(Unit unit);
-
-// Each blank-separated word is a locus (states of several characters) when
-// every sequence has L words but not every one L characters.
-bool words_are_loci(Sequences const& sequences, int L);
+std::string shown(std::string_view name);
 
 // The layouts in which the sequences of a file may be read (see
 // phylip_reader.cpp).
 enum class Layout { interleaved, one_per_line, over_lines };
 
-// A reading of the file: a layout and a name rule, the sequences they give,
-// and the sequence that each sequence line belongs to.
+// A reading of the file: a layout and a name rule, the unit a reading over
+// several lines counts its sequences to L in, the sequences they give, and
+// the sequence that each sequence line belongs to.
 struct Reading {
     Layout layout;
-    Split split;
+    NameRule rule;
+    Unit unit = Unit::characters;
     Sequences sequences;
     std::vector<std::size_t> sequence_of;
 
-    Reading(Layout layout, Split split) : layout(layout), split(split) {}
+    Reading(Layout layout, NameRule rule) : layout(layout), rule(rule) {}
 
     // Line k begins a sequence.
     void begin(Lines const& lines, std::size_t k);
+
+    // Line k begins the sequence it belongs to.
+    bool begins(Lines const& lines, std::size_t k) const
+    {
+        return sequences[sequence_of[k]].line == lines.number[k];
+    }
 };
 
-Reading one_per_line(Lines const& lines, Split split);
-
-// True when one of the first n sequence lines begins with a blank: as a
-// line that goes on with a sequence written one character a line does
-// (ape's colw = 1 with an indent), or a name indented within its 10 columns.
-bool first_block_indented(Lines const& lines, std::size_t n);
+Reading one_per_line(Lines const& lines, NameRule rule);
 
 // The sequences of an interleaved file: the names and first parts of its
 // first n lines, each later line k going on with sequence k modulo n; none
-// when the lines are not whole blocks of n. A first block that is indented
-// (first_block_indented) is read so only where no other reading fits (see
-// fitting_readings).
-Reading interleaved(Lines const& lines, std::size_t n, Split split);
-
-// The name as the log shows it: without the blanks that pad it.
-std::string shown(std::string_view name);
+// when the lines are not whole blocks of n or a blank line stands inside a
+// block.
+Reading interleaved(Lines const& lines, std::size_t n, NameRule rule);
 
 // Where a reading of sequences over several lines stopped: the line index it
-// reached and the units of the sequence it stopped in (to tell which name
-// rule came further), and the cause with the line it names.
+// reached and the units of the sequence it stopped in (to tell which reading
+// came further), and the cause with the line it names.
 struct Stop {
     std::size_t reached = 0;
     long long held = 0;
@@ -175,47 +211,77 @@ struct Stop {
     }
 };
 
-// True when a reading with names in columns 1 to 10 cuts a name: a line
-// that begins one of its sequences has no blank in columns 10 and 11 and a
-// blank later on, as a longer name with its data after a blank has (ape's
-// write.dna and Biopython's relaxed layout).
-bool cuts_a_name(Lines const& lines, Reading const& reading);
+// The readings of the file in the order in which one is taken where several
+// give the same data (see phylip_reader.cpp); the stop of the reading over
+// several lines that came furthest, where one stopped, in `furthest`.
+std::vector<Reading> all_readings(Lines const& lines, std::size_t n, int L, Stop& furthest);
 
-// True when a sequence line begins with a blank, as a line that goes on with
-// a sequence does.
-bool indents_a_line(Lines const& lines);
+// True when every sequence has a name and holds L units, in the unit a
+// reading over several lines counts, else characters or words.
+bool holds(Reading const& reading, int L);
 
-// Why a reading does not count as data of the kind `kind` (see
-// phylip_reader.cpp): the first sequence that would hold a character that is
-// no symbol of that kind, or other than the header's L units of that kind;
-// "" when the reading counts.
+// How far a reading must agree with the header: in its number of sequences
+// n, and in the number L of states of each (else every sequence holds as
+// many as the first).
+struct Stage {
+    bool header_count;
+    bool header_length;
+};
+
+// True when a reading's number of sequences fits at `stage`: the header's n,
+// else another one where the lines tell the sequences apart by themselves:
+// one line each or over several lines, every line that goes on indented and
+// every line that begins a sequence not (the interleaved layout takes its n
+// from the header).
+bool count_fits(Lines const& lines, Reading const& reading, std::size_t n, Stage stage);
+
+// A reading taken as data of one kind.
+struct Weighed {
+    Reading const* reading;
+    std::size_t kind;
+
+    Unit unit() const { return DATA_KINDS[kind].unit; }
+
+    // The states of each sequence.
+    long long length() const { return reading->sequences.front().data.held(unit()); }
+};
+
+// The readings that fit at `stage` as data of a kind other than other
+// symbols, or (`other_symbols`) as other symbols, in the order of
+// `readings`, kind after kind for each; a reading whose names in columns 1
+// to 10 cut the first state of a line passed over where names ending at the
+// first blank fit in the same layout as numbers (see phylip_reader.cpp).
+std::vector<Weighed> fitting(Lines const& lines, std::vector<Reading> const& readings,
+                             std::size_t n, int L, Stage stage, bool other_symbols);
+
+// True when a reading fits at `stage` as data of the kind `kind`.
+bool fits(Lines const& lines, Reading const& reading, std::size_t n, int L, Stage stage,
+          std::size_t kind);
+
+// Why a name of a reading cannot be told, without the header's n and L,
+// from what the reading would be without it: the first sequence whose name
+// ends inside a word over columns 10 and 11 (as a name glued to its data
+// does), holds states of the reading's kind of data after a blank (a name
+// with states after it), or, on a line after the first, is made of such
+// states (a line that goes on with a sequence), and the cause; no sequence
+// where none does.
+struct Doubt {
+    Sequence const* sequence = nullptr;
+    std::string cause;
+};
+
+Doubt doubtful_name(Lines const& lines, Weighed const& weighed);
+
+// Why a reading does not fit as data of the kind `kind` at the header's L:
+// the first sequence that would hold a state that is no symbol of that kind,
+// or other than the header's L units of that kind; "" when it fits.
 std::string why_not_counted(Reading const& reading, int L, std::size_t kind);
 
-bool counts(Reading const& reading, int L, std::size_t kind);
-
-// True when both readings give the same names and the same characters.
-bool same_data(Sequences const& one, Sequences const& other);
+// True when both give the same names and the same states.
+bool same_data(Weighed const& one, Weighed const& other);
 
 // The layout and name rule of a reading as the log names them.
 std::string layout_name(Reading const& reading);
-
-// True when a reading over several lines gives the header's n sequences and
-// no blank line follows the file's first n lines (see the layouts in
-// phylip_reader.cpp).
-bool sequential_first(Lines const& lines, std::size_t n, Reading const& reading);
-
-// The unit of the data, the one in which a reading gives the header's n
-// sequences of L units (characters tried first), else one in which a
-// reading gives sequences of L units; and the readings that fit the file,
-// every sequence of L characters or every one of L words, sequences over
-// several lines counted in the unit of the data. They come in the order of
-// the layouts in phylip_reader.cpp, each layout with names in columns 1 to
-// 10 before names ending at the first blank; the interleaved readings of a
-// file whose first block is indented only where no other reading fits. The
-// stop of the reading over several lines, counted in characters, that came
-// further, when none fits so, in `furthest`.
-std::vector<Reading> fitting_readings(Lines const& lines, std::size_t n, int L, Unit& unit,
-                                      Stop& furthest);
 
 } // namespace phylip_readings
 

@@ -191,11 +191,22 @@ TEST_F(TranslatorTest, PhylipFilesWhoseDataCannotBeReadAreRefusedWithTheirCause)
           "2 8\nNo305 ACGT\nNo304 ACGA\n\n      AC\n      GT\n      AC\n",
           "Line 5 of the Phylip file begins a block of 3 lines, where the blocks of an interleaved "
           "file hold one line for each of its 2 sequences: nothing is read"}, ""},
-        // An indented line after the first: a sequential file with blank lines.
+        // An indented line after the first: a sequential file with blank
+        // lines, which no sequence runs across.
         {{"blank lines between sequences, one short",
           "2 8\nA         ACGT\n          ACG\n\nB         ACGA\n          ACGA\n",
           "Line 2 of the Phylip file begins the sequence \"A\", which holds 7 characters up to "
-          "line 3 and 12 with line 5, never the header's 8 characters: nothing is read"}, ""},
+          "line 3, before a blank line, never the header's 8 characters: nothing is read"}, ""},
+        // Names in 8 columns and sequences of 9 bases: names in 10 columns
+        // leave sequences of 7, names to the first blank of 9, neither the
+        // header's length.
+        {{"names in 8 columns, every sequence short",
+          "2 12\nNo305   ACGTACGTA\nNo304   ACGTACGTT\n",
+          "Line 2 of the Phylip file begins the sequence \"No305   AC\" when the file is read one "
+          "sequence a line and begins the sequence \"No305\" when it is read one sequence a line "
+          "with names ending at the first blank; the first layout gives the header's 2 sequences "
+          "of 7 characters, the second of 9 characters, neither the header's 12, with other data: "
+          "nothing is read"}, ""},
     };
     for (auto const& [c, logged_header] : cases) {
         SCOPED_TRACE(c.name);
@@ -379,9 +390,8 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
     const std::string relaxed_words = first_blank + "3 words";
     const char* const letter_states_refused =
         "Line 2 of the Phylip file begins the sequence \"abcdefgh A\" when the file is read one "
-        "sequence a line and begins the sequence \"abcdefgh\" when it is read one sequence a line "
-        "with names ending at the first blank; both layouts give the header's 2 sequences of 3 "
-        "words, with other data: nothing is read";
+        "sequence a line, which gives the header's 2 sequences of 3 words; but \"B\" is no number "
+        "nor a missing or gap symbol, as each state of several characters is: nothing is read";
     const std::vector<Case> cases = {
         {"interleaved, names holding '_'", interleaved.c_str(),
          "Homo_sapie 1 TGGAAAGCACTTAGGAAGCAAGTGGATACAGGTTAAACCAACGTACGTAC\n"
@@ -487,7 +497,8 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
          "seq1 1 152 154 160 170 172\nseq2 1 150 154 162 170 174\n",
          "The file is interleaved: its 2 blocks of 2 lines are joined into sequences of 5 words",
          "WHITESPACE"},
-        // States of letters: which name rule the writer meant cannot be told.
+        // Words of letters are no states of several characters, whichever
+        // name rule the writer meant.
         {"names of 8 characters and a blank, states of two letters",
          "2 3\nabcdefgh AB CD EF\nijklmnop AB CC EF\n", nullptr, letter_states_refused},
         // Indented lines going on with states of several characters: read
@@ -564,6 +575,70 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
     }
 }
 
+// Shapes that an earlier rule read wrong, weighing the readings in one unit
+// before the other: each read to its data, or refused where two readings
+// fit and give other data.
+TEST_F(TranslatorTest, PhylipReadingsOfBothUnitsAreWeighedTogether)
+{
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* records;  // nullptr: the file is refused
+        const char* logged;   // the log's lines after the reading's first line
+    };
+    const char* const numbers_refused =
+        "Line 2 of the Phylip file begins the sequence \"1 152 154\" when the file is read one "
+        "sequence a line and begins the sequence \"1\" when it is read one sequence a line with "
+        "names ending at the first blank; the first layout gives the header's 2 sequences of 3 "
+        "characters, the second of 3 words, with other data: nothing is read";
+    const std::vector<Case> cases = {
+        // A name indented in its 10 columns is no state of several
+        // characters, and no sequence runs across a blank line.
+        {"names indented in 10 columns, states of two digits, blocks after blank lines",
+         "2 5\n  seq1    11 12\n  seq2    21 22\n\n13\n23\n\n14\n24\n\n15\n25\n",
+         "  seq1     1 11 12 13 14 15\n  seq2     1 21 22 23 24 25\n",
+         "The file is interleaved: its 4 blocks of 2 lines are joined into sequences of 5 words"},
+        // Read as the header's one sequence, names and DNA would be states.
+        {"a header that counts one sequence too few", "1 5\nseq1 TGG\n CA\nseq2 ACC\n AG\n",
+         "seq1 1 TGGCA\nseq2 1 ACCAG\n",
+         "The sequences go on over several lines: the file's 4 lines hold 2 sequences of 5 "
+         "characters\n\n\t\tWARNING: the header of the Phylip file counts 1 sequence, the file "
+         "holds 2: all are read"},
+        // Names in 10 columns would cut the state "12" into "abcdefgh 1" and "2".
+        {"names of 8 characters and a blank, a state of two digits",
+         "2 1\nabcdefgh 12\nbcdefghi 15\n", "abcdefgh 1 12\nbcdefghi 1 15\n",
+         "The names end at the first blank of each line, not at column 10: so every sequence has "
+         "the header's 1 words"},
+        // Names in 10 columns leave "160", three states of one digit.
+        {"numbers as names, states of three digits", "2 3\n1 152 154 160\n2 150 154 162\n",
+         nullptr, numbers_refused},
+        {"numbers as names, interleaved blocks after blank lines",
+         "3 3\n1 11\n2 21\n3 31\n\n12\n22\n32\n\n13\n23\n33\n",
+         "1 1 11 12 13\n2 1 21 22 23\n3 1 31 32 33\n",
+         "The file is interleaved: its 3 blocks of 3 lines are joined into sequences of 3 words"},
+        // Names in 10 columns leave "997", three states of one digit.
+        {"a name of two letters, a line going on indented", "1 3\nmh 228 234\n   997\n", nullptr,
+         "Line 2 of the Phylip file begins the sequence \"mh 228 234\" when the file is read "
+         "sequential (each sequence over the lines after its name) and begins the sequence \"mh\" "
+         "when it is read sequential with names ending at the first blank (each sequence over the "
+         "lines after its name); the first layout gives the header's 1 sequences of 3 characters, "
+         "the second of 3 words, with other data: nothing is read"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        take_log();
+        std::string text = import_text(FORMAT_PHYLIP, "in.phy", c.source);
+        EXPECT_THAT(take_log(), HasSubstr(std::string(" ...\n\t\t") + c.logged + "\n"));
+        if (c.records == nullptr) {
+            EXPECT_EQ(status, 0);
+            EXPECT_THAT(text, Not(HasSubstr("[Profile]")));
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_THAT(text, HasSubstr(std::string("SampleData={\n") + c.records + "}\n"));
+    }
+}
+
 TEST_F(TranslatorTest, PhylipReaderDropsCarriageReturnsAndReadsLongLinesWhole)
 {
     std::string dos = THREE;
@@ -596,12 +671,12 @@ TEST_F(TranslatorTest, PhylipRowsWhoseSequenceIsNotTheHeadersLengthAreNamedInThe
         {"names in 8 columns", "2 12\nNo305   ACGTACGTACGT\nNo304   ACGTACGTACGA\n",
          "\n\t\tThe names end at the first blank of each line, not at column 10: so every "
          "sequence has the header's 12 characters\n"},
-        // Names in 8 columns and sequences of 9 bases: names to column 10 leave
-        // sequences of one length, not the header's.
-        {"names in 8 columns, every sequence short", "2 12\nNo305   ACGTACGTA\nNo304   ACGTACGTT\n",
-         "\n\t\tWARNING: line 2 of the Phylip file, sequence \"No305   AC\": 7 characters, the "
+        // Names in 10 columns leave sequences of one length, not the header's.
+        {"names in 10 columns, every sequence short",
+         "2 12\nNo305     ACGTACGTA\nNo304     ACGTACGTT\n",
+         "\n\t\tWARNING: line 2 of the Phylip file, sequence \"No305\": 9 characters, the "
          "header says 12"
-         "\n\t\tWARNING: line 3 of the Phylip file, sequence \"No304   AC\": 7 characters, the "
+         "\n\t\tWARNING: line 3 of the Phylip file, sequence \"No304\": 9 characters, the "
          "header says 12" + hint},
         {"blank-separated groups of the header's length",
          "2 10\nseq1      ACGTA CGTAC\nseq2      ACGTA CGTAA\n", ""},

@@ -1,0 +1,365 @@
+// The Phylip reader against a generated table: a few thousand small files,
+// written from known sequences in every shape its rule weighs, each read to
+// its data or refused, never read wrong. The shapes: names of 1 to 11
+// characters, with blanks or not, padded to 10 columns, indented in them,
+// padded to the longest or not padded; states of 1 to 4 characters (DNA,
+// 0/1 data, other letters or digits a character each, numbers of several
+// digits), with missing and gap symbols; one line each, interleaved with
+// blank lines between the blocks or without, sequential over lines that go
+// on at column 1 or indented; a header whose n or L is off by one; CRLF line
+// ends and tabs; one taxon, one site.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "translator/translator_fixture.h"
+
+namespace {
+
+enum class Names { padded_to_10, indented, padded_to_longest, not_padded };
+enum class Layout { one_line, blocks_with_blank_lines, blocks, over_lines, over_indented_lines };
+enum class Header { right, n_over, n_under, L_over, L_under };
+
+const char* const NAME_SHAPES[] = {"names padded to 10", "names indented in 10",
+                                   "names padded to the longest", "names not padded"};
+const char* const LAYOUTS[] = {"one line each", "interleaved, blank lines", "interleaved",
+                               "sequential", "sequential, indented"};
+const char* const HEADERS[] = {"header right", "header n + 1", "header n - 1", "header L + 1",
+                               "header L - 1"};
+
+// Known sequences: names and states.
+struct Alignment {
+    std::vector<std::string> names;
+    std::vector<std::vector<std::string>> states;
+
+    int taxa() const { return static_cast<int>(names.size()); }
+    int sites() const { return static_cast<int>(states.front().size()); }
+};
+
+// How a file of the table is written.
+struct Shape {
+    Names names;
+    Layout layout;
+    Header header;
+    int width;  // of the states
+    bool crlf, tabs;
+
+    int n(Alignment const& alignment) const
+    {
+        return alignment.taxa() + (header == Header::n_over) - (header == Header::n_under);
+    }
+    int L(Alignment const& alignment) const
+    {
+        return alignment.sites() + (header == Header::L_over) - (header == Header::L_under);
+    }
+};
+
+// Writes the files of the table from a fixed seed.
+class Writer {
+public:
+    explicit Writer(unsigned seed) : random(seed) {}
+
+    Shape shape(Names names, Layout layout, int width)
+    {
+        const Header headers[] = {Header::right, Header::right, Header::right, Header::n_over,
+                                  Header::n_under, Header::L_over, Header::L_under};
+        return {names, layout, pick(headers), width, chance(0.15), chance(0.15)};
+    }
+
+    // Sequences that `shape` can write: a name with blanks only in 10
+    // columns, longer than 10 only where names are not cut there, and one
+    // site only on one line each. Each word of a name begins with a letter:
+    // a name in 10 columns whose later words are numbers, glued to states of
+    // numbers ("ab 1234567152 154"), reads as a name padded to fewer columns
+    // whose first state runs over columns 10 and 11, the shape the rule
+    // settles so.
+    Alignment alignment(Shape const& shape)
+    {
+        const bool strict = shape.names == Names::padded_to_10 || shape.names == Names::indented;
+        const int most = shape.names == Names::indented ? 8 : strict ? 10 : 11;
+        const int taxa = chance(0.2) ? 1 : between(2, 5);
+        const int sites = shape.layout == Layout::one_line && chance(0.15) ? 1 : between(2, 24);
+        const std::string alphabets[] = {"ACGT", "acgt", "01", "EFILPQ", "0123456789"};
+        const std::string alphabet = pick(alphabets);
+        Alignment alignment;
+        while (alignment.taxa() < taxa) {
+            std::string name = this->name(most, strict && chance(0.3));
+            if (std::find(alignment.names.begin(), alignment.names.end(), name)
+                == alignment.names.end())
+                alignment.names.push_back(name);
+        }
+        alignment.states.resize(std::size_t(taxa));
+        for (auto& states : alignment.states)
+            for (int s = 0; s < sites; ++s)
+                states.push_back(state(shape.width, alphabet));
+        return alignment;
+    }
+
+    std::string text(Shape const& shape, Alignment const& alignment)
+    {
+        std::string text = (chance(0.2) ? " " : "") + std::to_string(shape.n(alignment)) + " "
+                           + std::to_string(shape.L(alignment)) + "\n";
+        const int sites = alignment.sites();
+        const int per_line = sites == 1 ? 1 : between(1, sites - 1);
+        if (shape.layout == Layout::one_line)
+            text += lines(shape, alignment, sites);
+        else if (shape.layout == Layout::over_lines || shape.layout == Layout::over_indented_lines)
+            text += sequential(shape, alignment, per_line);
+        else
+            text += interleaved(shape, alignment, per_line);
+        if (shape.crlf)
+            for (std::size_t at = text.find('\n'); at != std::string::npos;
+                 at = text.find('\n', at + 2))
+                text.insert(at, "\r");
+        return text;
+    }
+
+private:
+    std::mt19937 random;
+
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; }
+
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+
+    template <typename T, std::size_t N>
+    T const& pick(T const (&items)[N])
+    {
+        return items[std::size_t(between(0, int(N) - 1))];
+    }
+
+    char one_of(std::string const& characters)
+    {
+        return characters[std::size_t(between(0, int(characters.size()) - 1))];
+    }
+
+    std::string name(int most, bool blanks)
+    {
+        const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        const int length = between(1, most);
+        std::string name;
+        while (static_cast<int>(name.size()) < length) {
+            const bool begins_word = name.empty() || name.back() == ' ';
+            if (blanks && !begins_word && int(name.size()) + 2 <= length && chance(0.25))
+                name += ' ';
+            else
+                name += one_of(begins_word ? letters : letters + "0123456789_");
+        }
+        return name;
+    }
+
+    std::string state(int width, std::string const& alphabet)
+    {
+        const char* const missing[] = {"?", "-", "."};
+        if (chance(0.1))
+            return pick(missing);
+        if (width == 1)
+            return std::string(1, one_of(alphabet));
+        std::string number(1, one_of("123456789"));
+        while (static_cast<int>(number.size()) < width)
+            number += one_of("0123456789");
+        return number;
+    }
+
+    // The name as a line begins with it, up to its data.
+    std::string name_field(Shape const& shape, Alignment const& alignment, int t)
+    {
+        std::string const& name = alignment.names[std::size_t(t)];
+        std::size_t longest = 0;
+        for (std::string const& other : alignment.names)
+            longest = std::max(longest, other.size());
+        const std::string after = shape.tabs ? "\t" : " ";
+        switch (shape.names) {
+        case Names::padded_to_10:
+            return name + std::string(10 - name.size(), ' ');
+        case Names::indented: {
+            const std::string indent(std::size_t(between(1, int(10 - name.size()))), ' ');
+            return indent + name + std::string(10 - indent.size() - name.size(), ' ');
+        }
+        case Names::padded_to_longest:
+            return name + std::string(longest - name.size(), ' ') + after;
+        case Names::not_padded:
+            break;
+        }
+        return name + after;
+    }
+
+    // The states from..to of taxon t as a line holds them: states of one
+    // character in groups (of 10, 3 or 1) or none, the others one a word.
+    std::string data(Shape const& shape, Alignment const& alignment, int t, int from, int to)
+    {
+        const int groups[] = {0, 10, 3, 1};
+        const int group = shape.width > 1 ? 1 : pick(groups);
+        std::string text;
+        for (int s = from; s < to; ++s) {
+            if (s > from && group > 0 && (s - from) % group == 0)
+                text += shape.tabs ? "\t" : " ";
+            text += alignment.states[std::size_t(t)][std::size_t(s)];
+        }
+        return text;
+    }
+
+    std::string lines(Shape const& shape, Alignment const& alignment, int sites)
+    {
+        std::string text;
+        for (int t = 0; t < alignment.taxa(); ++t)
+            text += name_field(shape, alignment, t) + data(shape, alignment, t, 0, sites) + "\n";
+        return text;
+    }
+
+    // Blocks of `per_line` states, the later ones indented by 10 or not.
+    std::string interleaved(Shape const& shape, Alignment const& alignment, int per_line)
+    {
+        const std::string indent(std::size_t(between(0, 1)) * 10, ' ');
+        std::string text;
+        for (int from = 0; from < alignment.sites(); from += per_line) {
+            const int to = std::min(alignment.sites(), from + per_line);
+            if (from > 0 && shape.layout == Layout::blocks_with_blank_lines)
+                text += "\n";
+            for (int t = 0; t < alignment.taxa(); ++t)
+                text += (from == 0 ? name_field(shape, alignment, t) : indent)
+                        + data(shape, alignment, t, from, to) + "\n";
+        }
+        return text;
+    }
+
+    // Each sequence over lines of `per_line` states, the lines that go on
+    // indented where the layout says so, blank lines between the sequences
+    // or not.
+    std::string sequential(Shape const& shape, Alignment const& alignment, int per_line)
+    {
+        const bool indented = shape.layout == Layout::over_indented_lines;
+        const std::string goes_on(std::size_t(indented ? between(1, 10) : 0), ' ');
+        const bool blank_lines = chance(0.2);
+        std::string text;
+        for (int t = 0; t < alignment.taxa(); ++t) {
+            text += (t > 0 && blank_lines ? "\n" : "") + name_field(shape, alignment, t)
+                    + data(shape, alignment, t, 0, per_line) + "\n";
+            for (int from = per_line; from < alignment.sites(); from += per_line) {
+                const int to = std::min(alignment.sites(), from + per_line);
+                text += goes_on + data(shape, alignment, t, from, to) + "\n";
+            }
+        }
+        return text;
+    }
+};
+
+using Records = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// The records of a project text: name, then the states (the characters of
+// the data where one character is a locus, else its words).
+Records records_of(std::string const& text)
+{
+    Records records;
+    const bool by_words = text.find("LocusSeparator=WHITESPACE") != std::string::npos;
+    std::istringstream lines(text.substr(text.find("SampleData={\n") + 13));
+    std::string line;
+    while (std::getline(lines, line) && line != "}") {
+        if (line.rfind('#', 0) == 0)
+            continue;
+        std::istringstream words(line);
+        std::string name, count, word;
+        words >> name >> count;
+        std::vector<std::string> states;
+        while (words >> word)
+            if (by_words)
+                states.push_back(word);
+            else
+                for (char c : word)
+                    states.emplace_back(1, c);
+        records.emplace_back(name, states);
+    }
+    return records;
+}
+
+// Sends the console's warnings elsewhere while it lives.
+class QuietConsole {
+public:
+    QuietConsole() : saved(std::cerr.rdbuf(sink.rdbuf())) {}
+    ~QuietConsole() { std::cerr.rdbuf(saved); }
+    QuietConsole(QuietConsole const&) = delete;
+    QuietConsole& operator=(QuietConsole const&) = delete;
+
+private:
+    std::ostringstream sink;
+    std::streambuf* saved;
+};
+
+// What became of a file of the table.
+enum class Outcome { read, read_as_header_says, refused, read_wrong };
+const char* const OUTCOMES[] = {"read", "read as the header says", "refused", "READ WRONG"};
+
+// The outcome of reading a file written from `alignment` in `shape` into
+// `project` (`read`: the reader took it). A header off by one can make the
+// text also a file of other data whose header is right (a name in 10
+// columns that takes the first state whole, "s     435" of "s     435 380";
+// two digits taken for two states of one character): no reader tells it
+// from the file written so, and a read of it gives the header's n
+// sequences of L states each.
+Outcome outcome(Shape const& shape, Alignment const& alignment, bool read,
+                std::string const& project)
+{
+    if (!read)
+        return Outcome::refused;
+    Records expected;
+    for (int t = 0; t < alignment.taxa(); ++t) {
+        std::string name = alignment.names[std::size_t(t)];
+        std::replace(name.begin(), name.end(), ' ', '_');
+        expected.emplace_back(name, alignment.states[std::size_t(t)]);
+    }
+    const Records records = records_of(project);
+    if (records == expected)
+        return Outcome::read;
+    const std::size_t n = std::size_t(shape.n(alignment)), L = std::size_t(shape.L(alignment));
+    auto of_L = [L](auto const& record) { return record.second.size() == L; };
+    const bool as_header = shape.header != Header::right && records.size() == n
+                           && std::all_of(records.begin(), records.end(), of_L);
+    return as_header ? Outcome::read_as_header_says : Outcome::read_wrong;
+}
+
+TEST_F(TranslatorTest, PhylipFilesOfEveryShapeAreReadToTheirDataOrRefused)
+{
+    Writer writer(20261214);
+    std::map<std::string, std::map<Outcome, int>> by_shape, by_header, by_width;
+    int files = 0, wrong = 0;
+    QuietConsole quiet;
+    for (Names names : {Names::padded_to_10, Names::indented, Names::padded_to_longest,
+                        Names::not_padded})
+        for (Layout layout : {Layout::one_line, Layout::blocks_with_blank_lines, Layout::blocks,
+                              Layout::over_lines, Layout::over_indented_lines})
+            for (int width = 1; width <= 4; ++width)
+                for (int file = 0; file < 40; ++file) {
+                    const Shape shape = writer.shape(names, layout, width);
+                    const Alignment alignment = writer.alignment(shape);
+                    const std::string text = writer.text(shape, alignment);
+                    // A file of a name of its own: rewriting one file in place
+                    // makes some file systems wait for the disk at each close.
+                    const std::string name = "in" + std::to_string(++files) + ".phy";
+                    const std::string project = read_alone(&imp_exp::read_phylip, name, text);
+                    std::filesystem::remove(dir / name);
+                    const Outcome result = outcome(shape, alignment, status == 1, project);
+                    ++by_shape[std::string(NAME_SHAPES[int(names)]) + ", " + LAYOUTS[int(layout)]]
+                              [result];
+                    ++by_header[HEADERS[int(shape.header)]][result];
+                    ++by_width["states of " + std::to_string(width) + " characters"][result];
+                    if (result == Outcome::read_wrong && ++wrong <= 10)
+                        ADD_FAILURE() << "read wrong:\n" << text << "as:\n" << project;
+                }
+    EXPECT_EQ(wrong, 0);
+    std::cout << "  " << files << " files:\n";
+    for (auto const* table : {&by_shape, &by_header, &by_width})
+        for (auto const& [shape, counts] : *table) {
+            std::cout << "  " << shape << ":";
+            for (auto const& [result, count] : counts)
+                std::cout << " " << count << " " << OUTCOMES[int(result)] << ",";
+            std::cout << "\n";
+        }
+}
+
+} // namespace
