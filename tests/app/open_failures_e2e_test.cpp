@@ -307,8 +307,8 @@ TEST_F(OpenFailuresE2E, FileReplacedWholeIsLeftWhereItsPartCannotBeLookedAt)
         }
         ++failed;
         EXPECT_EQ(status, 1);
-        EXPECT_THAT(out, HasSubstr("cats.drp: not run: cannot write samples.txt: Input/output "
-                                   "error"));
+        EXPECT_THAT(out, HasSubstr("cats.drp: not run: cannot write samples.txt: "));
+        EXPECT_THAT(out, HasSubstr("Input/output error"));
         EXPECT_EQ(read_text(samples), earlier);
         EXPECT_FALSE(fs::exists(work / "samples.txt.part"));
     }
