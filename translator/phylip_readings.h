@@ -254,17 +254,22 @@ struct Weighed {
 std::vector<Weighed> fitting(Lines const& lines, std::vector<Reading> const& readings,
                              std::size_t n, int L, Stage stage, bool other_symbols);
 
-// True when a reading fits at `stage` as data of the kind `kind`.
+// True when a reading fits at `stage` as data of the kind `kind`: every
+// sequence named and of the stage's number of states, each a symbol of the
+// kind, not all of them missing or gap symbols (but for other symbols).
+// Where the header's n or L does not hold, other symbols never fit; the
+// file's own length is that of one line each, two sequences or more of DNA
+// or 0/1 data.
 bool fits(Lines const& lines, Reading const& reading, std::size_t n, int L, Stage stage,
           std::size_t kind);
 
-// Why a name of a reading cannot be told, without the header's n and L,
-// from what the reading would be without it: the first sequence whose name
-// ends inside a word over columns 10 and 11 (as a name glued to its data
-// does), holds states of the reading's kind of data after a blank (a name
-// with states after it), or, on a line after the first, is made of such
-// states (a line that goes on with a sequence), and the cause; no sequence
-// where none does.
+// What makes a reading's names doubtful where the header's n or L does not
+// vouch for them: the first sequence whose name ends inside a word over
+// columns 10 and 11 (as a name glued to its data does), holds states of the
+// reading's kind of data after a blank (as a name with states after it
+// does) or, on a line after the first, is made of such states (as the head
+// of a line that goes on with a sequence is), and the cause; no sequence
+// where no name is doubtful.
 struct Doubt {
     Sequence const* sequence = nullptr;
     std::string cause;
