@@ -45,9 +45,9 @@ public:
     // table exists afterwards.
     int allocate_matrix();
 
-    // Read the binary file: 1 on success, 0 when it is missing or holds no
-    // table. A file whose open or read failed, or that changed while it was
-    // read, throws its failure (ReadFailed), the table left empty.
+    // Read the binary file: 1 on success, 0 when it cannot be opened or holds
+    // no table. A file whose read failed, or that changed while it was read,
+    // throws its failure (ReadFailed), the table left empty.
     int read_from_file();
     int read_from_file(my_string const& name);
 

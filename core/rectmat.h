@@ -45,9 +45,9 @@ public:
     int allocate_matrix();     // zeroed storage for the current size unless storage exists
     int de_allocate_matrix();  // frees the rows; both sizes become 0
 
-    // Read the binary file: 1 on success, 0 when it is missing or holds no
-    // matrix. A file whose open or read failed, or that changed while it was
-    // read, throws its failure (ReadFailed), the matrix left empty.
+    // Read the binary file: 1 on success, 0 when it cannot be opened or holds
+    // no matrix. A file whose read failed, or that changed while it was read,
+    // throws its failure (ReadFailed), the matrix left empty.
     int read_from_file();
     int read_from_file(my_string name);
 
