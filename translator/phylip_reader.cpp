@@ -504,8 +504,11 @@ void note_set_aside(Lines const& lines, std::size_t n, int L, Stage stage,
     auto first = std::find_if(readings.begin(), readings.end(), [&](Reading const& reading) {
         return holds(reading, L) && count_fits(lines, reading, n, stage);
     });
-    if (first != readings.end() && !fits(lines, *first, n, L, stage, kind))
-        *_ZOS_ << "\n\t\tRead " << layout_name(*first) << ", " << why_not_counted(*first, L, kind);
+    if (first == readings.end() || fits(lines, *first, n, L, stage, kind))
+        return;
+    const std::string why = why_not_counted(*first, L, kind);
+    if (!why.empty())
+        *_ZOS_ << "\n\t\tRead " << layout_name(*first) << ", " << why;
 }
 
 // The cause of refusing a file whose readings that fit where the header's n
