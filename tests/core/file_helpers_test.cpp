@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <cstdint>
@@ -92,6 +93,40 @@ TEST_F(FileHelpersTest, InputFileStartsAfterAByteOrderMark)
         EXPECT_FALSE(in.end().has_value());
     }
 }
+
+#ifndef NDEBUG
+// A reader that forgets to end its file fails the debug builds at once,
+// naming the file, whether the file is destroyed or opened again; an ended
+// file, one never opened, and one left by an exception on its way out pass.
+TEST_F(FileHelpersTest, InputFileLeftUnendedStopsTheDebugBuilds)
+{
+    write("a.txt", "a\n");
+    const std::string a = path("a.txt");
+    const char* const said = "the input file .*a.txt was left open, never ended by its reader";
+    EXPECT_DEATH({ InputFile in(a.c_str()); }, said);
+    EXPECT_DEATH(
+        {
+            InputFile in(a.c_str());
+            in.open(a.c_str());
+        },
+        said);
+
+    {
+        InputFile in(a.c_str());
+        EXPECT_FALSE(in.end().has_value());
+    }
+    {
+        InputFile missing(path("none.txt").c_str());
+        EXPECT_TRUE(missing.missing());
+    }
+    EXPECT_THROW(
+        {
+            InputFile in(a.c_str());
+            throw std::runtime_error("the reader stops");
+        },
+        std::runtime_error);
+}
+#endif
 
 // The readers look back and go back in a file: a character read is put back
 // (unget), the position is taken (tellg) and gone back to (seekg), also
