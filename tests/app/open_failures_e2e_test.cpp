@@ -248,34 +248,28 @@ TEST_F(OpenFailuresE2E, CopyIsRemovedOrSaidToBeLeft)
     };
     int warnings = 0;
     for (auto const& c : cases) {
-        for (Call call : kCalls) {
-            for (int n = 1; n <= 12; ++n) {
-                SCOPED_TRACE(std::string(c.failing) + ", " + call_name(call) + " "
-                             + std::to_string(n));
-                for (const char* made : {"cats.res", "p.res", "mantel.res", "dum_dro_1"})
-                    fs::remove_all(work / made);
-                fs::remove(work / "dro_run.txt");
-                if (*c.run_list != '\0')
-                    write("dro_run.txt", c.run_list);
-                if (call == Call::open)
-                    fail_open(c.failing, n);
-                else
-                    fail_look(c.failing, n);
-                const int status = run(c.arguments);
-                if (!fs::exists(work / c.copy))
-                    continue;
-                const std::string left = std::string("drovexec: WARNING: the copy ") + c.copy
-                                         + " cannot be removed: " + kIoError + ": it is left\n";
-                if (status == 0) {
-                    EXPECT_THAT(err, HasSubstr(left));
-                    ++warnings;
-                } else {
-                    EXPECT_THAT(out + err, HasSubstr(c.copy));
-                }
+        const auto prepare = [&] {
+            for (const char* made : {"cats.res", "p.res", "mantel.res", "dum_dro_1"})
+                fs::remove_all(work / made);
+            fs::remove(work / "dro_run.txt");
+            if (*c.run_list != '\0')
+                write("dro_run.txt", c.run_list);
+        };
+        const auto check = [&](int status) {
+            if (!fs::exists(work / c.copy))
+                return;
+            const std::string left = std::string("drovexec: WARNING: the copy ") + c.copy
+                                     + " cannot be removed: " + kIoError + ": it is left\n";
+            if (status == 0) {
+                EXPECT_THAT(err, HasSubstr(left));
+                ++warnings;
+            } else {
+                EXPECT_THAT(out + err, HasSubstr(c.copy));
             }
-        }
+        };
+        for (Call call : kCalls)
+            each_failed_call(call, c.failing, c.arguments, check, prepare);
     }
-    failing_call.clear();
     EXPECT_GE(warnings, 2);
 }
 
