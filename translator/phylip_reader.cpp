@@ -27,9 +27,13 @@
 // A reading fits where every sequence has a name and holds L states, each a
 // symbol of one kind of data (see phylip_readings.h): in characters DNA, 0/1
 // data or digits, in words numbers; states that are all missing or gap
-// symbols are of no kind. A name cut at column 10 leaves its tail in the
-// data, and a name taken into a sequence (a named line read as one that goes
-// on) brings letters, digits or `_` that no sequence of that kind holds.
+// symbols are of no kind; in an interleaved reading, every line of the
+// first block holds a name and states (the head of a line that goes on with
+// a sequential file's sequence, taken for a name, holds none). A name cut at
+// column 10 leaves its tail in the data, and a name taken into a sequence (a
+// named line read as one that goes on) brings letters, digits or `_` that no
+// sequence of that kind holds. A reading that gives a name twice is set
+// aside where another that fits gives other data.
 // Where the readings that fit give one result (the same names and states),
 // the file is read so, the log naming the layout and the first reading that
 // holds L states but was set aside for its symbols; where they give two,
@@ -46,17 +50,18 @@
 // sequence is not (the log warns of the header); then a file of the
 // header's n sequences of L words of which some are no numbers is refused;
 // then the file's own length, read one line each, two sequences or more of
-// DNA or 0/1 data (the log names the lengths). Without the header to vouch
-// for them, states of other symbols are not read, and a reading with a
-// name that ends inside a word over columns 10 and 11, holds states after a
-// blank or, after the first line, is made of states stands against the
-// others but is not taken (see doubtful_name).
+// DNA or 0/1 data (the log names the lengths). Without the header's L to
+// vouch for them, states of other symbols are not read; without its n or
+// L, a reading with a name that ends inside a word over columns 10 and 11,
+// holds states after a blank or, after the first line, is made of states
+// stands against the others but is not taken (see doubtful_name).
 //
 // A file that fits no reading is refused: one that looks interleaved,
 // naming the block that does not hold one line a sequence, or the sequence
 // that its blocks do not bring to L characters; one that indents lines,
 // naming where the reading over several lines that came furthest stopped;
-// any other naming a line without a name, a name without a sequence,
+// any other, by the name rule that reads it further, naming a line without
+// a name, a name without a sequence,
 // sequences of unequal lengths (a name longer than 10 columns that holds a
 // blank leaves part of it in its sequence) or of a length and number that
 // are not the header's. A name met twice refuses the reading taken. The
@@ -75,8 +80,8 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
-#include <unordered_map>
 #include <vector>
 
 #include "core/errors.h"
@@ -330,47 +335,55 @@ bool refuse_interleaved(Lines const& lines, std::size_t n, int L)
 }
 
 // False, after the cause in the log, when a name is met again as the project
-// reader takes it back (imp_exp::record_name): the same name, or another
-// that is written the same (`a#` and `a}` are both written `a_`).
+// reader takes it back (see repeated_name).
 bool names_unique(Sequences const& sequences)
 {
-    struct First {
-        int line;
-        std::string name;
-    };
-    std::unordered_map<std::string, First> seen;  // name as written -> where it was first
-    for (Sequence const& sequence : sequences) {
-        std::string name = shown(sequence.name);
-        std::string key = imp_exp::record_name(imp_exp::trimmed(sequence.name));
-        auto found = seen.emplace(key, First{sequence.line, name});
-        if (found.second)
-            continue;
-        First const& first = found.first->second;
-        if (first.name == name)
-            return refuse_line(sequence.line, "repeats the name \"" + name + "\" of line "
-                                                  + std::to_string(first.line));
-        return refuse_line(sequence.line, "has the name \"" + name + "\", written \"" + key
-                                              + "\" as the name \"" + first.name + "\" of line "
-                                              + std::to_string(first.line) + " is");
-    }
-    return true;
+    std::size_t earlier = 0;
+    const std::size_t k = repeated_name(sequences, earlier);
+    if (k == sequences.size())
+        return true;
+    Sequence const& sequence = sequences[k];
+    Sequence const& first = sequences[earlier];
+    const std::string name = shown(sequence.name), first_name = shown(first.name);
+    if (first_name == name)
+        return refuse_line(sequence.line, "repeats the name \"" + name + "\" of line "
+                                              + std::to_string(first.line));
+    return refuse_line(sequence.line, "has the name \"" + name + "\", written \""
+                                          + imp_exp::record_name(imp_exp::trimmed(sequence.name))
+                                          + "\" as the name \"" + first_name + "\" of line "
+                                          + std::to_string(first.line) + " is");
 }
 
-// The cause of refusing a file read one line per sequence, names in columns
-// 1 to 10, that no reading fits: a line without a name, a name without a
-// sequence or sequences of unequal lengths, else sequences of one length
-// that fit neither the header's n nor its L. The odd length is named
+// Where a reading one sequence a line fails, the checks in their order: a
+// line without a name, a name without a sequence, sequences of unequal
+// lengths, else sequences of one length that fit neither the header's n nor
+// its L; with the index of the sequence it fails at, to tell which of two
+// readings comes further, and the cause with its line.
+struct RecordsStop {
+    int check = 0;
+    std::size_t at = 0;
+    int line = 0;
+    std::string cause;
+
+    bool further_than(RecordsStop const& other) const
+    {
+        return std::tie(check, at) > std::tie(other.check, other.at);
+    }
+};
+
+// Where the reading one sequence a line stops. The odd length is named
 // against the first line of the header's length, or the first line when
 // none has it.
-bool refuse_records(Sequences const& sequences, std::size_t n, int L)
+RecordsStop records_stop(Sequences const& sequences, std::size_t n, int L)
 {
     std::vector<long long> length;
-    for (Sequence const& sequence : sequences) {
+    for (std::size_t k = 0; k < sequences.size(); ++k) {
+        Sequence const& sequence = sequences[k];
         if (is_blank(sequence.name))
-            return refuse_line(sequence.line, "has no sequence name");
+            return {0, k, sequence.line, "has no sequence name"};
         if (sequence.data.blank())
-            return refuse_line(sequence.line, "holds the name \"" + shown(sequence.name)
-                                                  + "\" without a sequence");
+            return {1, k, sequence.line,
+                    "holds the name \"" + shown(sequence.name) + "\" without a sequence"};
         length.push_back(sequence.data.characters());
     }
     std::size_t base = std::find(length.begin(), length.end(), L) - length.begin();
@@ -379,17 +392,29 @@ bool refuse_records(Sequences const& sequences, std::size_t n, int L)
     const std::string base_name = shown(sequences[base].name);
     for (std::size_t k = 0; k < length.size(); ++k)
         if (length[k] != length[base])
-            return refuse_line(
-                sequences[k].line,
-                "has a sequence of " + std::to_string(length[k]) + " characters after the name \""
-                    + shown(sequences[k].name) + "\", line " + std::to_string(sequences[base].line)
-                    + " one of " + std::to_string(length[base]) + " after \"" + base_name
-                    + "\"; the sequences of a Phylip file are of one length");
-    return refuse_line(sequences[base].line,
-                       "has a sequence of " + std::to_string(length[base])
-                           + " characters after the name \"" + base_name
-                           + "\", as every line has, and no reading of the file fits its header "
-                             "of " + std::to_string(n) + " sequences of " + std::to_string(L));
+            return {2, k, sequences[k].line,
+                    "has a sequence of " + std::to_string(length[k])
+                        + " characters after the name \"" + shown(sequences[k].name)
+                        + "\", line " + std::to_string(sequences[base].line) + " one of "
+                        + std::to_string(length[base]) + " after \"" + base_name
+                        + "\"; the sequences of a Phylip file are of one length"};
+    return {3, 0, sequences[base].line,
+            "has a sequence of " + std::to_string(length[base]) + " characters after the name \""
+                + base_name + "\", as every line has, and no reading of the file fits its header "
+                  "of " + std::to_string(n) + " sequences of " + std::to_string(L)};
+}
+
+// The cause of refusing a file read one line per sequence that no reading
+// fits, by the name rule that comes further (names in columns 1 to 10 where
+// both come as far): never a line that holds a sequence after its first
+// blank named as one without a sequence.
+bool refuse_records(Lines const& lines, std::size_t n, int L)
+{
+    RecordsStop stop = records_stop(one_per_line(lines, NameRule::columns).sequences, n, L);
+    RecordsStop other = records_stop(one_per_line(lines, NameRule::first_blank).sequences, n, L);
+    if (other.further_than(stop))
+        stop = other;
+    return refuse_line(stop.line, stop.cause);
 }
 
 // The layout and name rule of a reading as the log names them, with how its
@@ -528,6 +553,28 @@ bool refuse_doubtful_name(Lines const& lines, std::size_t n, int L, Weighed cons
                            + gives + "; without the header to vouch for it, " + doubt.cause);
 }
 
+// Sets aside the readings that fit but give one name twice, where one that
+// does not remains: a reading that gives a name twice is no reading of the
+// file (as where an interleaved reading takes the heads of lines that go on
+// with sequences for names).
+void set_aside_repeated_names(std::vector<Weighed>& found)
+{
+    std::vector<Weighed> kept;
+    Reading const* reading = nullptr;
+    bool repeats = false;
+    for (Weighed const& weighed : found) {
+        if (weighed.reading != reading) {
+            reading = weighed.reading;
+            std::size_t first = 0;
+            repeats = repeated_name(reading->sequences, first) != reading->sequences.size();
+        }
+        if (!repeats)
+            kept.push_back(weighed);
+    }
+    if (!kept.empty())
+        found = std::move(kept);
+}
+
 // What weighing the readings at one stage comes to.
 enum class Outcome { none_fits, read, refused };
 
@@ -538,12 +585,17 @@ Outcome weigh(Lines const& lines, std::size_t n, int L, std::vector<Reading> con
               Stage stage, Taken& taken)
 {
     for (bool other_symbols : {false, true}) {
-        const std::vector<Weighed> found = fitting(lines, readings, n, L, stage, other_symbols);
+        std::vector<Weighed> found = fitting(lines, readings, n, L, stage, other_symbols);
         if (found.empty())
             continue;
-        auto other = std::find_if(found.begin() + 1, found.end(), [&found](Weighed const& weighed) {
+        auto differs = [&found](Weighed const& weighed) {
             return !same_data(found.front(), weighed);
-        });
+        };
+        // Readings that give the same data give the same names: a name met
+        // twice is then the file's own, which take refuses.
+        if (std::any_of(found.begin() + 1, found.end(), differs))
+            set_aside_repeated_names(found);
+        auto other = std::find_if(found.begin() + 1, found.end(), differs);
         if (other != found.end())
             return refuse_both_layouts(lines, n, L, found.front(), *other), Outcome::refused;
         // Where the header's n or L does not hold, a reading whose names are
@@ -615,7 +667,7 @@ bool read_sequences(Lines& lines, std::size_t n, int L, Taken& taken)
         return refuse_interleaved(lines, n, L);
     if (indents_a_line(lines) && !stop.cause.empty())
         return refuse_line(stop.line, stop.cause);
-    return refuse_records(one_per_line(lines, NameRule::columns).sequences, n, L);
+    return refuse_records(lines, n, L);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
+#include <unordered_map>
 
 #include "translator/imp_exp.h"
 
@@ -197,6 +199,14 @@ std::string Data::joined() const
     return text;
 }
 
+void Data::mark_symbols(std::bitset<256>& symbols) const
+{
+    for (std::string_view part : parts)
+        for (char c : part)
+            if (!is_blank_char(c))
+                symbols.set(static_cast<unsigned char>(c));
+}
+
 std::string Data::without_blanks() const
 {
     std::string kept;
@@ -345,6 +355,19 @@ std::string shown(std::string_view name)
     return std::string(name.substr(0, name.find_last_not_of(" \t") + 1));
 }
 
+std::size_t repeated_name(Sequences const& sequences, std::size_t& first)
+{
+    std::unordered_map<std::string, std::size_t> seen;  // name as written -> its sequence
+    for (std::size_t k = 0; k < sequences.size(); ++k) {
+        auto found = seen.emplace(imp_exp::record_name(imp_exp::trimmed(sequences[k].name)), k);
+        if (!found.second) {
+            first = found.first->second;
+            return k;
+        }
+    }
+    return sequences.size();
+}
+
 void Reading::begin(Lines const& lines, std::size_t k)
 {
     const int r = static_cast<int>(rule);
@@ -459,6 +482,19 @@ bool read_over_lines(Lines const& lines, int L, Reading& reading, Stop& stop)
     return true;
 }
 
+// True when every line of an interleaved reading's first block holds a name
+// and states after it. A line of a name alone, or a name and nothing else,
+// is the head of a line that goes on with a sequence, as sequential files
+// with lines that go on at column 1 or indented hold them.
+bool first_block_holds_states(Lines const& lines, Reading const& reading)
+{
+    const int r = static_cast<int>(reading.rule);
+    for (std::size_t k = 0; k < reading.sequences.size(); ++k)
+        if (lines.parts[k].data[r].text.empty())
+            return false;
+    return true;
+}
+
 // True when the file's lines make the reading's sequences as writers indent
 // them: every line that goes on with a sequence begins with a blank, and
 // every line that begins one does not.
@@ -559,15 +595,14 @@ bool fits(Lines const& lines, Reading const& reading, std::size_t n, int L, Stag
     Sequences const& sequences = reading.sequences;
     if ((reading.layout == Layout::over_lines && reading.unit != unit) || sequences.empty()
         || (!stage.header_length && reading.layout != Layout::one_per_line)
-        || !count_fits(lines, reading, n, stage))
+        || !count_fits(lines, reading, n, stage)
+        || (reading.layout == Layout::interleaved && !first_block_holds_states(lines, reading)))
         return false;
-    // Where the header's n or L does not hold, states of other symbols tell
-    // no name from the head of a line that goes on with a sequence. The
-    // file's own length is that of two sequences or more (a sequence alone
-    // has a length of its own however its name ends) of DNA or 0/1 data
-    // (digits grouped by blanks cannot be told from numbers).
-    if (((!stage.header_count || !stage.header_length) && kind == OTHER_SYMBOLS)
-        || (!stage.header_length && (sequences.size() < 2 || kind > ZERO_ONE)))
+    // The file's own length is that of two sequences or more (a sequence
+    // alone has a length of its own however its name ends) of DNA or 0/1
+    // data (digits grouped by blanks cannot be told from numbers, states of
+    // other symbols from the tail of a name).
+    if (!stage.header_length && (sequences.size() < 2 || kind > ZERO_ONE))
         return false;
     // States that are all missing or gap symbols are of no kind of data.
     auto known = [](Sequence const& sequence) { return sequence.data.tally().known; };
@@ -582,9 +617,41 @@ bool fits(Lines const& lines, Reading const& reading, std::size_t n, int L, Stag
               });
 }
 
+namespace {
+
+// True when every character of `text` but blanks is a state of the
+// weighed reading's kind: of other symbols, one that its sequences hold
+// (marked in `held` at the first call).
+class StatesOf {
+public:
+    explicit StatesOf(Weighed const& weighed) : weighed(weighed) {}
+
+    bool all_states(std::string_view text)
+    {
+        if (weighed.kind != OTHER_SYMBOLS)
+            return tally_of(text).all_of(weighed.kind);
+        if (!marked) {
+            for (Sequence const& sequence : weighed.reading->sequences)
+                sequence.data.mark_symbols(held);
+            marked = true;
+        }
+        return std::all_of(text.begin(), text.end(), [this](char c) {
+            return is_blank_char(c) || held.test(static_cast<unsigned char>(c));
+        });
+    }
+
+private:
+    Weighed const& weighed;
+    std::bitset<256> held;
+    bool marked = false;
+};
+
+} // namespace
+
 Doubt doubtful_name(Lines const& lines, Weighed const& weighed)
 {
     Reading const& reading = *weighed.reading;
+    StatesOf states(weighed);
     for (std::size_t k = 0; k < lines.text.size(); ++k) {
         if (!reading.begins(lines, k))
             continue;
@@ -598,10 +665,10 @@ Doubt doubtful_name(Lines const& lines, Weighed const& weighed)
         const std::string_view tail = blank == std::string_view::npos
                                           ? std::string_view()
                                           : imp_exp::trimmed(name.substr(blank));
-        if (!tail.empty() && tally_of(tail).all_of(weighed.kind))
+        if (!tail.empty() && states.all_states(tail))
             return {&sequence, "its name holds \"" + std::string(tail)
                                    + "\" after a blank, as a name with states after it does"};
-        if (k > 0 && tally_of(name).all_of(weighed.kind))
+        if (k > 0 && states.all_states(name))
             return {&sequence, "its name is made of states, as a line that goes on with a "
                                "sequence is"};
     }

@@ -7,6 +7,7 @@
 #ifndef DROV_TRANSLATOR_PHYLIP_READINGS_H
 #define DROV_TRANSLATOR_PHYLIP_READINGS_H
 
+#include <bitset>
 #include <cstddef>
 #include <iterator>
 #include <string>
@@ -107,6 +108,9 @@ public:
     // The parts joined by a blank.
     std::string joined() const;
 
+    // Marks in `symbols` each character the parts hold, blanks aside.
+    void mark_symbols(std::bitset<256>& symbols) const;
+
     std::string without_blanks() const;
 
     // True when both hold the same characters, blanks aside, or the same
@@ -161,6 +165,12 @@ struct Sequence {
 using Sequences = std::vector<Sequence>;
 
 std::string shown(std::string_view name);
+
+// The first sequence whose name the project reader takes back as that of
+// an earlier one (imp_exp::record_name: the same name, or another written
+// the same, as `a#` and `a}` are both written `a_`), and that earlier one
+// in `first`; sequences.size() where every name is its own.
+std::size_t repeated_name(Sequences const& sequences, std::size_t& first);
 
 // The layouts in which the sequences of a file may be read (see
 // phylip_reader.cpp).
@@ -256,10 +266,12 @@ std::vector<Weighed> fitting(Lines const& lines, std::vector<Reading> const& rea
 
 // True when a reading fits at `stage` as data of the kind `kind`: every
 // sequence named and of the stage's number of states, each a symbol of the
-// kind, not all of them missing or gap symbols (but for other symbols).
-// Where the header's n or L does not hold, other symbols never fit; the
-// file's own length is that of one line each, two sequences or more of DNA
-// or 0/1 data.
+// kind, not all of them missing or gap symbols (but for other symbols); in
+// an interleaved reading, every line of the first block holds a name and
+// states, as every writer's first block does. Where the header's L does not
+// hold, the file's own length is that of one line each, two sequences or
+// more of DNA or 0/1 data; where its n does not hold, other symbols are
+// weighed as the other kinds are.
 bool fits(Lines const& lines, Reading const& reading, std::size_t n, int L, Stage stage,
           std::size_t kind);
 
@@ -269,7 +281,8 @@ bool fits(Lines const& lines, Reading const& reading, std::size_t n, int L, Stag
 // reading's kind of data after a blank (as a name with states after it
 // does) or, on a line after the first, is made of such states (as the head
 // of a line that goes on with a sequence is), and the cause; no sequence
-// where no name is doubtful.
+// where no name is doubtful. States of other symbols are those the
+// reading's sequences hold.
 struct Doubt {
     Sequence const* sequence = nullptr;
     std::string cause;

@@ -7,7 +7,10 @@
 // digits), with missing and gap symbols; one line each, interleaved with
 // blank lines between the blocks or without, sequential over lines that go
 // on at column 1 or indented; a header whose n or L is off by one; CRLF line
-// ends and tabs; one taxon, one site.
+// ends and tabs; one taxon, one site. And the sequential files of ape's
+// write.dna, from each of its parameters: DNA, protein letters and 0/1 data
+// under numbers as names, in columns of several widths, the lines after a
+// sequence's first indented by 0, 1, 2 or as many blanks as its names take.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +36,10 @@ const char* const LAYOUTS[] = {"one line each", "interleaved, blank lines", "int
                                "sequential", "sequential, indented"};
 const char* const HEADERS[] = {"header right", "header n + 1", "header n - 1", "header L + 1",
                                "header L - 1"};
+
+// The data of ape's sequential files.
+enum class ApeData { dna, protein, zero_one_under_numbers };
+const char* const APE_DATA[] = {"DNA", "protein letters", "0/1 data under numbers as names"};
 
 // Known sequences: names and states.
 struct Alignment {
@@ -118,6 +125,59 @@ public:
             for (std::size_t at = text.find('\n'); at != std::string::npos;
                  at = text.find('\n', at + 2))
                 text.insert(at, "\r");
+        return text;
+    }
+
+    // A file as ape's write.dna(format = "sequential") writes it, in its
+    // own header: each name padded to the longest and a blank, the states
+    // in columns of `colw` joined by `colsep` (a blank or nothing), `nbcol`
+    // columns a line, the lines after the first indented by `indent`
+    // blanks (-1: as many as the names take). DNA in lower case, protein
+    // letters in upper case, 0/1 data under names that are numbers (ape's
+    // own names where a matrix has none).
+    std::string ape_sequential(ApeData data, int indent, Alignment& alignment)
+    {
+        const std::string alphabets[] = {"acgtn", "ACDEFGHIKLMNPQRSTVWY", "01"};
+        const std::string alphabet = alphabets[int(data)];
+        const int taxa = chance(0.1) ? 1 : between(2, 6);
+        const bool numbered = chance(0.5);  // 1, 2, 3 ...: ape's names of a matrix without any
+        const int sites = between(2, chance(0.5) ? 8 : 40);
+        alignment = Alignment();
+        while (alignment.taxa() < taxa) {
+            const std::string name = data != ApeData::zero_one_under_numbers ? this->name(11, false)
+                                     : numbered ? std::to_string(alignment.taxa() + 1)
+                                                : std::to_string(between(1, chance(0.5) ? 9 : 120));
+            if (std::find(alignment.names.begin(), alignment.names.end(), name)
+                == alignment.names.end())
+                alignment.names.push_back(name);
+        }
+        alignment.states.resize(std::size_t(taxa));
+        for (auto& states : alignment.states)
+            for (int s = 0; s < sites; ++s)
+                states.push_back(state(1, alphabet));
+        const int widths[] = {1, 2, 3, 5, 10};
+        const int colw = pick(widths), nbcol = between(1, 6);
+        const std::string colsep = chance(0.5) ? " " : "";
+        std::size_t longest = 0;
+        for (std::string const& name : alignment.names)
+            longest = std::max(longest, name.size());
+        const std::string goes_on(indent < 0 ? longest + 1 : std::size_t(indent), ' ');
+        std::string text = std::to_string(taxa) + " " + std::to_string(sites) + "\n";
+        for (int t = 0; t < taxa; ++t) {
+            std::string const& name = alignment.names[std::size_t(t)];
+            text += name + std::string(longest - name.size() + 1, ' ');
+            std::string sequence;
+            for (std::string const& state : alignment.states[std::size_t(t)])
+                sequence += state;
+            for (int column = 0; column * colw < sites; ++column) {
+                if (column > 0 && column % nbcol == 0)
+                    text += "\n" + goes_on;
+                else if (column > 0)
+                    text += colsep;
+                text += sequence.substr(std::size_t(column * colw), std::size_t(colw));
+            }
+            text += "\n";
+        }
         return text;
     }
 
@@ -360,6 +420,101 @@ TEST_F(TranslatorTest, PhylipFilesOfEveryShapeAreReadToTheirDataOrRefused)
                 std::cout << " " << count << " " << OUTCOMES[int(result)] << ",";
             std::cout << "\n";
         }
+}
+
+// True when the lines after the header of `text` are also an interleaved
+// file of n sequences of L states (characters or words) as a writer makes
+// one: n lines each of a name of its own and states, by the name in 10
+// columns or ending at the first blank, then whole blocks of n lines that
+// go on with them.
+bool interleaved_too(std::string const& text, int n, int L)
+{
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> lines;
+    while (std::getline(in, line))
+        if (line.find_first_not_of(" \t") != std::string::npos)
+            lines.push_back(line);
+    const std::size_t taxa = std::size_t(n);
+    if (lines.size() <= taxa || lines.size() % taxa != 0)
+        return false;
+    auto count = [](std::string const& data, bool words) {
+        std::istringstream states(data);
+        std::string word;
+        int held = 0;
+        while (states >> word)
+            held += words ? 1 : int(word.size());
+        return held;
+    };
+    for (bool columns : {true, false}) {
+        std::vector<std::string> names, data;
+        for (std::size_t t = 0; t < taxa; ++t) {
+            std::string const& first = lines[t];
+            const std::size_t end = columns ? std::min<std::size_t>(10, first.size())
+                                            : std::min(first.find_first_of(" \t"), first.size());
+            std::istringstream name_words(first.substr(0, end));
+            std::string name;
+            name_words >> name;
+            names.push_back(name);
+            data.push_back(first.substr(end));
+            if (name.empty() || count(data.back(), true) == 0)
+                break;
+        }
+        std::vector<std::string> sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        if (names.size() < taxa || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+            continue;
+        for (std::size_t k = taxa; k < lines.size(); ++k)
+            data[k % taxa] += " " + lines[k];
+        for (bool words : {false, true})
+            if (std::all_of(data.begin(), data.end(),
+                            [&](std::string const& d) { return count(d, words) == L; }))
+                return true;
+    }
+    return false;
+}
+
+// ape's sequential files: each read to its data, or refused only where
+// they are also an interleaved file of other data as a writer makes one.
+TEST_F(TranslatorTest, PhylipFilesAsApeWritesThemSequentialAreReadToTheirData)
+{
+    Writer writer(20261215);
+    std::map<std::string, std::map<std::string, int>> by_shape;
+    int files = 0, wrong = 0;
+    QuietConsole quiet;
+    const Shape shape{Names::padded_to_longest, Layout::over_lines, Header::right, 1, false, false};
+    for (ApeData data : {ApeData::dna, ApeData::protein, ApeData::zero_one_under_numbers})
+        for (int indent : {0, 1, 2, -1})
+            for (int file = 0; file < 150; ++file) {
+                Alignment alignment;
+                const std::string text = writer.ape_sequential(data, indent, alignment);
+                const std::string name = "ape" + std::to_string(++files) + ".phy";
+                take_log();
+                const std::string project = read_alone(&imp_exp::read_phylip, name, text);
+                const std::string log = take_log();
+                std::filesystem::remove(dir / name);
+                const Outcome result = outcome(shape, alignment, status == 1, project);
+                const bool two_readings =
+                    interleaved_too(text, alignment.taxa(), alignment.sites());
+                const char* said = result == Outcome::read            ? "read"
+                                   : result != Outcome::refused        ? "READ WRONG"
+                                   : two_readings ? "refused, also interleaved"
+                                                  : "REFUSED, NO OTHER READING";
+                ++by_shape[std::string(APE_DATA[int(data)]) + ", lines indented by "
+                           + (indent < 0 ? "the names' width" : std::to_string(indent))][said];
+                if (result != Outcome::read && (result != Outcome::refused || !two_readings)
+                    && ++wrong <= 10)
+                    ADD_FAILURE() << said << ":\n" << text << "as:\n" << project << log;
+            }
+    EXPECT_EQ(wrong, 0);
+    std::cout << "  " << files << " files:\n";
+    for (auto const& [shape_name, counts] : by_shape) {
+        std::cout << "  " << shape_name << ":";
+        for (auto const& [result, count] : counts)
+            std::cout << " " << count << " " << result << ",";
+        std::cout << "\n";
+    }
 }
 
 } // namespace

@@ -639,6 +639,61 @@ TEST_F(TranslatorTest, PhylipReadingsOfBothUnitsAreWeighedTogether)
     }
 }
 
+// Sequential files as ape writes them, where an interleaved reading fits
+// only by taking the head of a line that goes on with a sequence for a
+// name, and a header one sequence over of letters: each read to its data.
+// A file refused is named by the reading that comes further.
+TEST_F(TranslatorTest, PhylipReadingsThatNoWriterMakesAreNoReadings)
+{
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* records;  // nullptr: the file is refused
+        const char* logged;   // the log's lines after the reading's first line
+    };
+    const std::vector<Case> cases = {
+        // Read interleaved, " PSKLAFWGP" would be a name without states.
+        {"protein, lines that go on indented by one blank",
+         "2 19\ncc        PFPCIILTE\n PSKLAFWGP\n C\nbagchecdd FVKMMRIAY\n MYEATYVMD\n G\n",
+         "cc         1 PFPCIILTEPSKLAFWGPC\nbagchecdd  1 FVKMMRIAYMYEATYVMDG\n",
+         "The sequences go on over several lines: the file's 6 lines hold 2 sequences of 19 "
+         "characters"},
+        // Read interleaved, the line "0" would be a name without states.
+        {"0/1 data under numbers as names, lines that go on at column 1",
+         "3 3\n7 0 1\n0\n8 1 1\n0\n9 0 0\n1\n", "7 1 010\n8 1 110\n9 1 001\n",
+         "The sequences go on over several lines: the file's 6 lines hold 3 sequences of 3 "
+         "characters"},
+        // Read interleaved, "1" would name both sequences.
+        {"0/1 data under numbers as names, a name met twice read interleaved",
+         "2 3\n1 0\n1 1\n2 1\n0 1\n", "1 1 011\n2 1 101\n",
+         "The sequences go on over several lines: the file's 4 lines hold 2 sequences of 3 "
+         "characters"},
+        {"letters, a header that counts one sequence more", "3 2\nseq1 EL\nseq2 EP\n",
+         "seq1 1 EL\nseq2 1 EP\n",
+         "The names end at the first blank of each line, not at column 10: so every sequence has "
+         "the header's 2 characters\n\n\t\tWARNING: the header of the Phylip file counts 3 "
+         "sequences, the file holds 2: all are read"},
+        // Names in 10 columns would leave "seq1 ELPQ" without a sequence.
+        {"letters, sequences of unequal lengths", "3 4\nseq1 ELPQ\nseq2 EPQ\n", nullptr,
+         "Line 3 of the Phylip file has a sequence of 3 characters after the name \"seq2\", line 2 "
+         "one of 4 after \"seq1\"; the sequences of a Phylip file are of one length: nothing is "
+         "read"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        take_log();
+        std::string text = import_text(FORMAT_PHYLIP, "in.phy", c.source);
+        EXPECT_THAT(take_log(), HasSubstr(std::string(" ...\n\t\t") + c.logged + "\n"));
+        if (c.records == nullptr) {
+            EXPECT_EQ(status, 0);
+            EXPECT_THAT(text, Not(HasSubstr("[Profile]")));
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_THAT(text, HasSubstr(std::string("SampleData={\n") + c.records + "}\n"));
+    }
+}
+
 TEST_F(TranslatorTest, PhylipReaderDropsCarriageReturnsAndReadsLongLinesWhole)
 {
     std::string dos = THREE;
