@@ -302,10 +302,10 @@ std::pair<long long, long long> fit(Sequences const& sequences, int L)
 
 // The cause of refusing a file that looks interleaved, with its line: a block
 // (lines between blank lines) that does not hold one line a sequence,
-// else the first sequence that its joined blocks do not bring to L
-// characters, under the name rule that brings the sequences nearer to L (as
-// every sequence has a name, no interleaved reading fits for want
-// of such a sequence).
+// else, under the name rule that brings the sequences nearer to L, the
+// first sequence that its joined blocks do not bring to L characters; where
+// all come to L, a line of the first block without a name, or with a name
+// and no state (so that no interleaved reading fits).
 bool refuse_interleaved(Lines const& lines, std::size_t n, int L)
 {
     for (std::size_t begin = 0, k = 1; k <= lines.text.size(); ++k)
@@ -319,19 +319,31 @@ bool refuse_interleaved(Lines const& lines, std::size_t n, int L)
                                        + " sequences");
             begin = k;
         }
-    Sequences joined = interleaved(lines, n, NameRule::columns).sequences;
-    Sequences other = interleaved(lines, n, NameRule::first_blank).sequences;
-    if (fit(other, L) > fit(joined, L))
-        joined = other;
-    auto odd = std::find_if(joined.begin(), joined.end(), [L](Sequence const& sequence) {
+    const Reading columns = interleaved(lines, n, NameRule::columns);
+    const Reading first_blank = interleaved(lines, n, NameRule::first_blank);
+    Reading const& joined =
+        fit(first_blank.sequences, L) > fit(columns.sequences, L) ? first_blank : columns;
+    Sequences const& sequences = joined.sequences;
+    auto odd = std::find_if(sequences.begin(), sequences.end(), [L](Sequence const& sequence) {
         return sequence.data.characters() != L;
     });
-    return refuse_line(odd->line, "begins the sequence \"" + shown(odd->name) + "\", which holds "
-                                      + std::to_string(odd->data.characters())
-                                      + " characters once the file's "
-                                      + std::to_string(lines.text.size() / n)
-                                      + " blocks are joined, not the header's "
-                                      + std::to_string(L));
+    if (odd != sequences.end())
+        return refuse_line(odd->line, "begins the sequence \"" + shown(odd->name)
+                                          + "\", which holds "
+                                          + std::to_string(odd->data.characters())
+                                          + " characters once the file's "
+                                          + std::to_string(lines.text.size() / n)
+                                          + " blocks are joined, not the header's "
+                                          + std::to_string(L));
+    auto unnamed = std::find_if(sequences.begin(), sequences.end(),
+                                [](Sequence const& sequence) { return is_blank(sequence.name); });
+    if (unnamed != sequences.end())
+        return refuse_line(unnamed->line, "has no sequence name");
+    const std::size_t k = std::min(first_line_without_states(lines, joined), n - 1);
+    return refuse_line(lines.number[k], "holds the name \"" + shown(sequences[k].name)
+                                            + "\" without a sequence, where every line of an "
+                                              "interleaved file's first block holds a name and "
+                                              "states");
 }
 
 // False, after the cause in the log, when a name is met again as the project
@@ -521,13 +533,14 @@ bool take(Lines const& lines, std::size_t n, Stage stage, Weighed const& weighed
 }
 
 // Names in the log the first reading that holds the header's L states at
-// `stage` when it does not fit as data of the kind `kind`, that of the
-// reading taken.
+// `stage` (and, interleaved, states on every line of its first block) when
+// it does not fit as data of the kind `kind`, that of the reading taken.
 void note_set_aside(Lines const& lines, std::size_t n, int L, Stage stage,
                     std::vector<Reading> const& readings, std::size_t kind)
 {
     auto first = std::find_if(readings.begin(), readings.end(), [&](Reading const& reading) {
-        return holds(reading, L) && count_fits(lines, reading, n, stage);
+        return holds(reading, L) && count_fits(lines, reading, n, stage)
+               && first_line_without_states(lines, reading) == lines.text.size();
     });
     if (first == readings.end() || fits(lines, *first, n, L, stage, kind))
         return;
@@ -617,7 +630,8 @@ Outcome weigh(Lines const& lines, std::size_t n, int L, std::vector<Reading> con
 // False, after the cause in the log, when a reading gives the header's n
 // sequences of L words but some are no numbers nor missing or gap symbols,
 // as states of several characters are (words of letters that the header
-// counts are no data this reader can tell).
+// counts are no data this reader can tell). An interleaved reading whose
+// first block holds a line without states is no reading of the file.
 bool words_are_states(Lines const& lines, std::size_t n, int L,
                       std::vector<Reading> const& readings)
 {
@@ -626,7 +640,8 @@ bool words_are_states(Lines const& lines, std::size_t n, int L,
         auto holds_words = [L](Sequence const& sequence) {
             return !is_blank(sequence.name) && sequence.data.words() == L;
         };
-        if (sequences.size() != n || !std::all_of(sequences.begin(), sequences.end(), holds_words))
+        if (sequences.size() != n || !std::all_of(sequences.begin(), sequences.end(), holds_words)
+            || first_line_without_states(lines, reading) < lines.text.size())
             continue;
         auto odd = std::find_if(sequences.begin(), sequences.end(), [](Sequence const& sequence) {
             return !sequence.data.tally().numbers;

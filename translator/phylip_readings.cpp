@@ -482,19 +482,6 @@ bool read_over_lines(Lines const& lines, int L, Reading& reading, Stop& stop)
     return true;
 }
 
-// True when every line of an interleaved reading's first block holds a name
-// and states after it. A line of a name alone, or a name and nothing else,
-// is the head of a line that goes on with a sequence, as sequential files
-// with lines that go on at column 1 or indented hold them.
-bool first_block_holds_states(Lines const& lines, Reading const& reading)
-{
-    const int r = static_cast<int>(reading.rule);
-    for (std::size_t k = 0; k < reading.sequences.size(); ++k)
-        if (lines.parts[k].data[r].text.empty())
-            return false;
-    return true;
-}
-
 // True when the file's lines make the reading's sequences as writers indent
 // them: every line that goes on with a sequence begins with a blank, and
 // every line that begins one does not.
@@ -533,6 +520,16 @@ bool name_in_a_word(Lines const& lines, Reading const& reading)
 }
 
 } // namespace
+
+std::size_t first_line_without_states(Lines const& lines, Reading const& reading)
+{
+    const int r = static_cast<int>(reading.rule);
+    const std::size_t first_block = reading.layout == Layout::interleaved ? reading.sequences.size() : 0;
+    for (std::size_t k = 0; k < first_block; ++k)
+        if (lines.parts[k].data[r].text.empty())
+            return k;
+    return lines.text.size();
+}
 
 bool count_fits(Lines const& lines, Reading const& reading, std::size_t n, Stage stage)
 {
@@ -596,7 +593,7 @@ bool fits(Lines const& lines, Reading const& reading, std::size_t n, int L, Stag
     if ((reading.layout == Layout::over_lines && reading.unit != unit) || sequences.empty()
         || (!stage.header_length && reading.layout != Layout::one_per_line)
         || !count_fits(lines, reading, n, stage)
-        || (reading.layout == Layout::interleaved && !first_block_holds_states(lines, reading)))
+        || first_line_without_states(lines, reading) < lines.text.size())
         return false;
     // The file's own length is that of two sequences or more (a sequence
     // alone has a length of its own however its name ends) of DNA or 0/1

@@ -221,6 +221,12 @@ struct Stop {
     }
 };
 
+// The first line of an interleaved reading's first block that holds a name
+// without states after it, as the head of a line that goes on with a
+// sequential file's sequence does (no writer's first block holds one);
+// lines.text.size() where there is none, or the reading is not interleaved.
+std::size_t first_line_without_states(Lines const& lines, Reading const& reading);
+
 // The readings of the file in the order in which one is taken where several
 // give the same data (see phylip_reader.cpp); the stop of the reading over
 // several lines that came furthest, where one stopped, in `furthest`.

@@ -673,6 +673,17 @@ TEST_F(TranslatorTest, PhylipReadingsThatNoWriterMakesAreNoReadings)
          "The names end at the first blank of each line, not at column 10: so every sequence has "
          "the header's 2 characters\n\n\t\tWARNING: the header of the Phylip file counts 3 "
          "sequences, the file holds 2: all are read"},
+        // Names in 10 columns bring every sequence to the header's length,
+        // but leave the lines of the first block without states: no
+        // interleaved reading, of numbers or letters, fits.
+        {"interleaved, names in 10 columns taking the first state, numbers",
+         "2 2\nab 1\ncd 2\n\n3\n4\n\n5\n6\n", nullptr,
+         "Line 2 of the Phylip file holds the name \"ab 1\" without a sequence, where every line "
+         "of an interleaved file's first block holds a name and states: nothing is read"},
+        {"interleaved, names in 10 columns taking the first state, letters",
+         "3 2\nLu C\nF A\nhp G\n\nT\nT\nC\n\nA\nC\nG\n", nullptr,
+         "Line 2 of the Phylip file holds the name \"Lu C\" without a sequence, where every line "
+         "of an interleaved file's first block holds a name and states: nothing is read"},
         // Names in 10 columns would leave "seq1 ELPQ" without a sequence.
         {"letters, sequences of unequal lengths", "3 4\nseq1 ELPQ\nseq2 EPQ\n", nullptr,
          "Line 3 of the Phylip file has a sequence of 3 characters after the name \"seq2\", line 2 "
