@@ -38,8 +38,9 @@ public:
     // A file that a living scan holds already is not read again: its key
     // lines are taken from that scan.
     explicit PrivateProfileScan(const char* file_name);
-    // The key lines of `text`, the whole content of the file, read once
-    // elsewhere: while the scan lives, the file is not read.
+    // The key lines of `text`, the whole content of the file (past a
+    // byte-order mark, as an InputFile reads it), read once elsewhere: while
+    // the scan lives, the file is not read.
     PrivateProfileScan(const char* file_name, std::string const& text);
     ~PrivateProfileScan();
     PrivateProfileScan(PrivateProfileScan const&) = delete;

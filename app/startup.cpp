@@ -261,9 +261,10 @@ std::string settings_refusal(my_string const& settings_arg)
            + ", aborting drovexec\n\n";
 }
 
-// KeepNullDistrib of a settings file whose whole text is `text`, read as a
-// run reads it; the run list written for a project carries it, since the run
-// list's value replaces the settings file's. 0 for a file that is not there.
+// KeepNullDistrib of a settings file whose whole text, past a byte-order
+// mark, is `text`, read as a run reads it; the run list written for a
+// project carries it, since the run list's value replaces the settings
+// file's. 0 for a file that is not there.
 int keep_null_distrib_of(const char* settings_file, std::string const& text)
 {
     if (text.empty())
@@ -278,14 +279,18 @@ int keep_null_distrib_of(const char* settings_file, std::string const& text)
 
 // The whole text of the settings file, read once for the copy and for the
 // run list alike, so that a file saved anew meanwhile (an editor renames
-// its new text over the old) gives both the same version. False, said on
-// the console, when it cannot be read whole.
-bool read_settings_text(my_string const& settings_file, std::string& text)
+// its new text over the old) gives both the same version: `text` byte for
+// byte, for the copy, and `settings` as the settings reader reads it, after
+// a byte-order mark, for every scan of it. False, said on the console, when
+// it cannot be read whole.
+bool read_settings_text(my_string const& settings_file, std::string& text, std::string& settings)
 {
     std::string why;
     const TextRead read = read_file_text(settings_file.str, text, why);
-    if (read == TextRead::whole)
+    if (read == TextRead::whole) {
+        settings = without_byte_order_mark(text);
         return true;
+    }
     std::cerr << "drovexec: the settings file '" << settings_file << "' "
               << (read == TextRead::changed ? kChangedWhileRead : kCannotBeRead + why)
               << ", aborting drovexec" << std::endl;
@@ -326,14 +331,15 @@ bool write_run_files(Arguments const& arguments, my_string const& run_list,
     // The settings in force: the file given, else the copy already there.
     const my_string settings = arguments.settings.is_null() ? my_string(default_settings_name)
                                                             : arguments.settings;
-    std::string text;
-    if ((copy || !arguments.project.is_null()) && !read_settings_text(settings, text))
+    std::string text, settings_text;
+    if ((copy || !arguments.project.is_null())
+        && !read_settings_text(settings, text, settings_text))
         return false;
     if (copy)
         files.push_back({default_settings_name, text});
     if (!arguments.project.is_null()) {
         // The run list carries the KeepNullDistrib of the settings in force.
-        const int keep_null_distrib = keep_null_distrib_of(settings.str, text);
+        const int keep_null_distrib = keep_null_distrib_of(settings.str, settings_text);
         files.push_back({run_list.str, dro_run_text(arguments.project, keep_null_distrib)});
     }
     files.push_back({"drovalen.ini", drovalen_ini_text(program)});

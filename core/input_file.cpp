@@ -11,17 +11,27 @@
 #include "core/open_file.h"
 #include "core/read_failed.h"
 
+namespace {
+
+const char byte_order_mark[] = "\xef\xbb\xbf";
+
+}  // namespace
+
 void skip_byte_order_mark(std::istream& in)
 {
-    static const char mark[] = "\xef\xbb\xbf";
-    if (in.peek() != static_cast<unsigned char>(mark[0]))
+    if (in.peek() != static_cast<unsigned char>(byte_order_mark[0]))
         return;
     const std::streampos start = in.tellg();
     char read[3] = {};
-    if (in.read(read, 3) && std::memcmp(read, mark, 3) == 0)
+    if (in.read(read, 3) && std::memcmp(read, byte_order_mark, 3) == 0)
         return;
     in.clear();
     in.seekg(start);
+}
+
+std::string without_byte_order_mark(std::string const& text)
+{
+    return text.compare(0, 3, byte_order_mark) == 0 ? text.substr(3) : text;
 }
 
 // The system's own reasons say why the file cannot be read; the words of the

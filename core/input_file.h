@@ -25,6 +25,9 @@
 // which text editors may write at the start of a file: read as text it would
 // make the first key or line unknown. Any other start is left unread.
 void skip_byte_order_mark(std::istream& in);
+// `text`, the whole content of a file, as an InputFile reads it: after a
+// byte-order mark at its start, passed over as above.
+std::string without_byte_order_mark(std::string const& text);
 
 // The words InputFile::refusal gives for a file that the rule of open_file
 // refused: "does not exist" (kDoesNotExist) where nothing stands at the name,

@@ -177,6 +177,16 @@ protected:
                        + " DROV_FAIL_READ_ERROR=" + std::to_string(error) + " ";
     }
 
+    // In later runs `from` is renamed `to` (paths of the working folder)
+    // just before the n-th open of `file`, counted as fail_open counts them,
+    // which then succeeds.
+    void rename_at_open(std::string const& file, int n, std::string const& from,
+                        std::string const& to)
+    {
+        fail_open(file, n);
+        failing_call += "DROV_RENAME_AT_OPEN='" + from + "|" + to + "' ";
+    }
+
     // Runs `prepared_run` as it is, then as `fail(n)` makes the n-th call of
     // some kind on a file fail, for n = 1, 2, ... up to `most` or to the first
     // run that no such call fails in (its exit status and console are then

@@ -68,6 +68,28 @@ protected:
             },
             check, 80);
     }
+
+    // The number of opens of `file` that a run of `arguments` makes: the
+    // last n at which a rename asked for at the n-th open is made. `prepare`
+    // is called before each run.
+    int opens_of(std::string const& file, std::string const& arguments,
+                 std::function<void()> const& prepare)
+    {
+        int opens = 0;
+        for (int n = 1; n <= 80; ++n) {
+            prepare();
+            write("probe", "");
+            rename_at_open(file, n, "probe", "probe.made");
+            run(arguments);
+            failing_call.clear();
+            fs::remove(work / "probe.made");
+            if (fs::exists(work / "probe"))
+                break;
+            opens = n;
+        }
+        fs::remove(work / "probe");
+        return opens;
+    }
 };
 
 // XML results continued by a run, and their tree, after two earlier runs:
@@ -331,6 +353,47 @@ TEST_F(OpenFailuresE2E, SettingsFileThatCannotBeOpenedStopsTheRun)
             [this] { fs::remove_all(work / "cats.res"); });
         EXPECT_GE(failed, 5) << call_name(call);
     }
+}
+
+// A settings file given on the command line whose open fails, as it is
+// checked or as it is read for its copy and the run list, stops the run
+// before any file is written, naming it and the system's reason: never read
+// as a file that is not there, whose empty copy would select no analysis.
+// The copy dro_run.drs and the run list are left byte for byte. Every open
+// of the file is failed in turn: one whose failure the run does not see
+// (the look at whether it is the copy itself) does not end the sweep.
+TEST_F(OpenFailuresE2E, SettingsArgumentThatCannotBeOpenedLeavesItsCopyAsItWas)
+{
+    write("run.drs", run_settings_text({{"TaskNumber", "1"}}));
+    const std::string arguments = "cats.drp run.drs";
+    auto earlier_files = [this] {
+        fs::remove_all(work / "cats.res");
+        write("dro_run.drs", "earlier settings\n");
+        write("dro_run.txt", "earlier run list\n");
+    };
+    const int opens = opens_of("run.drs", arguments, earlier_files);
+    earlier_files();
+    const int whole_status = run(arguments);
+    const std::string whole_out = out, whole_err = err;
+    int failed = 0;
+    for (int n = 1; n <= opens; ++n) {
+        SCOPED_TRACE("run.drs, open " + std::to_string(n));
+        earlier_files();
+        fail_open("run.drs", n);
+        const int status = run(arguments);
+        failing_call.clear();
+        if (status == whole_status && out == whole_out && err == whole_err)
+            continue;
+        ++failed;
+        EXPECT_EQ(status, 1);
+        EXPECT_THAT(out + err, HasSubstr("'run.drs' cannot be read: Input/output error, "
+                                         "aborting drovexec"));
+        EXPECT_EQ(read_text(work / "dro_run.drs"), "earlier settings\n");
+        EXPECT_EQ(read_text(work / "dro_run.txt"), "earlier run list\n");
+        EXPECT_FALSE(fs::exists(work / "cats.res"));
+    }
+    // Its check and its read, each by its path only and then for reading.
+    EXPECT_GE(failed, 4);
 }
 
 // A Mega distance file beside the sequences that cannot be looked at or

@@ -264,33 +264,50 @@ TEST_F(ReadFailuresE2E, SettingsFileThatCannotBeReadWholeStopsTheRun)
 // no output.
 // A settings file saved anew while the run starts (an editor renames its new
 // text over the old) gives its copy dro_run.drs and the KeepNullDistrib of
-// the run list from one version, whichever read of it the new one comes
-// before: the file is read once for both. Saved while its first look reads
-// it, it is refused as changed, and nothing is written.
+// the run list from one version, whichever open or read of it the new one
+// comes before, up to the last the run makes: the file is read once for
+// both. Saved while its first look reads it, it is refused as changed, and
+// nothing is written.
 TEST_F(ReadFailuresE2E, SettingsSavedAnewWhileReadGiveTheCopyAndTheRunListOneVersion)
 {
     const std::string old_text = run_settings_text({{"KeepNullDistrib", "0"}});
     const std::string new_text = run_settings_text({{"KeepNullDistrib", "1"}});
-    for (int n = 1; n <= 4; ++n) {
-        SCOPED_TRACE("saved anew before read " + std::to_string(n));
-        fs::remove_all(work / "cats.res");
-        fs::remove(work / "dro_run.drs");
-        fs::remove(work / "dro_run.txt");
-        write("run.drs", old_text);
-        write("new.drs", new_text);
-        rename_at_read("run.drs", n, "new.drs", "run.drs");
-        const int status = run("cats.drp run.drs");
-        failing_read.clear();
-        if (status != 0 && says_unread(out + err, "run.drs", kChangedWhileRead)) {
-            EXPECT_FALSE(fs::exists(work / "dro_run.drs"));
-            EXPECT_FALSE(fs::exists(work / "dro_run.txt"));
-            continue;
+    const struct {
+        const char* call;
+        int at_least;  // calls on the file: its check, the look at whether it is the copy, its read
+    } calls[] = {{"open", 5}, {"read", 3}};
+    for (auto const& c : calls) {
+        int saved = 0;  // runs that the new text was saved in
+        for (int n = 1; n <= 40; ++n) {
+            SCOPED_TRACE(std::string("saved anew before ") + c.call + " " + std::to_string(n));
+            fs::remove_all(work / "cats.res");
+            fs::remove(work / "dro_run.drs");
+            fs::remove(work / "dro_run.txt");
+            write("run.drs", old_text);
+            write("new.drs", new_text);
+            if (std::string(c.call) == "open")
+                rename_at_open("run.drs", n, "new.drs", "run.drs");
+            else
+                rename_at_read("run.drs", n, "new.drs", "run.drs");
+            const int status = run("cats.drp run.drs");
+            failing_read.clear();
+            failing_call.clear();
+            // Left where the run calls on the file fewer times.
+            if (fs::exists(work / "new.drs"))
+                break;
+            ++saved;
+            if (status != 0 && says_unread(out + err, "run.drs", kChangedWhileRead)) {
+                EXPECT_FALSE(fs::exists(work / "dro_run.drs"));
+                EXPECT_FALSE(fs::exists(work / "dro_run.txt"));
+                continue;
+            }
+            const std::string copy = read_text(work / "dro_run.drs");
+            const std::string list = read_text(work / "dro_run.txt");
+            ASSERT_TRUE(copy == old_text || copy == new_text) << out << err;
+            const char* flag = copy == new_text ? "\n0\n1\nend\n" : "\n0\n0\nend\n";
+            EXPECT_THAT(list, EndsWith(flag)) << list;
         }
-        const std::string copy = read_text(work / "dro_run.drs");
-        const std::string list = read_text(work / "dro_run.txt");
-        ASSERT_TRUE(copy == old_text || copy == new_text) << out << err;
-        const char* flag = copy == new_text ? "\n0\n1\nend\n" : "\n0\n0\nend\n";
-        EXPECT_THAT(list, EndsWith(flag)) << list;
+        EXPECT_GE(saved, c.at_least) << c.call;
     }
 }
 

@@ -361,6 +361,56 @@ TEST_F(DrovexecRun, KeepNullDistribOfTheSettingsReachesTheRun)
     }
 }
 
+// A settings file that an editor saved with a UTF-8 byte-order mark before
+// its first key: each reader of its text finds that key as the run's
+// settings reader does. The run list's KeepNullDistrib is read from the
+// settings argument or from dro_run.drs in force; the run's TaskNumber from
+// the copy, which keeps the file's bytes, mark included.
+TEST_F(DrovexecRun, KeyAfterAByteOrderMarkIsFoundByEveryReaderOfTheSettings)
+{
+    write("ponds.drp", read_text(fs::path(DROV_TEST_DATA) / "run" / "three_samples.drp"));
+    // The settings of the test above that keep the null distributions, `key`
+    // moved to their first line, after the mark.
+    auto marked = [](std::string const& key) {
+        std::string text = run_settings_text({{"TaskNumber", "512"},
+                                              {"HaplAMOVA", "1"},
+                                              {"NumPermutationsAMOVA", "10"},
+                                              {"KeepNullDistrib", "1"}});
+        const std::size_t at = text.find("\n" + key + "=") + 1;
+        const std::size_t end = text.find('\n', at) + 1;
+        const std::string line = text.substr(at, end - at);
+        text.erase(at, end - at);
+        return "\xef\xbb\xbf" + line + text;
+    };
+    const struct {
+        const char* reader;
+        const char* key;
+        const char* arguments;
+        const char* file;  // where the marked settings stand
+    } cases[] = {
+        {"the run list's, from a settings argument", "KeepNullDistrib", "ponds.drp marked.drs",
+         "marked.drs"},
+        {"the run list's, from dro_run.drs in force", "KeepNullDistrib", "ponds.drp",
+         "dro_run.drs"},
+        {"the run's, from the copy", "TaskNumber", "ponds.drp marked.drs", "marked.drs"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.reader);
+        fs::remove_all(work / "ponds.res");
+        fs::remove(work / "dro_run.drs");
+        fs::remove(work / "marked.drs");
+        write(c.file, marked(c.key));
+        ASSERT_EQ(run(c.arguments), 0) << err;
+        std::vector<std::string> run_list = read_lines(work / "dro_run.txt");
+        ASSERT_EQ(run_list.size(), 6u);
+        EXPECT_EQ(run_list[4], "1");
+        EXPECT_EQ(read_text(work / "dro_run.drs"), marked(c.key));
+        EXPECT_THAT(read_text(work / "ponds.res" / "ponds.va"),
+                    HasSubstr("Number of permutations : 12\n"))
+            << "ponds.va";
+    }
+}
+
 TEST_F(DrovexecRun, SilentModeLineForEverySilentArgument)
 {
     add_fixture("minimal.drp", "test.drp");

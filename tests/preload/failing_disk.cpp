@@ -1,7 +1,7 @@
 // Preloaded into drovexec by the end-to-end tests (LD_PRELOAD), as a failing
 // disk or a network file system would: the n-th read, open or look of one
-// file fails (or, at a read, a file is renamed, or the file cut or rewritten,
-// right then), or renames fail.
+// file fails (or, at a read or an open, a file is renamed, or at a read the
+// file cut or rewritten, right then), or renames fail.
 //
 //   DROV_FAIL_READ_FILE     the file: a path, or the end of one ("south.txt")
 //   DROV_FAIL_READ_AT       n, counted over every descriptor open on that file
@@ -28,6 +28,9 @@
 //                           id (a part file of its own, "table.%p.part")
 //   DROV_FAIL_OPEN_MAKING   1: only the opens that may make the file
 //                           (O_CREAT) are counted, the n-th of them fails
+//   DROV_RENAME_AT_OPEN     "FROM|TO": the n-th open of DROV_FAIL_OPEN_FILE
+//                           does not fail; FROM is renamed TO just before it,
+//                           as an editor saving the file anew would
 //   DROV_FAIL_LOOK_FILE     the file whose n-th look (stat, fstatat by its
 //   DROV_FAIL_LOOK_AT       name, fstat by a descriptor open on it) fails
 //   The errno of a failed open or look is DROV_FAIL_READ_ERROR's.
@@ -171,6 +174,25 @@ extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* 
 
 namespace {
 
+// The rename at an open (DROV_RENAME_AT_OPEN): where it is asked for, the
+// open that would fail renames FROM to TO just before it and goes on, errno
+// given back as it was before the open (`error`).
+bool renamed_at_open(int error)
+{
+    const char* rename_it = std::getenv("DROV_RENAME_AT_OPEN");
+    if (rename_it == nullptr)
+        return false;
+    const std::string names(rename_it);
+    const std::size_t bar = names.find('|');
+    std::rename(names.substr(0, bar).c_str(), names.substr(bar + 1).c_str());
+    errno = error;
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
 using OpenFunction = int (*)(const char*, int, ...);
 using OpenatFunction = int (*)(int, const char*, int, ...);
 using StatFunction = int (*)(const char*, struct stat*);
@@ -236,7 +258,9 @@ bool open_fails(int dir, const char* name, int flags)
     static int opens = 0;
     if ((flags & O_CREAT) == 0 && number_in("DROV_FAIL_OPEN_MAKING") == 1)
         return false;
-    return call_fails(opens, "DROV_FAIL_OPEN_FILE", "DROV_FAIL_OPEN_AT", dir, name);
+    const int error = errno;
+    return call_fails(opens, "DROV_FAIL_OPEN_FILE", "DROV_FAIL_OPEN_AT", dir, name)
+           && !renamed_at_open(error);
 }
 
 bool look_fails(int dir, const char* name)
