@@ -524,7 +524,8 @@ bool name_in_a_word(Lines const& lines, Reading const& reading)
 std::size_t first_line_without_states(Lines const& lines, Reading const& reading)
 {
     const int r = static_cast<int>(reading.rule);
-    const std::size_t first_block = reading.layout == Layout::interleaved ? reading.sequences.size() : 0;
+    const std::size_t first_block =
+        reading.layout == Layout::interleaved ? reading.sequences.size() : 0;
     for (std::size_t k = 0; k < first_block; ++k)
         if (lines.parts[k].data[r].text.empty())
             return k;
