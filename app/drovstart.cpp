@@ -184,7 +184,8 @@ bool write_output(imp_exp& translator, int to, my_string& temporary, my_string& 
 }
 
 // Source file to temporary project to output file. The temporary project is
-// a new file of its own in the core directory, deleted afterwards.
+// a new file of its own in the core directory, deleted afterwards, or named
+// in a WARNING where it cannot be.
 bool convert(imp_exp& translator, int from, int to, my_string& input, my_string& output)
 {
     my_string temporary = imp_exp::create_temporary(DrovalenExeDirectory, "dum_dro", ".drp");
@@ -197,7 +198,7 @@ bool convert(imp_exp& translator, int from, int to, my_string& input, my_string&
     bool converted = translator.import_data(from, input.str, temporary.str, &project_text) == 1;
     converted = project_text.close() && converted;
     converted = converted && write_output(translator, to, temporary, output);
-    MY_DeleteFile(temporary.str);
+    remove_or_say_left(temporary.str, "the temporary project", false, "convert()");
     return converted;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/errors.h"
 #include "core/input_file.h"
 #include "core/open_file.h"
 #include "core/output_file.h"
@@ -37,6 +39,17 @@ int MY_CreateDirectory(const char* path)
 int MY_DeleteFile(const char* path)
 {
     return remove_file(path) == 0 ? 1 : 0;
+}
+
+void remove_or_say_left(const char* path, const char* what, bool folder, const char* function)
+{
+    if ((folder ? remove_folder(path) : remove_file(path)) == 0 || errno == ENOENT)
+        return;
+    const std::string text = std::string(what) + " " + path + " cannot be removed: "
+                             + std::strerror(errno) + ": it is left";
+    E.error(WARNING, function, 229);
+    *_ZOS_ << "\t" << text << std::endl;
+    std::cerr << "drovexec: WARNING: " << text << std::endl;
 }
 
 namespace {

@@ -24,6 +24,13 @@ int MY_CreateDirectory(const char* path);
 // file is then left as it was).
 int MY_DeleteFile(const char* path);
 
+// Removes a temporary file of the run's own, or (`folder`) an empty folder
+// of its own; one that cannot be removed is left, and never silently: a
+// WARNING of `function` names it, `what` and its path, with the system's
+// reason ("the copy p.res/p.drp cannot be removed: Input/output error: it
+// is left"), in the log and on the console.
+void remove_or_say_left(const char* path, const char* what, bool folder, const char* function);
+
 // Copies the text file src to dest line by line, each line followed by a
 // line feed, and one more empty line at the end. Returns 0, writing nothing,
 // when src cannot be opened or dest cannot be created; 0 as well when a read

@@ -171,7 +171,12 @@ FileDescriptor open_file(std::string const& path, FileUse use, Refusal& refusal)
         if (file.is_open()) {
             struct stat info;
             if (fstat(file.get(), &info) != 0) {
-                refuse(system_refusal(errno), refusal);
+                const int error = errno;
+                // A new file was made here, where nothing stood: refused,
+                // it is the run's own to remove, not to leave behind.
+                if (use == FileUse::new_file)
+                    unlinkat(spot.dir, spot.name.c_str(), 0);
+                refuse(system_refusal(error), refusal);
                 return FileDescriptor();
             }
             if (!S_ISLNK(info.st_mode))  // a link opened by path only: the name changed

@@ -75,7 +75,8 @@ private:
 };
 
 // Opens the file at `path` for `use`, by the rule above. A refusal leaves
-// the descriptor closed, says why, and leaves its error in errno.
+// the descriptor closed, says why, and leaves its error in errno. A new
+// file made and then refused (its look failed) is removed.
 FileDescriptor open_file(std::string const& path, FileUse use, Refusal& refusal);
 // As above, why in words (refusal_words).
 FileDescriptor open_file(std::string const& path, FileUse use, std::string& refusal);

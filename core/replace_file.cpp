@@ -198,10 +198,6 @@ Written write_part(FileText const& file, std::string& lost_group, InPlace in_pla
         }
         const std::string no_part = "its part file " + part + " cannot be made: "
                                     + refusal_words(why);
-        // Made, then refused at its look: nothing else stood at its name
-        // (the file is made only where none does), so it is this run's own.
-        if (why.error != EEXIST)
-            remove_file(part);
         if (in_place == InPlace::where_the_folder_refuses && folder_refuses(why))
             return write_in_place(file, no_part);
         note_write_failure(file.path, no_part);

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <string_view>
 #include <vector>
 
@@ -211,18 +210,11 @@ bool read_cleaned_line(std::istream& in, char locus_separator, std::string& line
 }
 
 // Removes a copy, or the folder of the copies (`folder`); one that cannot
-// be removed is left behind, and never silently: a WARNING names it with
-// the system's reason.
-void remove_or_say_left(const char* path, bool folder)
+// be removed is left behind, named in a WARNING.
+void remove_copy(const char* path, bool folder)
 {
-    if ((folder ? remove_folder(path) : remove_file(path)) == 0 || errno == ENOENT)
-        return;
-    const std::string text = std::string(folder ? "the folder of the copies " : "the copy ")
-                             + path + " cannot be removed: " + std::strerror(errno)
-                             + ": it is left";
-    E.error(WARNING, "cleaner::rm_clean_files()", 229);
-    *_ZOS_ << "\t" << text << std::endl;
-    std::cerr << "drovexec: WARNING: " << text << std::endl;
+    remove_or_say_left(path, folder ? "the folder of the copies" : "the copy", folder,
+                       "cleaner::rm_clean_files()");
 }
 
 }  // namespace
@@ -470,7 +462,7 @@ int cleaner::clean_proj_file(int const& index)
     const bool read = end_source(in);
     if (out.fail() || !read || too_long) {
         // A partial copy must not be read as the project.
-        remove_or_say_left(copy_name.str, false);
+        remove_copy(copy_name.str, false);
         copied[index] = 0;
         // A file that changed while it was read is the cause of its long line.
         if (too_long && read)
@@ -524,7 +516,7 @@ int cleaner::clean_extern_file(int index, bool keep_empty_lines)
     // the file instead of reading part of it.
     copied[index] = out.fail() || !read || too_long ? 0 : 1;
     if (copied[index] == 0)
-        remove_or_say_left(cleaned_names[index].str, false);
+        remove_copy(cleaned_names[index].str, false);
     // A file that changed while it was read is the cause of its long line.
     if (too_long && read)
         refuse_long_line(index, source.str, source_line);
@@ -635,12 +627,12 @@ void cleaner::rm_clean_files()
 {
     for (int i = 0; i < cleaned_names.count && i < copied.count; ++i) {
         if (copied[i] == 1) {
-            remove_or_say_left(cleaned_names[i].str, false);
+            remove_copy(cleaned_names[i].str, false);
             copied[i] = 0;
         }
     }
     // Only an empty folder is removed: nothing but the copies was ever in it.
     if (own_folder)
-        remove_or_say_left(results_folder.str, true);
+        remove_copy(results_folder.str, true);
     own_folder = false;
 }

@@ -295,6 +295,54 @@ TEST_F(OpenFailuresE2E, CopyIsRemovedOrSaidToBeLeft)
     EXPECT_GE(warnings, 2);
 }
 
+// The translator's temporary project in the core directory goes whichever
+// look at it fails (at its making as at its reading back), or a look or
+// open of the core directory on the way to it: it is never left behind
+// unsaid. One that cannot be removed is named in a WARNING with the
+// system's reason. A failed look may change nothing that shows, so every n
+// is run, up to more calls than a translation makes (28 looks of the
+// temporary project and of its cleaned copy, 14 looks or opens of the core
+// directory).
+TEST_F(OpenFailuresE2E, TemporaryProjectIsRemovedOrSaidToBeLeft)
+{
+    write("seqs.meg", "#mega\n!Title Three;\n\n#h1 ACGT\n#h2 ACGA\n#h3 AGGA\n");
+    const struct {
+        const char* failing;
+        Call call;
+        const char* core;  // the core directory's line of the run list
+    } cases[] = {
+        {"dum_dro_1.drp", Call::look, ""},
+        {"core", Call::look, "core/"},
+        {"core", Call::open, "core/"},
+    };
+    int left = 0;
+    for (auto const& c : cases) {
+        const std::string temporary = std::string(c.core) + "dum_dro_1.drp";
+        for (int n = 1; n <= 32; ++n) {
+            SCOPED_TRACE(std::string(c.failing) + ", " + call_name(c.call) + " "
+                         + std::to_string(n));
+            for (const char* made : {"core", "dum_dro_1", "dum_dro_1.drp"})
+                fs::remove_all(work / made);
+            fs::create_directory(work / "core");
+            add_translation({"Mega", "Drovalen", "seqs.meg", "out.drp"}, c.core);
+            if (c.call == Call::open)
+                fail_open(c.failing, n);
+            else
+                fail_look(c.failing, n);
+            run("");
+            if (!fs::exists(work / temporary))
+                continue;
+            ++left;
+            const std::string text = "the temporary project " + temporary
+                                     + " cannot be removed: " + kIoError + ": it is left\n";
+            EXPECT_THAT(err, HasSubstr("drovexec: WARNING: " + text));
+            EXPECT_THAT(read_text(work / "Drovalen_log.txt"), HasSubstr("\t" + text));
+        }
+    }
+    failing_call.clear();
+    EXPECT_GE(left, 2);
+}
+
 // A file replaced whole, as the lists an exploration writes, keeps its
 // group and permissions by looks at it and at its part file, open: where
 // the look at the part file fails, the file is not replaced, and the run
