@@ -98,7 +98,7 @@ int open_flags(FileUse use)
     case FileUse::write:
         return O_WRONLY | O_CREAT | always;
     case FileUse::overwrite:
-        return O_WRONLY | always;
+        return O_RDWR | always;
     case FileUse::append:
         return O_WRONLY | O_CREAT | O_APPEND | always;
     case FileUse::update:

@@ -46,7 +46,7 @@
 enum class FileUse {
     read,      // an existing regular file, read
     write,     // a regular file, made when missing, emptied once it is known to be one
-    overwrite, // an existing regular file, for writing, neither made nor emptied
+    overwrite, // an existing regular file, read and written, neither made nor emptied
     append,    // a regular file, made when missing, written at its end
     update,    // a regular file, made when missing, read and written at its end
     new_file,  // a new file of the run's own, never whatever stands at its name

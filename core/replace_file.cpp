@@ -140,13 +140,44 @@ bool reserve(int fd, std::size_t size)
     return reserved == 0 || errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
+// Reads the whole of the open file, from its start, into `text`, the
+// descriptor's offset kept; false, with errno set, when a read fails.
+bool read_all(int fd, std::string& text)
+{
+    text.clear();
+    char block[65536];
+    for (;;) {
+        const ssize_t got = pread(fd, block, sizeof block, static_cast<off_t>(text.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        text.append(block, static_cast<std::size_t>(got));
+    }
+}
+
+// Cuts the file written in place again and writes its old text back from
+// its start, then closes it: the old text fits in the room the cut freed.
+// False, with errno set, where it cannot be written back whole.
+bool write_back(FileDescriptor file, std::string const& old)
+{
+    if (ftruncate(file.get(), 0) != 0 || lseek(file.get(), 0, SEEK_SET) != 0)
+        return false;
+    const int error = write_and_close(std::move(file), old);
+    errno = error;
+    return error == 0;
+}
+
 // Writes the text into the file itself, where its folder refuses a part
 // file (`no_part` says why) and the file stands there as a regular file the
-// user may write: the text, whole in memory, goes where the user asked.
-// Nothing is cut before its room is reserved, so that a full disk or quota
-// keeps the old file. The file is then cut to nothing before it is written,
-// so that a run killed meanwhile leaves a part of the new text, never new
-// text over old; the console signals wait until it is written.
+// user may read and write: the text, whole in memory, goes where the user
+// asked. Nothing is cut before the old text is held, whole in memory too,
+// and the room of the new text reserved, so that a full disk or quota keeps
+// the old file. The file is then cut to nothing before it is written, so
+// that a run killed meanwhile leaves a part of the new text, never new text
+// over old; the console signals wait until it is written. Where the new
+// text cannot be written after the cut (a failing disk, a file system that
+// reserves no room), the old text is written back.
 Written write_in_place(FileText const& file, std::string const& no_part)
 {
     Refusal ignored;
@@ -155,20 +186,29 @@ Written write_in_place(FileText const& file, std::string const& no_part)
         note_write_failure(file.path, no_part);
         return Written::failed;
     }
+    const std::string left_as_it_was =
+        "; it was to be written in place (its folder may not be written), and is left as it was";
     HeldSignals held;
     const int fd = in_place.get();
-    if (!reserve(fd, file.text.size()) || ftruncate(fd, 0) != 0) {
-        note_write_failure(file.path, std::string(std::strerror(errno))
-                                          + "; it was to be written in place (its folder may "
-                                            "not be written), and is left as it was");
+    std::string old;
+    if (!read_all(fd, old) || !reserve(fd, file.text.size()) || ftruncate(fd, 0) != 0) {
+        note_write_failure(file.path, std::strerror(errno) + left_as_it_was);
         return Written::failed;
     }
     // The cut gave back the room reserved: it is taken again at once, before
     // another process may take it.
-    reserve(fd, file.text.size());
-    const int error = write_and_close(std::move(in_place), file.text);
-    if (error == 0)
-        return Written::in_place;
+    int error = 0;
+    if (reserve(fd, file.text.size()) && write_all(fd, file.text)) {
+        if (close(in_place.release()) == 0)
+            return Written::in_place;
+        error = errno;  // closed: the old text can no longer be written back through it
+    } else {
+        error = errno;
+        if (write_back(std::move(in_place), old)) {
+            note_write_failure(file.path, std::strerror(error) + left_as_it_was);
+            return Written::failed;
+        }
+    }
     note_write_failure(file.path, std::string(std::strerror(error))
                                       + "; it was written in place (its folder may not be "
                                         "written), and is left cut: its old text is lost");

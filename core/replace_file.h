@@ -20,15 +20,16 @@
 // console says so, and the group is given none of its permissions). Only
 // where the folder refuses the part file to the user (EACCES, EPERM: a
 // folder the user may not write) and the file stands there as a regular
-// file the user may write, the text is written into the file itself: its
-// room reserved first, then the file cut and written, the console signals
-// held meanwhile. False when it cannot be written; the file is then left as
-// it was and the failure, under `path`, noted with the other write failures
-// (core/output_file.h): every other failure to make the part file (a full
-// disk, a failing one, too many open files, a name too long) keeps the old
-// file. Only a write in place that fails after its cut (a failing disk, or
-// a file system that reserves no room) leaves the file cut, as its failure
-// says.
+// file the user may read and write, the text is written into the file
+// itself: its old text read and its room reserved first, then the file cut
+// and written, the console signals held meanwhile. False when it cannot be
+// written; the file is then left as it was and the failure, under `path`,
+// noted with the other write failures (core/output_file.h): every other
+// failure to make the part file (a full disk, a failing one, too many open
+// files, a name too long) keeps the old file. A write in place that fails
+// after its cut (a failing disk, or a file system that reserves no room)
+// writes the old text back; only where that fails too (or the file's close
+// fails once it is written) is the file left cut, as its failure says.
 bool replace_file(const char* path, std::string const& text);
 
 // As replace_file, through a part file of this process's own

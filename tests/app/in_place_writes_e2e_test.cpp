@@ -3,7 +3,8 @@
 // cannot be made: a full disk, a failing one, too many open files or a name
 // too long keep the old file and fail the run with the system's reason. Only
 // a folder that refuses the user writes a file in place, and then only a file
-// replaced alone, whose room is reserved before it is cut.
+// replaced alone, whose room is reserved before it is cut and whose old text
+// is written back where the write fails after the cut.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -101,6 +102,24 @@ private:
     bool mounted_ = false;
 };
 
+// Calls of one kind on a file, numbered from 1, that fail with `error`.
+struct FailingCalls {
+    int from, to, error;
+};
+
+// The environment by which the calls of `kind` ("WRITE", "RESERVE") on
+// out.drp fail (tests/preload/failing_disk.cpp); none where `calls` has no
+// error.
+std::string failing(std::string const& kind, FailingCalls calls)
+{
+    if (calls.error == 0)
+        return "";
+    return "DROV_FAIL_" + kind + "_FILE=out.drp DROV_FAIL_" + kind + "S_FROM="
+           + std::to_string(calls.from) + " DROV_FAIL_" + kind + "S_TO="
+           + std::to_string(calls.to) + " DROV_FAIL_" + kind
+           + "_ERROR=" + std::to_string(calls.error) + " ";
+}
+
 class InPlaceWritesE2E : public RunFilesE2E {
 protected:
     std::string translated;  // the translation of wolves.gen, less its first line
@@ -152,6 +171,51 @@ TEST_F(InPlaceWritesE2E, PartFileThatCannotBeMadeKeepsTheOldOutput)
     }
 }
 
+// A write in place that fails after the cut (a file system that reserves
+// no room found full at the write, a failing disk, the room taken by
+// another process between the cut and the write) writes the old output
+// back, and the run fails naming why. Old text refused to the read is never
+// cut; only old text that cannot be written back either is lost.
+TEST_F(InPlaceWritesE2E, WriteThatFailsAfterTheCutGivesTheOldOutputBack)
+{
+    const std::string left_as_it_was =
+        "; it was to be written in place (its folder may not be written), and is left as it was";
+    const struct {
+        const char* name;
+        FailingCalls reserves, writes;  // of out.drp
+        bool read_refused;              // its first read, with fail_making's EACCES
+        std::string failure;            // after "cannot write out.drp: "
+        bool kept;                      // else cut to nothing
+    } cases[] = {
+        {"no room reserved, full disk", {1, 99, EOPNOTSUPP}, {1, 1, ENOSPC}, false,
+         "No space left on device" + left_as_it_was, true},
+        {"failing disk", {}, {1, 1, EIO}, false, "Input/output error" + left_as_it_was, true},
+        {"room taken after the cut", {2, 2, ENOSPC}, {}, false,
+         "No space left on device" + left_as_it_was, true},
+        {"old text refused to the read", {}, {}, true, "Permission denied" + left_as_it_was, true},
+        {"old text not written back", {}, {1, 2, EIO}, false,
+         "Input/output error; it was written in place (its folder may not be written), and is "
+         "left cut: its old text is lost",
+         false},
+    };
+    add_translation({"Genepop", "Drovalen", "wolves.gen", "out.drp", "1"});
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("out.drp", users_output());
+        const ino_t inode = inode_of(work / "out.drp");
+        fail_making("out.drp.part", 1, EACCES);
+        failing_call += failing("RESERVE", c.reserves) + failing("WRITE", c.writes);
+        if (c.read_refused)
+            failing_call += "DROV_FAIL_READ_FILE=out.drp DROV_FAIL_READ_AT=1 ";
+
+        EXPECT_EQ(run(""), 1);
+        EXPECT_THAT(err, HasSubstr("drovexec: cannot write out.drp: " + c.failure));
+        EXPECT_EQ(read_text(work / "out.drp"), c.kept ? users_output() : "");
+        EXPECT_EQ(inode_of(work / "out.drp"), inode);
+        EXPECT_FALSE(fs::exists(work / "out.drp.part"));
+    }
+}
+
 // A name of 251 bytes or more leaves no room for its part file's: the old
 // output is kept and the system's reason given.
 TEST_F(InPlaceWritesE2E, NameWithNoRoomForItsPartFileKeepsTheOldOutput)
@@ -190,24 +254,30 @@ TEST_F(InPlaceWritesE2E, SharedTableIsNeverWrittenInPlace)
 // A translation into a full disk: with no inode left its part file cannot be
 // made, with no block left it cannot be written; either way the old output
 // is kept. Where its folder refuses the part file, a full disk refuses the
-// room of the write in place before the output is cut; with room, the output
-// is written in place.
+// room of the write in place before the output is cut; on a file system that
+// reserves no room, the write finds the disk full after the cut, once it has
+// filled the room the cut freed, and the old output is written back there;
+// with room, the output is written in place.
 TEST_F(InPlaceWritesE2E, FullDiskKeepsTheOldOutput)
 {
+    const std::string left_as_it_was =
+        "; it was to be written in place (its folder may not be written), and is left as it was";
     const struct {
         const char* name;
         bool folder_refuses;
         int inodes_left;  // -1: a disk with room
+        bool reserves;    // else every reservation of room is refused (EOPNOTSUPP)
         std::string failure;
     } cases[] = {
-        {"no inode", false, 0,
+        {"no inode", false, 0, true,
          "cannot write disk/out/out.drp: its part file disk/out/out.drp.part cannot be made: "
          "No space left on device"},
-        {"no block", false, 1, "cannot write disk/out/out.drp: No space left on device"},
-        {"in place, no block", true, 1,
-         "cannot write disk/out/out.drp: No space left on device; it was to be written in place "
-         "(its folder may not be written), and is left as it was"},
-        {"in place with room", true, -1, ""},
+        {"no block", false, 1, true, "cannot write disk/out/out.drp: No space left on device"},
+        {"in place, no block", true, 1, true,
+         "cannot write disk/out/out.drp: No space left on device" + left_as_it_was},
+        {"in place, no block, no room reserved", true, 1, false,
+         "cannot write disk/out/out.drp: No space left on device" + left_as_it_was},
+        {"in place with room", true, -1, true, ""},
     };
     add_translation({"Genepop", "Drovalen", "wolves.gen", "disk/out/out.drp", "1"});
     for (auto const& c : cases) {
@@ -219,6 +289,7 @@ TEST_F(InPlaceWritesE2E, FullDiskKeepsTheOldOutput)
         const ino_t inode = inode_of(work / "disk" / "out" / "out.drp");
         if (c.inodes_left >= 0)
             disk.fill(c.inodes_left);
+        failing_call = c.reserves ? "" : failing("RESERVE", {1, 99, EOPNOTSUPP});
         bool refused = false;
         {
             std::unique_ptr<RefusingFolder> refusing;

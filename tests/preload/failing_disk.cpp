@@ -34,6 +34,17 @@
 //   DROV_FAIL_LOOK_FILE     the file whose n-th look (stat, fstatat by its
 //   DROV_FAIL_LOOK_AT       name, fstat by a descriptor open on it) fails
 //   The errno of a failed open or look is DROV_FAIL_READ_ERROR's.
+//   DROV_FAIL_WRITE_FILE    the file (named as DROV_FAIL_READ_FILE) whose
+//   DROV_FAIL_WRITES_FROM   writes (write, pwrite) numbered from FROM to TO,
+//   DROV_FAIL_WRITES_TO     counted from 1 over every descriptor open on it,
+//                           fail, writing nothing
+//   DROV_FAIL_WRITE_ERROR   their errno (5, EIO, by default; 28, ENOSPC, as
+//                           a full disk)
+//   DROV_FAIL_RESERVE_FILE  the file whose reservations of room (fallocate)
+//   DROV_FAIL_RESERVES_FROM numbered from FROM to TO fail, counted as its
+//   DROV_FAIL_RESERVES_TO   writes
+//   DROV_FAIL_RESERVE_ERROR their errno (5, EIO, by default; 95, EOPNOTSUPP,
+//                           as a file system that reserves no room)
 //
 // Every other call is the system's own.
 #include <cerrno>
@@ -319,4 +330,76 @@ extern "C" int fstatat(int dir, const char* path, struct stat* info, int flags)
     static FstatatFunction const system_fstatat =
         reinterpret_cast<FstatatFunction>(dlsym(RTLD_NEXT, "fstatat"));
     return look_fails(dir, path) ? -1 : system_fstatat(dir, path, info, flags);
+}
+
+// The failing writes and reservations of room.
+namespace {
+
+using WriteFunction = ssize_t (*)(int, const void*, size_t);
+using PwriteFunction = ssize_t (*)(int, const void*, size_t, off_t);
+using FallocateFunction = int (*)(int, int, off_t, off_t);
+
+// True when this call on the descriptor is the one that fails: among the
+// calls on the file that `file_variable` names, counted in `calls`, one
+// numbered from `from_variable` to `to_variable`. errno is then set, to
+// `error_variable`'s or EIO.
+bool numbered_call_fails(int& calls, int fd, const char* file_variable,
+                         const char* from_variable, const char* to_variable,
+                         const char* error_variable)
+{
+    const char* file = std::getenv(file_variable);
+    if (file == nullptr || !is_the_file(fd, file))
+        return false;
+    ++calls;
+    if (calls < number_in(from_variable) || calls > number_in(to_variable))
+        return false;
+    const char* error = std::getenv(error_variable);
+    errno = error != nullptr ? std::atoi(error) : EIO;
+    return true;
+}
+
+bool write_fails(int fd)
+{
+    static int writes = 0;
+    return numbered_call_fails(writes, fd, "DROV_FAIL_WRITE_FILE", "DROV_FAIL_WRITES_FROM",
+                               "DROV_FAIL_WRITES_TO", "DROV_FAIL_WRITE_ERROR");
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* buffer, size_t count)
+{
+    static WriteFunction const system_write =
+        reinterpret_cast<WriteFunction>(dlsym(RTLD_NEXT, "write"));
+    return write_fails(fd) ? -1 : system_write(fd, buffer, count);
+}
+
+// pwrite and pwrite64 are one function of the C library under two names.
+extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
+{
+    static PwriteFunction const system_pwrite =
+        reinterpret_cast<PwriteFunction>(dlsym(RTLD_NEXT, "pwrite"));
+    return write_fails(fd) ? -1 : system_pwrite(fd, buffer, count, offset);
+}
+
+extern "C" ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset)
+{
+    return pwrite(fd, buffer, count, offset);
+}
+
+// fallocate and fallocate64 are one function of the C library under two names.
+extern "C" int fallocate(int fd, int mode, off_t offset, off_t length)
+{
+    static FallocateFunction const system_fallocate =
+        reinterpret_cast<FallocateFunction>(dlsym(RTLD_NEXT, "fallocate"));
+    static int reserves = 0;
+    if (numbered_call_fails(reserves, fd, "DROV_FAIL_RESERVE_FILE", "DROV_FAIL_RESERVES_FROM",
+                            "DROV_FAIL_RESERVES_TO", "DROV_FAIL_RESERVE_ERROR"))
+        return -1;
+    return system_fallocate(fd, mode, offset, length);
+}
+
+extern "C" int fallocate64(int fd, int mode, off_t offset, off_t length)
+{
+    return fallocate(fd, mode, offset, length);
 }
