@@ -1,7 +1,8 @@
 // Preloaded into drovexec by the end-to-end tests (LD_PRELOAD), as a failing
 // disk or a network file system would: the n-th read, open or look of one
 // file fails (or, at a read or an open, a file is renamed, or at a read the
-// file cut or rewritten, right then), or renames fail.
+// file cut or rewritten, right then), renames fail, or writes to a file or
+// reservations of its room fail.
 //
 //   DROV_FAIL_READ_FILE     the file: a path, or the end of one ("south.txt")
 //   DROV_FAIL_READ_AT       n, counted over every descriptor open on that file
