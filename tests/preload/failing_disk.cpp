@@ -201,10 +201,6 @@ bool renamed_at_open(int error)
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 using OpenFunction = int (*)(const char*, int, ...);
 using OpenatFunction = int (*)(int, const char*, int, ...);
 using StatFunction = int (*)(const char*, struct stat*);

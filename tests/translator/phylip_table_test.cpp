@@ -95,18 +95,8 @@ public:
         const int sites = shape.layout == Layout::one_line && chance(0.15) ? 1 : between(2, 24);
         const std::string alphabets[] = {"ACGT", "acgt", "01", "EFILPQ", "0123456789"};
         const std::string alphabet = pick(alphabets);
-        Alignment alignment;
-        while (alignment.taxa() < taxa) {
-            std::string name = this->name(most, strict && chance(0.3));
-            if (std::find(alignment.names.begin(), alignment.names.end(), name)
-                == alignment.names.end())
-                alignment.names.push_back(name);
-        }
-        alignment.states.resize(std::size_t(taxa));
-        for (auto& states : alignment.states)
-            for (int s = 0; s < sites; ++s)
-                states.push_back(state(shape.width, alphabet));
-        return alignment;
+        return known(taxa, sites, shape.width, alphabet,
+                     [&](int) { return name(most, strict && chance(0.3)); });
     }
 
     std::string text(Shape const& shape, Alignment const& alignment)
@@ -142,19 +132,11 @@ public:
         const int taxa = chance(0.1) ? 1 : between(2, 6);
         const bool numbered = chance(0.5);  // 1, 2, 3 ...: ape's names of a matrix without any
         const int sites = between(2, chance(0.5) ? 8 : 40);
-        alignment = Alignment();
-        while (alignment.taxa() < taxa) {
-            const std::string name = data != ApeData::zero_one_under_numbers ? this->name(11, false)
-                                     : numbered ? std::to_string(alignment.taxa() + 1)
-                                                : std::to_string(between(1, chance(0.5) ? 9 : 120));
-            if (std::find(alignment.names.begin(), alignment.names.end(), name)
-                == alignment.names.end())
-                alignment.names.push_back(name);
-        }
-        alignment.states.resize(std::size_t(taxa));
-        for (auto& states : alignment.states)
-            for (int s = 0; s < sites; ++s)
-                states.push_back(state(1, alphabet));
+        alignment = known(taxa, sites, 1, alphabet, [&](int named) {
+            return data != ApeData::zero_one_under_numbers ? name(11, false)
+                   : numbered ? std::to_string(named + 1)
+                              : std::to_string(between(1, chance(0.5) ? 9 : 120));
+        });
         const int widths[] = {1, 2, 3, 5, 10};
         const int colw = pick(widths), nbcol = between(1, 6);
         const std::string colsep = chance(0.5) ? " " : "";
@@ -197,6 +179,27 @@ private:
     char one_of(std::string const& characters)
     {
         return characters[std::size_t(between(0, int(characters.size()) - 1))];
+    }
+
+    // Known sequences of `taxa` names of their own, each drawn by
+    // `name_after(names drawn so far)` until it is new, and `sites` states
+    // of `width` characters.
+    template <typename NameAfter>
+    Alignment known(int taxa, int sites, int width, std::string const& alphabet,
+                    NameAfter name_after)
+    {
+        Alignment alignment;
+        while (alignment.taxa() < taxa) {
+            std::string name = name_after(alignment.taxa());
+            if (std::find(alignment.names.begin(), alignment.names.end(), name)
+                == alignment.names.end())
+                alignment.names.push_back(name);
+        }
+        alignment.states.resize(std::size_t(taxa));
+        for (auto& states : alignment.states)
+            for (int s = 0; s < sites; ++s)
+                states.push_back(state(width, alphabet));
+        return alignment;
     }
 
     std::string name(int most, bool blanks)

@@ -575,23 +575,47 @@ TEST_F(TranslatorTest, PhylipFileThatTwoReadingsFitIsReadTheWayThatKeepsItsSymbo
     }
 }
 
+// A Phylip file and what becomes of it: its records, or nullptr where it is
+// refused, and the log's lines after the reading's first line.
+struct PhylipCase {
+    const char* name;
+    const char* source;
+    const char* records;
+    const char* logged;
+};
+
+class PhylipCasesTest : public TranslatorTest {
+protected:
+    // Reads each file, checking its records or its refusal, and its log.
+    void expect_each(std::vector<PhylipCase> const& cases)
+    {
+        for (PhylipCase const& c : cases) {
+            SCOPED_TRACE(c.name);
+            take_log();
+            std::string text = import_text(FORMAT_PHYLIP, "in.phy", c.source);
+            EXPECT_THAT(take_log(), HasSubstr(std::string(" ...\n\t\t") + c.logged + "\n"));
+            if (c.records == nullptr) {
+                EXPECT_EQ(status, 0);
+                EXPECT_THAT(text, Not(HasSubstr("[Profile]")));
+                continue;
+            }
+            EXPECT_EQ(status, 1);
+            EXPECT_THAT(text, HasSubstr(std::string("SampleData={\n") + c.records + "}\n"));
+        }
+    }
+};
+
 // Shapes that an earlier rule read wrong, weighing the readings in one unit
 // before the other: each read to its data, or refused where two readings
 // fit and give other data.
-TEST_F(TranslatorTest, PhylipReadingsOfBothUnitsAreWeighedTogether)
+TEST_F(PhylipCasesTest, PhylipReadingsOfBothUnitsAreWeighedTogether)
 {
-    struct Case {
-        const char* name;
-        const char* source;
-        const char* records;  // nullptr: the file is refused
-        const char* logged;   // the log's lines after the reading's first line
-    };
     const char* const numbers_refused =
         "Line 2 of the Phylip file begins the sequence \"1 152 154\" when the file is read one "
         "sequence a line and begins the sequence \"1\" when it is read one sequence a line with "
         "names ending at the first blank; the first layout gives the header's 2 sequences of 3 "
         "characters, the second of 3 words, with other data: nothing is read";
-    const std::vector<Case> cases = {
+    const std::vector<PhylipCase> cases = {
         // A name indented in its 10 columns is no state of several
         // characters, and no sequence runs across a blank line.
         {"names indented in 10 columns, states of two digits, blocks after blank lines",
@@ -624,34 +648,16 @@ TEST_F(TranslatorTest, PhylipReadingsOfBothUnitsAreWeighedTogether)
          "lines after its name); the first layout gives the header's 1 sequences of 3 characters, "
          "the second of 3 words, with other data: nothing is read"},
     };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.name);
-        take_log();
-        std::string text = import_text(FORMAT_PHYLIP, "in.phy", c.source);
-        EXPECT_THAT(take_log(), HasSubstr(std::string(" ...\n\t\t") + c.logged + "\n"));
-        if (c.records == nullptr) {
-            EXPECT_EQ(status, 0);
-            EXPECT_THAT(text, Not(HasSubstr("[Profile]")));
-            continue;
-        }
-        EXPECT_EQ(status, 1);
-        EXPECT_THAT(text, HasSubstr(std::string("SampleData={\n") + c.records + "}\n"));
-    }
+    expect_each(cases);
 }
 
 // Sequential files as ape writes them, where an interleaved reading fits
 // only by taking the head of a line that goes on with a sequence for a
 // name, and a header one sequence over of letters: each read to its data.
 // A file refused is named by the reading that comes further.
-TEST_F(TranslatorTest, PhylipReadingsThatNoWriterMakesAreNoReadings)
+TEST_F(PhylipCasesTest, PhylipReadingsThatNoWriterMakesAreNoReadings)
 {
-    struct Case {
-        const char* name;
-        const char* source;
-        const char* records;  // nullptr: the file is refused
-        const char* logged;   // the log's lines after the reading's first line
-    };
-    const std::vector<Case> cases = {
+    const std::vector<PhylipCase> cases = {
         // Read interleaved, " PSKLAFWGP" would be a name without states.
         {"protein, lines that go on indented by one blank",
          "2 19\ncc        PFPCIILTE\n PSKLAFWGP\n C\nbagchecdd FVKMMRIAY\n MYEATYVMD\n G\n",
@@ -690,19 +696,7 @@ TEST_F(TranslatorTest, PhylipReadingsThatNoWriterMakesAreNoReadings)
          "one of 4 after \"seq1\"; the sequences of a Phylip file are of one length: nothing is "
          "read"},
     };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.name);
-        take_log();
-        std::string text = import_text(FORMAT_PHYLIP, "in.phy", c.source);
-        EXPECT_THAT(take_log(), HasSubstr(std::string(" ...\n\t\t") + c.logged + "\n"));
-        if (c.records == nullptr) {
-            EXPECT_EQ(status, 0);
-            EXPECT_THAT(text, Not(HasSubstr("[Profile]")));
-            continue;
-        }
-        EXPECT_EQ(status, 1);
-        EXPECT_THAT(text, HasSubstr(std::string("SampleData={\n") + c.records + "}\n"));
-    }
+    expect_each(cases);
 }
 
 TEST_F(TranslatorTest, PhylipReaderDropsCarriageReturnsAndReadsLongLinesWhole)
