@@ -177,7 +177,7 @@ bool write_back(FileDescriptor file, std::string const& old)
 // that a run killed meanwhile leaves a part of the new text, never new text
 // over old; the console signals wait until it is written. Where the new
 // text cannot be written after the cut (a failing disk, a file system that
-// reserves no room), the old text is written back.
+// reserves no room, a close that fails), the old text is written back.
 Written write_in_place(FileText const& file, std::string const& no_part)
 {
     Refusal ignored;
@@ -201,13 +201,17 @@ Written write_in_place(FileText const& file, std::string const& no_part)
     if (reserve(fd, file.text.size()) && write_all(fd, file.text)) {
         if (close(in_place.release()) == 0)
             return Written::in_place;
-        error = errno;  // closed: the old text can no longer be written back through it
+        // A close that fails (a network file system writing the text out at
+        // the close) may have lost the new text: the file is opened again
+        // for the old one.
+        error = errno;
+        in_place = open_file(file.path, FileUse::overwrite, ignored);
     } else {
         error = errno;
-        if (write_back(std::move(in_place), old)) {
-            note_write_failure(file.path, std::strerror(error) + left_as_it_was);
-            return Written::failed;
-        }
+    }
+    if (in_place.is_open() && write_back(std::move(in_place), old)) {
+        note_write_failure(file.path, std::strerror(error) + left_as_it_was);
+        return Written::failed;
     }
     note_write_failure(file.path, std::string(std::strerror(error))
                                       + "; it was written in place (its folder may not be "

@@ -173,30 +173,34 @@ TEST_F(InPlaceWritesE2E, PartFileThatCannotBeMadeKeepsTheOldOutput)
 
 // A write in place that fails after the cut (a file system that reserves
 // no room found full at the write, a failing disk, the room taken by
-// another process between the cut and the write) writes the old output
-// back, and the run fails naming why. Old text refused to the read is never
-// cut; only old text that cannot be written back either is lost.
+// another process between the cut and the write, a close that fails) writes
+// the old output back, and the run fails naming why. Old text refused to the
+// read is never cut; only old text that cannot be written back either is
+// lost.
 TEST_F(InPlaceWritesE2E, WriteThatFailsAfterTheCutGivesTheOldOutputBack)
 {
     const std::string left_as_it_was =
         "; it was to be written in place (its folder may not be written), and is left as it was";
     const struct {
         const char* name;
-        FailingCalls reserves, writes;  // of out.drp
+        FailingCalls reserves, writes, closes;  // of out.drp
         bool read_refused;              // its first read, with fail_making's EACCES
         std::string failure;            // after "cannot write out.drp: "
         bool kept;                      // else cut to nothing
     } cases[] = {
-        {"no room reserved, full disk", {1, 99, EOPNOTSUPP}, {1, 1, ENOSPC}, false,
+        {"no room reserved, full disk", {1, 99, EOPNOTSUPP}, {1, 1, ENOSPC}, {}, false,
          "No space left on device" + left_as_it_was, true},
-        {"failing disk", {}, {1, 1, EIO}, false, "Input/output error" + left_as_it_was, true},
-        {"room taken after the cut", {2, 2, ENOSPC}, {}, false,
+        {"failing disk", {}, {1, 1, EIO}, {}, false, "Input/output error" + left_as_it_was, true},
+        {"room taken after the cut", {2, 2, ENOSPC}, {}, {}, false,
          "No space left on device" + left_as_it_was, true},
-        {"old text refused to the read", {}, {}, true, "Permission denied" + left_as_it_was, true},
-        {"old text not written back", {}, {1, 2, EIO}, false,
+        {"old text refused to the read", {}, {}, {}, true, "Permission denied" + left_as_it_was,
+         true},
+        {"old text not written back", {}, {1, 2, EIO}, {}, false,
          "Input/output error; it was written in place (its folder may not be written), and is "
          "left cut: its old text is lost",
          false},
+        {"close that fails after the write", {}, {}, {4, 4, EIO}, false,
+         "Input/output error" + left_as_it_was, true},
     };
     add_translation({"Genepop", "Drovalen", "wolves.gen", "out.drp", "1"});
     for (auto const& c : cases) {
@@ -204,7 +208,8 @@ TEST_F(InPlaceWritesE2E, WriteThatFailsAfterTheCutGivesTheOldOutputBack)
         write("out.drp", users_output());
         const ino_t inode = inode_of(work / "out.drp");
         fail_making("out.drp.part", 1, EACCES);
-        failing_call += failing("RESERVE", c.reserves) + failing("WRITE", c.writes);
+        failing_call += failing("RESERVE", c.reserves) + failing("WRITE", c.writes)
+                        + failing("CLOSE", c.closes);
         if (c.read_refused)
             failing_call += "DROV_FAIL_READ_FILE=out.drp DROV_FAIL_READ_AT=1 ";
 

@@ -1,8 +1,8 @@
 // Preloaded into drovexec by the end-to-end tests (LD_PRELOAD), as a failing
 // disk or a network file system would: the n-th read, open or look of one
 // file fails (or, at a read or an open, a file is renamed, or at a read the
-// file cut or rewritten, right then), renames fail, or writes to a file or
-// reservations of its room fail.
+// file cut or rewritten, right then), renames fail, or writes to a file,
+// reservations of its room or its closes fail.
 //
 //   DROV_FAIL_READ_FILE     the file: a path, or the end of one ("south.txt")
 //   DROV_FAIL_READ_AT       n, counted over every descriptor open on that file
@@ -46,6 +46,10 @@
 //   DROV_FAIL_RESERVES_TO   writes
 //   DROV_FAIL_RESERVE_ERROR their errno (5, EIO, by default; 95, EOPNOTSUPP,
 //                           as a file system that reserves no room)
+//   DROV_FAIL_CLOSE_FILE    the file whose closes numbered from FROM to TO
+//   DROV_FAIL_CLOSES_FROM   fail, counted as its writes: the descriptor is
+//   DROV_FAIL_CLOSES_TO     closed all the same, as a network file system
+//   DROV_FAIL_CLOSE_ERROR   that writes the text out at the close does
 //
 // Every other call is the system's own.
 #include <cerrno>
@@ -335,6 +339,7 @@ namespace {
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
 using PwriteFunction = ssize_t (*)(int, const void*, size_t, off_t);
 using FallocateFunction = int (*)(int, int, off_t, off_t);
+using CloseFunction = int (*)(int);
 
 // True when this call on the descriptor is the one that fails: among the
 // calls on the file that `file_variable` names, counted in `calls`, one
@@ -399,4 +404,18 @@ extern "C" int fallocate(int fd, int mode, off_t offset, off_t length)
 extern "C" int fallocate64(int fd, int mode, off_t offset, off_t length)
 {
     return fallocate(fd, mode, offset, length);
+}
+
+extern "C" int close(int fd)
+{
+    static CloseFunction const system_close =
+        reinterpret_cast<CloseFunction>(dlsym(RTLD_NEXT, "close"));
+    static int closes = 0;
+    if (!numbered_call_fails(closes, fd, "DROV_FAIL_CLOSE_FILE", "DROV_FAIL_CLOSES_FROM",
+                             "DROV_FAIL_CLOSES_TO", "DROV_FAIL_CLOSE_ERROR"))
+        return system_close(fd);
+    const int error = errno;
+    system_close(fd);
+    errno = error;
+    return -1;
 }
