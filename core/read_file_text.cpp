@@ -25,18 +25,9 @@ TextRead read_file_text(const char* path, std::string& text, std::string& refusa
         refusal = std::strerror(errno);
         return TextRead::refused;
     }
-    char block[65536];
-    for (;;) {
-        const ssize_t got = read(file.get(), block, sizeof block);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            refusal = std::strerror(errno);
-            return TextRead::refused;
-        }
-        if (got == 0)
-            break;
-        text.append(block, static_cast<std::size_t>(got));
+    if (!read_whole(file.get(), text)) {
+        refusal = std::strerror(errno);
+        return TextRead::refused;
     }
     // At its end the file is looked at once more, as an InputFile is.
     if (fstat(file.get(), &now) != 0) {
@@ -48,4 +39,18 @@ TextRead read_file_text(const char* path, std::string& text, std::string& refusa
         return TextRead::changed;
     }
     return TextRead::whole;
+}
+
+bool read_whole(int fd, std::string& text)
+{
+    text.clear();
+    char block[65536];
+    for (;;) {
+        const ssize_t got = pread(fd, block, sizeof block, static_cast<off_t>(text.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        text.append(block, static_cast<std::size_t>(got));
+    }
 }

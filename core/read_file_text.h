@@ -22,4 +22,8 @@ enum class TextRead {
 // (`refusal` is then kChangedWhileRead).
 TextRead read_file_text(const char* path, std::string& text, std::string& refusal);
 
+// The whole content of the open file, from its start, into `text`, the
+// descriptor's offset kept; false, with errno set, when a read fails.
+bool read_whole(int fd, std::string& text);
+
 #endif

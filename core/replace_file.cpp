@@ -16,6 +16,7 @@
 #include "core/file_buffer.h"
 #include "core/open_file.h"
 #include "core/output_file.h"
+#include "core/read_file_text.h"
 
 HeldSignals::HeldSignals()
 {
@@ -140,22 +141,6 @@ bool reserve(int fd, std::size_t size)
     return reserved == 0 || errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
-// Reads the whole of the open file, from its start, into `text`, the
-// descriptor's offset kept; false, with errno set, when a read fails.
-bool read_all(int fd, std::string& text)
-{
-    text.clear();
-    char block[65536];
-    for (;;) {
-        const ssize_t got = pread(fd, block, sizeof block, static_cast<off_t>(text.size()));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got == 0;
-        text.append(block, static_cast<std::size_t>(got));
-    }
-}
-
 // Cuts the file written in place again and writes its old text back from
 // its start, then closes it: the old text fits in the room the cut freed.
 // False, with errno set, where it cannot be written back whole.
@@ -191,7 +176,7 @@ Written write_in_place(FileText const& file, std::string const& no_part)
     HeldSignals held;
     const int fd = in_place.get();
     std::string old;
-    if (!read_all(fd, old) || !reserve(fd, file.text.size()) || ftruncate(fd, 0) != 0) {
+    if (!read_whole(fd, old) || !reserve(fd, file.text.size()) || ftruncate(fd, 0) != 0) {
         note_write_failure(file.path, std::strerror(errno) + left_as_it_was);
         return Written::failed;
     }
