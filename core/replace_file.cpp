@@ -153,6 +153,20 @@ bool write_back(FileDescriptor file, std::string const& old)
     return error == 0;
 }
 
+// Why a file whose folder refuses its part file is not written in place
+// either, after the words that say why no part file: nothing where no file
+// stands there (a new file is made or not), else its open's refusal
+// ("; nor can it be written in place: Permission denied").
+std::string not_in_place(std::string const& path, Refusal const& why)
+{
+    if (why.kind == Refusal::missing)
+        return "";
+    // The system's reason follows a colon; the words of the rule follow the name.
+    const bool systems = why.kind == Refusal::system || !why.folder.empty();
+    return "; nor can it be written in place: " + (systems ? "" : path + " ")
+           + refusal_words(why);
+}
+
 // Writes the text into the file itself, where its folder refuses a part
 // file (`no_part` says why) and the file stands there as a regular file the
 // user may read and write: the text, whole in memory, goes where the user
@@ -165,36 +179,35 @@ bool write_back(FileDescriptor file, std::string const& old)
 // reserves no room, a close that fails), the old text is written back.
 Written write_in_place(FileText const& file, std::string const& no_part)
 {
-    Refusal ignored;
-    FileDescriptor in_place = open_file(file.path, FileUse::overwrite, ignored);
+    Refusal why;
+    FileDescriptor in_place = open_file(file.path, FileUse::overwrite, why);
     if (!in_place.is_open()) {
-        note_write_failure(file.path, no_part);
+        note_write_failure(file.path, no_part + not_in_place(file.path, why));
         return Written::failed;
     }
     const std::string left_as_it_was =
         "; it was to be written in place (its folder may not be written), and is left as it was";
     HeldSignals held;
     const int fd = in_place.get();
+    // A second descriptor of the same open file, kept across the close: a
+    // close that fails (a network file system writing the text out at the
+    // close) gives the old text back through it. By then the name may stand
+    // for another file, put there by whoever may write the folder.
+    FileDescriptor kept(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     std::string old;
-    if (!read_whole(fd, old) || !reserve(fd, file.text.size()) || ftruncate(fd, 0) != 0) {
+    if (!kept.is_open() || !read_whole(fd, old) || !reserve(fd, file.text.size())
+        || ftruncate(fd, 0) != 0) {
         note_write_failure(file.path, std::strerror(errno) + left_as_it_was);
         return Written::failed;
     }
     // The cut gave back the room reserved: it is taken again at once, before
-    // another process may take it.
-    int error = 0;
-    if (reserve(fd, file.text.size()) && write_all(fd, file.text)) {
-        if (close(in_place.release()) == 0)
-            return Written::in_place;
-        // A close that fails (a network file system writing the text out at
-        // the close) may have lost the new text: the file is opened again
-        // for the old one.
-        error = errno;
-        in_place = open_file(file.path, FileUse::overwrite, ignored);
-    } else {
-        error = errno;
-    }
-    if (in_place.is_open() && write_back(std::move(in_place), old)) {
+    // another process may take it. The text is out once the close succeeds;
+    // the kept descriptor's close then has nothing left to write.
+    if (reserve(fd, file.text.size()) && write_all(fd, file.text)
+        && close(in_place.release()) == 0)
+        return Written::in_place;
+    const int error = errno;
+    if (write_back(std::move(kept), old)) {
         note_write_failure(file.path, std::strerror(error) + left_as_it_was);
         return Written::failed;
     }

@@ -221,6 +221,66 @@ TEST_F(InPlaceWritesE2E, WriteThatFailsAfterTheCutGivesTheOldOutputBack)
     }
 }
 
+// The old output goes back only through the file the run opened, never
+// through its name: a file put at the name while the close fails (another's
+// file, or a link to a file elsewhere) is left as it stands, and so is the
+// file that link names.
+TEST_F(InPlaceWritesE2E, OldOutputGoesBackOnlyIntoTheFileOpened)
+{
+    const fs::path elsewhere = work / "elsewhere" / "victim.txt";
+    const struct {
+        const char* name;
+        bool link;  // else a file of its own
+    } cases[] = {{"another's file put at the name", false},
+                 {"a link to a file elsewhere put at the name", true}};
+    add_translation({"Genepop", "Drovalen", "wolves.gen", "out.drp", "1"});
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("out.drp", users_output());
+        write("elsewhere/victim.txt", "a file the run was never given\n");
+        fs::remove(work / "put.drp");
+        if (c.link)
+            fs::create_symlink(elsewhere, work / "put.drp");
+        else
+            write("put.drp", "another's own text\n");
+        fail_making("out.drp.part", 1, EACCES);
+        failing_call += failing("CLOSE", {4, 4, EIO}) + "DROV_RENAME_AT_CLOSE='put.drp|out.drp' ";
+
+        EXPECT_EQ(run(""), 1);
+        EXPECT_THAT(err, HasSubstr("drovexec: cannot write out.drp: Input/output error; it was "
+                                   "to be written in place (its folder may not be written), "
+                                   "and is left as it was"));
+        EXPECT_EQ(fs::is_symlink(work / "out.drp"), c.link);
+        EXPECT_EQ(read_text(elsewhere), "a file the run was never given\n");
+        if (!c.link) {
+            EXPECT_EQ(read_text(work / "out.drp"), "another's own text\n");
+        }
+    }
+}
+
+// An output that the user may write but not read, in a folder that refuses
+// its part file, is neither cut nor written, and the failure says why it
+// was not written in place.
+TEST_F(InPlaceWritesE2E, OutputThatCannotBeOpenedInPlaceSaysWhy)
+{
+    add_translation({"Genepop", "Drovalen", "wolves.gen", "out/out.drp", "1"});
+    write("out/out.drp", users_output());
+    int status = 0;
+    {
+        RefusingFile file(work / "out" / "out.drp");
+        RefusingFolder folder(work / "out");
+        if (!file.refuses() || !folder.refuses())
+            GTEST_SKIP() << "the temporary folder's file system cannot refuse new files";
+        status = run("");
+    }
+    const std::string why = std::strerror(RefusingFile::error());
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(err, HasSubstr("drovexec: cannot write out/out.drp: its part file "
+                               "out/out.drp.part cannot be made: " + why
+                               + "; nor can it be written in place: " + why + "\n"));
+    EXPECT_EQ(read_text(work / "out" / "out.drp"), users_output());
+}
+
 // A name of 251 bytes or more leaves no room for its part file's: the old
 // output is kept and the system's reason given.
 TEST_F(InPlaceWritesE2E, NameWithNoRoomForItsPartFileKeepsTheOldOutput)

@@ -50,6 +50,9 @@
 //   DROV_FAIL_CLOSES_FROM   fail, counted as its writes: the descriptor is
 //   DROV_FAIL_CLOSES_TO     closed all the same, as a network file system
 //   DROV_FAIL_CLOSE_ERROR   that writes the text out at the close does
+//   DROV_RENAME_AT_CLOSE    "FROM|TO": FROM is renamed TO just before the
+//                           first close that fails, as by another process
+//                           that puts a file at the name meanwhile
 //
 // Every other call is the system's own.
 #include <cerrno>
@@ -122,6 +125,21 @@ void rewrite_start(std::string const& path, const char* text)
     }
 }
 
+// Where the environment variable `variable` asks for it ("FROM|TO"),
+// renames FROM to TO, errno kept; true when it was asked for.
+bool renamed_as_asked(const char* variable)
+{
+    const char* rename_it = std::getenv(variable);
+    if (rename_it == nullptr)
+        return false;
+    const int error = errno;
+    const std::string names(rename_it);
+    const std::size_t bar = names.find('|');
+    std::rename(names.substr(0, bar).c_str(), names.substr(bar + 1).c_str());
+    errno = error;
+    return true;
+}
+
 // True when this read of the descriptor is the one that fails; errno is then
 // set. Where a rename, a cut or a rewrite is asked for, it is made instead,
 // and the read goes on.
@@ -133,12 +151,8 @@ bool fails_now(int fd)
     if (file == nullptr || at == nullptr || !is_the_file(fd, file)
         || ++reads_of_the_file != std::atoi(at))
         return false;
-    if (const char* rename_it = std::getenv("DROV_RENAME_AT_READ")) {
-        const std::string names(rename_it);
-        const std::size_t bar = names.find('|');
-        std::rename(names.substr(0, bar).c_str(), names.substr(bar + 1).c_str());
+    if (renamed_as_asked("DROV_RENAME_AT_READ"))
         return false;
-    }
     if (const char* size = std::getenv("DROV_CUT_AT_READ")) {
         truncate(opened_path(fd).c_str(), std::atoll(size));
         return false;
@@ -189,21 +203,6 @@ extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* 
 }
 
 namespace {
-
-// The rename at an open (DROV_RENAME_AT_OPEN): where it is asked for, the
-// open that would fail renames FROM to TO just before it and goes on, errno
-// given back as it was before the open (`error`).
-bool renamed_at_open(int error)
-{
-    const char* rename_it = std::getenv("DROV_RENAME_AT_OPEN");
-    if (rename_it == nullptr)
-        return false;
-    const std::string names(rename_it);
-    const std::size_t bar = names.find('|');
-    std::rename(names.substr(0, bar).c_str(), names.substr(bar + 1).c_str());
-    errno = error;
-    return true;
-}
 
 using OpenFunction = int (*)(const char*, int, ...);
 using OpenatFunction = int (*)(int, const char*, int, ...);
@@ -270,9 +269,15 @@ bool open_fails(int dir, const char* name, int flags)
     static int opens = 0;
     if ((flags & O_CREAT) == 0 && number_in("DROV_FAIL_OPEN_MAKING") == 1)
         return false;
-    const int error = errno;
-    return call_fails(opens, "DROV_FAIL_OPEN_FILE", "DROV_FAIL_OPEN_AT", dir, name)
-           && !renamed_at_open(error);
+    // Where a rename is asked for, the open that would fail renames instead
+    // and goes on, errno as it was before it.
+    const int before = errno;
+    if (!call_fails(opens, "DROV_FAIL_OPEN_FILE", "DROV_FAIL_OPEN_AT", dir, name))
+        return false;
+    if (!renamed_as_asked("DROV_RENAME_AT_OPEN"))
+        return true;
+    errno = before;
+    return false;
 }
 
 bool look_fails(int dir, const char* name)
@@ -415,6 +420,9 @@ extern "C" int close(int fd)
                              "DROV_FAIL_CLOSES_TO", "DROV_FAIL_CLOSE_ERROR"))
         return system_close(fd);
     const int error = errno;
+    static bool renamed = false;
+    if (!renamed)
+        renamed = renamed_as_asked("DROV_RENAME_AT_CLOSE");
     system_close(fd);
     errno = error;
     return -1;
