@@ -567,25 +567,39 @@ bool refuse_doubtful_name(Lines const& lines, std::size_t n, int L, Weighed cons
 }
 
 // Sets aside the readings that fit but give one name twice, where one that
-// does not remains: a reading that gives a name twice is no reading of the
-// file (as where an interleaved reading takes the heads of lines that go on
-// with sequences for names).
-void set_aside_repeated_names(std::vector<Weighed>& found)
+// does not remains and its names are not in doubt: a reading that gives a
+// name twice is then no reading of the file (as where an interleaved
+// reading takes the heads of lines that go on with sequences for names).
+// Where none is left, or every reading left has a doubtful name (see
+// doubtful_name), the name met twice is the file's own (one sample's name
+// typed twice), and the readings left take names and states across each
+// other: false, after the name met twice in the log.
+bool set_aside_repeated_names(Lines const& lines, std::vector<Weighed>& found)
 {
     std::vector<Weighed> kept;
     Reading const* reading = nullptr;
+    Reading const* repeating = nullptr;
     bool repeats = false;
     for (Weighed const& weighed : found) {
         if (weighed.reading != reading) {
             reading = weighed.reading;
             std::size_t first = 0;
             repeats = repeated_name(reading->sequences, first) != reading->sequences.size();
+            if (repeats && repeating == nullptr)
+                repeating = reading;
         }
         if (!repeats)
             kept.push_back(weighed);
     }
-    if (!kept.empty())
-        found = std::move(kept);
+    if (repeating == nullptr)
+        return true;
+    const bool sure = std::any_of(kept.begin(), kept.end(), [&lines](Weighed const& weighed) {
+        return doubtful_name(lines, weighed).sequence == nullptr;
+    });
+    if (!sure)
+        return names_unique(repeating->sequences);
+    found = std::move(kept);
+    return true;
 }
 
 // What weighing the readings at one stage comes to.
@@ -606,8 +620,9 @@ Outcome weigh(Lines const& lines, std::size_t n, int L, std::vector<Reading> con
         };
         // Readings that give the same data give the same names: a name met
         // twice is then the file's own, which take refuses.
-        if (std::any_of(found.begin() + 1, found.end(), differs))
-            set_aside_repeated_names(found);
+        if (std::any_of(found.begin() + 1, found.end(), differs)
+            && !set_aside_repeated_names(lines, found))
+            return Outcome::refused;
         auto other = std::find_if(found.begin() + 1, found.end(), differs);
         if (other != found.end())
             return refuse_both_layouts(lines, n, L, found.front(), *other), Outcome::refused;

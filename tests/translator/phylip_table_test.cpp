@@ -118,25 +118,31 @@ public:
         return text;
     }
 
-    // A file as ape's write.dna(format = "sequential") writes it, in its
-    // own header: each name padded to the longest and a blank, the states
-    // in columns of `colw` joined by `colsep` (a blank or nothing), `nbcol`
-    // columns a line, the lines after the first indented by `indent`
-    // blanks (-1: as many as the names take). DNA in lower case, protein
-    // letters in upper case, 0/1 data under names that are numbers (ape's
-    // own names where a matrix has none).
-    std::string ape_sequential(ApeData data, int indent, Alignment& alignment)
+    // Sequences as ape holds them: DNA in lower case, protein letters in
+    // upper case, 0/1 data under names that are numbers (ape's own names
+    // where a matrix has none).
+    Alignment ape_alignment(ApeData data)
     {
         const std::string alphabets[] = {"acgtn", "ACDEFGHIKLMNPQRSTVWY", "01"};
         const std::string alphabet = alphabets[int(data)];
         const int taxa = chance(0.1) ? 1 : between(2, 6);
         const bool numbered = chance(0.5);  // 1, 2, 3 ...: ape's names of a matrix without any
         const int sites = between(2, chance(0.5) ? 8 : 40);
-        alignment = known(taxa, sites, 1, alphabet, [&](int named) {
+        return known(taxa, sites, 1, alphabet, [&](int named) {
             return data != ApeData::zero_one_under_numbers ? name(11, false)
                    : numbered ? std::to_string(named + 1)
                               : std::to_string(between(1, chance(0.5) ? 9 : 120));
         });
+    }
+
+    // The sequences as ape's write.dna(format = "sequential") writes them,
+    // in its own header: each name padded to the longest and a blank, the
+    // states in columns of `colw` joined by `colsep` (a blank or nothing),
+    // `nbcol` columns a line, the lines after the first indented by
+    // `indent` blanks (-1: as many as the names take).
+    std::string ape_sequential(Alignment const& alignment, int indent)
+    {
+        const int taxa = alignment.taxa(), sites = alignment.sites();
         const int widths[] = {1, 2, 3, 5, 10};
         const int colw = pick(widths), nbcol = between(1, 6);
         const std::string colsep = chance(0.5) ? " " : "";
@@ -161,6 +167,17 @@ public:
             text += "\n";
         }
         return text;
+    }
+
+    // The name of an earlier taxon given to a later one as well, as one
+    // sample's name typed twice; false where there is one taxon.
+    bool repeat_a_name(Alignment& alignment)
+    {
+        if (alignment.taxa() < 2)
+            return false;
+        const int later = between(1, alignment.taxa() - 1);
+        alignment.names[std::size_t(later)] = alignment.names[std::size_t(between(0, later - 1))];
+        return true;
     }
 
 private:
@@ -490,8 +507,8 @@ TEST_F(TranslatorTest, PhylipFilesAsApeWritesThemSequentialAreReadToTheirData)
     for (ApeData data : {ApeData::dna, ApeData::protein, ApeData::zero_one_under_numbers})
         for (int indent : {0, 1, 2, -1})
             for (int file = 0; file < 150; ++file) {
-                Alignment alignment;
-                const std::string text = writer.ape_sequential(data, indent, alignment);
+                const Alignment alignment = writer.ape_alignment(data);
+                const std::string text = writer.ape_sequential(alignment, indent);
                 const std::string name = "ape" + std::to_string(++files) + ".phy";
                 take_log();
                 const std::string project = read_alone(&imp_exp::read_phylip, name, text);
@@ -509,6 +526,75 @@ TEST_F(TranslatorTest, PhylipFilesAsApeWritesThemSequentialAreReadToTheirData)
                 if (result != Outcome::read && (result != Outcome::refused || !two_readings)
                     && ++wrong <= 10)
                     ADD_FAILURE() << said << ":\n" << text << "as:\n" << project << log;
+            }
+    EXPECT_EQ(wrong, 0);
+    std::cout << "  " << files << " files:\n";
+    for (auto const& [shape_name, counts] : by_shape) {
+        std::cout << "  " << shape_name << ":";
+        for (auto const& [result, count] : counts)
+            std::cout << " " << count << " " << result << ",";
+        std::cout << "\n";
+    }
+}
+
+// Files whose own names repeat (one sample's name typed twice), in every
+// shape of the tables above: none whose header is right is read, each is
+// refused naming the name met twice. A header off by one can make the text
+// also a file of other names whose header is right (a name glued to its
+// first state, "ab1234567152 154"): that file is read as the header says,
+// as in the first table, or refused.
+TEST_F(TranslatorTest, PhylipFilesWhoseNamesRepeatAreRefused)
+{
+    Writer writer(20261216);
+    std::map<std::string, std::map<std::string, int>> by_shape;
+    int files = 0, wrong = 0;
+    QuietConsole quiet;
+    auto weigh = [&](std::string const& shape_name, Shape const& shape,
+                     Alignment const& alignment, std::string const& text) {
+        const std::string name = "twice" + std::to_string(++files) + ".phy";
+        take_log();
+        const std::string project = read_alone(&imp_exp::read_phylip, name, text);
+        const std::string log = take_log();
+        std::filesystem::remove(dir / name);
+        // A name met twice "repeats the name" of its line, or is "written"
+        // as another name is.
+        const bool named = log.find(" repeats the name ") != std::string::npos
+                           || log.find("\", written \"") != std::string::npos;
+        const Outcome result = outcome(shape, alignment, status == 1, project);
+        const char* said = result == Outcome::read_as_header_says ? "read as the header says"
+                           : result != Outcome::refused           ? "READ WRONG"
+                           : named ? "refused, the name met twice named"
+                                   : "refused for another cause";
+        const bool right = shape.header == Header::right;
+        ++by_shape[shape_name + (right ? "" : ", header off by one")][said];
+        if (((right && !named) || (result != Outcome::refused
+                                   && result != Outcome::read_as_header_says))
+            && ++wrong <= 10)
+            ADD_FAILURE() << said << ":\n" << text << "as:\n" << project << log;
+    };
+    for (Names names : {Names::padded_to_10, Names::indented, Names::padded_to_longest,
+                        Names::not_padded})
+        for (Layout layout : {Layout::one_line, Layout::blocks_with_blank_lines, Layout::blocks,
+                              Layout::over_lines, Layout::over_indented_lines})
+            for (int width = 1; width <= 4; ++width)
+                for (int file = 0; file < 25; ++file) {
+                    const Shape shape = writer.shape(names, layout, width);
+                    Alignment alignment = writer.alignment(shape);
+                    while (!writer.repeat_a_name(alignment))
+                        alignment = writer.alignment(shape);
+                    weigh(std::string(NAME_SHAPES[int(names)]) + ", " + LAYOUTS[int(layout)],
+                          shape, alignment, writer.text(shape, alignment));
+                }
+    const Shape ape{Names::padded_to_longest, Layout::over_lines, Header::right, 1, false, false};
+    for (ApeData data : {ApeData::dna, ApeData::protein, ApeData::zero_one_under_numbers})
+        for (int indent : {0, 1, 2, -1})
+            for (int file = 0; file < 50; ++file) {
+                Alignment alignment = writer.ape_alignment(data);
+                while (!writer.repeat_a_name(alignment))
+                    alignment = writer.ape_alignment(data);
+                weigh(std::string("ape's ") + APE_DATA[int(data)] + ", lines indented by "
+                          + (indent < 0 ? "the names' width" : std::to_string(indent)),
+                      ape, alignment, writer.ape_sequential(alignment, indent));
             }
     EXPECT_EQ(wrong, 0);
     std::cout << "  " << files << " files:\n";

@@ -699,6 +699,23 @@ TEST_F(PhylipCasesTest, PhylipReadingsThatNoWriterMakesAreNoReadings)
     expect_each(cases);
 }
 
+// A file whose own names repeat (one sample's name typed twice) is refused
+// naming the name, never read another way in which the names differ: names
+// in 10 columns that would hold states after a blank, or an interleaved
+// reading that gives the name twice as well.
+TEST_F(PhylipCasesTest, PhylipNameMetTwiceIsRefusedNamingIt)
+{
+    const std::vector<PhylipCase> cases = {
+        {"numbers, names in 10 columns would hold states after a blank",
+         "2 3\nS1 152 154 160\nS1 150 154 162\n", nullptr,
+         "Line 3 of the Phylip file repeats the name \"S1\" of line 2: nothing is read"},
+        {"0/1 data under numbers, read interleaved too",
+         "3 6\n68 1 0 .\n- 0 1\n68 0 1 0\n1 . 0\n43 0 0 1\n0 0 0\n", nullptr,
+         "Line 4 of the Phylip file repeats the name \"68\" of line 2: nothing is read"},
+    };
+    expect_each(cases);
+}
+
 TEST_F(TranslatorTest, PhylipReaderDropsCarriageReturnsAndReadsLongLinesWhole)
 {
     std::string dos = THREE;
