@@ -26,70 +26,62 @@ inline bool set_immutable(std::filesystem::path const& path, bool on)
     return set;
 }
 
-// Makes `folder` refuse new names to this process while the object lives:
-// read-only (0555) for a user (EACCES), immutable for the superuser (EPERM),
-// whom permissions do not stop. refuses() is false where the folder's file
-// system cannot make it immutable.
-class RefusingFolder {
+// Makes the file or folder at `path` refuse this process while the object
+// lives: the permissions `refusing` for a user, immutable for the superuser,
+// whom permissions do not stop; `restored` afterwards. refuses() is false
+// where its file system cannot make it immutable.
+class Refusing {
 public:
-    explicit RefusingFolder(std::filesystem::path const& folder) : folder_(folder)
+    Refusing(std::filesystem::path const& path, std::filesystem::perms refusing,
+             std::filesystem::perms restored)
+        : path_(path), restored_(restored)
     {
         if (geteuid() != 0) {
-            std::filesystem::permissions(folder, std::filesystem::perms(0555));
+            std::filesystem::permissions(path, refusing);
             refuses_ = true;
         } else {
-            refuses_ = set_immutable(folder, true);
+            refuses_ = set_immutable(path, true);
         }
     }
-    ~RefusingFolder()
+    ~Refusing()
     {
         if (geteuid() != 0)
-            std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+            std::filesystem::permissions(path_, restored_);
         else if (refuses_)
-            set_immutable(folder_, false);
+            set_immutable(path_, false);
     }
-    RefusingFolder(RefusingFolder const&) = delete;
-    RefusingFolder& operator=(RefusingFolder const&) = delete;
+    Refusing(Refusing const&) = delete;
+    Refusing& operator=(Refusing const&) = delete;
 
     bool refuses() const { return refuses_; }
 
 private:
-    std::filesystem::path folder_;
+    std::filesystem::path path_;
+    std::filesystem::perms restored_;
     bool refuses_ = false;
 };
 
-// Makes `file` refuse to be opened for reading and writing by this process
-// while the object lives: write-only (0200) for a user (EACCES), immutable
-// for the superuser (EPERM). refuses() is false where the file's file system
-// cannot make it immutable.
-class RefusingFile {
+// A folder that refuses new names: read-only (0555) for a user (EACCES),
+// immutable for the superuser (EPERM).
+class RefusingFolder : public Refusing {
 public:
-    explicit RefusingFile(std::filesystem::path const& file) : file_(file)
+    explicit RefusingFolder(std::filesystem::path const& folder)
+        : Refusing(folder, std::filesystem::perms(0555), std::filesystem::perms(0755))
     {
-        if (geteuid() != 0) {
-            std::filesystem::permissions(file, std::filesystem::perms(0200));
-            refuses_ = true;
-        } else {
-            refuses_ = set_immutable(file, true);
-        }
     }
-    ~RefusingFile()
-    {
-        if (geteuid() != 0)
-            std::filesystem::permissions(file_, std::filesystem::perms(0644));
-        else if (refuses_)
-            set_immutable(file_, false);
-    }
-    RefusingFile(RefusingFile const&) = delete;
-    RefusingFile& operator=(RefusingFile const&) = delete;
+};
 
-    bool refuses() const { return refuses_; }
+// A file that refuses to be opened for reading and writing: write-only
+// (0200) for a user (EACCES), immutable for the superuser (EPERM).
+class RefusingFile : public Refusing {
+public:
+    explicit RefusingFile(std::filesystem::path const& file)
+        : Refusing(file, std::filesystem::perms(0200), std::filesystem::perms(0644))
+    {
+    }
+
     // The error of an open refused.
     static int error() { return geteuid() != 0 ? EACCES : EPERM; }
-
-private:
-    std::filesystem::path file_;
-    bool refuses_ = false;
 };
 
 #endif

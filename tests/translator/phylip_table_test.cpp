@@ -330,6 +330,32 @@ private:
     }
 };
 
+// Calls each(names, layout, width, shape) `per_shape` times for every kind
+// of name, layout and width of states, with a shape that `writer` draws.
+template <typename Each>
+void for_each_shape(Writer& writer, int per_shape, Each each)
+{
+    for (Names names : {Names::padded_to_10, Names::indented, Names::padded_to_longest,
+                        Names::not_padded})
+        for (Layout layout : {Layout::one_line, Layout::blocks_with_blank_lines, Layout::blocks,
+                              Layout::over_lines, Layout::over_indented_lines})
+            for (int width = 1; width <= 4; ++width)
+                for (int file = 0; file < per_shape; ++file)
+                    each(names, layout, width, writer.shape(names, layout, width));
+}
+
+// Prints what became of the files of a table, shape by shape.
+void print_counts(int files, std::map<std::string, std::map<std::string, int>> const& by_shape)
+{
+    std::cout << "  " << files << " files:\n";
+    for (auto const& [shape_name, counts] : by_shape) {
+        std::cout << "  " << shape_name << ":";
+        for (auto const& [result, count] : counts)
+            std::cout << " " << count << " " << result << ",";
+        std::cout << "\n";
+    }
+}
+
 using Records = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 // The records of a project text: name, then the states (the characters of
@@ -409,28 +435,21 @@ TEST_F(TranslatorTest, PhylipFilesOfEveryShapeAreReadToTheirDataOrRefused)
     std::map<std::string, std::map<Outcome, int>> by_shape, by_header, by_width;
     int files = 0, wrong = 0;
     QuietConsole quiet;
-    for (Names names : {Names::padded_to_10, Names::indented, Names::padded_to_longest,
-                        Names::not_padded})
-        for (Layout layout : {Layout::one_line, Layout::blocks_with_blank_lines, Layout::blocks,
-                              Layout::over_lines, Layout::over_indented_lines})
-            for (int width = 1; width <= 4; ++width)
-                for (int file = 0; file < 40; ++file) {
-                    const Shape shape = writer.shape(names, layout, width);
-                    const Alignment alignment = writer.alignment(shape);
-                    const std::string text = writer.text(shape, alignment);
-                    // A file of a name of its own: rewriting one file in place
-                    // makes some file systems wait for the disk at each close.
-                    const std::string name = "in" + std::to_string(++files) + ".phy";
-                    const std::string project = read_alone(&imp_exp::read_phylip, name, text);
-                    std::filesystem::remove(dir / name);
-                    const Outcome result = outcome(shape, alignment, status == 1, project);
-                    ++by_shape[std::string(NAME_SHAPES[int(names)]) + ", " + LAYOUTS[int(layout)]]
-                              [result];
-                    ++by_header[HEADERS[int(shape.header)]][result];
-                    ++by_width["states of " + std::to_string(width) + " characters"][result];
-                    if (result == Outcome::read_wrong && ++wrong <= 10)
-                        ADD_FAILURE() << "read wrong:\n" << text << "as:\n" << project;
-                }
+    for_each_shape(writer, 40, [&](Names names, Layout layout, int width, Shape const& shape) {
+        const Alignment alignment = writer.alignment(shape);
+        const std::string text = writer.text(shape, alignment);
+        // A file of a name of its own: rewriting one file in place makes
+        // some file systems wait for the disk at each close.
+        const std::string name = "in" + std::to_string(++files) + ".phy";
+        const std::string project = read_alone(&imp_exp::read_phylip, name, text);
+        std::filesystem::remove(dir / name);
+        const Outcome result = outcome(shape, alignment, status == 1, project);
+        ++by_shape[std::string(NAME_SHAPES[int(names)]) + ", " + LAYOUTS[int(layout)]][result];
+        ++by_header[HEADERS[int(shape.header)]][result];
+        ++by_width["states of " + std::to_string(width) + " characters"][result];
+        if (result == Outcome::read_wrong && ++wrong <= 10)
+            ADD_FAILURE() << "read wrong:\n" << text << "as:\n" << project;
+    });
     EXPECT_EQ(wrong, 0);
     std::cout << "  " << files << " files:\n";
     for (auto const* table : {&by_shape, &by_header, &by_width})
@@ -528,13 +547,7 @@ TEST_F(TranslatorTest, PhylipFilesAsApeWritesThemSequentialAreReadToTheirData)
                     ADD_FAILURE() << said << ":\n" << text << "as:\n" << project << log;
             }
     EXPECT_EQ(wrong, 0);
-    std::cout << "  " << files << " files:\n";
-    for (auto const& [shape_name, counts] : by_shape) {
-        std::cout << "  " << shape_name << ":";
-        for (auto const& [result, count] : counts)
-            std::cout << " " << count << " " << result << ",";
-        std::cout << "\n";
-    }
+    print_counts(files, by_shape);
 }
 
 // Files whose own names repeat (one sample's name typed twice), in every
@@ -572,19 +585,13 @@ TEST_F(TranslatorTest, PhylipFilesWhoseNamesRepeatAreRefused)
             && ++wrong <= 10)
             ADD_FAILURE() << said << ":\n" << text << "as:\n" << project << log;
     };
-    for (Names names : {Names::padded_to_10, Names::indented, Names::padded_to_longest,
-                        Names::not_padded})
-        for (Layout layout : {Layout::one_line, Layout::blocks_with_blank_lines, Layout::blocks,
-                              Layout::over_lines, Layout::over_indented_lines})
-            for (int width = 1; width <= 4; ++width)
-                for (int file = 0; file < 25; ++file) {
-                    const Shape shape = writer.shape(names, layout, width);
-                    Alignment alignment = writer.alignment(shape);
-                    while (!writer.repeat_a_name(alignment))
-                        alignment = writer.alignment(shape);
-                    weigh(std::string(NAME_SHAPES[int(names)]) + ", " + LAYOUTS[int(layout)],
-                          shape, alignment, writer.text(shape, alignment));
-                }
+    for_each_shape(writer, 25, [&](Names names, Layout layout, int, Shape const& shape) {
+        Alignment alignment = writer.alignment(shape);
+        while (!writer.repeat_a_name(alignment))
+            alignment = writer.alignment(shape);
+        weigh(std::string(NAME_SHAPES[int(names)]) + ", " + LAYOUTS[int(layout)], shape,
+              alignment, writer.text(shape, alignment));
+    });
     const Shape ape{Names::padded_to_longest, Layout::over_lines, Header::right, 1, false, false};
     for (ApeData data : {ApeData::dna, ApeData::protein, ApeData::zero_one_under_numbers})
         for (int indent : {0, 1, 2, -1})
@@ -597,13 +604,7 @@ TEST_F(TranslatorTest, PhylipFilesWhoseNamesRepeatAreRefused)
                       ape, alignment, writer.ape_sequential(alignment, indent));
             }
     EXPECT_EQ(wrong, 0);
-    std::cout << "  " << files << " files:\n";
-    for (auto const& [shape_name, counts] : by_shape) {
-        std::cout << "  " << shape_name << ":";
-        for (auto const& [result, count] : counts)
-            std::cout << " " << count << " " << result << ",";
-        std::cout << "\n";
-    }
+    print_counts(files, by_shape);
 }
 
 } // namespace
