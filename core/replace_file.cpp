@@ -155,16 +155,12 @@ bool write_back(FileDescriptor file, std::string const& old)
 
 // Why a file whose folder refuses its part file is not written in place
 // either, after the words that say why no part file: nothing where no file
-// stands there (a new file is made or not), else its open's refusal
+// stands there (nothing to write in place), else its open's refusal
 // ("; nor can it be written in place: Permission denied").
-std::string not_in_place(std::string const& path, Refusal const& why)
+std::string not_in_place(Refusal const& why)
 {
-    if (why.kind == Refusal::missing)
-        return "";
-    // The system's reason follows a colon; the words of the rule follow the name.
-    const bool systems = why.kind == Refusal::system || !why.folder.empty();
-    return "; nor can it be written in place: " + (systems ? "" : path + " ")
-           + refusal_words(why);
+    return why.kind == Refusal::missing ? ""
+                                        : "; nor can it be written in place: " + refusal_words(why);
 }
 
 // Writes the text into the file itself, where its folder refuses a part
@@ -182,7 +178,7 @@ Written write_in_place(FileText const& file, std::string const& no_part)
     Refusal why;
     FileDescriptor in_place = open_file(file.path, FileUse::overwrite, why);
     if (!in_place.is_open()) {
-        note_write_failure(file.path, no_part + not_in_place(file.path, why));
+        note_write_failure(file.path, no_part + not_in_place(why));
         return Written::failed;
     }
     const std::string left_as_it_was =

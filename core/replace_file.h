@@ -28,8 +28,9 @@
 // failure to make the part file (a full disk, a failing one, too many open
 // files, a name too long) keeps the old file. A write in place that fails
 // after its cut (a failing disk, a file system that reserves no room, a
-// close that fails) writes the old text back; only where that fails
-// too is the file left cut, as its failure says.
+// close that fails) writes the old text back, through the file opened,
+// never through its name again; only where that fails too is the file left
+// cut, as its failure says.
 bool replace_file(const char* path, std::string const& text);
 
 // As replace_file, through a part file of this process's own
