@@ -107,7 +107,7 @@ struct FailingCalls {
     int from, to, error;
 };
 
-// The environment by which the calls of `kind` ("WRITE", "RESERVE") on
+// The environment by which the calls of `kind` ("WRITE", "RESERVE", "DUP") on
 // out.drp fail (tests/preload/failing_disk.cpp); none where `calls` has no
 // error.
 std::string failing(std::string const& kind, FailingCalls calls)
@@ -183,24 +183,26 @@ TEST_F(InPlaceWritesE2E, WriteThatFailsAfterTheCutGivesTheOldOutputBack)
         "; it was to be written in place (its folder may not be written), and is left as it was";
     const struct {
         const char* name;
-        FailingCalls reserves, writes, closes;  // of out.drp
+        FailingCalls reserves, writes, closes, dups;  // of out.drp
         bool read_refused;              // its first read, with fail_making's EACCES
         std::string failure;            // after "cannot write out.drp: "
         bool kept;                      // else cut to nothing
     } cases[] = {
-        {"no room reserved, full disk", {1, 99, EOPNOTSUPP}, {1, 1, ENOSPC}, {}, false,
+        {"no room reserved, full disk", {1, 99, EOPNOTSUPP}, {1, 1, ENOSPC}, {}, {}, false,
          "No space left on device" + left_as_it_was, true},
-        {"failing disk", {}, {1, 1, EIO}, {}, false, "Input/output error" + left_as_it_was, true},
-        {"room taken after the cut", {2, 2, ENOSPC}, {}, {}, false,
+        {"failing disk", {}, {1, 1, EIO}, {}, {}, false, "Input/output error" + left_as_it_was, true},
+        {"room taken after the cut", {2, 2, ENOSPC}, {}, {}, {}, false,
          "No space left on device" + left_as_it_was, true},
-        {"old text refused to the read", {}, {}, {}, true, "Permission denied" + left_as_it_was,
+        {"old text refused to the read", {}, {}, {}, {}, true, "Permission denied" + left_as_it_was,
          true},
-        {"old text not written back", {}, {1, 2, EIO}, {}, false,
+        {"old text not written back", {}, {1, 2, EIO}, {}, {}, false,
          "Input/output error; it was written in place (its folder may not be written), and is "
          "left cut: its old text is lost",
          false},
-        {"close that fails after the write", {}, {}, {4, 4, EIO}, false,
+        {"close that fails after the write", {}, {}, {4, 4, EIO}, {}, false,
          "Input/output error" + left_as_it_was, true},
+        {"no descriptor kept for the write-back", {}, {}, {}, {1, 1, EMFILE}, false,
+         "Too many open files" + left_as_it_was, true},
     };
     add_translation({"Genepop", "Drovalen", "wolves.gen", "out.drp", "1"});
     for (auto const& c : cases) {
@@ -209,7 +211,7 @@ TEST_F(InPlaceWritesE2E, WriteThatFailsAfterTheCutGivesTheOldOutputBack)
         const ino_t inode = inode_of(work / "out.drp");
         fail_making("out.drp.part", 1, EACCES);
         failing_call += failing("RESERVE", c.reserves) + failing("WRITE", c.writes)
-                        + failing("CLOSE", c.closes);
+                        + failing("CLOSE", c.closes) + failing("DUP", c.dups);
         if (c.read_refused)
             failing_call += "DROV_FAIL_READ_FILE=out.drp DROV_FAIL_READ_AT=1 ";
 

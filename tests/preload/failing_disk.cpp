@@ -53,6 +53,10 @@
 //   DROV_RENAME_AT_CLOSE    "FROM|TO": FROM is renamed TO just before the
 //                           first close that fails, as by another process
 //                           that puts a file at the name meanwhile
+//   DROV_FAIL_DUP_FILE      the file whose copies of a descriptor
+//   DROV_FAIL_DUPS_FROM     (fcntl's F_DUPFD, F_DUPFD_CLOEXEC) numbered from
+//   DROV_FAIL_DUPS_TO       FROM to TO fail, counted as its writes, as where
+//   DROV_FAIL_DUP_ERROR     the process has too many files open
 //
 // Every other call is the system's own.
 #include <cerrno>
@@ -345,6 +349,7 @@ using WriteFunction = ssize_t (*)(int, const void*, size_t);
 using PwriteFunction = ssize_t (*)(int, const void*, size_t, off_t);
 using FallocateFunction = int (*)(int, int, off_t, off_t);
 using CloseFunction = int (*)(int);
+using FcntlFunction = int (*)(int, int, ...);
 
 // True when this call on the descriptor is the one that fails: among the
 // calls on the file that `file_variable` names, counted in `calls`, one
@@ -426,4 +431,32 @@ extern "C" int close(int fd)
     system_close(fd);
     errno = error;
     return -1;
+}
+
+// fcntl and fcntl64 are one function of the C library under two names. Its
+// third argument, where a command takes one, is an int or a pointer, passed
+// on as the word it came in.
+extern "C" int fcntl(int fd, int command, ...)
+{
+    static FcntlFunction const system_fcntl =
+        reinterpret_cast<FcntlFunction>(dlsym(RTLD_NEXT, "fcntl"));
+    va_list arguments;
+    va_start(arguments, command);
+    void* const argument = va_arg(arguments, void*);
+    va_end(arguments);
+    static int dups = 0;
+    if ((command == F_DUPFD || command == F_DUPFD_CLOEXEC)
+        && numbered_call_fails(dups, fd, "DROV_FAIL_DUP_FILE", "DROV_FAIL_DUPS_FROM",
+                               "DROV_FAIL_DUPS_TO", "DROV_FAIL_DUP_ERROR"))
+        return -1;
+    return system_fcntl(fd, command, argument);
+}
+
+extern "C" int fcntl64(int fd, int command, ...)
+{
+    va_list arguments;
+    va_start(arguments, command);
+    void* const argument = va_arg(arguments, void*);
+    va_end(arguments);
+    return fcntl(fd, command, argument);
 }
