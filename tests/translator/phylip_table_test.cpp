@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <random>
@@ -344,18 +345,6 @@ void for_each_shape(Writer& writer, int per_shape, Each each)
                     each(names, layout, width, writer.shape(names, layout, width));
 }
 
-// Prints what became of the files of a table, shape by shape.
-void print_counts(int files, std::map<std::string, std::map<std::string, int>> const& by_shape)
-{
-    std::cout << "  " << files << " files:\n";
-    for (auto const& [shape_name, counts] : by_shape) {
-        std::cout << "  " << shape_name << ":";
-        for (auto const& [result, count] : counts)
-            std::cout << " " << count << " " << result << ",";
-        std::cout << "\n";
-    }
-}
-
 using Records = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 // The records of a project text: name, then the states (the characters of
@@ -401,6 +390,28 @@ private:
 enum class Outcome { read, read_as_header_says, refused, read_wrong };
 const char* const OUTCOMES[] = {"read", "read as the header says", "refused", "READ WRONG"};
 
+// The words a table prints for a result.
+const char* words(Outcome result) { return OUTCOMES[int(result)]; }
+std::string const& words(std::string const& result) { return result; }
+
+// How many files of each shape (or header, or width) came to each result.
+template <typename Result>
+using Counts = std::map<std::string, std::map<Result, int>>;
+
+// Prints what became of the files of a table, shape by shape.
+template <typename Result>
+void print_counts(int files, std::initializer_list<Counts<Result> const*> tables)
+{
+    std::cout << "  " << files << " files:\n";
+    for (auto const* table : tables)
+        for (auto const& [shape_name, counts] : *table) {
+            std::cout << "  " << shape_name << ":";
+            for (auto const& [result, count] : counts)
+                std::cout << " " << count << " " << words(result) << ",";
+            std::cout << "\n";
+        }
+}
+
 // The outcome of reading a file written from `alignment` in `shape` into
 // `project` (`read`: the reader took it). A header off by one can make the
 // text also a file of other data whose header is right (a name in 10
@@ -432,7 +443,7 @@ Outcome outcome(Shape const& shape, Alignment const& alignment, bool read,
 TEST_F(TranslatorTest, PhylipFilesOfEveryShapeAreReadToTheirDataOrRefused)
 {
     Writer writer(20261214);
-    std::map<std::string, std::map<Outcome, int>> by_shape, by_header, by_width;
+    Counts<Outcome> by_shape, by_header, by_width;
     int files = 0, wrong = 0;
     QuietConsole quiet;
     for_each_shape(writer, 40, [&](Names names, Layout layout, int width, Shape const& shape) {
@@ -451,14 +462,7 @@ TEST_F(TranslatorTest, PhylipFilesOfEveryShapeAreReadToTheirDataOrRefused)
             ADD_FAILURE() << "read wrong:\n" << text << "as:\n" << project;
     });
     EXPECT_EQ(wrong, 0);
-    std::cout << "  " << files << " files:\n";
-    for (auto const* table : {&by_shape, &by_header, &by_width})
-        for (auto const& [shape, counts] : *table) {
-            std::cout << "  " << shape << ":";
-            for (auto const& [result, count] : counts)
-                std::cout << " " << count << " " << OUTCOMES[int(result)] << ",";
-            std::cout << "\n";
-        }
+    print_counts(files, {&by_shape, &by_header, &by_width});
 }
 
 // True when the lines after the header of `text` are also an interleaved
@@ -519,7 +523,7 @@ bool interleaved_too(std::string const& text, int n, int L)
 TEST_F(TranslatorTest, PhylipFilesAsApeWritesThemSequentialAreReadToTheirData)
 {
     Writer writer(20261215);
-    std::map<std::string, std::map<std::string, int>> by_shape;
+    Counts<std::string> by_shape;
     int files = 0, wrong = 0;
     QuietConsole quiet;
     const Shape shape{Names::padded_to_longest, Layout::over_lines, Header::right, 1, false, false};
@@ -547,7 +551,7 @@ TEST_F(TranslatorTest, PhylipFilesAsApeWritesThemSequentialAreReadToTheirData)
                     ADD_FAILURE() << said << ":\n" << text << "as:\n" << project << log;
             }
     EXPECT_EQ(wrong, 0);
-    print_counts(files, by_shape);
+    print_counts(files, {&by_shape});
 }
 
 // Files whose own names repeat (one sample's name typed twice), in every
@@ -559,7 +563,7 @@ TEST_F(TranslatorTest, PhylipFilesAsApeWritesThemSequentialAreReadToTheirData)
 TEST_F(TranslatorTest, PhylipFilesWhoseNamesRepeatAreRefused)
 {
     Writer writer(20261216);
-    std::map<std::string, std::map<std::string, int>> by_shape;
+    Counts<std::string> by_shape;
     int files = 0, wrong = 0;
     QuietConsole quiet;
     auto weigh = [&](std::string const& shape_name, Shape const& shape,
@@ -604,7 +608,7 @@ TEST_F(TranslatorTest, PhylipFilesWhoseNamesRepeatAreRefused)
                       ape, alignment, writer.ape_sequential(alignment, indent));
             }
     EXPECT_EQ(wrong, 0);
-    print_counts(files, by_shape);
+    print_counts(files, {&by_shape});
 }
 
 } // namespace
