@@ -32,8 +32,11 @@
 // a sequential file's sequence, taken for a name, holds none). A name cut at
 // column 10 leaves its tail in the data, and a name taken into a sequence (a
 // named line read as one that goes on) brings letters, digits or `_` that no
-// sequence of that kind holds. A reading that gives a name twice is set
-// aside where another that fits gives other data.
+// sequence of that kind holds. A reading that gives a name twice, where
+// another that fits gives other data, is set aside only where that name is
+// shown to be no name of the file (a longer name cut at column 10, or the
+// head of a line that goes on, as another reading takes it); else the file
+// is refused, naming the name met twice or the two readings.
 // Where the readings that fit give one result (the same names and states),
 // the file is read so, the log naming the layout and the first reading that
 // holds L states but was set aside for its symbols; where they give two,
@@ -566,39 +569,98 @@ bool refuse_doubtful_name(Lines const& lines, std::size_t n, int L, Weighed cons
                            + gives + "; without the header to vouch for it, " + doubt.cause);
 }
 
-// Sets aside the readings that fit but give one name twice, where one that
-// does not remains and its names are not in doubt: a reading that gives a
-// name twice is then no reading of the file (as where an interleaved
-// reading takes the heads of lines that go on with sequences for names).
-// Where none is left, or every reading left has a doubtful name (see
-// doubtful_name), the name met twice is the file's own (one sample's name
-// typed twice), and the readings left take names and states across each
-// other: false, after the name met twice in the log.
-bool set_aside_repeated_names(Lines const& lines, std::vector<Weighed>& found)
+// A reading that gives a name twice, as data of the first kind it fits,
+// and the indices of the lines that begin the two sequences of that name.
+struct NameTwice {
+    Weighed weighed;
+    std::size_t lines[2];
+};
+
+// The index of the sequence line numbered `number`.
+std::size_t line_index(Lines const& lines, int number)
 {
-    std::vector<Weighed> kept;
+    return static_cast<std::size_t>(
+        std::lower_bound(lines.number.begin(), lines.number.end(), number) - lines.number.begin());
+}
+
+// True when the name a reading gives twice is shown to be no name of the
+// file: a line holding it begins with a word over columns 10 and 11 that
+// the reading cuts (a longer name cut at column 10); or a reading left, as
+// data of one character a state, takes one of its two lines as states
+// where the reading giving the name twice is interleaved, that line not
+// laid out as a name padded to 10 columns and going on as the reading
+// left's other lines that go on do (the head of a line that goes on with a
+// sequence, taken for a name); or a reading left, as data of a kind other
+// than other symbols, has no doubtful name (see doubtful_name).
+bool no_name_of_the_file(Lines const& lines, NameTwice const& twice,
+                         std::vector<Weighed> const& left)
+{
+    Reading const& reading = *twice.weighed.reading;
+    for (std::size_t k : twice.lines)
+        if (cuts_a_word(lines, reading, k))
+            return true;
+    for (Weighed const& other : left) {
+        if (other.kind == OTHER_SYMBOLS)
+            continue;
+        if (reading.layout == Layout::interleaved && other.kind < NUMBERS
+            && goes_on_alike(lines, *other.reading))
+            for (std::size_t k : twice.lines)
+                if (!other.reading->begins(lines, k) && !padded_name_line(lines, k))
+                    return true;
+        if (doubtful_name(lines, other).sequence == nullptr)
+            return true;
+    }
+    return false;
+}
+
+// The cause of refusing a file where a reading gives a name that nothing
+// shows to be no name of the file: the name met twice where no reading is
+// left or every one left begins a sequence on both of its lines (one
+// sample's name typed twice), else the two readings, as a file read two ways
+// is refused.
+bool refuse_name_twice(Lines const& lines, std::size_t n, int L, NameTwice const& twice,
+                       std::vector<Weighed> const& left)
+{
+    auto other = std::find_if(left.begin(), left.end(), [&](Weighed const& weighed) {
+        return !weighed.reading->begins(lines, twice.lines[0])
+               || !weighed.reading->begins(lines, twice.lines[1]);
+    });
+    if (other == left.end())
+        return names_unique(twice.weighed.reading->sequences);
+    return refuse_both_layouts(lines, n, L, twice.weighed, *other);
+}
+
+// Sets aside the readings that fit but give one name twice where that name
+// is shown to be no name of the file (see no_name_of_the_file); only that
+// evidence sets a reading aside. Where a reading gives a name twice that
+// nothing shows so, the file is refused with its cause (see
+// refuse_name_twice): false, after the cause in the log.
+bool set_aside_repeated_names(Lines const& lines, std::size_t n, int L,
+                              std::vector<Weighed>& found)
+{
+    std::vector<Weighed> left;
+    std::vector<NameTwice> twice;
     Reading const* reading = nullptr;
-    Reading const* repeating = nullptr;
     bool repeats = false;
     for (Weighed const& weighed : found) {
         if (weighed.reading != reading) {
             reading = weighed.reading;
+            Sequences const& sequences = reading->sequences;
             std::size_t first = 0;
-            repeats = repeated_name(reading->sequences, first) != reading->sequences.size();
-            if (repeats && repeating == nullptr)
-                repeating = reading;
+            const std::size_t again = repeated_name(sequences, first);
+            repeats = again != sequences.size();
+            if (repeats)
+                twice.push_back({weighed,
+                                 {line_index(lines, sequences[first].line),
+                                  line_index(lines, sequences[again].line)}});
         }
         if (!repeats)
-            kept.push_back(weighed);
+            left.push_back(weighed);
     }
-    if (repeating == nullptr)
-        return true;
-    const bool sure = std::any_of(kept.begin(), kept.end(), [&lines](Weighed const& weighed) {
-        return doubtful_name(lines, weighed).sequence == nullptr;
-    });
-    if (!sure)
-        return names_unique(repeating->sequences);
-    found = std::move(kept);
+    for (NameTwice const& name_twice : twice)
+        if (!no_name_of_the_file(lines, name_twice, left))
+            return refuse_name_twice(lines, n, L, name_twice, left);
+    found = std::move(left);
     return true;
 }
 
@@ -621,8 +683,11 @@ Outcome weigh(Lines const& lines, std::size_t n, int L, std::vector<Reading> con
         // Readings that give the same data give the same names: a name met
         // twice is then the file's own, which take refuses.
         if (std::any_of(found.begin() + 1, found.end(), differs)
-            && !set_aside_repeated_names(lines, found))
+            && !set_aside_repeated_names(lines, n, L, found))
             return Outcome::refused;
+        // Every reading that fits was set aside: none is a reading of the file.
+        if (found.empty())
+            continue;
         auto other = std::find_if(found.begin() + 1, found.end(), differs);
         if (other != found.end())
             return refuse_both_layouts(lines, n, L, found.front(), *other), Outcome::refused;

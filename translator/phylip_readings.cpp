@@ -673,6 +673,36 @@ Doubt doubtful_name(Lines const& lines, Weighed const& weighed)
     return Doubt();
 }
 
+bool cuts_a_word(Lines const& lines, Reading const& reading, std::size_t k)
+{
+    const std::string_view word = word_at_column_10(lines, reading, k);
+    return reading.rule == NameRule::columns && !word.empty()
+           && word.data() == lines.text[k].data();
+}
+
+bool goes_on_alike(Lines const& lines, Reading const& reading)
+{
+    int indented = -1;  // unknown until a line that goes on is met
+    for (std::size_t k = 0; k < lines.text.size(); ++k) {
+        if (reading.begins(lines, k))
+            continue;
+        const int blank = is_blank_char(lines.text[k][0]);
+        if (indented >= 0 && blank != indented)
+            return false;
+        indented = blank;
+    }
+    return true;
+}
+
+bool padded_name_line(Lines const& lines, std::size_t k)
+{
+    std::string_view line = lines.text[k];
+    if (line.size() <= NAME_WIDTH || is_blank_char(line[0]) || is_blank_char(line[NAME_WIDTH]))
+        return false;
+    const std::size_t name_end = line.find_first_of(" \t");
+    return name_end < NAME_WIDTH && is_blank(line.substr(name_end, NAME_WIDTH - name_end));
+}
+
 std::vector<Weighed> fitting(Lines const& lines, std::vector<Reading> const& readings,
                              std::size_t n, int L, Stage stage, bool other_symbols)
 {

@@ -301,6 +301,20 @@ Doubt doubtful_name(Lines const& lines, Weighed const& weighed);
 // or other than the header's L units of that kind; "" when it fits.
 std::string why_not_counted(Reading const& reading, int L, std::size_t kind);
 
+// True when the reading takes its names from columns 1 to 10 and line k
+// begins with a word over columns 10 and 11, which the name cuts: a name
+// longer than 10 characters cut at column 10, its tail left in the data (a
+// name indented in its 10 columns, glued to its data, is no such name).
+bool cuts_a_word(Lines const& lines, Reading const& reading, std::size_t k);
+
+// True when the lines that go on with the reading's sequences are all
+// indented or none is, as every writer lays them out.
+bool goes_on_alike(Lines const& lines, Reading const& reading);
+
+// True when line k is laid out as a name padded to 10 columns: a word from
+// column 1, blanks up to column 10, states from column 11.
+bool padded_name_line(Lines const& lines, std::size_t k);
+
 // True when both give the same names and the same states.
 bool same_data(Weighed const& one, Weighed const& other);
 

@@ -88,24 +88,28 @@ public:
     // numbers ("ab 1234567152 154"), reads as a name padded to fewer columns
     // whose first state runs over columns 10 and 11, the shape the rule
     // settles so.
-    Alignment alignment(Shape const& shape)
+    // States of one character are drawn from `letters` where it is given.
+    Alignment alignment(Shape const& shape, const char* letters = nullptr)
     {
         const bool strict = shape.names == Names::padded_to_10 || shape.names == Names::indented;
         const int most = shape.names == Names::indented ? 8 : strict ? 10 : 11;
         const int taxa = chance(0.2) ? 1 : between(2, 5);
         const int sites = shape.layout == Layout::one_line && chance(0.15) ? 1 : between(2, 24);
         const std::string alphabets[] = {"ACGT", "acgt", "01", "EFILPQ", "0123456789"};
-        const std::string alphabet = pick(alphabets);
+        const std::string alphabet = letters != nullptr ? letters : pick(alphabets);
         return known(taxa, sites, shape.width, alphabet,
                      [&](int) { return name(most, strict && chance(0.3)); });
     }
 
-    std::string text(Shape const& shape, Alignment const& alignment)
+    // The file, `per_line` states a line where the layout is not one line
+    // each (0: a number drawn).
+    std::string text(Shape const& shape, Alignment const& alignment, int per_line = 0)
     {
         std::string text = (chance(0.2) ? " " : "") + std::to_string(shape.n(alignment)) + " "
                            + std::to_string(shape.L(alignment)) + "\n";
         const int sites = alignment.sites();
-        const int per_line = sites == 1 ? 1 : between(1, sites - 1);
+        if (per_line == 0)
+            per_line = sites == 1 ? 1 : between(1, sites - 1);
         if (shape.layout == Layout::one_line)
             text += lines(shape, alignment, sites);
         else if (shape.layout == Layout::over_lines || shape.layout == Layout::over_indented_lines)
@@ -136,37 +140,71 @@ public:
         });
     }
 
+    // 0/1 data under names of 1 to 12 digits (the numbers of samples or
+    // isolates), or under relaxed names longer than 10 characters that share
+    // their first 10 ("isolate_AB2966", "isolate_AB5637").
+    Alignment zero_one_alignment(bool long_names)
+    {
+        const int taxa = between(2, 6);
+        const int sites = between(2, chance(0.5) ? 8 : 40);
+        return known(taxa, sites, 1, "01", [&](int) {
+            std::string name = long_names ? "isolate_AB" : "";
+            const int digits = long_names ? between(1, 4) : between(1, 12);
+            name += one_of("123456789");
+            while (static_cast<int>(name.size()) < (long_names ? 10 : 0) + digits)
+                name += one_of("0123456789");
+            return name;
+        });
+    }
+
+    // The columns of ape's write.dna: states in columns of `colw` joined by
+    // `colsep` (a blank or nothing), `nbcol` columns a line.
+    struct ApeColumns {
+        int colw, nbcol;
+        std::string colsep;
+    };
+
+    // Columns of one state each, blank-separated, 1 to 6 a line.
+    ApeColumns ape_state_columns() { return {1, between(1, 6), " "}; }
+
     // The sequences as ape's write.dna(format = "sequential") writes them,
-    // in its own header: each name padded to the longest and a blank, the
-    // states in columns of `colw` joined by `colsep` (a blank or nothing),
-    // `nbcol` columns a line, the lines after the first indented by
-    // `indent` blanks (-1: as many as the names take).
+    // in columns it draws.
     std::string ape_sequential(Alignment const& alignment, int indent)
     {
-        const int taxa = alignment.taxa(), sites = alignment.sites();
         const int widths[] = {1, 2, 3, 5, 10};
         const int colw = pick(widths), nbcol = between(1, 6);
         const std::string colsep = chance(0.5) ? " " : "";
-        std::size_t longest = 0;
-        for (std::string const& name : alignment.names)
-            longest = std::max(longest, name.size());
-        const std::string goes_on(indent < 0 ? longest + 1 : std::size_t(indent), ' ');
-        std::string text = std::to_string(taxa) + " " + std::to_string(sites) + "\n";
-        for (int t = 0; t < taxa; ++t) {
-            std::string const& name = alignment.names[std::size_t(t)];
-            text += name + std::string(longest - name.size() + 1, ' ');
-            std::string sequence;
-            for (std::string const& state : alignment.states[std::size_t(t)])
-                sequence += state;
-            for (int column = 0; column * colw < sites; ++column) {
-                if (column > 0 && column % nbcol == 0)
-                    text += "\n" + goes_on;
-                else if (column > 0)
-                    text += colsep;
-                text += sequence.substr(std::size_t(column * colw), std::size_t(colw));
-            }
-            text += "\n";
+        return ape_sequential(alignment, indent, {colw, nbcol, colsep});
+    }
+
+    // The sequences as ape's write.dna(format = "sequential") writes them,
+    // in its own header: each name padded to the longest and a blank, the
+    // states in `columns`, the lines after the first indented by `indent`
+    // blanks (-1: as many as the names take).
+    std::string ape_sequential(Alignment const& alignment, int indent, ApeColumns const& columns)
+    {
+        const std::string goes_on = ape_indent(alignment, indent);
+        std::string text = ape_header(alignment);
+        for (int t = 0; t < alignment.taxa(); ++t) {
+            text += ape_name(alignment, t);
+            for (int line = 0; line * columns.nbcol * columns.colw < alignment.sites(); ++line)
+                text += (line > 0 ? goes_on : "") + ape_line(alignment, t, line, columns) + "\n";
         }
+        return text;
+    }
+
+    // The sequences as ape's write.dna(format = "interleaved", blocksep =
+    // 0) writes them: its first block as a sequential file's first lines,
+    // the later blocks indented by `indent` blanks (-1: as many as the names
+    // take), no blank line between the blocks.
+    std::string ape_interleaved(Alignment const& alignment, int indent, ApeColumns const& columns)
+    {
+        const std::string goes_on = ape_indent(alignment, indent);
+        std::string text = ape_header(alignment);
+        for (int line = 0; line * columns.nbcol * columns.colw < alignment.sites(); ++line)
+            for (int t = 0; t < alignment.taxa(); ++t)
+                text += (line > 0 ? goes_on : ape_name(alignment, t))
+                        + ape_line(alignment, t, line, columns) + "\n";
         return text;
     }
 
@@ -183,6 +221,48 @@ public:
 
 private:
     std::mt19937 random;
+
+    static std::string ape_header(Alignment const& alignment)
+    {
+        return std::to_string(alignment.taxa()) + " " + std::to_string(alignment.sites()) + "\n";
+    }
+
+    static std::size_t longest_name(Alignment const& alignment)
+    {
+        std::size_t longest = 0;
+        for (std::string const& name : alignment.names)
+            longest = std::max(longest, name.size());
+        return longest;
+    }
+
+    static std::string ape_indent(Alignment const& alignment, int indent)
+    {
+        return std::string(indent < 0 ? longest_name(alignment) + 1 : std::size_t(indent), ' ');
+    }
+
+    // Taxon t's name padded to the longest and a blank.
+    static std::string ape_name(Alignment const& alignment, int t)
+    {
+        std::string const& name = alignment.names[std::size_t(t)];
+        return name + std::string(longest_name(alignment) - name.size() + 1, ' ');
+    }
+
+    // The columns of the `line`-th line of taxon t's sequence.
+    static std::string ape_line(Alignment const& alignment, int t, int line,
+                                ApeColumns const& columns)
+    {
+        std::string sequence;
+        for (std::string const& state : alignment.states[std::size_t(t)])
+            sequence += state;
+        std::string text;
+        for (int column = line * columns.nbcol;
+             column < (line + 1) * columns.nbcol && column * columns.colw < alignment.sites();
+             ++column)
+            text += (column > line * columns.nbcol ? columns.colsep : "")
+                    + sequence.substr(std::size_t(column * columns.colw),
+                                      std::size_t(columns.colw));
+        return text;
+    }
 
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; }
 
@@ -554,9 +634,72 @@ TEST_F(TranslatorTest, PhylipFilesAsApeWritesThemSequentialAreReadToTheirData)
     print_counts(files, {&by_shape});
 }
 
+// Calls each(shape name, alignment, write) `per_shape` times for each of
+// ape's files of 0/1 data, one state a column and blank-separated, 1 to 6
+// columns a line, under names of 1 to 12 digits or under names longer than
+// 10 characters that share their first 10: sequential and interleaved (no
+// blank line between the blocks), the lines that go on indented by 0, 1, 2
+// or as many blanks as the names take. write(alignment) gives the file.
+template <typename Each>
+void for_each_zero_one_file(Writer& writer, int per_shape, Each each)
+{
+    for (bool long_names : {false, true})
+        for (bool interleaved : {false, true})
+            for (int indent : {0, 1, 2, -1})
+                for (int file = 0; file < per_shape; ++file) {
+                    const Writer::ApeColumns columns = writer.ape_state_columns();
+                    auto write = [&](Alignment const& alignment) {
+                        return interleaved ? writer.ape_interleaved(alignment, indent, columns)
+                                           : writer.ape_sequential(alignment, indent, columns);
+                    };
+                    each(std::string("ape's ") + (interleaved ? "interleaved" : "sequential")
+                             + " 0/1 data under "
+                             + (long_names ? "names sharing their first 10" : "numbers")
+                             + ", lines indented by "
+                             + (indent < 0 ? "the names' width" : std::to_string(indent)),
+                         writer.zero_one_alignment(long_names), write);
+                }
+}
+
+// ape's 0/1 data under numbers or long names that share their first 10
+// characters: a name in 10 columns cuts the longer names to one, and an
+// interleaved reading of a sequential file takes the heads of lines that go
+// on ("1 0 0 1") for names, which repeat; each file is read to its data.
+TEST_F(TranslatorTest, PhylipZeroOneFilesUnderNumbersOrLongNamesAreReadToTheirData)
+{
+    Writer writer(20261217);
+    Counts<std::string> by_shape;
+    int files = 0, wrong = 0;
+    QuietConsole quiet;
+    const Shape ape{Names::padded_to_longest, Layout::over_lines, Header::right, 1, false, false};
+    for_each_zero_one_file(writer, 100, [&](std::string const& shape_name,
+                                            Alignment const& alignment, auto const& write) {
+        const std::string text = write(alignment);
+        const std::string name = "zero_one" + std::to_string(++files) + ".phy";
+        take_log();
+        const std::string project = read_alone(&imp_exp::read_phylip, name, text);
+        const std::string log = take_log();
+        std::filesystem::remove(dir / name);
+        const Outcome result = outcome(ape, alignment, status == 1, project);
+        const bool two_readings = interleaved_too(text, alignment.taxa(), alignment.sites());
+        const char* said = result == Outcome::read     ? "read"
+                           : result != Outcome::refused ? "READ WRONG"
+                           : two_readings ? "refused, also interleaved otherwise"
+                                          : "REFUSED, NO OTHER READING";
+        ++by_shape[shape_name][said];
+        if (result != Outcome::read && (result != Outcome::refused || !two_readings)
+            && ++wrong <= 10)
+            ADD_FAILURE() << said << ":\n" << text << "as:\n" << project << log;
+    });
+    EXPECT_EQ(wrong, 0);
+    print_counts(files, {&by_shape});
+}
+
 // Files whose own names repeat (one sample's name typed twice), in every
 // shape of the tables above: none whose header is right is read, each is
-// refused naming the name met twice. A header off by one can make the text
+// refused naming the name met twice, or naming two readings where another
+// reading takes a line of that name as one that goes on with a sequence
+// (one letter a line: "    fD08s P F Q" / "Q L I - E I"). A header off by one can make the text
 // also a file of other names whose header is right (a name glued to its
 // first state, "ab1234567152 154"): that file is read as the header says,
 // as in the first table, or refused.
@@ -574,18 +717,22 @@ TEST_F(TranslatorTest, PhylipFilesWhoseNamesRepeatAreRefused)
         const std::string log = take_log();
         std::filesystem::remove(dir / name);
         // A name met twice "repeats the name" of its line, or is "written"
-        // as another name is.
+        // as another name is; where a reading left takes one of its lines
+        // otherwise, the two readings are named.
         const bool named = log.find(" repeats the name ") != std::string::npos
                            || log.find("\", written \"") != std::string::npos;
+        const bool both = log.find(" when it is read ") != std::string::npos
+                          && log.find(", with other data: ") != std::string::npos;
         const Outcome result = outcome(shape, alignment, status == 1, project);
         const char* said = result == Outcome::read_as_header_says ? "read as the header says"
                            : result != Outcome::refused           ? "READ WRONG"
                            : named ? "refused, the name met twice named"
+                           : both  ? "refused, two readings named"
                                    : "refused for another cause";
         const bool right = shape.header == Header::right;
         ++by_shape[shape_name + (right ? "" : ", header off by one")][said];
-        if (((right && !named) || (result != Outcome::refused
-                                   && result != Outcome::read_as_header_says))
+        if (((right && !named && !both) || (result != Outcome::refused
+                                            && result != Outcome::read_as_header_says))
             && ++wrong <= 10)
             ADD_FAILURE() << said << ":\n" << text << "as:\n" << project << log;
     };
@@ -607,6 +754,24 @@ TEST_F(TranslatorTest, PhylipFilesWhoseNamesRepeatAreRefused)
                           + (indent < 0 ? "the names' width" : std::to_string(indent)),
                       ape, alignment, writer.ape_sequential(alignment, indent));
             }
+    for_each_zero_one_file(writer, 25, [&](std::string const& shape_name, Alignment alignment,
+                                           auto const& write) {
+        writer.repeat_a_name(alignment);
+        weigh(shape_name, ape, alignment, write(alignment));
+    });
+    // Interleaved, one state a line, of letters that are not DNA: the head
+    // of a line ("S1 N", "S1 R", "C", "F"...) is no line going on with a
+    // sequence of other symbols.
+    for (Names names : {Names::padded_to_10, Names::indented, Names::padded_to_longest,
+                        Names::not_padded})
+        for (int file = 0; file < 50; ++file) {
+            const Shape shape{names, Layout::blocks, Header::right, 1, false, file % 2 == 1};
+            Alignment alignment = writer.alignment(shape, "EFILPQ");
+            while (!writer.repeat_a_name(alignment))
+                alignment = writer.alignment(shape, "EFILPQ");
+            weigh(std::string("letters one a line, ") + NAME_SHAPES[int(names)], shape, alignment,
+                  writer.text(shape, alignment, 1));
+        }
     EXPECT_EQ(wrong, 0);
     print_counts(files, {&by_shape});
 }

@@ -716,6 +716,51 @@ TEST_F(PhylipCasesTest, PhylipNameMetTwiceIsRefusedNamingIt)
     expect_each(cases);
 }
 
+// A reading that gives a name twice is set aside only where that name is
+// shown to be no name of the file: a longer name cut at column 10, or the
+// head of a line that goes on with a sequence, which another reading takes
+// as states. Else the file is refused: a file whose lines repeat a name at
+// the head of one-letter lines that another reading joins otherwise is
+// refused naming both readings, never read that other way.
+TEST_F(PhylipCasesTest, PhylipReadingIsSetAsideForANameMetTwiceOnlyOnEvidence)
+{
+    auto both_readings = [](const char* line, const char* name, const char* sequential) {
+        return std::string("Line ") + line + " of the Phylip file begins the sequence \"" + name
+               + "\" when the file is read interleaved with names ending at the first blank (3 "
+                 "blocks of 2 lines) and " + sequential + " when it is read sequential"
+               + (std::string(sequential).rfind("goes on", 0) == 0
+                      ? " with names ending at the first blank"
+                      : "")
+               + " (each sequence over the lines after its name); both layouts give the header's "
+                 "2 sequences of 3 characters, with other data: nothing is read";
+    };
+    const std::string s1 = both_readings("2", "S1", "begins the sequence \"S1 N\"");
+    const std::string a = both_readings("3", "a", "goes on with the sequence \"a\"");
+    const std::string x = both_readings("3", "x", "goes on with the sequence \"x\"");
+    const std::vector<PhylipCase> cases = {
+        // Names in 10 columns give "sample_000" twice, cut inside a word.
+        {"relaxed names sharing their first 10 characters", "2 2\nsample_0001 01\nsample_0002 11\n",
+         "sample_0001 1 01\nsample_0002 1 11\n",
+         "Read one sequence a line, the sequence \"sample_000\" of line 2 would hold 3 characters, "
+         "not the header's 2\n\t\tThe names end at the first blank of each line, not at column "
+         "10: so every sequence has the header's 2 characters"},
+        // Read interleaved, the head "1" of a line that goes on is a name.
+        {"ape's sequential 0/1 data under numbers",
+         "3 12\n7  0 1 1 0 1 0\n1 0 0 1 1 1\n1  1 1 0 0 0 1\n0 1 1 1 0 0\n43 0 0 1 0 1 1\n"
+         "1 0 1 0 0 1\n",
+         "7 1 011010100111\n1 1 110001011100\n43 1 001011101001\n",
+         "The sequences go on over several lines: the file's 6 lines hold 3 sequences of 12 "
+         "characters"},
+        {"one letter a line, a name repeated", "2 3\nS1 N\nS1 R\nC\nF\nR\nE\n", nullptr,
+         s1.c_str()},
+        {"one letter a line, a name repeated before a tab", "2 3\na\tN\na\tR\nC\nF\nR\nE\n",
+         nullptr, a.c_str()},
+        {"one letter a line, a name of one letter repeated", "2 3\nx N\nx R\nC\nF\nR\nE\n",
+         nullptr, x.c_str()},
+    };
+    expect_each(cases);
+}
+
 TEST_F(TranslatorTest, PhylipReaderDropsCarriageReturnsAndReadsLongLinesWhole)
 {
     std::string dos = THREE;
