@@ -719,24 +719,39 @@ TEST_F(PhylipCasesTest, PhylipNameMetTwiceIsRefusedNamingIt)
 // A reading that gives a name twice is set aside only where that name is
 // shown to be no name of the file: a longer name cut at column 10, or the
 // head of a line that goes on with a sequence, which another reading takes
-// as states. Else the file is refused: a file whose lines repeat a name at
-// the head of one-letter lines that another reading joins otherwise is
-// refused naming both readings, never read that other way.
+// as states. Else the file is refused: where another reading takes a line
+// of that name otherwise, naming both readings, never read that other way
+// (one letter a line; a name indented in 10 columns glued to its state; a
+// reading whose lines go on now indented, now not).
 TEST_F(PhylipCasesTest, PhylipReadingIsSetAsideForANameMetTwiceOnlyOnEvidence)
 {
-    auto both_readings = [](const char* line, const char* name, const char* sequential) {
-        return std::string("Line ") + line + " of the Phylip file begins the sequence \"" + name
-               + "\" when the file is read interleaved with names ending at the first blank (3 "
-                 "blocks of 2 lines) and " + sequential + " when it is read sequential"
-               + (std::string(sequential).rfind("goes on", 0) == 0
-                      ? " with names ending at the first blank"
-                      : "")
-               + " (each sequence over the lines after its name); both layouts give the header's "
-                 "2 sequences of 3 characters, with other data: nothing is read";
+    const std::string interleaved = " when the file is read interleaved";
+    const std::string first_blank = " with names ending at the first blank";
+    const std::string sequential = " (each sequence over the lines after its name); both layouts "
+                                   "give the header's 2 sequences of ";
+    const std::string refused = ", with other data: nothing is read";
+    auto letters = [&](const char* name) {
+        return std::string("Line 3 of the Phylip file begins the sequence \"") + name + "\""
+               + interleaved + first_blank
+               + " (3 blocks of 2 lines) and goes on with the sequence \"" + name
+               + "\" when it is read sequential" + first_blank + sequential + "3 characters"
+               + refused;
     };
-    const std::string s1 = both_readings("2", "S1", "begins the sequence \"S1 N\"");
-    const std::string a = both_readings("3", "a", "goes on with the sequence \"a\"");
-    const std::string x = both_readings("3", "x", "goes on with the sequence \"x\"");
+    const std::string s1 = "Line 2 of the Phylip file begins the sequence \"S1\"" + interleaved
+                           + first_blank
+                           + " (3 blocks of 2 lines) and begins the sequence \"S1 N\" when it is "
+                             "read sequential" + sequential + "3 characters" + refused;
+    const std::string a = letters("a"), x = letters("x");
+    const std::string glued = "Line 3 of the Phylip file begins the sequence \"    a\""
+                              + interleaved
+                              + " (4 blocks of 2 lines) and goes on with the sequence \"         "
+                                "a\" when it is read sequential" + sequential + "4 characters"
+                              + refused;
+    const std::string indented = "Line 2 of the Phylip file begins the sequence \"95399\""
+                                 + interleaved + first_blank
+                                 + " (3 blocks of 2 lines) and begins the sequence \"95399 1 1\" "
+                                   "when it is read sequential" + sequential + "9 characters"
+                                 + refused;
     const std::vector<PhylipCase> cases = {
         // Names in 10 columns give "sample_000" twice, cut inside a word.
         {"relaxed names sharing their first 10 characters", "2 2\nsample_0001 01\nsample_0002 11\n",
@@ -757,6 +772,13 @@ TEST_F(PhylipCasesTest, PhylipReadingIsSetAsideForANameMetTwiceOnlyOnEvidence)
          nullptr, a.c_str()},
         {"one letter a line, a name of one letter repeated", "2 3\nx N\nx R\nC\nF\nR\nE\n",
          nullptr, x.c_str()},
+        // "aE" runs over columns 10 and 11, but the name in it is no longer name cut.
+        {"a name indented in 10 columns, glued to its state, repeated",
+         "2 4\n         aE\n    a     L\nF\n-\nE\nE\nP\nQ\n", nullptr, glued.c_str()},
+        // Read sequential, the second line goes on at column 1, the later ones indented.
+        {"ape's interleaved 0/1 data under a number repeated, blocks indented by one",
+         "2 9\n95399 1 1 0\n95399 1 1 1\n 1 1 0\n 1 1 1\n 0 1 1\n 0 1 1\n", nullptr,
+         indented.c_str()},
     };
     expect_each(cases);
 }
