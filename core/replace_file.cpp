@@ -17,6 +17,7 @@
 #include "core/open_file.h"
 #include "core/output_file.h"
 #include "core/read_file_text.h"
+#include "core/run_lock.h"
 
 HeldSignals::HeldSignals()
 {
@@ -153,6 +154,25 @@ bool write_back(FileDescriptor file, std::string const& old)
     return error == 0;
 }
 
+// Locks the file opened in place as `fd`, so that two runs writing it in
+// place take turns: the second waits, saying so, until the first has closed
+// it. The wait comes before anything is cut, the console signals free to
+// end the run meanwhile. True where the lock is held, or where the file
+// system keeps no locks (the file is then written unlocked, as it can be no
+// better); false, with errno set, where the lock is refused otherwise.
+bool take_turn(int fd, std::string const& path)
+{
+    if (lock_file(fd, false))
+        return true;
+    if (errno == EWOULDBLOCK) {
+        std::cerr << "drovexec: another run is writing " << path
+                  << " in place: waiting for it to end" << std::endl;
+        if (lock_file(fd, true))
+            return true;
+    }
+    return errno == ENOLCK || errno == EOPNOTSUPP;
+}
+
 // Why a file whose folder refuses its part file is not written in place
 // either, after the words that say why no part file: nothing where no file
 // stands there (nothing to write in place), else its open's refusal
@@ -172,7 +192,10 @@ std::string not_in_place(Refusal const& why)
 // that a run killed meanwhile leaves a part of the new text, never new text
 // over old; the console signals wait until it is written. Where the new
 // text cannot be written after the cut (a failing disk, a file system that
-// reserves no room, a close that fails), the old text is written back.
+// reserves no room, a close that fails), the old text is written back. The
+// file is locked from before its old text is read until both its
+// descriptors are closed, so that another run's write in place never falls
+// between the cut and the write.
 Written write_in_place(FileText const& file, std::string const& no_part)
 {
     Refusal why;
@@ -183,12 +206,17 @@ Written write_in_place(FileText const& file, std::string const& no_part)
     }
     const std::string left_as_it_was =
         "; it was to be written in place (its folder may not be written), and is left as it was";
+    if (!take_turn(in_place.get(), file.path)) {
+        note_write_failure(file.path, std::strerror(errno) + left_as_it_was);
+        return Written::failed;
+    }
     HeldSignals held;
     const int fd = in_place.get();
     // A second descriptor of the same open file, kept across the close: a
     // close that fails (a network file system writing the text out at the
     // close) gives the old text back through it. By then the name may stand
-    // for another file, put there by whoever may write the folder.
+    // for another file, put there by whoever may write the folder. It holds
+    // the lock as well, until it too is closed, on every way out.
     FileDescriptor kept(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     std::string old;
     if (!kept.is_open() || !read_whole(fd, old) || !reserve(fd, file.text.size())

@@ -22,15 +22,16 @@
 // folder the user may not write) and the file stands there as a regular
 // file the user may read and write, the text is written into the file
 // itself: its old text read and its room reserved first, then the file cut
-// and written, the console signals held meanwhile. False when it cannot be
-// written; the file is then left as it was and the failure, under `path`,
-// noted with the other write failures (core/output_file.h): every other
-// failure to make the part file (a full disk, a failing one, too many open
-// files, a name too long) keeps the old file. A write in place that fails
-// after its cut (a failing disk, a file system that reserves no room, a
-// close that fails) writes the old text back, through the file opened,
-// never through its name again; only where that fails too is the file left
-// cut, as its failure says.
+// and written, the console signals held meanwhile. Two runs that write one
+// file in place take turns: the second waits, saying so, until the first
+// has closed it. False when it cannot be written; the file is then left as
+// it was and the failure, under `path`, noted with the other write failures
+// (core/output_file.h): every other failure to make the part file (a full
+// disk, a failing one, too many open files, a name too long) keeps the old
+// file. A write in place that fails after its cut (a failing disk, a file
+// system that reserves no room, a close that fails) writes the old text
+// back, through the file opened, never through its name again; only where
+// that fails too is the file left cut, as its failure says.
 bool replace_file(const char* path, std::string const& text);
 
 // As replace_file, through a part file of this process's own

@@ -7,9 +7,6 @@
 
 #include "core/open_file.h"
 
-namespace {
-
-// An exclusive lock of the whole file; `wait` blocks until it is free.
 bool lock_file(int fd, bool wait)
 {
     int result;
@@ -18,8 +15,6 @@ bool lock_file(int fd, bool wait)
     while (result == -1 && errno == EINTR);
     return result == 0;
 }
-
-}  // namespace
 
 RunLock::RunLock(std::string const& path, void (*on_wait)(std::string const& path))
 {

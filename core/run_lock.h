@@ -32,6 +32,12 @@
 
 #include <string>
 
+// Takes an exclusive lock of the whole file open as `fd` (flock), which goes
+// with the last descriptor of that open file; `wait` blocks until it is
+// free. False, with errno set (EWOULDBLOCK: another holds it), where it is
+// not taken.
+bool lock_file(int fd, bool wait);
+
 class RunLock {
 public:
     // Takes the lock of the file `path` (created when missing), waiting for

@@ -4,19 +4,24 @@
 // too long keep the old file and fail the run with the system's reason. Only
 // a folder that refuses the user writes a file in place, and then only a file
 // replaced alone, whose room is reserved before it is cut and whose old text
-// is written back where the write fails after the cut.
+// is written back where the write fails after the cut. Two runs that write
+// one output in place take turns.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/shared_folder_fixture.h"
@@ -120,9 +125,67 @@ std::string failing(std::string const& kind, FailingCalls calls)
            + "_ERROR=" + std::to_string(calls.error) + " ";
 }
 
+// A run started in the background by /bin/sh -c, its console written to
+// the files `out` and `err`; waited for at the latest when the object goes.
+class BackgroundRun {
+public:
+    BackgroundRun(std::string const& command, fs::path const& out, fs::path const& err)
+    {
+        const std::string shell_command =
+            command + " > '" + out.string() + "' 2> '" + err.string() + "'";
+        pid_ = fork();
+        if (pid_ == 0) {
+            execl("/bin/sh", "sh", "-c", shell_command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~BackgroundRun() { wait(); }
+    BackgroundRun(BackgroundRun const&) = delete;
+    BackgroundRun& operator=(BackgroundRun const&) = delete;
+
+    // True once the run has ended.
+    bool ended()
+    {
+        if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_)
+            pid_ = -1;
+        return pid_ < 0;
+    }
+
+    // Waits for the run to end: its exit status; -1 where it ended by a
+    // signal or never started.
+    int wait()
+    {
+        while (pid_ > 0 && waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;  // no exit status until the run has ended
+};
+
+// Tries `done` every 5 ms until it is true; false where it never is within
+// a minute, a bound that only keeps a broken build from hanging the test.
+bool eventually(std::function<bool()> const& done)
+{
+    for (int turn = 0; turn < 12000; ++turn) {
+        if (done())
+            return true;
+        usleep(5000);
+    }
+    return false;
+}
+
 class InPlaceWritesE2E : public RunFilesE2E {
 protected:
     std::string translated;  // the translation of wolves.gen, less its first line
+    // An output beside the working folder, which runs of other working
+    // folders may translate into as well, named from each as `shared_name`.
+    const fs::path shared = root / "out" / "out.drp";
+    const std::string shared_name = "../out/out.drp";
+    const fs::path marker = root / "held";  // there while a run is held after its cut
 
     void SetUp() override
     {
@@ -132,6 +195,63 @@ protected:
         ASSERT_EQ(run(""), 0) << err;
         translated = body(read_text(work / "first.drp"));
         ASSERT_GT(translated.size(), 8192u) << "more than the old output holds";
+    }
+
+    // Makes `folder` a second working folder beside `work`, whose run list
+    // translates its `count` wolves into the shared output; the translation,
+    // less its first line, as a run there first makes it into first.drp.
+    std::string second_working_folder(fs::path const& folder, int count)
+    {
+        const fs::path own = work;
+        work = folder;
+        fs::create_directory(folder);
+        write("wolves.gen", wolves(count));
+        add_translation({"Genepop", "Drovalen", "wolves.gen", "first.drp", "1"});
+        const int status = run("");
+        const std::string text = body(read_text(work / "first.drp"));
+        add_translation({"Genepop", "Drovalen", "wolves.gen", shared_name, "1"});
+        work = own;
+        return status == 0 ? text : "";
+    }
+
+    // Starts drovexec in the background in the working folder `folder`, as
+    // run() would start it there; its console goes to root/<name>.out and
+    // root/<name>.err.
+    BackgroundRun start(fs::path const& folder, std::string const& name)
+    {
+        const fs::path own = work;
+        work = folder;
+        const std::string command = drovexec_command("");
+        work = own;
+        return BackgroundRun(command, root / (name + ".out"), root / (name + ".err"));
+    }
+
+    // The run list of the working folder translates wolves.gen into the
+    // shared output, which holds the user's own text.
+    void translate_into_shared()
+    {
+        add_translation({"Genepop", "Drovalen", "wolves.gen", shared_name, "1"});
+        fs::create_directories(shared.parent_path());
+        std::ofstream(shared, std::ios::binary) << users_output();
+    }
+
+    // Later runs find the part file of out.drp refused, as in a folder the
+    // user may not write; where `held`, each is held right after its first
+    // cut of out.drp until `marker` is removed (tests/preload/failing_disk.cpp).
+    void refuse_part_file(bool held)
+    {
+        fail_making("out.drp.part", 1, EACCES);
+        if (held)
+            failing_call +=
+                "DROV_HOLD_AT_CUT_FILE=out.drp DROV_HOLD_MARKER='" + marker.string() + "' ";
+    }
+
+    // The process id of the run held, once it has written it whole into the
+    // marker; 0 until then.
+    pid_t held_run() const
+    {
+        const std::string text = read_text(marker);
+        return !text.empty() && text.back() == '\n' ? std::stoi(text) : 0;
     }
 };
 
@@ -281,6 +401,52 @@ TEST_F(InPlaceWritesE2E, OutputThatCannotBeOpenedInPlaceSaysWhy)
                                "out/out.drp.part cannot be made: " + why
                                + "; nor can it be written in place: " + why + "\n"));
     EXPECT_EQ(read_text(work / "out" / "out.drp"), users_output());
+}
+
+// Two runs of two working folders that translate into one output written
+// in place take turns: the second waits, saying so, until the first has
+// written its text and closed the file, and then writes its own whole. The
+// first is held right after its cut, where without the turns the second
+// would write its whole, longer text, and the first's then over its start.
+TEST_F(InPlaceWritesE2E, TwoRunsWritingOneOutputInPlaceTakeTurns)
+{
+    const fs::path other = root / "other";
+    const std::string second_text = second_working_folder(other, 300);
+    ASSERT_GT(second_text.size(), translated.size()) << "the second run writes more";
+    translate_into_shared();
+
+    refuse_part_file(true);
+    BackgroundRun first = start(work, "first");
+    ASSERT_TRUE(eventually([&] { return held_run() > 0; })) << read_text(root / "first.err");
+    refuse_part_file(false);
+    BackgroundRun second = start(other, "second");
+    const std::string waiting =
+        "drovexec: another run is writing " + shared_name + " in place: waiting for it to end\n";
+    auto said = [&] { return read_text(root / "second.err").find(waiting) != std::string::npos; };
+    eventually([&] { return said() || second.ended(); });
+    const bool second_waited = said();
+    fs::remove(marker);  // the first run goes on
+
+    EXPECT_TRUE(second_waited) << read_text(root / "second.err");
+    EXPECT_EQ(first.wait(), 0) << read_text(root / "first.err");
+    EXPECT_EQ(second.wait(), 0) << read_text(root / "second.err");
+    EXPECT_EQ(body(read_text(shared)), second_text);
+}
+
+// SIGTERM while an output is written in place, after its cut, waits until
+// the text is whole: the run may end by it only then.
+TEST_F(InPlaceWritesE2E, SignalAfterTheCutWaitsUntilTheOutputIsWhole)
+{
+    translate_into_shared();
+    refuse_part_file(true);
+    BackgroundRun held = start(work, "held");
+    pid_t pid = 0;
+    ASSERT_TRUE(eventually([&] { return (pid = held_run()) > 0; })) << read_text(root / "held.err");
+
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    fs::remove(marker);  // the run goes on
+    held.wait();
+    EXPECT_EQ(body(read_text(shared)), translated);
 }
 
 // A name of 251 bytes or more leaves no room for its part file's: the old

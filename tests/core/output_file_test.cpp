@@ -319,6 +319,40 @@ TEST_F(OutputFileTest, OnlyAFileReplacedAloneIsWrittenInPlace)
         << "no part file";
 }
 
+// How many descriptors of this process are open on the file at `path`.
+int descriptors_open_on(fs::path const& path)
+{
+    const fs::path file = fs::canonical(path);
+    int open_on = 0;
+    for (auto const& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) == file)
+            ++open_on;
+    }
+    return open_on;
+}
+
+// A file written in place stays locked until both its descriptors are
+// closed, the one kept for a write-back too: none is left open after the
+// write, so that the next write of the file in the same run takes the lock
+// instead of waiting on its own. The descriptors are counted first, so that
+// one left open fails the test rather than hanging it.
+TEST_F(OutputFileTest, FileWrittenInPlaceKeepsNoDescriptorOpen)
+{
+    const fs::path folder = dir / "out";
+    fs::create_directory(folder);
+    const fs::path file = dir.write_file("out/a.txt", "old a\n");
+    RefusingFolder refusing(folder);
+    if (!refusing.refuses())
+        GTEST_SKIP() << "the temporary folder's file system cannot refuse new files";
+
+    ASSERT_TRUE(replace_file(file.c_str(), "first a\n"));
+    ASSERT_EQ(descriptors_open_on(file), 0);
+    EXPECT_TRUE(replace_file(file.c_str(), "second a\n"));
+    EXPECT_EQ(read_text(file), "second a\n");
+    EXPECT_FALSE(file_failures_noted());
+}
+
 }  // namespace
 
 namespace {

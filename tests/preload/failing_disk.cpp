@@ -2,7 +2,8 @@
 // disk or a network file system would: the n-th read, open or look of one
 // file fails (or, at a read or an open, a file is renamed, or at a read the
 // file cut or rewritten, right then), renames fail, or writes to a file,
-// reservations of its room or its closes fail.
+// reservations of its room or its closes fail; or the run is held right
+// after it cuts a file, as a busy system would hold it a moment.
 //
 //   DROV_FAIL_READ_FILE     the file: a path, or the end of one ("south.txt")
 //   DROV_FAIL_READ_AT       n, counted over every descriptor open on that file
@@ -57,6 +58,11 @@
 //   DROV_FAIL_DUPS_FROM     (fcntl's F_DUPFD, F_DUPFD_CLOEXEC) numbered from
 //   DROV_FAIL_DUPS_TO       FROM to TO fail, counted as its writes, as where
 //   DROV_FAIL_DUP_ERROR     the process has too many files open
+//   DROV_HOLD_AT_CUT_FILE   the file (named as DROV_FAIL_READ_FILE) whose
+//   DROV_HOLD_MARKER        first cut (ftruncate) holds the run once made:
+//                           the process id goes into the marker file (a
+//                           path, "1234\n"), and the run waits until that
+//                           file is removed, a minute at most
 //
 // Every other call is the system's own.
 #include <cerrno>
@@ -459,4 +465,50 @@ extern "C" int fcntl64(int fd, int command, ...)
     void* const argument = va_arg(arguments, void*);
     va_end(arguments);
     return fcntl(fd, command, argument);
+}
+
+// The run held after a cut.
+namespace {
+
+using FtruncateFunction = int (*)(int, off_t);
+
+// Holds the run after the first cut of the file DROV_HOLD_AT_CUT_FILE, when
+// the descriptor is open on it: its process id goes into the marker file
+// DROV_HOLD_MARKER, and the run waits until the marker is removed (a minute
+// at most, so that a test that never removes it cannot hang the run), errno
+// kept.
+void hold_after_cut(int fd)
+{
+    static bool held = false;
+    const char* file = std::getenv("DROV_HOLD_AT_CUT_FILE");
+    const char* marker = std::getenv("DROV_HOLD_MARKER");
+    if (held || file == nullptr || marker == nullptr || !is_the_file(fd, file))
+        return;
+    held = true;
+    const int error = errno;
+    if (std::FILE* written = std::fopen(marker, "w")) {
+        std::fprintf(written, "%d\n", static_cast<int>(getpid()));
+        std::fclose(written);
+    }
+    for (int turn = 0; turn < 12000 && access(marker, F_OK) == 0; ++turn)
+        usleep(5000);
+    errno = error;
+}
+
+}  // namespace
+
+// ftruncate and ftruncate64 are one function of the C library under two names.
+extern "C" int ftruncate(int fd, off_t length)
+{
+    static FtruncateFunction const system_ftruncate =
+        reinterpret_cast<FtruncateFunction>(dlsym(RTLD_NEXT, "ftruncate"));
+    const int result = system_ftruncate(fd, length);
+    if (result == 0)
+        hold_after_cut(fd);
+    return result;
+}
+
+extern "C" int ftruncate64(int fd, off_t length)
+{
+    return ftruncate(fd, length);
 }
