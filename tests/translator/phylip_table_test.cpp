@@ -520,31 +520,6 @@ Outcome outcome(Shape const& shape, Alignment const& alignment, bool read,
     return as_header ? Outcome::read_as_header_says : Outcome::read_wrong;
 }
 
-TEST_F(TranslatorTest, PhylipFilesOfEveryShapeAreReadToTheirDataOrRefused)
-{
-    Writer writer(20261214);
-    Counts<Outcome> by_shape, by_header, by_width;
-    int files = 0, wrong = 0;
-    QuietConsole quiet;
-    for_each_shape(writer, 40, [&](Names names, Layout layout, int width, Shape const& shape) {
-        const Alignment alignment = writer.alignment(shape);
-        const std::string text = writer.text(shape, alignment);
-        // A file of a name of its own: rewriting one file in place makes
-        // some file systems wait for the disk at each close.
-        const std::string name = "in" + std::to_string(++files) + ".phy";
-        const std::string project = read_alone(&imp_exp::read_phylip, name, text);
-        std::filesystem::remove(dir / name);
-        const Outcome result = outcome(shape, alignment, status == 1, project);
-        ++by_shape[std::string(NAME_SHAPES[int(names)]) + ", " + LAYOUTS[int(layout)]][result];
-        ++by_header[HEADERS[int(shape.header)]][result];
-        ++by_width["states of " + std::to_string(width) + " characters"][result];
-        if (result == Outcome::read_wrong && ++wrong <= 10)
-            ADD_FAILURE() << "read wrong:\n" << text << "as:\n" << project;
-    });
-    EXPECT_EQ(wrong, 0);
-    print_counts(files, {&by_shape, &by_header, &by_width});
-}
-
 // True when the lines after the header of `text` are also an interleaved
 // file of n sequences of L states (characters or words) as a writer makes
 // one: n lines each of a name of its own and states, by the name in 10
@@ -598,48 +573,107 @@ bool interleaved_too(std::string const& text, int n, int L)
     return false;
 }
 
+// The shape of ape's files: names padded to the longest, the header right.
+const Shape APE{Names::padded_to_longest, Layout::over_lines, Header::right, 1, false, false};
+
+// How ape's lines that go on are indented, as a table names it.
+std::string indent_name(int indent)
+{
+    return ", lines indented by " + (indent < 0 ? "the names' width" : std::to_string(indent));
+}
+
+// The tables: each reads its files one by one, the console quiet, counting
+// what became of them and how many were read wrong.
+class PhylipTableTest : public TranslatorTest {
+protected:
+    int files = 0, wrong = 0;
+    QuietConsole quiet;
+
+    // Reads `text` as a file of a name of its own (rewriting one file in
+    // place makes some file systems wait for the disk at each close): the
+    // project, the reader's log in `log`.
+    std::string read_file(std::string const& text, std::string& log)
+    {
+        const std::string name = "in" + std::to_string(++files) + ".phy";
+        take_log();
+        const std::string project = read_alone(&imp_exp::read_phylip, name, text);
+        log = take_log();
+        std::filesystem::remove(dir / name);
+        return project;
+    }
+
+    // Reads a file of ape's written from `alignment` and counts it in
+    // `by_shape` under `shape_name`: read to its data, or refused where it
+    // is also a file of other data: a sequential file also an interleaved
+    // one as a writer makes it, an interleaved file one that the reader
+    // refuses naming two readings that give other data. Any other result is
+    // wrong.
+    void weigh_ape_file(Counts<std::string>& by_shape, std::string const& shape_name,
+                        Alignment const& alignment, std::string const& text, bool interleaved)
+    {
+        std::string log;
+        const std::string project = read_file(text, log);
+        const Outcome result = outcome(APE, alignment, status == 1, project);
+        const bool two_readings =
+            interleaved ? log.find(" when it is read ") != std::string::npos
+                              && log.find(", with other data: ") != std::string::npos
+                        : interleaved_too(text, alignment.taxa(), alignment.sites());
+        const char* said = result == Outcome::read     ? "read"
+                           : result != Outcome::refused ? "READ WRONG"
+                           : !two_readings              ? "REFUSED, NO OTHER READING"
+                           : interleaved                ? "refused, two readings named"
+                                                        : "refused, also interleaved";
+        ++by_shape[shape_name][said];
+        if (result != Outcome::read && (result != Outcome::refused || !two_readings)
+            && ++wrong <= 10)
+            ADD_FAILURE() << said << ":\n" << text << "as:\n" << project << log;
+    }
+};
+
+TEST_F(PhylipTableTest, PhylipFilesOfEveryShapeAreReadToTheirDataOrRefused)
+{
+    Writer writer(20261214);
+    Counts<Outcome> by_shape, by_header, by_width;
+    for_each_shape(writer, 40, [&](Names names, Layout layout, int width, Shape const& shape) {
+        const Alignment alignment = writer.alignment(shape);
+        const std::string text = writer.text(shape, alignment);
+        std::string log;
+        const std::string project = read_file(text, log);
+        const Outcome result = outcome(shape, alignment, status == 1, project);
+        ++by_shape[std::string(NAME_SHAPES[int(names)]) + ", " + LAYOUTS[int(layout)]][result];
+        ++by_header[HEADERS[int(shape.header)]][result];
+        ++by_width["states of " + std::to_string(width) + " characters"][result];
+        if (result == Outcome::read_wrong && ++wrong <= 10)
+            ADD_FAILURE() << "read wrong:\n" << text << "as:\n" << project << log;
+    });
+    EXPECT_EQ(wrong, 0);
+    print_counts(files, {&by_shape, &by_header, &by_width});
+}
+
 // ape's sequential files: each read to its data, or refused only where
 // they are also an interleaved file of other data as a writer makes one.
-TEST_F(TranslatorTest, PhylipFilesAsApeWritesThemSequentialAreReadToTheirData)
+TEST_F(PhylipTableTest, PhylipFilesAsApeWritesThemSequentialAreReadToTheirData)
 {
     Writer writer(20261215);
     Counts<std::string> by_shape;
-    int files = 0, wrong = 0;
-    QuietConsole quiet;
-    const Shape shape{Names::padded_to_longest, Layout::over_lines, Header::right, 1, false, false};
     for (ApeData data : {ApeData::dna, ApeData::protein, ApeData::zero_one_under_numbers})
         for (int indent : {0, 1, 2, -1})
             for (int file = 0; file < 150; ++file) {
                 const Alignment alignment = writer.ape_alignment(data);
-                const std::string text = writer.ape_sequential(alignment, indent);
-                const std::string name = "ape" + std::to_string(++files) + ".phy";
-                take_log();
-                const std::string project = read_alone(&imp_exp::read_phylip, name, text);
-                const std::string log = take_log();
-                std::filesystem::remove(dir / name);
-                const Outcome result = outcome(shape, alignment, status == 1, project);
-                const bool two_readings =
-                    interleaved_too(text, alignment.taxa(), alignment.sites());
-                const char* said = result == Outcome::read            ? "read"
-                                   : result != Outcome::refused        ? "READ WRONG"
-                                   : two_readings ? "refused, also interleaved"
-                                                  : "REFUSED, NO OTHER READING";
-                ++by_shape[std::string(APE_DATA[int(data)]) + ", lines indented by "
-                           + (indent < 0 ? "the names' width" : std::to_string(indent))][said];
-                if (result != Outcome::read && (result != Outcome::refused || !two_readings)
-                    && ++wrong <= 10)
-                    ADD_FAILURE() << said << ":\n" << text << "as:\n" << project << log;
+                weigh_ape_file(by_shape, APE_DATA[int(data)] + indent_name(indent), alignment,
+                               writer.ape_sequential(alignment, indent), false);
             }
     EXPECT_EQ(wrong, 0);
     print_counts(files, {&by_shape});
 }
 
-// Calls each(shape name, alignment, write) `per_shape` times for each of
-// ape's files of 0/1 data, one state a column and blank-separated, 1 to 6
-// columns a line, under names of 1 to 12 digits or under names longer than
-// 10 characters that share their first 10: sequential and interleaved (no
-// blank line between the blocks), the lines that go on indented by 0, 1, 2
-// or as many blanks as the names take. write(alignment) gives the file.
+// Calls each(shape name, alignment, write, interleaved) `per_shape` times
+// for each of ape's files of 0/1 data, one state a column and
+// blank-separated, 1 to 6 columns a line, under names of 1 to 12 digits or
+// under names longer than 10 characters that share their first 10:
+// sequential and interleaved (no blank line between the blocks), the lines
+// that go on indented by 0, 1, 2 or as many blanks as the names take.
+// write(alignment) gives the file, and `interleaved` says which it is.
 template <typename Each>
 void for_each_zero_one_file(Writer& writer, int per_shape, Each each)
 {
@@ -655,9 +689,8 @@ void for_each_zero_one_file(Writer& writer, int per_shape, Each each)
                     each(std::string("ape's ") + (interleaved ? "interleaved" : "sequential")
                              + " 0/1 data under "
                              + (long_names ? "names sharing their first 10" : "numbers")
-                             + ", lines indented by "
-                             + (indent < 0 ? "the names' width" : std::to_string(indent)),
-                         writer.zero_one_alignment(long_names), write);
+                             + indent_name(indent),
+                         writer.zero_one_alignment(long_names), write, interleaved);
                 }
 }
 
@@ -665,31 +698,14 @@ void for_each_zero_one_file(Writer& writer, int per_shape, Each each)
 // characters: a name in 10 columns cuts the longer names to one, and an
 // interleaved reading of a sequential file takes the heads of lines that go
 // on ("1 0 0 1") for names, which repeat; each file is read to its data.
-TEST_F(TranslatorTest, PhylipZeroOneFilesUnderNumbersOrLongNamesAreReadToTheirData)
+TEST_F(PhylipTableTest, PhylipZeroOneFilesUnderNumbersOrLongNamesAreReadToTheirData)
 {
     Writer writer(20261217);
     Counts<std::string> by_shape;
-    int files = 0, wrong = 0;
-    QuietConsole quiet;
-    const Shape ape{Names::padded_to_longest, Layout::over_lines, Header::right, 1, false, false};
     for_each_zero_one_file(writer, 100, [&](std::string const& shape_name,
-                                            Alignment const& alignment, auto const& write) {
-        const std::string text = write(alignment);
-        const std::string name = "zero_one" + std::to_string(++files) + ".phy";
-        take_log();
-        const std::string project = read_alone(&imp_exp::read_phylip, name, text);
-        const std::string log = take_log();
-        std::filesystem::remove(dir / name);
-        const Outcome result = outcome(ape, alignment, status == 1, project);
-        const bool two_readings = interleaved_too(text, alignment.taxa(), alignment.sites());
-        const char* said = result == Outcome::read     ? "read"
-                           : result != Outcome::refused ? "READ WRONG"
-                           : two_readings ? "refused, also interleaved otherwise"
-                                          : "REFUSED, NO OTHER READING";
-        ++by_shape[shape_name][said];
-        if (result != Outcome::read && (result != Outcome::refused || !two_readings)
-            && ++wrong <= 10)
-            ADD_FAILURE() << said << ":\n" << text << "as:\n" << project << log;
+                                            Alignment const& alignment, auto const& write,
+                                            bool interleaved) {
+        weigh_ape_file(by_shape, shape_name, alignment, write(alignment), interleaved);
     });
     EXPECT_EQ(wrong, 0);
     print_counts(files, {&by_shape});
@@ -699,23 +715,18 @@ TEST_F(TranslatorTest, PhylipZeroOneFilesUnderNumbersOrLongNamesAreReadToTheirDa
 // shape of the tables above: none whose header is right is read, each is
 // refused naming the name met twice, or naming two readings where another
 // reading takes a line of that name as one that goes on with a sequence
-// (one letter a line: "    fD08s P F Q" / "Q L I - E I"). A header off by one can make the text
-// also a file of other names whose header is right (a name glued to its
-// first state, "ab1234567152 154"): that file is read as the header says,
-// as in the first table, or refused.
-TEST_F(TranslatorTest, PhylipFilesWhoseNamesRepeatAreRefused)
+// (one letter a line: "    fD08s P F Q" / "Q L I - E I"). A header off by
+// one can make the text also a file of other names whose header is right
+// (a name glued to its first state, "ab1234567152 154"): that file is read
+// as the header says, as in the first table, or refused.
+TEST_F(PhylipTableTest, PhylipFilesWhoseNamesRepeatAreRefused)
 {
     Writer writer(20261216);
     Counts<std::string> by_shape;
-    int files = 0, wrong = 0;
-    QuietConsole quiet;
     auto weigh = [&](std::string const& shape_name, Shape const& shape,
                      Alignment const& alignment, std::string const& text) {
-        const std::string name = "twice" + std::to_string(++files) + ".phy";
-        take_log();
-        const std::string project = read_alone(&imp_exp::read_phylip, name, text);
-        const std::string log = take_log();
-        std::filesystem::remove(dir / name);
+        std::string log;
+        const std::string project = read_file(text, log);
         // A name met twice "repeats the name" of its line, or is "written"
         // as another name is; where a reading left takes one of its lines
         // otherwise, the two readings are named.
@@ -743,21 +754,19 @@ TEST_F(TranslatorTest, PhylipFilesWhoseNamesRepeatAreRefused)
         weigh(std::string(NAME_SHAPES[int(names)]) + ", " + LAYOUTS[int(layout)], shape,
               alignment, writer.text(shape, alignment));
     });
-    const Shape ape{Names::padded_to_longest, Layout::over_lines, Header::right, 1, false, false};
     for (ApeData data : {ApeData::dna, ApeData::protein, ApeData::zero_one_under_numbers})
         for (int indent : {0, 1, 2, -1})
             for (int file = 0; file < 50; ++file) {
                 Alignment alignment = writer.ape_alignment(data);
                 while (!writer.repeat_a_name(alignment))
                     alignment = writer.ape_alignment(data);
-                weigh(std::string("ape's ") + APE_DATA[int(data)] + ", lines indented by "
-                          + (indent < 0 ? "the names' width" : std::to_string(indent)),
-                      ape, alignment, writer.ape_sequential(alignment, indent));
+                weigh(std::string("ape's ") + APE_DATA[int(data)] + indent_name(indent), APE,
+                      alignment, writer.ape_sequential(alignment, indent));
             }
     for_each_zero_one_file(writer, 25, [&](std::string const& shape_name, Alignment alignment,
-                                           auto const& write) {
+                                           auto const& write, bool) {
         writer.repeat_a_name(alignment);
-        weigh(shape_name, ape, alignment, write(alignment));
+        weigh(shape_name, APE, alignment, write(alignment));
     });
     // Interleaved, one state a line, of letters that are not DNA: the head
     // of a line ("S1 N", "S1 R", "C", "F"...) is no line going on with a
