@@ -112,7 +112,7 @@ struct FailingCalls {
     int from, to, error;
 };
 
-// The environment by which the calls of `kind` ("WRITE", "RESERVE", "DUP") on
+// The environment by which the calls of `kind` ("WRITE", "RESERVE", "DUP", "LOCK") on
 // out.drp fail (tests/preload/failing_disk.cpp); none where `calls` has no
 // error.
 std::string failing(std::string const& kind, FailingCalls calls)
@@ -340,6 +340,47 @@ TEST_F(InPlaceWritesE2E, WriteThatFailsAfterTheCutGivesTheOldOutputBack)
         EXPECT_EQ(read_text(work / "out.drp"), c.kept ? users_output() : "");
         EXPECT_EQ(inode_of(work / "out.drp"), inode);
         EXPECT_FALSE(fs::exists(work / "out.drp.part"));
+    }
+}
+
+// An output written in place is locked first. A file system that keeps no
+// locks writes it unlocked, as it can be no better; a lock that another run
+// holds is waited for, saying so; a lock refused for any other cause leaves
+// the output as it was, and the run fails naming why.
+TEST_F(InPlaceWritesE2E, OutputWrittenInPlaceIsLockedFirst)
+{
+    const std::string waiting =
+        "drovexec: another run is writing out.drp in place: waiting for it to end\n";
+    const struct {
+        const char* name;
+        FailingCalls locks;  // of out.drp
+        bool waits;
+        bool written;  // else left as it was
+    } cases[] = {
+        {"file system keeping no locks", {1, 99, ENOLCK}, false, true},
+        {"file system refusing locks", {1, 99, EOPNOTSUPP}, false, true},
+        {"lock held by another run a moment", {1, 1, EWOULDBLOCK}, true, true},
+        {"lock refused otherwise", {1, 99, EINVAL}, false, false},
+    };
+    add_translation({"Genepop", "Drovalen", "wolves.gen", "out.drp", "1"});
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("out.drp", users_output());
+        fail_making("out.drp.part", 1, EACCES);
+        failing_call += failing("LOCK", c.locks);
+
+        const int status = run("");
+        EXPECT_EQ(err.find(waiting) != std::string::npos, c.waits) << err;
+        if (c.written) {
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_EQ(body(read_text(work / "out.drp")), translated);
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_THAT(err, HasSubstr("drovexec: cannot write out.drp: Invalid argument; it was "
+                                       "to be written in place (its folder may not be written), "
+                                       "and is left as it was"));
+            EXPECT_EQ(read_text(work / "out.drp"), users_output());
+        }
     }
 }
 

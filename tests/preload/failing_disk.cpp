@@ -58,6 +58,11 @@
 //   DROV_FAIL_DUPS_FROM     (fcntl's F_DUPFD, F_DUPFD_CLOEXEC) numbered from
 //   DROV_FAIL_DUPS_TO       FROM to TO fail, counted as its writes, as where
 //   DROV_FAIL_DUP_ERROR     the process has too many files open
+//   DROV_FAIL_LOCK_FILE     the file whose locks (flock) numbered from FROM
+//   DROV_FAIL_LOCKS_FROM    to TO are refused, counted as its writes, as on
+//   DROV_FAIL_LOCKS_TO      a file system that keeps no locks (37, ENOLCK)
+//   DROV_FAIL_LOCK_ERROR    or where another process holds the lock (11,
+//                           EWOULDBLOCK)
 //   DROV_HOLD_AT_CUT_FILE   the file (named as DROV_FAIL_READ_FILE) whose
 //   DROV_HOLD_MARKER        first cut (ftruncate) holds the run once made:
 //                           the process id goes into the marker file (a
@@ -75,6 +80,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -356,6 +362,7 @@ using PwriteFunction = ssize_t (*)(int, const void*, size_t, off_t);
 using FallocateFunction = int (*)(int, int, off_t, off_t);
 using CloseFunction = int (*)(int);
 using FcntlFunction = int (*)(int, int, ...);
+using FlockFunction = int (*)(int, int);
 
 // True when this call on the descriptor is the one that fails: among the
 // calls on the file that `file_variable` names, counted in `calls`, one
@@ -465,6 +472,17 @@ extern "C" int fcntl64(int fd, int command, ...)
     void* const argument = va_arg(arguments, void*);
     va_end(arguments);
     return fcntl(fd, command, argument);
+}
+
+extern "C" int flock(int fd, int operation)
+{
+    static FlockFunction const system_flock =
+        reinterpret_cast<FlockFunction>(dlsym(RTLD_NEXT, "flock"));
+    static int locks = 0;
+    if (numbered_call_fails(locks, fd, "DROV_FAIL_LOCK_FILE", "DROV_FAIL_LOCKS_FROM",
+                            "DROV_FAIL_LOCKS_TO", "DROV_FAIL_LOCK_ERROR"))
+        return -1;
+    return system_flock(fd, operation);
 }
 
 // The run held after a cut.
