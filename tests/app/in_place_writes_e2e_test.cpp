@@ -107,6 +107,10 @@ private:
     bool mounted_ = false;
 };
 
+// How a failure to write an output in place ends: the output is as it was.
+const std::string left_as_it_was =
+    "; it was to be written in place (its folder may not be written), and is left as it was";
+
 // Calls of one kind on a file, numbered from 1, that fail with `error`.
 struct FailingCalls {
     int from, to, error;
@@ -299,8 +303,6 @@ TEST_F(InPlaceWritesE2E, PartFileThatCannotBeMadeKeepsTheOldOutput)
 // lost.
 TEST_F(InPlaceWritesE2E, WriteThatFailsAfterTheCutGivesTheOldOutputBack)
 {
-    const std::string left_as_it_was =
-        "; it was to be written in place (its folder may not be written), and is left as it was";
     const struct {
         const char* name;
         FailingCalls reserves, writes, closes, dups;  // of out.drp
@@ -376,9 +378,8 @@ TEST_F(InPlaceWritesE2E, OutputWrittenInPlaceIsLockedFirst)
             EXPECT_EQ(body(read_text(work / "out.drp")), translated);
         } else {
             EXPECT_EQ(status, 1);
-            EXPECT_THAT(err, HasSubstr("drovexec: cannot write out.drp: Invalid argument; it was "
-                                       "to be written in place (its folder may not be written), "
-                                       "and is left as it was"));
+            EXPECT_THAT(err, HasSubstr("drovexec: cannot write out.drp: Invalid argument"
+                                       + left_as_it_was));
             EXPECT_EQ(read_text(work / "out.drp"), users_output());
         }
     }
@@ -410,9 +411,8 @@ TEST_F(InPlaceWritesE2E, OldOutputGoesBackOnlyIntoTheFileOpened)
         failing_call += failing("CLOSE", {4, 4, EIO}) + "DROV_RENAME_AT_CLOSE='put.drp|out.drp' ";
 
         EXPECT_EQ(run(""), 1);
-        EXPECT_THAT(err, HasSubstr("drovexec: cannot write out.drp: Input/output error; it was "
-                                   "to be written in place (its folder may not be written), "
-                                   "and is left as it was"));
+        EXPECT_THAT(err,
+                    HasSubstr("drovexec: cannot write out.drp: Input/output error" + left_as_it_was));
         EXPECT_EQ(fs::is_symlink(work / "out.drp"), c.link);
         EXPECT_EQ(read_text(elsewhere), "a file the run was never given\n");
         if (!c.link) {
@@ -534,8 +534,6 @@ TEST_F(InPlaceWritesE2E, SharedTableIsNeverWrittenInPlace)
 // with room, the output is written in place.
 TEST_F(InPlaceWritesE2E, FullDiskKeepsTheOldOutput)
 {
-    const std::string left_as_it_was =
-        "; it was to be written in place (its folder may not be written), and is left as it was";
     const struct {
         const char* name;
         bool folder_refuses;
