@@ -573,6 +573,14 @@ bool interleaved_too(std::string const& text, int n, int L)
     return false;
 }
 
+// True when the reader's log refuses the file naming two readings that give
+// other data.
+bool names_two_readings(std::string const& log)
+{
+    return log.find(" when it is read ") != std::string::npos
+           && log.find(", with other data: ") != std::string::npos;
+}
+
 // The shape of ape's files: names padded to the longest, the header right.
 const Shape APE{Names::padded_to_longest, Layout::over_lines, Header::right, 1, false, false};
 
@@ -615,8 +623,7 @@ protected:
         const std::string project = read_file(text, log);
         const Outcome result = outcome(APE, alignment, status == 1, project);
         const bool two_readings =
-            interleaved ? log.find(" when it is read ") != std::string::npos
-                              && log.find(", with other data: ") != std::string::npos
+            interleaved ? names_two_readings(log)
                         : interleaved_too(text, alignment.taxa(), alignment.sites());
         const char* said = result == Outcome::read     ? "read"
                            : result != Outcome::refused ? "READ WRONG"
@@ -732,8 +739,7 @@ TEST_F(PhylipTableTest, PhylipFilesWhoseNamesRepeatAreRefused)
         // otherwise, the two readings are named.
         const bool named = log.find(" repeats the name ") != std::string::npos
                            || log.find("\", written \"") != std::string::npos;
-        const bool both = log.find(" when it is read ") != std::string::npos
-                          && log.find(", with other data: ") != std::string::npos;
+        const bool both = names_two_readings(log);
         const Outcome result = outcome(shape, alignment, status == 1, project);
         const char* said = result == Outcome::read_as_header_says ? "read as the header says"
                            : result != Outcome::refused           ? "READ WRONG"
